@@ -1,0 +1,52 @@
+#include "app/app_startup.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/configuration_error_app.h"
+#include "core/config/app_config.h"
+#include "core/constants/app_constants.h"
+#include "core/errors/plain_exception.h"
+#include "injection/injection.h"
+
+namespace qv {
+
+namespace {
+
+std::unique_ptr<QWidget> errorWindow(const QString& text) { return std::make_unique<ConfigurationErrorApp>(text); }
+
+// Stands in for the root view until the signed-in and signed-out trees exist.
+std::unique_ptr<QWidget> mainWindow() {
+  auto window = std::make_unique<QWidget>();
+  window->setWindowTitle(AppConstants::appName());
+  window->resize(1280, 800);
+  auto* layout = new QVBoxLayout(window.get());
+  auto* title = new QLabel(AppConstants::appName(), window.get());
+  title->setAlignment(Qt::AlignCenter);
+  layout->addWidget(title);
+  return window;
+}
+
+}  // namespace
+
+StartupResult startApp(const QString& configPath) {
+  try {
+    AppConfig::initialize(configPath);
+  } catch (const PlainException& e) {
+    return {errorWindow(e.toString()), true};
+  }
+
+  // A registry that cannot be built must not leave a process without a window:
+  // show the failure in the same error window.
+  try {
+    configureDependencies();
+  } catch (const PlainException& e) {
+    return {errorWindow(e.toString()), true};
+  } catch (const std::exception& e) {
+    return {errorWindow(QStringLiteral("Exception: ") + QString::fromUtf8(e.what())), true};
+  }
+
+  return {mainWindow(), false};
+}
+
+}  // namespace qv

@@ -1,0 +1,19 @@
+#include <QApplication>
+
+#include "app/app_startup.h"
+#include "app/diagnostics.h"
+#include "core/config/app_config.h"
+
+int main(int argc, char** argv) {
+  qv::installDiagnosticsSink();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
+  QApplication::setOrganizationName(QStringLiteral("Quovana"));
+
+  // QV_CONFIG points the client at another configuration file (another backend).
+  const QString configPath = qEnvironmentVariableIsSet("QV_CONFIG") ? qEnvironmentVariable("QV_CONFIG")
+                                                                      : qv::AppConfig::defaultPath();
+  auto started = qv::startApp(configPath);
+  started.window->show();
+  return app.exec();
+}

@@ -1,0 +1,149 @@
+#include "core/json/json_reader.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cmath>
+
+namespace qv::json {
+
+Json parse(std::string_view text) {
+  return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+}
+
+Json parse(const QByteArray& text) {
+  return parse(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+}
+
+bool isUsable(const Json& value) { return !value.is_discarded() && !value.is_null(); }
+
+QString toQString(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string toStd(const QString& s) { return s.toStdString(); }
+
+const Json* find(const Json& obj, std::string_view key) {
+  if (!obj.is_object()) return nullptr;
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+const Json* firstOf(const Json& obj, std::initializer_list<std::string_view> keys) {
+  for (auto key : keys) {
+    if (const Json* v = find(obj, key)) return v;
+  }
+  return nullptr;
+}
+
+std::optional<double> numberOrNull(const Json* value) {
+  if (!value) return std::nullopt;
+  if (value->is_number()) {
+    const double d = value->get<double>();
+    return std::isfinite(d) ? std::optional(d) : std::nullopt;
+  }
+  if (value->is_string()) {
+    const QString t = toQString(value->get_ref<const std::string&>()).trimmed();
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (ok && std::isfinite(d)) return d;
+  }
+  return std::nullopt;
+}
+
+double numberOrZero(const Json* value) { return numberOrNull(value).value_or(0.0); }
+
+std::optional<qint64> wholeNumber(const Json* value) {
+  if (!value || !value->is_number()) return std::nullopt;
+  if (value->is_number_integer()) return value->get<qint64>();
+  const double d = value->get<double>();
+  if (!std::isfinite(d)) return std::nullopt;
+  return static_cast<qint64>(std::trunc(d));
+}
+
+std::optional<qint64> integerOrNull(const Json* value) {
+  if (!value) return std::nullopt;
+  if (value->is_number_integer()) return value->get<qint64>();
+  const auto d = numberOrNull(value);
+  if (!d || std::trunc(*d) != *d) return std::nullopt;
+  return static_cast<qint64>(*d);
+}
+
+std::optional<QString> textOrNull(const Json* value) {
+  if (!value) return std::nullopt;
+  if (value->is_string()) return toQString(value->get_ref<const std::string&>());
+  if (value->is_number_integer()) return QString::number(value->get<qint64>());
+  if (value->is_number_float()) {
+    // nlohmann writes the shortest text that reads back to the same double.
+    const std::string dumped = value->dump();
+    return toQString(dumped);
+  }
+  if (value->is_boolean()) return value->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+  return std::nullopt;
+}
+
+QString text(const Json* value, const QString& fallback) { return textOrNull(value).value_or(fallback); }
+
+std::optional<QString> stringOrNull(const Json* value) {
+  if (!value || !value->is_string()) return std::nullopt;
+  return toQString(value->get_ref<const std::string&>());
+}
+
+std::optional<bool> flagOrNull(const Json* value) {
+  if (!value) return std::nullopt;
+  if (value->is_boolean()) return value->get<bool>();
+  if (value->is_number()) return value->get<double>() != 0.0;
+  if (value->is_string()) {
+    const QString t = toQString(value->get_ref<const std::string&>()).trimmed().toLower();
+    if (t == u"true" || t == u"1" || t == u"yes") return true;
+    if (t == u"false" || t == u"0" || t == u"no") return false;
+  }
+  return std::nullopt;
+}
+
+bool flag(const Json* value, bool fallback) { return flagOrNull(value).value_or(fallback); }
+
+bool isWholeNumber(const Json* value) { return value && value->is_number_integer(); }
+
+std::optional<QDateTime> parseIsoDateTime(const QString& raw) {
+  const QString text = raw.trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  // Qt accepts at most three fraction digits; cut longer fractions to milliseconds.
+  static const QRegularExpression longFraction(QStringLiteral(R"((\.\d{3})\d+)"));
+  QString normalised = text;
+  normalised.replace(longFraction, QStringLiteral("\\1"));
+  if (normalised.size() > 10 && normalised.at(10) == u' ') normalised[10] = u'T';
+  QDateTime dt = QDateTime::fromString(normalised, Qt::ISODateWithMs);
+  if (!dt.isValid()) dt = QDateTime::fromString(normalised, Qt::ISODate);
+  if (!dt.isValid()) return std::nullopt;
+  return dt;
+}
+
+QDateTime fromEpochGuess(double value) {
+  const auto v = static_cast<qint64>(std::trunc(value));
+  const qint64 ms = std::llabs(v) < 100'000'000'000LL ? v * 1000 : v;
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+std::optional<QDateTime> dateTimeOrNull(const Json* value) {
+  if (!value) return std::nullopt;
+  if (value->is_number()) {
+    const double d = value->get<double>();
+    if (!std::isfinite(d)) return std::nullopt;
+    return fromEpochGuess(d);
+  }
+  if (value->is_string()) {
+    const QString t = toQString(value->get_ref<const std::string&>()).trimmed();
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (ok && std::isfinite(d)) return fromEpochGuess(d);
+    return parseIsoDateTime(t);
+  }
+  return std::nullopt;
+}
+
+std::string isoUtc(const QDateTime& value) {
+  return value.toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
+}  // namespace qv::json

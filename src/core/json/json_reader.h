@@ -1,0 +1,72 @@
+#pragma once
+// Lenient readers for the backend's JSON records.
+//
+// The backend sends numbers as text, renames keys between versions and leaves
+// fields out; every record reads through these helpers so the rules live in one
+// place. Records are held as nlohmann::ordered_json because some rules must tell
+// 3 from 3.0 and caches must keep their key order when written back.
+
+#include <QDateTime>
+#include <QString>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+namespace qv {
+
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+// Parses text without throwing; malformed input gives a discarded value.
+Json parse(std::string_view text);
+Json parse(const QByteArray& text);
+inline Json parse(const char* text) { return parse(std::string_view(text)); }
+inline Json parse(const std::string& text) { return parse(std::string_view(text)); }
+bool isUsable(const Json& value);  // false for discarded and null
+
+QString toQString(const std::string& s);
+std::string toStd(const QString& s);
+
+// The value under `key` when `obj` is an object holding it and it is not null.
+const Json* find(const Json& obj, std::string_view key);
+// The first of several alias keys that holds a non-null value.
+const Json* firstOf(const Json& obj, std::initializer_list<std::string_view> keys);
+
+// A JSON number, or text that reads as a finite number after trimming.
+std::optional<double> numberOrNull(const Json* value);
+double numberOrZero(const Json* value);
+// Only a JSON number counts (text is refused); reals are truncated toward zero.
+std::optional<qint64> wholeNumber(const Json* value);
+// A JSON integer, or a real with no fraction, or integral numeric text.
+std::optional<qint64> integerOrNull(const Json* value);
+
+// Text as sent; numbers and flags are turned into their text form
+// (3 -> "3", 3.5 -> "3.5", 3.0 -> "3.0", true -> "true"); anything else is none.
+std::optional<QString> textOrNull(const Json* value);
+QString text(const Json* value, const QString& fallback = {});
+// Text only when the value is a JSON string.
+std::optional<QString> stringOrNull(const Json* value);
+
+// true/false, trimmed case-insensitive "true"/"1"/"yes" and "false"/"0"/"no",
+// numbers (non-zero is true); anything else is none.
+std::optional<bool> flagOrNull(const Json* value);
+bool flag(const Json* value, bool fallback);
+
+// True when the value is a JSON integer, false for reals ("3.0") and everything else.
+bool isWholeNumber(const Json* value);
+
+// ISO-8601 text with or without zone and with up to nine fraction digits;
+// text without a zone is read as local time.
+std::optional<QDateTime> parseIsoDateTime(const QString& text);
+// Epoch numbers: below 100,000,000,000 the value is seconds, else milliseconds.
+QDateTime fromEpochGuess(double value);
+// A date given as ISO text, epoch number or numeric text.
+std::optional<QDateTime> dateTimeOrNull(const Json* value);
+
+// Writes a QDateTime as ISO-8601 UTC with milliseconds ("2024-01-02T03:04:05.006Z").
+std::string isoUtc(const QDateTime& value);
+
+}  // namespace json
+}  // namespace qv

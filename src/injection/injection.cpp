@@ -1,0 +1,30 @@
+#include "injection/injection.h"
+
+#include "core/network/network_info.h"
+#include "core/services/navigation_service.h"
+#include "core/services/screenshot_service.h"
+#include "core/services/stripe_service.h"
+#include "core/services/websocket_service.h"
+
+namespace qv {
+
+namespace {
+
+// Core services without a feature of their own.
+void registerCoreServices(ServiceRegistry& r) {
+  r.registerFactory<NetworkInfo>([] { return std::make_shared<NetworkInfoImpl>(); });
+  r.registerEagerSingleton<StripeService>([] { return std::make_shared<StripeService>(); });
+  r.registerLazySingleton<NavigationService>([] { return std::make_shared<NavigationService>(); });
+  r.registerLazySingleton<WebSocketService>([] { return std::make_shared<WebSocketService>(); });
+  r.registerFactory<ScreenshotService>([] { return std::make_shared<ScreenshotService>(); });
+}
+
+}  // namespace
+
+void configureDependencies(ServiceRegistry& r) {
+  if (!r.isEmpty()) r.reset();
+  // Platform objects first, then each subsystem's own registrations, in start-up order.
+  registerCoreServices(r);
+}
+
+}  // namespace qv

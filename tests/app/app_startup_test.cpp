@@ -1,0 +1,56 @@
+#include <QLabel>
+#include <QTest>
+
+#include "app/app_startup.h"
+#include "app/configuration_error_app.h"
+#include "core/config/app_config.h"
+#include "injection/service_registry.h"
+#include "support/test_support.h"
+
+using namespace qv;
+
+class AppStartupTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    AppConfig::resetForTesting();
+    registry().reset();
+  }
+
+  void badConfigurationShowsErrorWindow() {
+    const QString path = test::writeTempFile(R"({"baseUrl": 4000})");
+    auto started = startApp(path);
+    QVERIFY(started.configurationFailed);
+    auto* window = qobject_cast<ConfigurationErrorApp*>(started.window.get());
+    QVERIFY(window);
+    const QString text = window->findChild<QLabel*>("configurationErrorText")->text();
+    QVERIFY2(text.startsWith("Exception: Failed to load app configuration. Please ensure "
+                             "assets/config/app_config.json exists and is valid.\nError: "),
+             qPrintable(text));
+    QVERIFY(text.contains("baseUrl"));
+    // Nothing else started.
+    QVERIFY(registry().isEmpty());
+    QStringList texts;
+    for (auto* l : window->findChildren<QLabel*>()) texts << l->text();
+    QVERIFY(texts.contains("Configuration Error"));
+    QVERIFY(texts.contains("Failed to load app configuration"));
+    QVERIFY(texts.contains("Please ensure assets/config/app_config.json exists and is properly configured."));
+    test::saveScreen(window, "configuration_error");
+  }
+
+  void missingConfigurationShowsErrorWindow() {
+    auto started = startApp("/nonexistent/app_config.json");
+    QVERIFY(started.configurationFailed);
+  }
+
+  void goodConfigurationOpensMainWindow() {
+    const QString path = test::writeTempFile(R"({"appName": "Test Terminal"})");
+    auto started = startApp(path);
+    QVERIFY(!started.configurationFailed);
+    QCOMPARE(started.window->windowTitle(), QStringLiteral("Test Terminal"));
+    QVERIFY(!registry().isEmpty());
+  }
+};
+
+QV_TEST_MAIN_GUI(AppStartupTest)
+#include "app_startup_test.moc"

@@ -1,0 +1,13 @@
+#pragma once
+#include <QObject>
+
+class ErrorsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void baseHandlersCatchSubclasses();
+  void familiesAreDistinct();
+  void validationCarriesErrors();
+  void failureKinds();
+  void noParamsAreEqual();
+  void networkInfoAlwaysConnected();
+};

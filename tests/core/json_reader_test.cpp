@@ -1,0 +1,124 @@
+#include "core/json_reader_test.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+#include "core/json/json_reader.h"
+
+using namespace qv;
+
+void JsonReaderTest::numbers_data() {
+  QTest::addColumn<QString>("raw");
+  QTest::addColumn<bool>("present");
+  QTest::addColumn<double>("value");
+  QTest::newRow("integer") << "3" << true << 3.0;
+  QTest::newRow("real") << "3.25" << true << 3.25;
+  QTest::newRow("numeric text") << "\"1.1050\"" << true << 1.105;
+  QTest::newRow("text with spaces") << "\" 42 \"" << true << 42.0;
+  QTest::newRow("garbage text") << "\"abc\"" << false << 0.0;
+  QTest::newRow("null") << "null" << false << 0.0;
+  QTest::newRow("object") << "{}" << false << 0.0;
+  QTest::newRow("flag") << "true" << false << 0.0;
+}
+
+void JsonReaderTest::numbers() {
+  QFETCH(QString, raw);
+  QFETCH(bool, present);
+  QFETCH(double, value);
+  const Json obj = json::parse("{\"v\":" + raw.toStdString() + "}");
+  const auto n = json::numberOrNull(json::find(obj, "v"));
+  QCOMPARE(n.has_value(), present);
+  if (present) QCOMPARE(*n, value);
+  QCOMPARE(json::numberOrZero(json::find(obj, "v")), present ? value : 0.0);
+}
+
+void JsonReaderTest::wholeNumberRefusesText() {
+  const Json obj = json::parse(R"({"a": 100, "b": "100", "c": 200.7, "d": -3.9})");
+  QCOMPARE(json::wholeNumber(json::find(obj, "a")), std::optional<qint64>(100));
+  QVERIFY(!json::wholeNumber(json::find(obj, "b")).has_value());
+  QCOMPARE(json::wholeNumber(json::find(obj, "c")), std::optional<qint64>(200));
+  QCOMPARE(json::wholeNumber(json::find(obj, "d")), std::optional<qint64>(-3));
+  QVERIFY(json::isWholeNumber(json::find(obj, "a")));
+  QVERIFY(!json::isWholeNumber(json::find(obj, "c")));
+}
+
+void JsonReaderTest::textForms() {
+  const Json obj = json::parse(R"({"i": 3, "r": 3.0, "f": 0.1, "s": "x", "b": true, "o": {}})");
+  QCOMPARE(json::text(json::find(obj, "i")), QStringLiteral("3"));
+  QCOMPARE(json::text(json::find(obj, "r")), QStringLiteral("3.0"));
+  QCOMPARE(json::text(json::find(obj, "f")), QStringLiteral("0.1"));
+  QCOMPARE(json::text(json::find(obj, "s")), QStringLiteral("x"));
+  QCOMPARE(json::text(json::find(obj, "b")), QStringLiteral("true"));
+  QCOMPARE(json::text(json::find(obj, "o"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+  QVERIFY(!json::stringOrNull(json::find(obj, "i")).has_value());
+}
+
+void JsonReaderTest::aliasOrder() {
+  const Json obj = json::parse(R"({"entryPrice": null, "openPrice": "1.2", "price": 1.3})");
+  // A null alias is skipped; the first present one wins even when a later one is a number.
+  const Json* v = json::firstOf(obj, {"entryPrice", "openPrice", "price"});
+  QVERIFY(v);
+  QCOMPARE(json::numberOrZero(v), 1.2);
+  QVERIFY(!json::firstOf(obj, {"missing", "alsoMissing"}));
+  QVERIFY(!json::firstOf(Json::array(), {"a"}));
+}
+
+void JsonReaderTest::flags_data() {
+  QTest::addColumn<QString>("raw");
+  QTest::addColumn<int>("expected");  // -1 none, 0 false, 1 true
+  QTest::newRow("bool") << "true" << 1;
+  QTest::newRow("YES with spaces") << "\"  YES \"" << 1;
+  QTest::newRow("text 0") << "\"0\"" << 0;
+  QTest::newRow("text no") << "\"no\"" << 0;
+  QTest::newRow("text off") << "\"off\"" << -1;
+  QTest::newRow("number 2") << "2" << 1;
+  QTest::newRow("number 0.0") << "0.0" << 0;
+  QTest::newRow("array") << "[]" << -1;
+}
+
+void JsonReaderTest::flags() {
+  QFETCH(QString, raw);
+  QFETCH(int, expected);
+  const Json obj = json::parse("{\"v\":" + raw.toStdString() + "}");
+  const auto f = json::flagOrNull(json::find(obj, "v"));
+  QCOMPARE(f.has_value() ? int(*f) : -1, expected);
+}
+
+void JsonReaderTest::keyOrderAndRealsSurviveWrite() {
+  Json record;
+  record["zeta"] = 1;
+  record["alpha"] = 3.0;
+  record["mid"] = "x";
+  QCOMPARE(QString::fromStdString(record.dump()), QStringLiteral(R"({"zeta":1,"alpha":3.0,"mid":"x"})"));
+  const Json back = json::parse(record.dump());
+  QVERIFY(back["alpha"].is_number_float());
+  QVERIFY(back["zeta"].is_number_integer());
+  QCOMPARE(back.begin().key(), std::string("zeta"));
+}
+
+void JsonReaderTest::malformedInputDoesNotThrow() {
+  QVERIFY(json::parse(std::string_view("{not json")).is_discarded());
+  QVERIFY(!json::isUsable(json::parse(QByteArray("[1,"))));
+  QVERIFY(json::isUsable(json::parse(QByteArray("[1]"))));
+  QVERIFY(!json::find(json::parse(QByteArray("oops")), "x"));
+}
+
+void JsonReaderTest::dates() {
+  const auto zoned = json::parseIsoDateTime(QStringLiteral("2024-03-01T10:00:00Z"));
+  QVERIFY(zoned);
+  QCOMPARE(zoned->toMSecsSinceEpoch(), 1709287200000LL);
+  const auto micro = json::parseIsoDateTime(QStringLiteral("2024-03-01T10:00:00.123456Z"));
+  QVERIFY(micro);
+  QCOMPARE(micro->toMSecsSinceEpoch(), 1709287200123LL);
+  const auto local = json::parseIsoDateTime(QStringLiteral("2024-03-01T10:00:00"));
+  QVERIFY(local);
+  QCOMPARE(local->timeSpec(), Qt::LocalTime);
+  QVERIFY(!json::parseIsoDateTime(QStringLiteral("yesterday")));
+
+  QCOMPARE(json::fromEpochGuess(1'700'000'000).toMSecsSinceEpoch(), 1'700'000'000'000LL);
+  QCOMPARE(json::fromEpochGuess(99'999'999'999.0).toMSecsSinceEpoch(), 99'999'999'999'000LL);
+  QCOMPARE(json::fromEpochGuess(100'000'000'000.0).toMSecsSinceEpoch(), 100'000'000'000LL);
+  const Json obj = json::parse(R"({"t": "1700000000"})");
+  QCOMPARE(json::dateTimeOrNull(json::find(obj, "t"))->toMSecsSinceEpoch(), 1'700'000'000'000LL);
+  QCOMPARE(QString::fromStdString(json::isoUtc(*zoned)), QStringLiteral("2024-03-01T10:00:00.000Z"));
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include <QObject>
+
+class JsonReaderTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void numbers_data();
+  void numbers();
+  void wholeNumberRefusesText();
+  void textForms();
+  void aliasOrder();
+  void flags_data();
+  void flags();
+  void keyOrderAndRealsSurviveWrite();
+  void malformedInputDoesNotThrow();
+  void dates();
+};

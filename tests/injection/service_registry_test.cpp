@@ -1,0 +1,147 @@
+#include <QTest>
+
+#include "core/network/network_info.h"
+#include "core/services/navigation_service.h"
+#include "core/services/screenshot_service.h"
+#include "injection/injection.h"
+#include "injection/service_registry.h"
+#include "support/test_support.h"
+
+using namespace qv;
+
+namespace {
+
+struct Repo {
+  virtual ~Repo() = default;
+  virtual QString name() const = 0;
+};
+struct RepoImpl : Repo {
+  QString name() const override { return QStringLiteral("impl"); }
+};
+struct Counted {
+  static inline int built = 0;
+  Counted() { ++built; }
+};
+struct Disposable {
+  bool disposed = false;
+};
+namespace a {
+struct Same {};
+}  // namespace a
+namespace b {
+struct Same {};
+}  // namespace b
+
+}  // namespace
+
+class ServiceRegistryTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { Counted::built = 0; }
+
+  void lifetimes() {
+    ServiceRegistry r;
+    r.registerFactory<Counted>([] { return std::make_shared<Counted>(); });
+    QCOMPARE(Counted::built, 0);
+    QVERIFY(r.get<Counted>() != r.get<Counted>());
+    QCOMPARE(Counted::built, 2);
+
+    ServiceRegistry eager;
+    eager.registerEagerSingleton<Counted>([] { return std::make_shared<Counted>(); });
+    QCOMPARE(Counted::built, 3);
+    QCOMPARE(eager.get<Counted>(), eager.get<Counted>());
+    QCOMPARE(Counted::built, 3);
+
+    ServiceRegistry lazy;
+    lazy.registerLazySingleton<Counted>([] { return std::make_shared<Counted>(); });
+    QCOMPARE(Counted::built, 3);
+    auto first = lazy.get<Counted>();
+    QCOMPARE(lazy.get<Counted>(), first);
+    QCOMPARE(Counted::built, 4);
+  }
+
+  void interfaceKeyBuildsImpl() {
+    ServiceRegistry r;
+    r.registerLazySingleton<Repo>([] { return std::make_shared<RepoImpl>(); });
+    QCOMPARE(r.get<Repo>()->name(), QStringLiteral("impl"));
+    QVERIFY(!r.isRegistered<RepoImpl>());
+  }
+
+  void sameNamesAreDistinctKeys() {
+    ServiceRegistry r;
+    r.registerFactory<a::Same>([] { return std::make_shared<a::Same>(); });
+    QVERIFY(r.isRegistered<a::Same>());
+    QVERIFY(!r.isRegistered<b::Same>());
+    r.registerFactory<b::Same>([] { return std::make_shared<b::Same>(); });
+    QCOMPARE(r.size(), size_t(2));
+  }
+
+  void errorsNameTheType() {
+    ServiceRegistry r;
+    try {
+      r.get<Counted>();
+      QFAIL("lookup of an unknown key must fail");
+    } catch (const PlainException& e) {
+      QVERIFY2(e.message().contains("Counted"), qPrintable(e.message()));
+    }
+    r.registerFactory<Counted>([] { return std::make_shared<Counted>(); });
+    try {
+      r.registerLazySingleton<Counted>([] { return std::make_shared<Counted>(); });
+      QFAIL("duplicate registration must fail");
+    } catch (const PlainException& e) {
+      QVERIFY(e.message().contains("Counted"));
+    }
+  }
+
+  void failedLazyBuilderRetries() {
+    ServiceRegistry r;
+    int attempts = 0;
+    r.registerLazySingleton<Counted>([&]() -> std::shared_ptr<Counted> {
+      if (++attempts == 1) throw PlainException("not yet");
+      return std::make_shared<Counted>();
+    });
+    QVERIFY_THROWS_EXCEPTION(PlainException, r.get<Counted>());
+    QVERIFY(r.get<Counted>());
+    QCOMPARE(attempts, 2);
+  }
+
+  void unregisterDisposesResetDoesNot() {
+    ServiceRegistry r;
+    std::shared_ptr<Disposable> seen;
+    int disposals = 0;
+    r.registerEagerSingleton<Disposable>([] { return std::make_shared<Disposable>(); },
+                                         [&](Disposable& d) {
+                                           d.disposed = true;
+                                           ++disposals;
+                                         });
+    seen = r.get<Disposable>();
+    r.unregister<Disposable>();
+    QVERIFY(seen->disposed);
+    QVERIFY(!r.isRegistered<Disposable>());
+
+    // A lazy key that was never built has nothing to dispose.
+    r.registerLazySingleton<Disposable>([] { return std::make_shared<Disposable>(); }, [&](Disposable&) { ++disposals; });
+    r.unregister<Disposable>();
+    QCOMPARE(disposals, 1);
+
+    r.registerEagerSingleton<Disposable>([] { return std::make_shared<Disposable>(); }, [&](Disposable&) { ++disposals; });
+    r.reset();
+    QCOMPARE(disposals, 1);
+    QVERIFY(r.isEmpty());
+  }
+
+  void configureDependenciesRunsTwice() {
+    ServiceRegistry r;
+    configureDependencies(r);
+    QVERIFY(r.isRegistered<NetworkInfo>());
+    auto nav = r.get<NavigationService>();
+    QCOMPARE(r.get<NavigationService>(), nav);
+    QVERIFY(r.get<ScreenshotService>() != r.get<ScreenshotService>());
+    configureDependencies(r);  // empties and registers anew
+    QVERIFY(r.get<NavigationService>() != nav);
+    QVERIFY(test::await(r.get<NetworkInfo>()->isConnected()));
+  }
+};
+
+QV_TEST_MAIN_CORE(ServiceRegistryTest)
+#include "service_registry_test.moc"

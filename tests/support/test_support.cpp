@@ -1,0 +1,57 @@
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace qv::test {
+
+QString screensDir() {
+  QString dir = qEnvironmentVariable("QV_SCREENS_DIR");
+  if (dir.isEmpty()) dir = QDir::currentPath() + QStringLiteral("/screens");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+QString saveScreen(QWidget* widget, const QString& name) {
+  widget->ensurePolished();
+  if (!widget->isVisible()) widget->show();
+  QCoreApplication::processEvents();
+  const QString path = screensDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+  widget->grab().save(path, "PNG");
+  return path;
+}
+
+static QTemporaryDir& tempDir() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+QString writeTempFile(const QByteArray& content, const QString& name) {
+  static int counter = 0;
+  const QString path = tempDir().path() + QStringLiteral("/%1-%2").arg(++counter).arg(name);
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write temp file");
+  f.write(content);
+  return path;
+}
+
+QString writeTempConfig(const Json& config) {
+  return writeTempFile(QByteArray::fromStdString(config.dump()), QStringLiteral("app_config.json"));
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!condition()) {
+    if (t.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,89 @@
+#pragma once
+// Shared helpers of the test programs.
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+#include <stdexcept>
+
+#include "core/json/json_reader.h"
+
+namespace qv::test {
+
+// Where screen captures go (build/screens by default).
+QString screensDir();
+// Renders `widget` and saves it as <screens>/<name>.png; returns the file path.
+QString saveScreen(QWidget* widget, const QString& name);
+
+// Writes `content` to a fresh temporary file and returns its path (kept for the run).
+QString writeTempFile(const QByteArray& content, const QString& name = QStringLiteral("file.json"));
+QString writeTempConfig(const Json& config);
+
+// Runs the event loop until `task` completes; throws when it takes longer than `timeoutMs`.
+template <class T>
+T await(QCoro::Task<T>&& task, int timeoutMs = 10000) {
+  QEventLoop loop;
+  bool done = false;
+  bool timedOut = false;
+  std::optional<std::conditional_t<std::is_void_v<T>, int, T>> value;
+  std::exception_ptr error;
+  auto runner = [&]() -> QCoro::Task<void> {
+    try {
+      if constexpr (std::is_void_v<T>) {
+        co_await task;
+      } else {
+        value.emplace(co_await task);
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done = true;
+    loop.quit();
+  };
+  auto running = runner();
+  if (!done) {
+    QTimer::singleShot(timeoutMs, &loop, [&] {
+      timedOut = true;
+      loop.quit();
+    });
+    loop.exec();
+  }
+  if (timedOut && !done) throw std::runtime_error("task did not complete in time");
+  if (error) std::rethrow_exception(error);
+  if constexpr (!std::is_void_v<T>) return std::move(*value);
+}
+
+// Spins the event loop until `condition` holds or `timeoutMs` passes.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// Runs several QTest classes in one program.
+template <class T>
+int runOne(int argc, char** argv) {
+  T t;
+  return QTest::qExec(&t, argc, argv);
+}
+
+template <class... Tests>
+int runAll(int argc, char** argv) {
+  int status = 0;
+  ((status |= runOne<Tests>(argc, argv)), ...);
+  return status;
+}
+
+}  // namespace qv::test
+
+#define QV_TEST_MAIN_CORE(...)                              \
+  int main(int argc, char** argv) {                         \
+    QCoreApplication app(argc, argv);                       \
+    return qv::test::runAll<__VA_ARGS__>(argc, argv);       \
+  }
+
+#define QV_TEST_MAIN_GUI(...)                               \
+  int main(int argc, char** argv) {                         \
+    QApplication app(argc, argv);                           \
+    return qv::test::runAll<__VA_ARGS__>(argc, argv);       \
+  }

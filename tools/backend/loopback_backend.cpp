@@ -1,0 +1,302 @@
+#include "loopback_backend.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHttpServerRequest>
+#include <QNetworkRequest>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+namespace qv::backend {
+
+namespace {
+
+QByteArray findHeader(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name) {
+  for (const auto& [k, v] : headers) {
+    if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
+  }
+  return {};
+}
+
+QByteArray methodName(QHttpServerRequest::Method m) {
+  switch (m) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    default: return "OTHER";
+  }
+}
+
+QByteArray reasonPhrase(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 307: return "Temporary Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 422: return "Unprocessable Entity";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+  }
+}
+
+}  // namespace
+
+QByteArray RecordedRequest::header(const QByteArray& name) const { return findHeader(headers, name); }
+
+bool RecordedRequest::hasHeader(const QByteArray& name) const {
+  for (const auto& h : headers) {
+    if (h.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+QByteArray SocketPeer::header(const QByteArray& name) const { return findHeader(headers, name); }
+
+Reply Reply::json(const Json& body, int status) {
+  Reply r;
+  r.status = status;
+  r.body = QByteArray::fromStdString(body.dump());
+  return r;
+}
+
+Reply Reply::text(const QByteArray& body, int status) {
+  Reply r;
+  r.status = status;
+  r.body = body;
+  r.contentType = "text/plain; charset=utf-8";
+  return r;
+}
+
+Reply Reply::empty(int status) {
+  Reply r;
+  r.status = status;
+  r.contentType.clear();
+  return r;
+}
+
+Reply Reply::dropConnection() {
+  Reply r;
+  r.drop = true;
+  return r;
+}
+
+Reply Reply::redirect(const QString& location, int status) {
+  Reply r = empty(status);
+  r.headers.append({"Location", location.toUtf8()});
+  return r;
+}
+
+LoopbackBackend::LoopbackBackend(QObject* parent) : QAbstractHttpServer(parent) {
+  connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &LoopbackBackend::acceptSockets);
+}
+
+LoopbackBackend::~LoopbackBackend() {
+  for (auto& s : ownedSockets_) {
+    if (s) s->abort();
+  }
+}
+
+bool LoopbackBackend::start(quint16 port) {
+  tcp_ = new QTcpServer(this);
+  if (!tcp_->listen(QHostAddress::LocalHost, port)) return false;
+  bind(tcp_);
+  return true;
+}
+
+quint16 LoopbackBackend::port() const { return tcp_ ? tcp_->serverPort() : 0; }
+
+QString LoopbackBackend::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+
+QString LoopbackBackend::wsBaseUrl() const { return QStringLiteral("ws://127.0.0.1:%1").arg(port()); }
+
+void LoopbackBackend::on(const QByteArray& method, const QString& path, Handler handler) {
+  routes_.insert(routes_.begin(), Route{method, path, false, std::move(handler)});
+}
+
+void LoopbackBackend::on(const QByteArray& method, const QString& path, const Reply& reply) {
+  on(method, path, [reply](const RecordedRequest&) { return reply; });
+}
+
+void LoopbackBackend::onPrefix(const QByteArray& method, const QString& prefix, Handler handler) {
+  routes_.push_back(Route{method, prefix, true, std::move(handler)});
+}
+
+void LoopbackBackend::enqueue(const QByteArray& method, const QString& path, const Reply& reply) {
+  queued_[{method, path}].push_back(reply);
+}
+
+QList<RecordedRequest> LoopbackBackend::requestsTo(const QString& path) const {
+  QList<RecordedRequest> out;
+  for (const auto& r : requests_) {
+    if (r.path == path) out.append(r);
+  }
+  return out;
+}
+
+Reply LoopbackBackend::answerFor(const RecordedRequest& request) {
+  auto q = queued_.find({request.method, request.path});
+  if (q != queued_.end() && !q->second.empty()) {
+    Reply r = q->second.front();
+    q->second.pop_front();
+    return r;
+  }
+  // Exact routes win over prefix routes; later exact registrations win over earlier ones.
+  for (const auto& route : routes_) {
+    if (!route.prefix && route.method == request.method && route.path == request.path) return route.handler(request);
+  }
+  for (const auto& route : routes_) {
+    if (route.prefix && route.method == request.method && request.path.startsWith(route.path)) {
+      return route.handler(request);
+    }
+  }
+  if (fallback_) return fallback_(request);
+  return Reply::json(Json{{"message", "Not found"}}, 404);
+}
+
+bool LoopbackBackend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+  // WebSocket upgrades are answered by the server's socket side after this call.
+  if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
+  RecordedRequest rec;
+  rec.method = methodName(request.method());
+  rec.path = request.url().path();
+  rec.query = request.query();
+  rec.headers = request.headers();
+  rec.body = request.body();
+  requests_.append(rec);
+  emit requestReceived(rec.path);
+
+  const Reply reply = answerFor(rec);
+  if (reply.delayMs > 0) {
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(reply.delayMs, this, [this, guard, reply] {
+      if (guard) writeReply(guard, reply);
+    });
+  } else {
+    writeReply(socket, reply);
+  }
+  return true;
+}
+
+void LoopbackBackend::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+  writeReply(socket, Reply::json(Json{{"message", "Not found"}}, 404));
+}
+
+void LoopbackBackend::writeReply(QTcpSocket* socket, const Reply& reply) {
+  if (reply.drop) {
+    socket->abort();
+    return;
+  }
+  QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+  if (!reply.contentType.isEmpty()) out += "Content-Type: " + reply.contentType + "\r\n";
+  for (const auto& [k, v] : reply.headers) out += k + ": " + v + "\r\n";
+  out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+  out += "Connection: close\r\n\r\n";
+  out += reply.body;
+  socket->write(out);
+  socket->disconnectFromHost();
+}
+
+void LoopbackBackend::acceptSockets() {
+  while (hasPendingWebSocketConnections()) {
+    std::unique_ptr<QWebSocket> ws = nextPendingWebSocketConnection();
+    if (!ws) continue;
+    auto peer = std::make_unique<SocketPeer>();
+    peer->socket = ws.get();
+    peer->path = ws->requestUrl().path();
+    peer->query = QUrlQuery(ws->requestUrl());
+    const QNetworkRequest handshake = ws->request();
+    for (const QByteArray& name : handshake.rawHeaderList()) {
+      peer->headers.append({name, handshake.rawHeader(name)});
+    }
+    SocketPeer* raw = peer.get();
+    connect(ws.get(), &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) {
+      raw->received.append(text);
+      if (auto h = frameHandlers_.value(raw->path)) h(*raw, text);
+      emit frameReceived(raw->path, text);
+    });
+    peers_.push_back(std::move(peer));
+    ownedSockets_.push_back(std::move(ws));
+    emit peerConnected(raw->path);
+  }
+}
+
+void LoopbackBackend::onFrame(const QString& path, FrameHandler handler) { frameHandlers_.insert(path, std::move(handler)); }
+
+std::vector<SocketPeer*> LoopbackBackend::peers(const QString& path) {
+  std::vector<SocketPeer*> out;
+  for (auto& p : peers_) {
+    if (path.isEmpty() || p->path == path) out.push_back(p.get());
+  }
+  return out;
+}
+
+SocketPeer* LoopbackBackend::lastPeer(const QString& path) {
+  auto all = peers(path);
+  return all.empty() ? nullptr : all.back();
+}
+
+int LoopbackBackend::openPeers(const QString& path) {
+  int n = 0;
+  for (auto* p : peers(path)) n += p->isOpen() ? 1 : 0;
+  return n;
+}
+
+void LoopbackBackend::push(const QString& path, const Json& frame) {
+  pushText(path, QString::fromStdString(frame.dump()));
+}
+
+void LoopbackBackend::pushText(const QString& path, const QString& text) {
+  for (auto* p : peers(path)) {
+    if (p->isOpen()) p->socket->sendTextMessage(text);
+  }
+}
+
+void LoopbackBackend::dropSockets(const QString& path) {
+  for (auto* p : peers(path)) {
+    if (p->isOpen()) p->socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+  }
+}
+
+bool LoopbackBackend::spinUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+bool LoopbackBackend::waitForRequests(int count, int timeoutMs, const QString& path) {
+  return spinUntil([&] { return (path.isEmpty() ? requests_.size() : requestsTo(path).size()) >= count; }, timeoutMs);
+}
+
+bool LoopbackBackend::waitForPeers(int count, int timeoutMs, const QString& path) {
+  return spinUntil([&] { return static_cast<int>(peers(path).size()) >= count; }, timeoutMs);
+}
+
+int LoopbackBackend::framesReceived(const QString& path) {
+  int n = 0;
+  for (auto* p : peers(path)) n += static_cast<int>(p->received.size());
+  return n;
+}
+
+bool LoopbackBackend::waitForFrames(int count, int timeoutMs, const QString& path) {
+  return spinUntil([&] { return framesReceived(path) >= count; }, timeoutMs);
+}
+
+}  // namespace qv::backend
