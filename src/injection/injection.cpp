@@ -2,6 +2,7 @@
 
 #include "core/network/network_info.h"
 #include "core/services/navigation_service.h"
+#include "core/services/notification_service.h"
 #include "core/services/screenshot_service.h"
 #include "core/services/stripe_service.h"
 #include "core/services/websocket_service.h"
@@ -17,6 +18,8 @@ void registerCoreServices(ServiceRegistry& r) {
   r.registerLazySingleton<NavigationService>([] { return std::make_shared<NavigationService>(); });
   r.registerLazySingleton<WebSocketService>([] { return std::make_shared<WebSocketService>(); });
   r.registerFactory<ScreenshotService>([] { return std::make_shared<ScreenshotService>(); });
+  // A factory over the process-wide instance: every lookup yields the same object.
+  r.registerFactory<NotificationService>([] { return NotificationService::sharedInstance(); });
 }
 
 }  // namespace

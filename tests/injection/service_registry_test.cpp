@@ -2,6 +2,7 @@
 
 #include "core/network/network_info.h"
 #include "core/services/navigation_service.h"
+#include "core/services/notification_service.h"
 #include "core/services/screenshot_service.h"
 #include "injection/injection.h"
 #include "injection/service_registry.h"
@@ -137,8 +138,11 @@ class ServiceRegistryTest : public QObject {
     auto nav = r.get<NavigationService>();
     QCOMPARE(r.get<NavigationService>(), nav);
     QVERIFY(r.get<ScreenshotService>() != r.get<ScreenshotService>());
+    auto notifications = r.get<NotificationService>();
+    QCOMPARE(r.get<NotificationService>(), notifications);
     configureDependencies(r);  // empties and registers anew
     QVERIFY(r.get<NavigationService>() != nav);
+    QCOMPARE(r.get<NotificationService>(), notifications);  // the process-wide instance
     QVERIFY(test::await(r.get<NetworkInfo>()->isConnected()));
   }
 };

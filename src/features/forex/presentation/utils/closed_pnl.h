@@ -1,0 +1,16 @@
+#pragma once
+// Profit of closed positions for the history tab and the position rows.
+
+#include <QString>
+
+namespace qv {
+
+// (exit - entry) for a buy, (entry - exit) for a sell, x lots x defaultContractSize;
+// 0 when a price or the lots are not positive or the prices are equal.
+double computeClosedPnl(const QString& side, const QString& symbol, double entry, double exit, double lots);
+
+// Contract size for closed profit: metals 100, BTC and ETH 1, six-letter pairs
+// 100000, everything else 1 (in that order, so BTCUSD is 1).
+double defaultContractSize(const QString& symbol);
+
+}  // namespace qv

@@ -1,0 +1,45 @@
+#include "features/forex/presentation/utils/forex_margin_calculator.h"
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// Upper-cased, keeping only A-Z and 0-9.
+QString alphanumericSymbol(const QString& symbol) {
+  QString out;
+  for (QChar c : symbol.toUpper()) {
+    if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) out.append(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+double ForexMarginCalculator::calculate(int leverage, const QString& symbol, std::optional<double> usdJpyPrice,
+                                        double contractSize, double lots, double price) {
+  // Written with negated comparisons so NaN inputs also give 0.
+  if (!(lots > 0) || !(price > 0) || leverage <= 0 || !(contractSize > 0)) return 0;
+
+  const QString s = alphanumericSymbol(symbol);
+  const bool usdBase = s.startsWith(u"USD") && s.size() >= 6;
+  const QString quote = s.size() == 6 ? s.right(3) : QStringLiteral("USD");
+
+  double m = 0;
+  if (usdBase) {
+    // The margin of a USD-based pair is already in USD: the price plays no part.
+    m = lots * contractSize;
+  } else {
+    m = lots * price * contractSize;
+    if (quote == u"JPY") {
+      const bool haveRate = usdJpyPrice && *usdJpyPrice > 0;
+      m /= haveRate ? *usdJpyPrice : kDefaultUsdJpy;
+    }
+  }
+  m /= leverage;
+  if (!std::isfinite(m) || m <= 0) return 0;
+  return QString::number(m, 'f', 2).toDouble();
+}
+
+}  // namespace qv

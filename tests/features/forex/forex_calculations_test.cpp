@@ -1,0 +1,290 @@
+#include "features/forex/forex_calculations_test.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "core/time/clock.h"
+#include "core/utils/forex_market_hours.h"
+#include "features/forex/presentation/utils/closed_pnl.h"
+#include "features/forex/presentation/utils/forex_equity.h"
+#include "features/forex/presentation/utils/forex_margin_calculator.h"
+#include "features/forex/presentation/utils/forex_request_gate.h"
+#include "features/forex/presentation/utils/forex_symbols.h"
+#include "support/test_support.h"
+
+using namespace qv;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using OptDouble = std::optional<double>;
+
+qint64 utcMs(int year, int month, int day, int hour, int minute) {
+  return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch();
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(OptDouble)
+
+void ForexCalculationsTest::cryptoSymbols_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<bool>("crypto");
+  QTest::newRow("sol/usdt") << "sol/usdt" << true;
+  QTest::newRow("DOGEUSD") << "DOGEUSD" << true;
+  QTest::newRow("WBTC-EUR contains BTC") << "WBTC-EUR" << true;
+  QTest::newRow("eth_eur contains ETH") << "eth_eur" << true;
+  QTest::newRow("op usd with blank") << "op usd" << true;
+  QTest::newRow("unknown base") << "FOOUSD" << false;
+  QTest::newRow("known base, other quote") << "SOLEUR" << false;
+  QTest::newRow("XAUUSD") << "XAUUSD" << false;
+  QTest::newRow("EURUSD") << "EURUSD" << false;
+}
+
+void ForexCalculationsTest::cryptoSymbols() {
+  QFETCH(QString, symbol);
+  QFETCH(bool, crypto);
+  QCOMPARE(ForexMarketHours::isCryptoSymbol(symbol), crypto);
+}
+
+void ForexCalculationsTest::fxPairSymbols_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<bool>("pair");
+  QTest::newRow("EUR/USD") << "EUR/USD" << true;
+  QTest::newRow("xau_usd") << "xau_usd" << true;
+  QTest::newRow("US30") << "US30" << false;
+  QTest::newRow("NAS100") << "NAS100" << false;
+  QTest::newRow("BTCUSDT") << "BTCUSDT" << false;
+  QTest::newRow("empty") << "" << false;
+}
+
+void ForexCalculationsTest::fxPairSymbols() {
+  QFETCH(QString, symbol);
+  QFETCH(bool, pair);
+  QCOMPARE(ForexMarketHours::isFxPairSymbol(symbol), pair);
+}
+
+void ForexCalculationsTest::marketHours_data() {
+  // 2026-12-11 is a Friday.
+  QTest::addColumn<qint64>("nowMs");
+  QTest::addColumn<bool>("open");
+  QTest::newRow("Friday 21:59") << utcMs(2026, 12, 11, 21, 59) << true;
+  QTest::newRow("Friday 22:00") << utcMs(2026, 12, 11, 22, 0) << false;
+  QTest::newRow("Saturday 00:00") << utcMs(2026, 12, 12, 0, 0) << false;
+  QTest::newRow("Saturday 23:59") << utcMs(2026, 12, 12, 23, 59) << false;
+  QTest::newRow("Sunday 21:59") << utcMs(2026, 12, 13, 21, 59) << false;
+  QTest::newRow("Sunday 22:00") << utcMs(2026, 12, 13, 22, 0) << true;
+  QTest::newRow("Monday 00:00") << utcMs(2026, 12, 14, 0, 0) << true;
+  QTest::newRow("Thursday 23:59") << utcMs(2026, 12, 10, 23, 59) << true;
+}
+
+void ForexCalculationsTest::marketHours() {
+  QFETCH(qint64, nowMs);
+  QFETCH(bool, open);
+  ManualClock clock(nowMs);
+  QCOMPARE(ForexMarketHours::isForexLikelyOpenUtc(clock), open);
+}
+
+void ForexCalculationsTest::liveRetailTickOnSaturday_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<bool>("live");
+  QTest::newRow("BTCUSD") << "BTCUSD" << true;
+  QTest::newRow("US30") << "US30" << true;
+  QTest::newRow("EURUSD") << "EURUSD" << false;
+  QTest::newRow("XAUUSD") << "XAUUSD" << false;
+}
+
+void ForexCalculationsTest::liveRetailTickOnSaturday() {
+  QFETCH(QString, symbol);
+  QFETCH(bool, live);
+  ManualClock saturday(utcMs(2026, 12, 12, 12, 0));
+  QCOMPARE(ForexMarketHours::useLiveRetailTick(symbol, saturday), live);
+  ManualClock tuesday(utcMs(2026, 12, 15, 12, 0));
+  QVERIFY(ForexMarketHours::useLiveRetailTick(symbol, tuesday));
+}
+
+void ForexCalculationsTest::requiredMargin_data() {
+  QTest::addColumn<int>("leverage");
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<OptDouble>("usdJpy");
+  QTest::addColumn<double>("contract");
+  QTest::addColumn<double>("lots");
+  QTest::addColumn<double>("price");
+  QTest::addColumn<double>("margin");
+  QTest::newRow("USD base ignores price") << 100 << "USDJPY" << OptDouble() << 100000.0 << 1.0 << 151.2 << 1000.0;
+  QTest::newRow("USD base, other price") << 100 << "usd/jpy" << OptDouble(150) << 100000.0 << 1.0 << 2.0 << 1000.0;
+  QTest::newRow("EURUSD 0.1 at 1.1") << 100 << "EURUSD" << OptDouble() << 100000.0 << 0.1 << 1.1 << 110.0;
+  QTest::newRow("EURJPY with USDJPY") << 100 << "EURJPY" << OptDouble(150) << 100000.0 << 1.0 << 160.0 << 1066.67;
+  QTest::newRow("EURJPY default rate") << 100 << "EURJPY" << OptDouble() << 100000.0 << 1.0 << 160.0 << 1066.67;
+  QTest::newRow("EURJPY zero rate -> default") << 100 << "EUR/JPY" << OptDouble(0) << 100000.0 << 1.0 << 160.0
+                                               << 1066.67;
+  QTest::newRow("gold, no conversion") << 200 << "XAUUSD" << OptDouble() << 100.0 << 0.5 << 2000.0 << 500.0;
+  QTest::newRow("index, quote USD") << 10 << "US30" << OptDouble() << 1.0 << 2.0 << 39000.0 << 7800.0;
+  QTest::newRow("0 lots") << 100 << "EURUSD" << OptDouble() << 100000.0 << 0.0 << 1.1 << 0.0;
+  QTest::newRow("0 price") << 100 << "EURUSD" << OptDouble() << 100000.0 << 1.0 << 0.0 << 0.0;
+  QTest::newRow("0 leverage") << 0 << "EURUSD" << OptDouble() << 100000.0 << 1.0 << 1.1 << 0.0;
+  QTest::newRow("0 contract") << 100 << "EURUSD" << OptDouble() << 0.0 << 1.0 << 1.1 << 0.0;
+  QTest::newRow("NaN lots") << 100 << "EURUSD" << OptDouble() << 100000.0 << kNaN << 1.1 << 0.0;
+}
+
+void ForexCalculationsTest::requiredMargin() {
+  QFETCH(int, leverage);
+  QFETCH(QString, symbol);
+  QFETCH(OptDouble, usdJpy);
+  QFETCH(double, contract);
+  QFETCH(double, lots);
+  QFETCH(double, price);
+  QFETCH(double, margin);
+  QCOMPARE(ForexMarginCalculator::calculate(leverage, symbol, usdJpy, contract, lots, price), margin);
+}
+
+void ForexCalculationsTest::equity_data() {
+  QTest::addColumn<double>("balance");
+  QTest::addColumn<OptDouble>("bonus");
+  QTest::addColumn<OptDouble>("credit");
+  QTest::addColumn<double>("floating");
+  QTest::addColumn<double>("equity");
+  QTest::newRow("negative credit, NaN profit") << 1000.0 << OptDouble(50) << OptDouble(-20) << kNaN << 1050.0;
+  QTest::newRow("all positive") << 1000.0 << OptDouble(50) << OptDouble(20) << -70.0 << 1000.0;
+  QTest::newRow("none given") << 1000.0 << OptDouble() << OptDouble() << 12.5 << 1012.5;
+  QTest::newRow("negative balance kept") << -300.0 << OptDouble() << OptDouble(kNaN) << 0.0 << -300.0;
+  QTest::newRow("infinite profit ignored") << 10.0 << OptDouble() << OptDouble() << qInf() << 10.0;
+}
+
+void ForexCalculationsTest::equity() {
+  QFETCH(double, balance);
+  QFETCH(OptDouble, bonus);
+  QFETCH(OptDouble, credit);
+  QFETCH(double, floating);
+  QFETCH(double, equity);
+  QCOMPARE(forexEquity(balance, bonus, credit, floating), equity);
+}
+
+void ForexCalculationsTest::marginLevel_data() {
+  QTest::addColumn<double>("equity");
+  QTest::addColumn<double>("margin");
+  QTest::addColumn<OptDouble>("level");
+  QTest::newRow("margin 0") << 1000.0 << 0.0 << OptDouble();
+  QTest::newRow("margin 10") << 1000.0 << 10.0 << OptDouble(10000);
+  QTest::newRow("margin 0.01 -> above 99999") << 1000.0 << 0.01 << OptDouble();
+  QTest::newRow("exactly 99999") << 99999.0 << 100.0 << OptDouble(99999);
+  QTest::newRow("half") << 500.0 << 1000.0 << OptDouble(50);
+  QTest::newRow("negative equity") << -100.0 << 1000.0 << OptDouble(-10);
+  QTest::newRow("negative margin") << 1000.0 << -5.0 << OptDouble();
+  QTest::newRow("NaN equity") << kNaN << 100.0 << OptDouble();
+}
+
+void ForexCalculationsTest::marginLevel() {
+  QFETCH(double, equity);
+  QFETCH(double, margin);
+  QFETCH(OptDouble, level);
+  QCOMPARE(forexMarginLevel(equity, margin), level);
+}
+
+void ForexCalculationsTest::closedPnl_data() {
+  QTest::addColumn<QString>("side");
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<double>("entry");
+  QTest::addColumn<double>("exit");
+  QTest::addColumn<double>("lots");
+  QTest::addColumn<double>("pnl");
+  QTest::newRow("buy EURUSD") << "BUY" << "EURUSD" << 1.2 << 1.21 << 1.0 << 1000.0;
+  QTest::newRow("sell lower case") << "sell" << "EURUSD" << 1.1 << 1.105 << 0.1 << -50.0;
+  QTest::newRow("sell gold") << "SELL" << "XAUUSD" << 2000.0 << 1990.0 << 0.5 << 500.0;
+  QTest::newRow("buy BTCUSD contract 1") << "BUY" << "BTCUSD" << 60000.0 << 61000.0 << 0.1 << 100.0;
+  QTest::newRow("equal prices") << "BUY" << "EURUSD" << 1.1 << 1.1 << 1.0 << 0.0;
+  QTest::newRow("no entry") << "BUY" << "EURUSD" << 0.0 << 1.1 << 1.0 << 0.0;
+  QTest::newRow("no exit") << "BUY" << "EURUSD" << 1.1 << 0.0 << 1.0 << 0.0;
+  QTest::newRow("no lots") << "BUY" << "EURUSD" << 1.1 << 1.2 << 0.0 << 0.0;
+}
+
+void ForexCalculationsTest::closedPnl() {
+  QFETCH(QString, side);
+  QFETCH(QString, symbol);
+  QFETCH(double, entry);
+  QFETCH(double, exit);
+  QFETCH(double, lots);
+  QFETCH(double, pnl);
+  const double got = computeClosedPnl(side, symbol, entry, exit, lots);
+  QVERIFY2(std::fabs(got - pnl) < 1e-6, qPrintable(QString::number(got, 'g', 17)));
+}
+
+void ForexCalculationsTest::defaultContractSize_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<double>("size");
+  QTest::newRow("XAGUSD") << "XAGUSD" << 100.0;
+  QTest::newRow("xptusd") << "xptusd" << 100.0;
+  QTest::newRow("XPDUSD") << "XPDUSD" << 100.0;
+  QTest::newRow("XAU/USD") << "XAU/USD" << 100.0;
+  QTest::newRow("ETHUSD") << "ETHUSD" << 1.0;
+  QTest::newRow("BTCUSD") << "BTCUSD" << 1.0;
+  QTest::newRow("GBPUSD") << "GBPUSD" << 100000.0;
+  QTest::newRow("EUR/USD is not six letters") << "EUR/USD" << 1.0;
+  QTest::newRow("US30") << "US30" << 1.0;
+}
+
+void ForexCalculationsTest::defaultContractSize() {
+  QFETCH(QString, symbol);
+  QFETCH(double, size);
+  QCOMPARE(qv::defaultContractSize(symbol), size);
+}
+
+void ForexCalculationsTest::symbolNormalisation() {
+  QCOMPARE(normalizeForexSymbol(" eur/usd "), QString("EURUSD"));
+  QCOMPARE(normalizeForexSymbol("xau_usd\t"), QString("XAUUSD"));
+  QVERIFY(sameForexSymbol("EUR-USD", "eurusd"));
+  QVERIFY(!sameForexSymbol("EURUSD", "EURUSDT"));
+}
+
+void ForexCalculationsTest::gateRefusesWhileBusy() {
+  ManualClock clock;
+  ForexRequestGate gate;
+  QSignalSpy busy(&gate, &ForexRequestGate::busyChanged);
+  int started = 0;
+  auto slow = [&]() -> QCoro::Task<int> {
+    ++started;
+    co_await clock.delay(100);
+    co_return 7;
+  };
+  auto first = gate.run(slow);
+  QVERIFY(gate.busy());
+  auto second = test::await(gate.run(slow));
+  QCOMPARE(second, std::nullopt);
+  QCOMPARE(started, 1);
+  clock.advance(100);
+  QCOMPARE(test::await(std::move(first)), std::optional<int>(7));
+  QVERIFY(!gate.busy());
+  QCOMPARE(busy.size(), 2);
+}
+
+void ForexCalculationsTest::gateReopensAfterFailure() {
+  ForexRequestGate gate;
+  auto failing = []() -> QCoro::Task<int> {
+    throw std::runtime_error("refused");
+    co_return 0;
+  };
+  bool threw = false;
+  try {
+    test::await(gate.run(failing));
+  } catch (const std::runtime_error& e) {
+    threw = QString(e.what()) == "refused";
+  }
+  QVERIFY(threw);
+  QVERIFY(!gate.busy());
+  auto ok = []() -> QCoro::Task<int> { co_return 3; };
+  QCOMPARE(test::await(gate.run(ok)), std::optional<int>(3));
+}
+
+void ForexCalculationsTest::gateRunsVoidActions() {
+  ManualClock clock;
+  ForexRequestGate gate;
+  auto action = [&]() -> QCoro::Task<void> { co_await clock.delay(10); };
+  auto first = gate.run(action);
+  QCOMPARE(test::await(gate.run(action)), false);
+  clock.advance(10);
+  QCOMPARE(test::await(std::move(first)), true);
+  QVERIFY(!gate.busy());
+}
