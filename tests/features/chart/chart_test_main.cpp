@@ -1,4 +1,10 @@
+#include "features/chart/candle_parser_test.h"
+#include "features/chart/candle_series_test.h"
+#include "features/chart/chart_geometry_test.h"
+#include "features/chart/chart_history_cache_test.h"
+#include "features/chart/chart_history_policy_test.h"
 #include "features/chart/chart_indicator_records_test.h"
 #include "support/test_support.h"
 
-QV_TEST_MAIN_CORE(ChartIndicatorRecordsTest)
+QV_TEST_MAIN_CORE(ChartIndicatorRecordsTest, ChartHistoryPolicyTest, CandleParserTest, ChartGeometryTest,
+                  ChartHistoryCacheTest, CandleSeriesTest)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+
+#include "features/chart/domain/indicators/chart_indicator_plot.h"
+#include "features/chart/domain/indicators/chart_indicator_spec.h"
+
+namespace qv {
+
+// One active indicator's plots, cut to the visible window, with the catalogue
+// entry that made them (the painter reads its pane, label, bounds and levels).
+struct ComputedStudy {
+  ChartIndicatorSpec spec;
+  QList<ChartIndicatorPlot> plots;
+};
+
+}  // namespace qv
