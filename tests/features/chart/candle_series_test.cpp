@@ -399,6 +399,9 @@ void CandleSeriesTest::intervalSwitchDropsOlderPage() {
   fetch.delayMs = 1'000;
   auto older = series.loadOlder();
   QVERIFY(series.isLoadingOlder());
+  // A second pan while the page loads starts no other request.
+  test::await(series.loadOlder());
+  QCOMPARE(fetch.calls, 2);
   fetch.delayMs = 0;
   series.setInterval(intervalOf("1h"));
   test::await(series.loadInitial());
