@@ -3,8 +3,12 @@
 #include "features/chart/chart_geometry_test.h"
 #include "features/chart/chart_history_cache_test.h"
 #include "features/chart/chart_history_policy_test.h"
+#include "features/chart/chart_indicator_catalog_test.h"
 #include "features/chart/chart_indicator_records_test.h"
+#include "features/chart/indicator_edge_cases_test.h"
+#include "features/chart/indicator_engine_test.h"
 #include "support/test_support.h"
 
 QV_TEST_MAIN_CORE(ChartIndicatorRecordsTest, ChartHistoryPolicyTest, CandleParserTest, ChartGeometryTest,
-                  ChartHistoryCacheTest, CandleSeriesTest)
+                  ChartHistoryCacheTest, CandleSeriesTest, ChartIndicatorCatalogTest, IndicatorEngineTest,
+                  IndicatorEdgeCasesTest)

@@ -1,0 +1,479 @@
+#include "features/chart/domain/indicators/indicator_blocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qv::indicators {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+void fillMissing(Output out) { std::fill(out.begin(), out.end(), kNaN); }
+
+bool allUsable(Series x) {
+  // One branch-free pass; lets the windowed blocks skip the per-entry checks.
+  double acc = 0;
+  for (double v : x) acc += v - v;
+  return acc == 0;
+}
+
+// Exponential recursion seeded with the first usable value.
+void expAverage(Series x, double alpha, Output out) {
+  const double keep = 1 - alpha;
+  size_t i = 0;
+  const size_t len = x.size();
+  for (; i < len && !usable(x[i]); ++i) out[i] = kNaN;
+  if (i == len) return;
+  double r = x[i];
+  out[i++] = r;
+  for (; i < len; ++i) {
+    const double v = x[i];
+    if (usable(v)) {
+      r = v * alpha + r * keep;
+      out[i] = r;
+    } else {
+      out[i] = kNaN;
+    }
+  }
+}
+
+// Monotonic deque over a ring of n + 1 slots; `better(a, b)` when a should
+// evict b (ties evict, so the newest of equal values stays).
+template <class Better>
+void windowExtreme(Series x, int n, Output out, std::span<int> ring, Better better) {
+  if (n <= 0) return fillMissing(out);
+  const int cap = n + 1;
+  int head = 0, size = 0;
+  auto slot = [&](int k) { const int p = head + k; return p >= cap ? p - cap : p; };
+  const int len = static_cast<int>(x.size());
+  for (int i = 0; i < len; ++i) {
+    const double v = x[i];
+    if (usable(v)) {
+      while (size > 0 && better(v, x[ring[slot(size - 1)]])) --size;
+      ring[slot(size)] = i;
+      ++size;
+    }
+    while (size > 0 && ring[head] <= i - n) {
+      head = head + 1 == cap ? 0 : head + 1;
+      --size;
+    }
+    out[i] = size > 0 ? x[ring[head]] : kNaN;
+  }
+}
+
+}  // namespace
+
+void closes(ChartCandles c, Output out) {
+  for (size_t i = 0; i < c.size(); ++i) out[i] = c[i].close;
+}
+void opens(ChartCandles c, Output out) {
+  for (size_t i = 0; i < c.size(); ++i) out[i] = c[i].open;
+}
+void highs(ChartCandles c, Output out) {
+  for (size_t i = 0; i < c.size(); ++i) out[i] = c[i].high;
+}
+void lows(ChartCandles c, Output out) {
+  for (size_t i = 0; i < c.size(); ++i) out[i] = c[i].low;
+}
+void typicals(ChartCandles c, Output out) {
+  for (size_t i = 0; i < c.size(); ++i) out[i] = (c[i].high + c[i].low + c[i].close) / 3;
+}
+void medians(ChartCandles c, Output out) {
+  for (size_t i = 0; i < c.size(); ++i) out[i] = (c[i].high + c[i].low) / 2;
+}
+void volumes(ChartCandles c, Output out) {
+  for (size_t i = 0; i < c.size(); ++i) out[i] = c[i].volume > 0 ? c[i].volume : 1.0;
+}
+
+void sma(Series x, int n, Output out) {
+  if (n <= 0) return fillMissing(out);
+  const size_t len = x.size();
+  const size_t w = static_cast<size_t>(n);
+  if (allUsable(x)) {
+    // The running sum is summed afresh once per window length, so long series
+    // do not drift.
+    double sum = 0;
+    size_t i = 0;
+    for (; i < len && i < w; ++i) {
+      sum += x[i];
+      out[i] = sum / static_cast<double>(i + 1);
+    }
+    const double count = static_cast<double>(w);
+    while (i < len) {
+      const size_t stop = std::min(len, i + w);
+      double fresh = 0;
+      for (; i < stop; ++i) {
+        sum += x[i] - x[i - w];
+        fresh += x[i];
+        out[i] = sum / count;  // a flat series gives exactly its price
+      }
+      sum = fresh;  // the whole window ending at stop - 1 (unless the input ended)
+    }
+    return;
+  }
+  double sum = 0;
+  int count = 0;
+  int refresh = n;
+  for (size_t i = 0; i < len; ++i) {
+    const double v = x[i];
+    if (usable(v)) {
+      sum += v;
+      ++count;
+    }
+    if (i >= w) {
+      const double o = x[i - w];
+      if (usable(o)) {
+        sum -= o;
+        --count;
+      }
+    }
+    if (--refresh == 0) {
+      refresh = n;
+      sum = 0;
+      for (size_t j = i + 1 - std::min(w, i + 1); j <= i; ++j)
+        if (usable(x[j])) sum += x[j];
+    }
+    out[i] = count > 0 ? sum / count : kNaN;
+  }
+}
+
+void ema(Series x, int n, Output out) {
+  if (n <= 0) return fillMissing(out);
+  expAverage(x, 2.0 / (n + 1), out);
+}
+
+void rma(Series x, int n, Output out) {
+  if (n <= 0) return fillMissing(out);
+  expAverage(x, 1.0 / n, out);
+}
+
+void wma(Series x, int n, Output out) {
+  if (n <= 0) return fillMissing(out);
+  const size_t len = x.size();
+  const size_t w = static_cast<size_t>(n);
+  // W = sum of weight * value, S = sum of values, over the usable entries of
+  // the window; weights run 1..m from the oldest.
+  double W = 0, S = 0;
+  long long weights = 0, count = 0;
+  int refresh = n;
+  for (size_t i = 0; i < len; ++i) {
+    const double raw = x[i];
+    const bool u = usable(raw);
+    const double v = u ? raw : 0.0;
+    if (i < w) {
+      const double k = static_cast<double>(i + 1);
+      W += k * v;
+      weights += u ? static_cast<long long>(i + 1) : 0;
+    } else {
+      W -= S;
+      weights -= count;
+      const double o = x[i - w];
+      if (usable(o)) {
+        S -= o;
+        --count;
+      }
+      W += static_cast<double>(w) * v;
+      weights += u ? n : 0;
+    }
+    S += v;
+    count += u;
+    if (--refresh == 0) {
+      refresh = n;
+      const size_t m = std::min(w, i + 1);
+      const size_t first = i + 1 - m;
+      W = 0;
+      S = 0;
+      for (size_t j = first; j <= i; ++j) {
+        if (!usable(x[j])) continue;
+        W += static_cast<double>(j - first + 1) * x[j];
+        S += x[j];
+      }
+    }
+    out[i] = weights > 0 ? W / static_cast<double>(weights) : kNaN;
+  }
+}
+
+void highest(Series x, int n, Output out, std::span<int> ring) {
+  windowExtreme(x, n, out, ring, [](double a, double b) { return a >= b; });
+}
+
+void lowest(Series x, int n, Output out, std::span<int> ring) {
+  windowExtreme(x, n, out, ring, [](double a, double b) { return a <= b; });
+}
+
+void stdev(Series x, Series mean, Output out) {
+  constexpr size_t w = 20;
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double m = mean[i];
+    if (!usable(m)) {
+      out[i] = kNaN;
+      continue;
+    }
+    double s = 0;
+    int k = 0;
+    for (size_t j = i + 1 - std::min(w, i + 1); j <= i; ++j) {
+      const double v = x[j];
+      if (!usable(v)) continue;
+      s += (v - m) * (v - m);
+      ++k;
+    }
+    out[i] = std::sqrt(s / k);
+  }
+}
+
+void rsi(Series x, int n, Output out) {
+  const size_t len = x.size();
+  if (len < 2 || n <= 0) return fillMissing(out);
+  const double alpha = 1.0 / n, keep = 1 - alpha;
+  double g = 0, l = 0;  // both averages seeded with the 0 of entry 0
+  out[0] = kNaN;
+  for (size_t i = 1; i < len; ++i) {
+    const double d = x[i] - x[i - 1];
+    const double gain = d > 0 ? d : 0.0;
+    const double loss = d < 0 ? -d : 0.0;
+    // An unusable move leaves the averages alone and reads as 0 here.
+    double gi = 0, li = 0;
+    if (usable(gain)) gi = g = gain * alpha + g * keep;
+    if (usable(loss)) li = l = loss * alpha + l * keep;
+    if (gi == 0 && li == 0) out[i] = 50;
+    else if (li != 0) out[i] = 100 - 100 / (1 + gi / li);
+    else out[i] = 100;
+  }
+}
+
+namespace {
+
+double linregWindow(Series x, size_t i, size_t m) {
+  const size_t first = i + 1 - m;
+  double sx = 0, sxx = 0, sy = 0, sxy = 0;
+  for (size_t t = 0; t < m; ++t) {
+    const double y = x[first + t];
+    sx += t;
+    sxx += static_cast<double>(t * t);
+    sy += y;
+    sxy += t * y;
+  }
+  const double md = static_cast<double>(m);
+  const double d = md * sxx - sx * sx;
+  if (d == 0) return sy / md;
+  const double slope = (md * sxy - sx * sy) / d;
+  const double intercept = (sy - slope * sx) / md;
+  return intercept + slope * (md - 1);
+}
+
+}  // namespace
+
+void linreg(Series x, Output out) {
+  constexpr size_t w = 25;
+  const size_t len = x.size();
+  // Sy and Sxy slide with the window (abscissa 0 at its oldest entry) and are
+  // summed afresh once per window length; a window holding a value that is not
+  // finite is computed as it stands.
+  double sy = 0, sxy = 0;
+  int bad = 0;
+  size_t refresh = w;
+  for (size_t i = 0; i < len; ++i) {
+    const double raw = x[i];
+    const bool u = usable(raw);
+    const double v = u ? raw : 0.0;
+    bad += !u;
+    if (i < w) {
+      sxy += static_cast<double>(i) * v;
+    } else {
+      const double o = x[i - w];
+      const bool ou = usable(o);
+      bad -= !ou;
+      sy -= ou ? o : 0.0;
+      sxy -= sy;  // every remaining abscissa drops by one
+      sxy += static_cast<double>(w - 1) * v;
+    }
+    sy += v;
+    const size_t m = std::min(w, i + 1);
+    if (--refresh == 0) {
+      refresh = w;
+      sy = sxy = 0;
+      const size_t first = i + 1 - m;
+      for (size_t t = 0; t < m; ++t) {
+        const double y = x[first + t];
+        if (!usable(y)) continue;
+        sy += y;
+        sxy += static_cast<double>(t) * y;
+      }
+    }
+    if (m <= 1) {
+      out[i] = raw;
+    } else if (bad > 0) {
+      out[i] = linregWindow(x, i, m);
+    } else {
+      const double md = static_cast<double>(m);
+      const double sx = md * (md - 1) / 2;
+      const double sxx = (md - 1) * md * (2 * md - 1) / 6;
+      const double d = md * sxx - sx * sx;
+      if (d == 0) {
+        out[i] = sy / md;
+      } else {
+        const double slope = (md * sxy - sx * sy) / d;
+        out[i] = (sy - slope * sx) / md + slope * (md - 1);
+      }
+    }
+  }
+}
+
+void kama(Series x, Output out) {
+  constexpr size_t period = 10;
+  const size_t len = x.size();
+  double running = 0;
+  // The ten-step volatility slides over the usable differences; a window with
+  // a difference that is not finite is summed as it stands.
+  double vol = 0;
+  int bad = 0;
+  size_t refresh = period;
+  for (size_t i = 0; i < len; ++i) {
+    if (i >= 1) {
+      const double d = std::abs(x[i] - x[i - 1]);
+      const bool u = usable(d);
+      vol += u ? d : 0.0;
+      bad += !u;
+      if (i > period) {
+        const double o = std::abs(x[i - period] - x[i - period - 1]);
+        const bool ou = usable(o);
+        vol -= ou ? o : 0.0;
+        bad -= !ou;
+      }
+    }
+    if (i < period) {
+      out[i] = running = x[i];
+      continue;
+    }
+    double volatility = vol;
+    if (--refresh == 0 || bad > 0) {
+      double fresh = 0, exact = 0;
+      for (size_t j = i - period + 1; j <= i; ++j) {
+        const double d = std::abs(x[j] - x[j - 1]);
+        exact += d;
+        if (usable(d)) fresh += d;
+      }
+      if (refresh == 0) {
+        refresh = period;
+        vol = fresh;
+      }
+      volatility = exact;
+    }
+    const double change = std::abs(x[i] - x[i - period]);
+    const double efficiency = volatility == 0 ? 0.0 : change / volatility;
+    const double s = efficiency * 0.6021505376344085 + 0.06451612903225806;
+    running = running + s * s * (x[i] - running);
+    out[i] = running;
+  }
+}
+
+void hmaFrom(Series wma10, Series wma21, Output scratch, Output out) {
+  for (size_t i = 0; i < wma10.size(); ++i) scratch[i] = 2 * wma10[i] - wma21[i];  // NaN stays NaN
+  wma(scratch, 5, out);
+}
+
+void zlemaInput(Series x, Output out) {
+  for (size_t i = 0; i < x.size(); ++i) out[i] = x[i] + (x[i] - x[i < 9 ? 0 : i - 9]);
+}
+
+void trueRange(ChartCandles c, Output out) {
+  if (c.empty()) return;
+  out[0] = c[0].high - c[0].low;
+  for (size_t i = 1; i < c.size(); ++i) {
+    const double pc = c[i - 1].close;
+    out[i] = std::max({c[i].high - c[i].low, std::abs(c[i].high - pc), std::abs(c[i].low - pc)});
+  }
+}
+
+void vwma(ChartCandles c, Output out) {
+  constexpr size_t w = 20;
+  double pv = 0, v = 0;
+  size_t refresh = w;
+  auto eff = [](double vol) { return vol > 0 ? vol : 1.0; };
+  for (size_t i = 0; i < c.size(); ++i) {
+    const double vi = eff(c[i].volume);
+    pv += c[i].close * vi;
+    v += vi;
+    if (i >= w) {
+      const double vo = eff(c[i - w].volume);
+      pv -= c[i - w].close * vo;
+      v -= vo;
+    }
+    if (--refresh == 0) {
+      refresh = w;
+      pv = v = 0;
+      for (size_t j = i + 1 - std::min(w, i + 1); j <= i; ++j) {
+        const double vj = eff(c[j].volume);
+        pv += c[j].close * vj;
+        v += vj;
+      }
+    }
+    out[i] = pv / v;
+  }
+}
+
+void psar(ChartCandles c, Output out) {
+  if (c.empty()) return;
+  bool up = true;
+  double ep = c[0].high, sar = c[0].low, af = 0.02;
+  out[0] = c[0].low;
+  for (size_t i = 1; i < c.size(); ++i) {
+    const double next = sar + (ep - sar) * af;
+    if (up) {
+      if (c[i].low < next) {
+        out[i] = ep;
+        sar = ep;
+        ep = c[i].low;
+        af = 0.02;
+        up = false;
+        continue;
+      }
+      if (c[i].high > ep) {
+        ep = c[i].high;
+        af = std::min(af + 0.02, 0.2);
+      }
+    } else {
+      if (c[i].high > next) {
+        out[i] = ep;
+        sar = ep;
+        ep = c[i].high;
+        af = 0.02;
+        up = true;
+        continue;
+      }
+      if (c[i].low < ep) {
+        ep = c[i].low;
+        af = std::min(af + 0.02, 0.2);
+      }
+    }
+    out[i] = next;
+    sar = next;
+  }
+}
+
+void supertrend(ChartCandles c, Series atr10, Output out) {
+  if (c.empty()) return;
+  double upper = 0, lower = 0;
+  bool up = true;
+  for (size_t i = 0; i < c.size(); ++i) {
+    const double a = usable(atr10[i]) ? atr10[i] : c[i].high - c[i].low;
+    const double mid = (c[i].high + c[i].low) / 2;
+    const double bu = mid + 3 * a, bl = mid - 3 * a;
+    if (i == 0) {
+      upper = bu;
+      lower = bl;
+      out[0] = bl;
+      continue;
+    }
+    const double pc = c[i - 1].close;
+    if (bu < upper || pc > upper) upper = bu;
+    if (bl > lower || pc < lower) lower = bl;
+    if (c[i].close > upper) up = true;
+    else if (c[i].close < lower) up = false;
+    out[i] = up ? lower : upper;
+  }
+}
+
+}  // namespace qv::indicators

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+
+class IndicatorEngineTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void everyEntryMatchesReference_data();
+  void everyEntryMatchesReference();
+  void longWalkMatchesReference();
+  void blocksSkipMissingValues_data();
+  void blocksSkipMissingValues();
+  void sharedBlocksGiveTheSameValues();
+  void plotsAreViewsReusedAcrossRecomputes();
+  void nothingCarriesOverBetweenRecomputes();
+  void specComputeReturnsOwnedLists();
+  void unknownIdsAreSkipped();
+};
