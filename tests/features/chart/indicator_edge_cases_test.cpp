@@ -38,7 +38,7 @@ void IndicatorEdgeCasesTest::oneCandle() {
   namespace ib = indicators;
   const std::vector<double> x{1.102};
   std::vector<double> out(1), mean(1);
-  std::vector<int> ring(300);
+  std::vector<double> ring(x.size());
   for (int n : {1, 5, 200}) {
     ib::sma(x, n, out); QCOMPARE(out[0], 1.102);
     ib::wma(x, n, out); QCOMPARE(out[0], 1.102);

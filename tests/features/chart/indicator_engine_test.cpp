@@ -98,7 +98,7 @@ void IndicatorEngineTest::blocksSkipMissingValues() {
   x[120] = inf;
   x[121] = -inf;
   std::vector<double> out(x.size()), scratch(x.size()), a(x.size()), b(x.size());
-  std::vector<int> ring(64);
+  std::vector<double> ring(x.size());
   const auto ref = toReference(x);
   // Blocks that read every entry as it stands see the gaps as NaN.
   reference::Series raw(x.begin(), x.end());

@@ -1,6 +1,7 @@
 #include "features/chart/domain/indicators/indicator_blocks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -39,27 +40,50 @@ void expAverage(Series x, double alpha, Output out) {
   }
 }
 
-// Monotonic deque over a ring of n + 1 slots; `better(a, b)` when a should
-// evict b (ties evict, so the newest of equal values stays).
-template <class Better>
-void windowExtreme(Series x, int n, Output out, std::span<int> ring, Better better) {
-  if (n <= 0) return fillMissing(out);
-  const int cap = n + 1;
-  int head = 0, size = 0;
-  auto slot = [&](int k) { const int p = head + k; return p >= cap ? p - cap : p; };
+// Monotonic deque of the window's candidates, oldest first, over a ring
+// whose size is a power of two. `kMax` keeps the greatest; a new value evicts
+// equal ones, so the newest of equal values stays. `report(i, slot)` receives the
+// window's extreme, or null when the window holds no usable value.
+template <bool kMax, bool kCheck, class Report>
+void windowExtreme(Series x, int n, std::span<WindowSlot> ring, Report&& report) {
+  const size_t mask = ring.size() - 1;
+  size_t head = 0, tail = 0;
   const int len = static_cast<int>(x.size());
   for (int i = 0; i < len; ++i) {
     const double v = x[i];
-    if (usable(v)) {
-      while (size > 0 && better(v, x[ring[slot(size - 1)]])) --size;
-      ring[slot(size)] = i;
-      ++size;
+    if (!kCheck || usable(v)) {
+      while (tail != head && (kMax ? ring[(tail - 1) & mask].value <= v : ring[(tail - 1) & mask].value >= v)) --tail;
+      ring[tail & mask] = {v, i};
+      ++tail;
     }
-    while (size > 0 && ring[head] <= i - n) {
-      head = head + 1 == cap ? 0 : head + 1;
-      --size;
-    }
-    out[i] = size > 0 ? x[ring[head]] : kNaN;
+    // The window moves by one, so at most one candidate leaves it.
+    if (tail != head && ring[head & mask].index <= i - n) ++head;
+    report(i, tail != head ? &ring[head & mask] : nullptr);
+  }
+}
+
+// Window extremes by blocks of n: the running extreme from each block's start
+// (prefix) and towards its end (suffix); the window ending at i is covered by
+// the suffix at its first entry and the prefix at i. Branch-free, three passes.
+// Entries that are not finite stand in as the worst value and a window made of
+// them only has none.
+template <bool kMax>
+void blockExtreme(Series x, int n, Output out, Output suffix) {
+  if (n <= 0) return fillMissing(out);
+  constexpr double worst = kMax ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  auto pick = [](double a, double b) { return kMax ? (a > b ? a : b) : (a < b ? a : b); };
+  auto value = [&](size_t j) { return usable(x[j]) ? x[j] : worst; };
+  const size_t len = x.size(), w = static_cast<size_t>(n);
+  for (size_t start = 0; start < len; start += w) {
+    const size_t end = std::min(len, start + w);
+    double acc = worst;
+    for (size_t j = start; j < end; ++j) out[j] = acc = pick(acc, value(j));
+    acc = worst;
+    for (size_t j = end; j-- > start;) suffix[j] = acc = pick(acc, value(j));
+  }
+  for (size_t i = 0; i < len; ++i) {
+    const double e = i + 1 >= w ? pick(suffix[i + 1 - w], out[i]) : out[i];
+    out[i] = e == worst ? kNaN : e;
   }
 }
 
@@ -195,25 +219,42 @@ void wma(Series x, int n, Output out) {
   }
 }
 
-void highest(Series x, int n, Output out, std::span<int> ring) {
-  windowExtreme(x, n, out, ring, [](double a, double b) { return a >= b; });
-}
+size_t windowRingSize(int n) { return std::bit_ceil(static_cast<size_t>(std::max(n, 0)) + 2); }
 
-void lowest(Series x, int n, Output out, std::span<int> ring) {
-  windowExtreme(x, n, out, ring, [](double a, double b) { return a <= b; });
+void highest(Series x, int n, Output out, Output scratch) { blockExtreme<true>(x, n, out, scratch); }
+
+void lowest(Series x, int n, Output out, Output scratch) { blockExtreme<false>(x, n, out, scratch); }
+
+void aroon(Series x, int period, bool up, Output out, std::span<WindowSlot> ring) {
+  const double scale = 100.0 / period;
+  auto report = [&](int i, const WindowSlot* s) { out[i] = s ? (s->index - i + period) * scale : kNaN; };
+  if (up) windowExtreme<true, true>(x, period + 1, ring, report);
+  else windowExtreme<false, true>(x, period + 1, ring, report);
 }
 
 void stdev(Series x, Series mean, Output out) {
   constexpr size_t w = 20;
+  const bool plain = allUsable(x);
   for (size_t i = 0; i < x.size(); ++i) {
     const double m = mean[i];
     if (!usable(m)) {
       out[i] = kNaN;
       continue;
     }
+    const size_t first = i + 1 - std::min(w, i + 1);
+    if (plain) {
+      // Four running sums keep the adds independent.
+      double s[4] = {0, 0, 0, 0};
+      size_t j = first;
+      for (; j + 4 <= i + 1; j += 4)
+        for (int k = 0; k < 4; ++k) s[k] += (x[j + k] - m) * (x[j + k] - m);
+      for (; j <= i; ++j) s[0] += (x[j] - m) * (x[j] - m);
+      out[i] = std::sqrt((s[0] + s[1] + s[2] + s[3]) / static_cast<double>(i + 1 - first));
+      continue;
+    }
     double s = 0;
     int k = 0;
-    for (size_t j = i + 1 - std::min(w, i + 1); j <= i; ++j) {
+    for (size_t j = first; j <= i; ++j) {
       const double v = x[j];
       if (!usable(v)) continue;
       s += (v - m) * (v - m);
@@ -237,6 +278,7 @@ void rsi(Series x, int n, Output out) {
     double gi = 0, li = 0;
     if (usable(gain)) gi = g = gain * alpha + g * keep;
     if (usable(loss)) li = l = loss * alpha + l * keep;
+    // Written as defined: StochRSI compares these values for equality.
     if (gi == 0 && li == 0) out[i] = 50;
     else if (li != 0) out[i] = 100 - 100 / (1 + gi / li);
     else out[i] = 100;

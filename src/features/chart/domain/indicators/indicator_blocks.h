@@ -33,9 +33,18 @@ void sma(Series x, int n, Output out);
 void ema(Series x, int n, Output out);
 void rma(Series x, int n, Output out);
 void wma(Series x, int n, Output out);
-// `ring` needs n + 1 entries.
-void highest(Series x, int n, Output out, std::span<int> ring);
-void lowest(Series x, int n, Output out, std::span<int> ring);
+// `scratch` has the length of x.
+void highest(Series x, int n, Output out, Output scratch);
+void lowest(Series x, int n, Output out, Output scratch);
+// Scratch of the Aroon deque: a ring of windowRingSize(n) slots.
+struct WindowSlot {
+  double value;
+  int index;
+};
+size_t windowRingSize(int n);  // a power of two above n
+// Aroon over the candles i - period .. i: (newest index of the extreme - i + period) / period * 100,
+// of the highest value when `up`, else of the lowest.
+void aroon(Series x, int period, bool up, Output out, std::span<WindowSlot> ring);
 // Population deviation over the window of 20 around `mean` = sma(x, 20).
 void stdev(Series x, Series mean, Output out);
 void rsi(Series x, int n, Output out);

@@ -17,9 +17,10 @@ std::span<double> IndicatorWorkspace::newSeries() {
   return b;
 }
 
-std::span<int> IndicatorWorkspace::ring(int n) {
-  if (ring_.size() < static_cast<size_t>(n) + 1) ring_.resize(static_cast<size_t>(n) + 1);
-  return ring_;
+std::span<indicators::WindowSlot> IndicatorWorkspace::ring(int n) {
+  const size_t size = indicators::windowRingSize(n);
+  if (ring_.size() < size) ring_.resize(size);
+  return std::span(ring_).first(size);
 }
 
 template <class Fill>
@@ -60,11 +61,11 @@ QV_PERIOD_BLOCK(rsi)
 #undef QV_PERIOD_BLOCK
 
 IndicatorWorkspace::Series IndicatorWorkspace::highest(Series x, int n) {
-  return memo(Block::highest, x.data(), n, [&](auto out) { ib::highest(x, n, out, ring(n)); });
+  return memo(Block::highest, x.data(), n, [&](auto out) { ib::highest(x, n, out, newSeries()); });
 }
 
 IndicatorWorkspace::Series IndicatorWorkspace::lowest(Series x, int n) {
-  return memo(Block::lowest, x.data(), n, [&](auto out) { ib::lowest(x, n, out, ring(n)); });
+  return memo(Block::lowest, x.data(), n, [&](auto out) { ib::lowest(x, n, out, newSeries()); });
 }
 
 IndicatorWorkspace::Series IndicatorWorkspace::stdev(Series x) {

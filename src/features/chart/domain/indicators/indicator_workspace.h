@@ -53,8 +53,8 @@ class IndicatorWorkspace {
   Series psar();
   Series supertrend();
 
-  // Scratch ring for the window deques (at least n + 1 entries).
-  std::span<int> ring(int n);
+  // Scratch ring for the window deques of width n.
+  std::span<indicators::WindowSlot> ring(int n);
 
  private:
   enum class Block : uint8_t {
@@ -75,7 +75,7 @@ class IndicatorWorkspace {
   std::vector<std::vector<double>> buffers_;
   size_t used_ = 0;
   std::vector<MemoEntry> memo_;
-  std::vector<int> ring_;
+  std::vector<indicators::WindowSlot> ring_;
 };
 
 }  // namespace qv

@@ -78,8 +78,6 @@ Plots atrBands(IndicatorWorkspace& w) {
 Plots vwap(IndicatorWorkspace& w) {
   constexpr qint64 kDayMs = 86'400'000;
   auto candles = w.candles();
-  auto tp = w.typical();
-  auto v = w.volume();
   auto out = w.newSeries();
   double sv = 0, spv = 0;
   qint64 day = 0;
@@ -87,8 +85,10 @@ Plots vwap(IndicatorWorkspace& w) {
     const qint64 d = candles[i].time / kDayMs;
     if (i == 0 || d != day) sv = spv = 0;  // a new UTC day starts both sums again
     day = d;
-    sv += v[i];
-    spv += tp[i] * v[i];
+    const auto& k = candles[i];
+    const double v = k.volume > 0 ? k.volume : 1.0;
+    sv += v;
+    spv += (k.high + k.low + k.close) / 3 * v;
     out[i] = spv / sv;
   }
   return {out};

@@ -53,9 +53,12 @@ Plots cci(IndicatorWorkspace& w) {
     if (!usable(m[i])) return ChartPlotValues::kMissing;
     // The mean deviation needs the window again around this mean.
     const size_t first = i + 1 - std::min(window, i + 1);
-    double md = 0;
-    for (size_t j = first; j <= i; ++j) md += std::abs(tp[j] - m[i]);
-    md /= static_cast<double>(i + 1 - first);
+    double s[4] = {0, 0, 0, 0};  // independent adds
+    size_t j = first;
+    for (; j + 4 <= i + 1; j += 4)
+      for (int k = 0; k < 4; ++k) s[k] += std::abs(tp[j + k] - m[i]);
+    for (; j <= i; ++j) s[0] += std::abs(tp[j] - m[i]);
+    const double md = (s[0] + s[1] + s[2] + s[3]) / static_cast<double>(i + 1 - first);
     return md == 0 ? 0.0 : (tp[i] - m[i]) / (0.015 * md);
   })};
 }
@@ -121,28 +124,11 @@ Plots aroon(IndicatorWorkspace& w) {
   constexpr int period = 14;
   auto h = w.high();
   auto l = w.low();
-  // The newest index of the window's extreme (candles i - 14 .. i), kept by a
-  // monotonic deque in which a tie evicts the older candle.
-  auto newestExtreme = [&](Series x, auto better) {
-    auto out = w.newSeries();
-    auto ring = w.ring(period + 1);
-    const int cap = period + 2;
-    int head = 0, size = 0;
-    auto slot = [&](int k) { const int s = head + k; return s >= cap ? s - cap : s; };
-    for (int i = 0; i < static_cast<int>(x.size()); ++i) {
-      while (size > 0 && better(x[i], x[ring[slot(size - 1)]])) --size;
-      ring[slot(size)] = i;
-      ++size;
-      while (ring[head] < i - period) {
-        head = head + 1 == cap ? 0 : head + 1;
-        --size;
-      }
-      out[i] = (ring[head] - i + period) / static_cast<double>(period) * 100;
-    }
-    return Series(out);
-  };
-  return {newestExtreme(h, [](double a, double b) { return a >= b; }),
-          newestExtreme(l, [](double a, double b) { return a <= b; })};
+  auto up = w.newSeries();
+  indicators::aroon(h, period, true, up, w.ring(period + 1));
+  auto down = w.newSeries();
+  indicators::aroon(l, period, false, down, w.ring(period + 1));
+  return {up, down};
 }
 
 Plots trix(IndicatorWorkspace& w) {

@@ -1,0 +1,93 @@
+// The chart's indicator studies: each entry alone over a long series, and the
+// recompute the chart runs on every redraw, with its heap allocations.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "features/chart/candle_walks.h"
+#include "features/chart/domain/indicators/chart_indicator_catalog.h"
+#include "features/chart/domain/indicators/indicator_engine.h"
+
+namespace {
+std::atomic<long long> allocations{0};
+}
+
+// Every heap allocation of the program passes here, so a benchmark can count them.
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace qv;
+
+namespace {
+
+const std::vector<ChartCandleInput>& longWalk() {
+  static const auto candles = test::candleWalk(1'000'000, 42);
+  return candles;
+}
+
+// One entry alone over a million candles; the counter is time per candle.
+void entryAlone(benchmark::State& state, QString id) {
+  const auto& candles = longWalk();
+  const QStringList ids{id};
+  IndicatorEngine engine;
+  engine.compute(candles, ids);  // buffers sized once
+  for (auto _ : state) {
+    auto studies = engine.compute(candles, ids);
+    benchmark::DoNotOptimize(studies.data());
+  }
+  state.counters["per_candle"] = benchmark::Counter(static_cast<double>(candles.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+// The chart's redraw: the visible candles plus 220 earlier ones.
+void recompute(benchmark::State& state, const QStringList& ids) {
+  const auto candles = test::candleWalk(1'500, 43);
+  IndicatorEngine engine;
+  engine.compute(candles, ids);  // the first recompute sizes the buffers
+  const long long before = allocations.load();
+  for (auto _ : state) {
+    auto studies = engine.compute(candles, ids);
+    benchmark::DoNotOptimize(studies.data());
+  }
+  state.counters["allocs_per_recompute"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+}
+
+void typicalTen(benchmark::State& state) {
+  recompute(state, {"ema-20", "ema-50", "sma-200", "bb-20", "ichimoku", "psar", "vwap", "rsi-14", "macd", "stoch"});
+}
+
+void allEntries(benchmark::State& state) {
+  QStringList ids;
+  for (const auto& spec : ChartIndicatorCatalog::all()) ids << spec.id;
+  recompute(state, ids);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("ChartRecompute/typical10/1500", typicalTen)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("ChartRecompute/all68/1500", allEntries)->Unit(benchmark::kMicrosecond);
+  for (const auto& spec : ChartIndicatorCatalog::all()) {
+    const QString id = spec.id;
+    benchmark::RegisterBenchmark(("Entry/" + id.toStdString() + "/1000000").c_str(),
+                                 [id](benchmark::State& s) { entryAlone(s, id); })
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
