@@ -1,7 +1,6 @@
 #include "features/chart/domain/indicators/indicator_blocks.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -40,50 +39,68 @@ void expAverage(Series x, double alpha, Output out) {
   }
 }
 
-// Monotonic deque of the window's candidates, oldest first, over a ring
-// whose size is a power of two. `kMax` keeps the greatest; a new value evicts
-// equal ones, so the newest of equal values stays. `report(i, slot)` receives the
-// window's extreme, or null when the window holds no usable value.
-template <bool kMax, bool kCheck, class Report>
-void windowExtreme(Series x, int n, std::span<WindowSlot> ring, Report&& report) {
-  const size_t mask = ring.size() - 1;
-  size_t head = 0, tail = 0;
-  const int len = static_cast<int>(x.size());
-  for (int i = 0; i < len; ++i) {
-    const double v = x[i];
-    if (!kCheck || usable(v)) {
-      while (tail != head && (kMax ? ring[(tail - 1) & mask].value <= v : ring[(tail - 1) & mask].value >= v)) --tail;
-      ring[tail & mask] = {v, i};
-      ++tail;
-    }
-    // The window moves by one, so at most one candidate leaves it.
-    if (tail != head && ring[head & mask].index <= i - n) ++head;
-    report(i, tail != head ? &ring[head & mask] : nullptr);
-  }
-}
-
 // Window extremes by blocks of n: the running extreme from each block's start
 // (prefix) and towards its end (suffix); the window ending at i is covered by
-// the suffix at its first entry and the prefix at i. Branch-free, three passes.
-// Entries that are not finite stand in as the worst value and a window made of
-// them only has none.
+// the suffix at its first entry and the prefix at i. Three passes without a
+// data-dependent loop. Entries that are not finite stand in as the worst value,
+// and a window made of them only has none.
+template <bool kMax>
+struct Extreme {
+  static constexpr double worst =
+      kMax ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  static bool asGood(double a, double b) { return kMax ? a >= b : a <= b; }
+  static double pick(double a, double b) { return asGood(a, b) ? a : b; }
+  static double value(Series x, size_t j) { return usable(x[j]) ? x[j] : worst; }
+};
+
 template <bool kMax>
 void blockExtreme(Series x, int n, Output out, Output suffix) {
+  using E = Extreme<kMax>;
   if (n <= 0) return fillMissing(out);
-  constexpr double worst = kMax ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  auto pick = [](double a, double b) { return kMax ? (a > b ? a : b) : (a < b ? a : b); };
-  auto value = [&](size_t j) { return usable(x[j]) ? x[j] : worst; };
   const size_t len = x.size(), w = static_cast<size_t>(n);
   for (size_t start = 0; start < len; start += w) {
     const size_t end = std::min(len, start + w);
-    double acc = worst;
-    for (size_t j = start; j < end; ++j) out[j] = acc = pick(acc, value(j));
-    acc = worst;
-    for (size_t j = end; j-- > start;) suffix[j] = acc = pick(acc, value(j));
+    double acc = E::worst;
+    for (size_t j = start; j < end; ++j) out[j] = acc = E::pick(E::value(x, j), acc);
+    acc = E::worst;
+    for (size_t j = end; j-- > start;) suffix[j] = acc = E::pick(E::value(x, j), acc);
   }
   for (size_t i = 0; i < len; ++i) {
-    const double e = i + 1 >= w ? pick(suffix[i + 1 - w], out[i]) : out[i];
-    out[i] = e == worst ? kNaN : e;
+    const double e = i + 1 >= w ? E::pick(out[i], suffix[i + 1 - w]) : out[i];
+    out[i] = e == E::worst ? kNaN : e;
+  }
+}
+
+// The same blocks carrying the index of the extreme; of equal values the
+// newest index wins.
+template <bool kMax>
+void blockExtremeIndex(Series x, int n, Output index, Output prefix, Output suffix, Output suffixIndex) {
+  using E = Extreme<kMax>;
+  const size_t len = x.size(), w = static_cast<size_t>(n);
+  for (size_t start = 0; start < len; start += w) {
+    const size_t end = std::min(len, start + w);
+    double acc = E::worst, at = -1;
+    for (size_t j = start; j < end; ++j) {
+      const double v = E::value(x, j);
+      if (E::asGood(v, acc)) acc = v, at = static_cast<double>(j);  // newer wins a tie
+      prefix[j] = acc;
+      index[j] = at;
+    }
+    acc = E::worst, at = -1;
+    for (size_t j = end; j-- > start;) {
+      const double v = E::value(x, j);
+      if (!E::asGood(acc, v)) acc = v, at = static_cast<double>(j);  // older must be strictly better
+      suffix[j] = acc;
+      suffixIndex[j] = at;
+    }
+  }
+  for (size_t i = 0; i < len; ++i) {
+    double best = prefix[i];
+    if (i + 1 >= w && !E::asGood(prefix[i], suffix[i + 1 - w])) {
+      best = suffix[i + 1 - w];
+      index[i] = suffixIndex[i + 1 - w];
+    }
+    if (best == E::worst) index[i] = kNaN;
   }
 }
 
@@ -219,17 +236,15 @@ void wma(Series x, int n, Output out) {
   }
 }
 
-size_t windowRingSize(int n) { return std::bit_ceil(static_cast<size_t>(std::max(n, 0)) + 2); }
-
 void highest(Series x, int n, Output out, Output scratch) { blockExtreme<true>(x, n, out, scratch); }
 
 void lowest(Series x, int n, Output out, Output scratch) { blockExtreme<false>(x, n, out, scratch); }
 
-void aroon(Series x, int period, bool up, Output out, std::span<WindowSlot> ring) {
+void aroon(Series x, int period, bool up, Output out, Output scratch1, Output scratch2, Output scratch3) {
+  if (up) blockExtremeIndex<true>(x, period + 1, out, scratch1, scratch2, scratch3);
+  else blockExtremeIndex<false>(x, period + 1, out, scratch1, scratch2, scratch3);
   const double scale = 100.0 / period;
-  auto report = [&](int i, const WindowSlot* s) { out[i] = s ? (s->index - i + period) * scale : kNaN; };
-  if (up) windowExtreme<true, true>(x, period + 1, ring, report);
-  else windowExtreme<false, true>(x, period + 1, ring, report);
+  for (size_t i = 0; i < x.size(); ++i) out[i] = (out[i] - static_cast<double>(i) + period) * scale;
 }
 
 void stdev(Series x, Series mean, Output out) {

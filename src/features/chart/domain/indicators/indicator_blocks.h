@@ -1,7 +1,7 @@
 #pragma once
 // The numeric building blocks of the indicators. Every block writes one value
 // per input entry into `out` (same length as the input), a quiet NaN where it
-// has none, and allocates nothing: windowed blocks that need a scratch ring
+// has none, and allocates nothing: windowed blocks that need scratch space
 // take it from the caller.
 //
 // Windows are partial (entry i uses max(0, i - n + 1)..i); entries that are not
@@ -36,15 +36,9 @@ void wma(Series x, int n, Output out);
 // `scratch` has the length of x.
 void highest(Series x, int n, Output out, Output scratch);
 void lowest(Series x, int n, Output out, Output scratch);
-// Scratch of the Aroon deque: a ring of windowRingSize(n) slots.
-struct WindowSlot {
-  double value;
-  int index;
-};
-size_t windowRingSize(int n);  // a power of two above n
 // Aroon over the candles i - period .. i: (newest index of the extreme - i + period) / period * 100,
-// of the highest value when `up`, else of the lowest.
-void aroon(Series x, int period, bool up, Output out, std::span<WindowSlot> ring);
+// of the highest value when `up`, else of the lowest. The scratch series have the length of x.
+void aroon(Series x, int period, bool up, Output out, Output scratch1, Output scratch2, Output scratch3);
 // Population deviation over the window of 20 around `mean` = sma(x, 20).
 void stdev(Series x, Series mean, Output out);
 void rsi(Series x, int n, Output out);

@@ -17,12 +17,6 @@ std::span<double> IndicatorWorkspace::newSeries() {
   return b;
 }
 
-std::span<indicators::WindowSlot> IndicatorWorkspace::ring(int n) {
-  const size_t size = indicators::windowRingSize(n);
-  if (ring_.size() < size) ring_.resize(size);
-  return std::span(ring_).first(size);
-}
-
 template <class Fill>
 IndicatorWorkspace::Series IndicatorWorkspace::memo(Block block, const double* input, int period, Fill&& fill) {
   for (const auto& m : memo_)

@@ -53,9 +53,6 @@ class IndicatorWorkspace {
   Series psar();
   Series supertrend();
 
-  // Scratch ring for the window deques of width n.
-  std::span<indicators::WindowSlot> ring(int n);
-
  private:
   enum class Block : uint8_t {
     close, open, high, low, typical, median, volume, sma, ema, rma, wma, highest, lowest, stdev, rsi,
@@ -75,7 +72,6 @@ class IndicatorWorkspace {
   std::vector<std::vector<double>> buffers_;
   size_t used_ = 0;
   std::vector<MemoEntry> memo_;
-  std::vector<indicators::WindowSlot> ring_;
 };
 
 }  // namespace qv

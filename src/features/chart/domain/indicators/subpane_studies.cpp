@@ -125,9 +125,9 @@ Plots aroon(IndicatorWorkspace& w) {
   auto h = w.high();
   auto l = w.low();
   auto up = w.newSeries();
-  indicators::aroon(h, period, true, up, w.ring(period + 1));
+  indicators::aroon(h, period, true, up, w.newSeries(), w.newSeries(), w.newSeries());
   auto down = w.newSeries();
-  indicators::aroon(l, period, false, down, w.ring(period + 1));
+  indicators::aroon(l, period, false, down, w.newSeries(), w.newSeries(), w.newSeries());
   return {up, down};
 }
 
