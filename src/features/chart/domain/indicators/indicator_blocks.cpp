@@ -14,9 +14,12 @@ void fillMissing(Output out) { std::fill(out.begin(), out.end(), kNaN); }
 
 bool allUsable(Series x) {
   // One branch-free pass; lets the windowed blocks skip the per-entry checks.
-  double acc = 0;
-  for (double v : x) acc += v - v;
-  return acc == 0;
+  double acc[4] = {0, 0, 0, 0};  // independent adds
+  size_t i = 0;
+  for (; i + 4 <= x.size(); i += 4)
+    for (int k = 0; k < 4; ++k) acc[k] += x[i + k] - x[i + k];
+  for (; i < x.size(); ++i) acc[0] += x[i] - x[i];
+  return acc[0] + acc[1] + acc[2] + acc[3] == 0;
 }
 
 // Exponential recursion seeded with the first usable value.
@@ -49,26 +52,34 @@ struct Extreme {
   static constexpr double worst =
       kMax ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   static bool asGood(double a, double b) { return kMax ? a >= b : a <= b; }
-  static double pick(double a, double b) { return asGood(a, b) ? a : b; }
+  // Strict, so that it compiles to a single max / min instruction.
+  static double pick(double a, double b) { return kMax ? (a > b ? a : b) : (a < b ? a : b); }
   static double value(Series x, size_t j) { return usable(x[j]) ? x[j] : worst; }
 };
 
-template <bool kMax>
-void blockExtreme(Series x, int n, Output out, Output suffix) {
+template <bool kMax, bool kCheck>
+void blockExtremePasses(Series x, size_t w, Output out, Output suffix) {
   using E = Extreme<kMax>;
-  if (n <= 0) return fillMissing(out);
-  const size_t len = x.size(), w = static_cast<size_t>(n);
+  auto value = [&](size_t j) { return kCheck ? E::value(x, j) : x[j]; };
+  const size_t len = x.size();
   for (size_t start = 0; start < len; start += w) {
     const size_t end = std::min(len, start + w);
     double acc = E::worst;
-    for (size_t j = start; j < end; ++j) out[j] = acc = E::pick(E::value(x, j), acc);
+    for (size_t j = start; j < end; ++j) out[j] = acc = E::pick(value(j), acc);
     acc = E::worst;
-    for (size_t j = end; j-- > start;) suffix[j] = acc = E::pick(E::value(x, j), acc);
+    for (size_t j = end; j-- > start;) suffix[j] = acc = E::pick(value(j), acc);
   }
-  for (size_t i = 0; i < len; ++i) {
-    const double e = i + 1 >= w ? E::pick(out[i], suffix[i + 1 - w]) : out[i];
-    out[i] = e == E::worst ? kNaN : e;
-  }
+  for (size_t i = w - 1; i < len; ++i) out[i] = E::pick(out[i], suffix[i + 1 - w]);
+  if (kCheck)
+    for (size_t i = 0; i < len; ++i)
+      if (out[i] == E::worst) out[i] = kNaN;
+}
+
+template <bool kMax>
+void blockExtreme(Series x, int n, Output out, Output suffix) {
+  if (n <= 0) return fillMissing(out);
+  if (allUsable(x)) blockExtremePasses<kMax, false>(x, static_cast<size_t>(n), out, suffix);
+  else blockExtremePasses<kMax, true>(x, static_cast<size_t>(n), out, suffix);
 }
 
 // The same blocks carrying the index of the extreme; of equal values the
@@ -134,24 +145,24 @@ void sma(Series x, int n, Output out) {
   const size_t w = static_cast<size_t>(n);
   if (allUsable(x)) {
     // The running sum is summed afresh once per window length, so long series
-    // do not drift.
+    // do not drift. The sums go to `out` first and are divided in a second,
+    // vectorised pass: the division is the costly part.
     double sum = 0;
     size_t i = 0;
-    for (; i < len && i < w; ++i) {
-      sum += x[i];
-      out[i] = sum / static_cast<double>(i + 1);
-    }
-    const double count = static_cast<double>(w);
+    for (; i < len && i < w; ++i) out[i] = sum += x[i];
     while (i < len) {
       const size_t stop = std::min(len, i + w);
       double fresh = 0;
       for (; i < stop; ++i) {
-        sum += x[i] - x[i - w];
+        out[i] = sum += x[i] - x[i - w];
         fresh += x[i];
-        out[i] = sum / count;  // a flat series gives exactly its price
       }
       sum = fresh;  // the whole window ending at stop - 1 (unless the input ended)
     }
+    const size_t growing = std::min(len, w);
+    for (size_t j = 0; j < growing; ++j) out[j] /= static_cast<double>(j + 1);
+    const double count = static_cast<double>(w);
+    for (size_t j = growing; j < len; ++j) out[j] /= count;  // a flat series gives exactly its price
     return;
   }
   double sum = 0;
@@ -264,7 +275,7 @@ void stdev(Series x, Series mean, Output out) {
       for (; j + 4 <= i + 1; j += 4)
         for (int k = 0; k < 4; ++k) s[k] += (x[j + k] - m) * (x[j + k] - m);
       for (; j <= i; ++j) s[0] += (x[j] - m) * (x[j] - m);
-      out[i] = std::sqrt((s[0] + s[1] + s[2] + s[3]) / static_cast<double>(i + 1 - first));
+      out[i] = s[0] + s[1] + s[2] + s[3];  // divided below
       continue;
     }
     double s = 0;
@@ -276,6 +287,12 @@ void stdev(Series x, Series mean, Output out) {
       ++k;
     }
     out[i] = std::sqrt(s / k);
+  }
+  if (plain) {
+    // Variance sums to deviations in one vectorised pass.
+    const size_t growing = std::min(w, x.size());
+    for (size_t i = 0; i < growing; ++i) out[i] = std::sqrt(out[i] / static_cast<double>(i + 1));
+    for (size_t i = growing; i < x.size(); ++i) out[i] = std::sqrt(out[i] / static_cast<double>(w));
   }
 }
 

@@ -80,11 +80,16 @@ Plots vwap(IndicatorWorkspace& w) {
   auto candles = w.candles();
   auto out = w.newSeries();
   double sv = 0, spv = 0;
-  qint64 day = 0;
+  qint64 day = 0, dayStart = 0, dayEnd = -1;  // the day's span of times, to divide only at a change
   for (size_t i = 0; i < candles.size(); ++i) {
-    const qint64 d = candles[i].time / kDayMs;
-    if (i == 0 || d != day) sv = spv = 0;  // a new UTC day starts both sums again
-    day = d;
+    const qint64 t = candles[i].time;
+    if (i == 0 || t < dayStart || t >= dayEnd) {
+      const qint64 d = t / kDayMs;
+      if (i == 0 || d != day) sv = spv = 0;  // a new UTC day starts both sums again
+      day = d;
+      dayStart = t >= 0 ? d * kDayMs : t;
+      dayEnd = t >= 0 ? dayStart + kDayMs : t + 1;
+    }
     const auto& k = candles[i];
     const double v = k.volume > 0 ? k.volume : 1.0;
     sv += v;
