@@ -6,6 +6,7 @@
 #include "core/services/screenshot_service.h"
 #include "core/services/stripe_service.h"
 #include "core/services/websocket_service.h"
+#include "injection/platform_registrations.h"
 
 namespace qv {
 
@@ -27,7 +28,9 @@ void registerCoreServices(ServiceRegistry& r) {
 void configureDependencies(ServiceRegistry& r) {
   if (!r.isEmpty()) r.reset();
   // Platform objects first, then each subsystem's own registrations, in start-up order.
+  registerPlatformObjects(r);
   registerCoreServices(r);
+  registerApiClient(r);
 }
 
 }  // namespace qv

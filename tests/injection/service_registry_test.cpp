@@ -1,6 +1,14 @@
 #include <QTest>
 
+#include <QNetworkAccessManager>
+#include <QStandardPaths>
+
+#include "core/config/app_config.h"
+#include "core/network/api_client.h"
 #include "core/network/network_info.h"
+#include "core/network/plain_http_client.h"
+#include "core/storage/encrypted_file_store.h"
+#include "core/storage/file_preferences_store.h"
 #include "core/services/navigation_service.h"
 #include "core/services/notification_service.h"
 #include "core/services/screenshot_service.h"
@@ -132,6 +140,9 @@ class ServiceRegistryTest : public QObject {
   }
 
   void configureDependenciesRunsTwice() {
+    QStandardPaths::setTestModeEnabled(true);
+    AppConfig::resetForTesting();
+    AppConfig::initialize(test::writeTempConfig(Json::object()));
     ServiceRegistry r;
     configureDependencies(r);
     QVERIFY(r.isRegistered<NetworkInfo>());
@@ -144,6 +155,32 @@ class ServiceRegistryTest : public QObject {
     QVERIFY(r.get<NavigationService>() != nav);
     QCOMPARE(r.get<NotificationService>(), notifications);  // the process-wide instance
     QVERIFY(test::await(r.get<NetworkInfo>()->isConnected()));
+    AppConfig::resetForTesting();
+  }
+
+  void platformObjectsAndApiClientAreEagerSingles() {
+    QStandardPaths::setTestModeEnabled(true);
+    AppConfig::resetForTesting();
+    AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", "http://127.0.0.1:1"}}));
+    ServiceRegistry r;
+    configureDependencies(r);
+    using L = ServiceRegistry::Lifetime;
+    QCOMPARE(r.lifetimeOf(typeid(PreferencesStore)), L::eagerSingleton);
+    QCOMPARE(r.lifetimeOf(typeid(SecureStore)), L::eagerSingleton);
+    QCOMPARE(r.lifetimeOf(typeid(QNetworkAccessManager)), L::eagerSingleton);
+    QCOMPARE(r.lifetimeOf(typeid(PlainHttpClient)), L::eagerSingleton);
+    QCOMPARE(r.lifetimeOf(typeid(ApiClient)), L::eagerSingleton);
+    QVERIFY(dynamic_cast<FilePreferencesStore*>(r.get<PreferencesStore>().get()));
+    auto secure = std::dynamic_pointer_cast<EncryptedFileStore>(r.get<SecureStore>());
+    QVERIFY(secure);
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(secure->filePath().startsWith(dataDir));
+    QCOMPARE(r.get<ApiClient>()->baseUrl(), QStringLiteral("http://127.0.0.1:1"));
+
+    // Without a loaded configuration the client, and so the set-up, fails.
+    AppConfig::resetForTesting();
+    ServiceRegistry failing;
+    QVERIFY_THROWS_EXCEPTION(PlainException, configureDependencies(failing));
   }
 };
 

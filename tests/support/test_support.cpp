@@ -43,6 +43,11 @@ QString writeTempConfig(const Json& config) {
   return writeTempFile(QByteArray::fromStdString(config.dump()), QStringLiteral("app_config.json"));
 }
 
+QString freshTempPath(const QString& name) {
+  static int counter = 0;
+  return tempDir().path() + QStringLiteral("/fresh-%1/").arg(++counter) + name;
+}
+
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
   QElapsedTimer t;
   t.start();

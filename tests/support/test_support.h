@@ -22,6 +22,8 @@ QString saveScreen(QWidget* widget, const QString& name);
 // Writes `content` to a fresh temporary file and returns its path (kept for the run).
 QString writeTempFile(const QByteArray& content, const QString& name = QStringLiteral("file.json"));
 QString writeTempConfig(const Json& config);
+// A path named `name` in a fresh empty folder of its own; nothing exists there yet.
+QString freshTempPath(const QString& name);
 
 // Runs the event loop until `task` completes; throws when it takes longer than `timeoutMs`.
 template <class T>

@@ -14,18 +14,19 @@
 #include <optional>
 
 #include "core/json/json_reader.h"
+#include "core/network/http_exchange.h"
 
 class QNetworkAccessManager;
 
 namespace qv {
 
+class Clock;
 class SecureStore;
-
-using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 struct ApiResponse {
   int status = 0;
-  // The decoded body: JSON when the body is JSON, else a JSON string holding the text.
+  // The decoded body: JSON when the body is JSON, else a JSON string holding the text;
+  // null for an empty body.
   Json data;
   QByteArray rawBody;
   HttpHeaders headers;  // as received, including every "Set-Cookie"
@@ -41,15 +42,47 @@ struct RequestOptions {
   std::optional<qint64> receiveTimeoutMs;
 };
 
+// One part of a multipart form (uploads). A part with a file name is a file.
+struct MultipartField {
+  QByteArray name;
+  QByteArray value;         // the text, or the file's bytes
+  QString fileName;         // empty for a text field
+  QByteArray contentType;   // of a file; "application/octet-stream" when empty
+};
+
 class ApiClient {
  public:
+  // Reads AppConfig::baseUrl(); throws PlainException when the configuration is not loaded.
   ApiClient(std::shared_ptr<QNetworkAccessManager> connection, std::shared_ptr<SecureStore> secureStore);
+  // Phase time limits run on `clock` (tests drive them with a ManualClock).
+  ApiClient(std::shared_ptr<QNetworkAccessManager> connection, std::shared_ptr<SecureStore> secureStore,
+            Clock& clock);
   ~ApiClient();
+  ApiClient(const ApiClient&) = delete;
+  ApiClient& operator=(const ApiClient&) = delete;
 
   QCoro::Task<ApiResponse> get(QString path, QUrlQuery query = {}, RequestOptions options = {});
   QCoro::Task<ApiResponse> post(QString path, std::optional<Json> body = std::nullopt, RequestOptions options = {});
   QCoro::Task<ApiResponse> put(QString path, Json body, RequestOptions options = {});
   QCoro::Task<ApiResponse> del(QString path, std::optional<Json> body = std::nullopt, RequestOptions options = {});
+  // A multipart form POST (document uploads); replaces the JSON "Content-Type".
+  QCoro::Task<ApiResponse> postMultipart(QString path, QList<MultipartField> fields, RequestOptions options = {});
+
+  // The base address requests are sent to: AppConfig::baseUrl() at construction,
+  // the fallback address after the failover.
+  QString baseUrl() const;
+  // True once this client switched to the fallback host (at most once per run).
+  bool failedOver() const;
+
+  static constexpr qint64 kDefaultConnectTimeoutMs = 30'000;
+  static constexpr qint64 kDefaultReceiveTimeoutMs = 30'000;
+  // Replaces the default connect and receive limits of every later request.
+  void setDefaultTimeouts(qint64 connectMs, qint64 receiveMs);
+
+  struct State;  // internal
+
+ private:
+  std::shared_ptr<State> d_;
 };
 
 }  // namespace qv

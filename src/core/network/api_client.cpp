@@ -1,0 +1,359 @@
+#include "core/network/api_client.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include "core/config/app_config.h"
+#include "core/errors/exceptions.h"
+#include "core/storage/secure_store.h"
+#include "core/time/clock.h"
+
+// Diagnostics name the method, the path and the outcome only: never header
+// values, tokens, query strings or bodies.
+Q_LOGGING_CATEGORY(lcApi, "qv.network.api")
+
+namespace qv {
+
+QByteArray ApiResponse::header(const QByteArray& name) const { return http::headerValue(headers, name); }
+
+QList<QByteArray> ApiResponse::headerValues(const QByteArray& name) const {
+  QList<QByteArray> out;
+  for (const auto& [k, v] : headers) {
+    if (k.compare(name, Qt::CaseInsensitive) == 0) out.append(v);
+  }
+  return out;
+}
+
+struct ApiClient::State {
+  std::shared_ptr<QNetworkAccessManager> connection;
+  std::shared_ptr<SecureStore> store;
+  Clock* clock = nullptr;
+  QString baseUrl;
+  bool failedOver = false;
+  qint64 connectTimeoutMs = kDefaultConnectTimeoutMs;
+  qint64 receiveTimeoutMs = kDefaultReceiveTimeoutMs;
+};
+
+namespace {
+
+const QString kUnexpected = QStringLiteral("Unexpected error occurred");
+const QList<QByteArray> kSessionHeaders = {"Authorization", "accesstoken", "X-CSRF-Token", "sessionid"};
+
+// One request as the caller gave it; every attempt builds its address anew from
+// the base address current at that moment.
+struct Call {
+  QByteArray method;
+  QString path;
+  QUrlQuery query;
+  std::optional<QByteArray> body;
+  HttpHeaders headers;
+  RequestOptions options;
+  // A GET, or a request carrying an idempotency key: safe to send twice.
+  bool replayable = false;
+};
+
+// What one pass through the stages produced.
+struct Attempt {
+  // The session headers could not be read: not a failure of the HTTP library.
+  bool storeFailed = false;
+  http::Outcome outcome;
+
+  bool ok() const { return !storeFailed && outcome.answered() && outcome.status >= 200 && outcome.status <= 299; }
+};
+
+QByteArray encodeJson(const Json& value) {
+  return QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+QUrl targetUrl(const QString& path, const QString& base, const QUrlQuery& query) {
+  const bool whole = path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"));
+  QUrl url(whole ? path : base + path);
+  if (!query.isEmpty()) {
+    const QString existing = url.query(QUrl::FullyEncoded);
+    const QString extra = query.query(QUrl::FullyEncoded);
+    url.setQuery(existing.isEmpty() ? extra : existing + QLatin1Char('&') + extra);
+  }
+  return url;
+}
+
+QCoro::Task<void> addSessionHeaders(SecureStore& store, HttpHeaders& headers) {
+  // Read at every request, one after the other, so a sign-in or sign-out counts at once.
+  if (auto access = co_await store.read(QStringLiteral("access_token"))) {
+    const QByteArray token = access->toUtf8();
+    http::setHeader(headers, "Authorization", "Bearer " + token);
+    http::setHeader(headers, "accesstoken", token);
+  }
+  if (auto csrf = co_await store.read(QStringLiteral("csrf_token"))) http::setHeader(headers, "X-CSRF-Token", csrf->toUtf8());
+  if (auto session = co_await store.read(QStringLiteral("session_id"))) {
+    http::setHeader(headers, "sessionid", session->toUtf8());
+  }
+}
+
+const char* failureName(http::Failure f) {
+  switch (f) {
+    case http::Failure::none: return "answer";
+    case http::Failure::connectTimeout: return "connect time-out";
+    case http::Failure::sendTimeout: return "send time-out";
+    case http::Failure::receiveTimeout: return "receive time-out";
+    case http::Failure::totalTimeout: return "time-out";
+    case http::Failure::badCertificate: return "bad certificate";
+    case http::Failure::cancelled: return "cancelled";
+    case http::Failure::connectionError: return "connection error";
+    case http::Failure::tooManyRedirects: return "too many redirects";
+    case http::Failure::unknown: return "unknown failure";
+  }
+  return "unknown failure";
+}
+
+QCoro::Task<Attempt> attempt(std::shared_ptr<ApiClient::State> d, const Call& call);
+
+Json decodeBody(const QByteArray& body) {
+  if (body.isEmpty()) return Json();
+  Json parsed = json::parse(body);
+  if (!parsed.is_discarded()) return parsed;
+  return Json(QString::fromUtf8(body).toStdString());
+}
+
+// The answer's own message: a non-empty "message" text of a JSON object, else a non-empty text body.
+std::optional<QString> apiMessage(const Json& data) {
+  if (data.is_object()) {
+    const Json* message = json::find(data, "message");
+    if (message && message->is_string() && !message->get<std::string>().empty()) {
+      return json::toQString(message->get<std::string>());
+    }
+    return std::nullopt;
+  }
+  if (data.is_string() && !data.get<std::string>().empty()) return json::toQString(data.get<std::string>());
+  return std::nullopt;
+}
+
+[[noreturn]] void raiseForStatus(int status, const Json& data) {
+  const auto own = apiMessage(data);
+  auto text = [&](const char* fixed) { return own.value_or(QString::fromUtf8(fixed)); };
+  switch (status) {
+    case 400: throw BadRequestException(text("Bad request"));
+    case 401: throw UnauthorizedException(text("Unauthorized access"));
+    case 403: throw ForbiddenException(text("Access forbidden"));
+    case 404: throw NotFoundException(text("Resource not found"));
+    case 422: {
+      std::optional<Json> errors;
+      if (const Json* e = json::find(data, "errors"); e && e->is_object()) errors = *e;
+      throw ValidationException(text("Validation failed"), std::move(errors));
+    }
+    case 500: throw ServerException(text("Internal server error"));
+    default: throw ServerException(text("Server error occurred"));
+  }
+}
+
+[[noreturn]] void raise(const Attempt& a) {
+  if (a.storeFailed) throw NetworkException(kUnexpected);
+  switch (a.outcome.failure) {
+    case http::Failure::none: raiseForStatus(a.outcome.status, decodeBody(a.outcome.body));
+    case http::Failure::connectTimeout:
+    case http::Failure::sendTimeout:
+    case http::Failure::receiveTimeout:
+    case http::Failure::totalTimeout: throw NetworkException(QStringLiteral("Connection timeout"));
+    case http::Failure::cancelled: throw NetworkException(QStringLiteral("Request cancelled"));
+    case http::Failure::connectionError:
+      throw NetworkException(QStringLiteral("Cannot reach Quovana Dezivoz. Check your connection and try again."));
+    case http::Failure::badCertificate:
+    case http::Failure::tooManyRedirects:
+    case http::Failure::unknown: throw NetworkException(kUnexpected);
+  }
+  throw NetworkException(kUnexpected);
+}
+
+bool failoverKind(const Attempt& a) {
+  if (a.storeFailed) return false;
+  switch (a.outcome.failure) {
+    case http::Failure::connectTimeout:
+    case http::Failure::sendTimeout:
+    case http::Failure::receiveTimeout:
+    case http::Failure::connectionError: return true;
+    default: return false;
+  }
+}
+
+// Only a request that never reached the backend, or one that is safe to repeat,
+// is sent again on the fallback host: a deposit must not arrive twice.
+bool mayResend(const Call& call, const Attempt& a) {
+  if (call.replayable) return true;
+  const auto f = a.outcome.failure;
+  return (f == http::Failure::connectTimeout || f == http::Failure::connectionError) && !a.outcome.requestSent;
+}
+
+ApiResponse toResponse(http::Outcome&& outcome) {
+  ApiResponse r;
+  r.status = outcome.status;
+  r.data = decodeBody(outcome.body);
+  r.rawBody = std::move(outcome.body);
+  r.headers = std::move(outcome.headers);
+  return r;
+}
+
+QCoro::Task<Attempt> attempt(std::shared_ptr<ApiClient::State> d, const Call& call) {
+  Attempt a;
+  http::Request request;
+  request.method = call.method;
+  request.url = targetUrl(call.path, d->baseUrl, call.query);
+  request.headers = call.headers;
+  request.body = call.body;
+  request.timeouts.connectMs = call.options.connectTimeoutMs.value_or(d->connectTimeoutMs);
+  request.timeouts.sendMs = call.options.sendTimeoutMs.value_or(0);
+  request.timeouts.receiveMs = call.options.receiveTimeoutMs.value_or(d->receiveTimeoutMs);
+  request.maxRedirects = 5;
+  const QString path = request.url.path();
+
+  if (http::sameOrigin(request.url, QUrl(d->baseUrl))) {
+    try {
+      co_await addSessionHeaders(*d->store, request.headers);
+    } catch (...) {
+      a.storeFailed = true;
+    }
+    if (a.storeFailed) {
+      qCDebug(lcApi).noquote() << "x" << call.method << path << "session headers unreadable";
+      co_return a;
+    }
+    request.originBoundHeaders = kSessionHeaders;
+  }
+
+  qCDebug(lcApi).noquote() << ">" << call.method << path;
+  a.outcome = co_await http::exchange(*d->connection, *d->clock, std::move(request));
+  if (a.outcome.answered()) {
+    qCDebug(lcApi).noquote() << "<" << a.outcome.status << call.method << path;
+  } else {
+    qCDebug(lcApi).noquote() << "x" << call.method << path << failureName(a.outcome.failure);
+  }
+  co_return a;
+}
+
+QCoro::Task<ApiResponse> run(std::shared_ptr<ApiClient::State> d, Call call) {
+  Attempt first = co_await attempt(d, call);
+  if (first.ok()) co_return toResponse(std::move(first.outcome));
+
+  // Host failover: decided by the kind of failure alone, once per run.
+  if (!d->failedOver && failoverKind(first)) {
+    const QString fallback = AppConfig::fallbackBaseUrl();
+    if (!fallback.isEmpty() && AppConfig::baseUrl() != fallback) {
+      d->failedOver = true;  // before anything else: failures arriving meanwhile pass on
+      AppConfig::useFallbackHost();
+      d->baseUrl = AppConfig::baseUrl();
+      qCDebug(lcApi) << "switched to the fallback host";
+      if (mayResend(call, first)) {
+        Attempt retry = co_await attempt(d, call);
+        if (retry.ok()) co_return toResponse(std::move(retry.outcome));
+        if (!retry.storeFailed) raise(retry);
+      } else {
+        qCDebug(lcApi).noquote() << "not resent:" << call.method << "may have reached the backend";
+      }
+    }
+  }
+  raise(first);
+}
+
+// Every failure reaches the caller as an AppException.
+QCoro::Task<ApiResponse> guarded(std::shared_ptr<ApiClient::State> d, Call call) {
+  try {
+    co_return co_await run(std::move(d), std::move(call));
+  } catch (const AppException&) {
+    throw;
+  } catch (...) {
+  }
+  throw NetworkException(kUnexpected);
+}
+
+Call makeCall(QByteArray method, QString path, std::optional<QByteArray> body, RequestOptions options) {
+  Call call;
+  call.method = std::move(method);
+  call.path = std::move(path);
+  call.body = std::move(body);
+  call.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+  for (const auto& [name, value] : options.headers) http::setHeader(call.headers, name, value);
+  call.replayable = call.method == "GET" || http::hasHeader(options.headers, "Idempotency-Key");
+  call.options = std::move(options);
+  return call;
+}
+
+Call jsonCall(QByteArray method, QString path, const std::optional<Json>& body, RequestOptions options) {
+  Call call = makeCall(std::move(method), std::move(path),
+                       body ? std::optional<QByteArray>(encodeJson(*body)) : std::nullopt, std::move(options));
+  if (body && body->is_object() && body->contains("idempotencyKey")) call.replayable = true;
+  return call;
+}
+
+QByteArray quoted(const QByteArray& text) {
+  QByteArray out = text;
+  out.replace('\\', "\\\\").replace('"', "\\\"").replace('\r', ' ').replace('\n', ' ');
+  return '"' + out + '"';
+}
+
+QByteArray multipartBody(const QList<MultipartField>& fields, const QByteArray& boundary) {
+  QByteArray out;
+  for (const auto& f : fields) {
+    out += "--" + boundary + "\r\n";
+    out += "Content-Disposition: form-data; name=" + quoted(f.name);
+    if (!f.fileName.isEmpty()) {
+      out += "; filename=" + quoted(f.fileName.toUtf8()) + "\r\n";
+      out += "Content-Type: " + (f.contentType.isEmpty() ? QByteArray("application/octet-stream") : f.contentType);
+    }
+    out += "\r\n\r\n" + f.value + "\r\n";
+  }
+  out += "--" + boundary + "--\r\n";
+  return out;
+}
+
+}  // namespace
+
+ApiClient::ApiClient(std::shared_ptr<QNetworkAccessManager> connection, std::shared_ptr<SecureStore> secureStore)
+    : ApiClient(std::move(connection), std::move(secureStore), Clock::system()) {}
+
+ApiClient::ApiClient(std::shared_ptr<QNetworkAccessManager> connection, std::shared_ptr<SecureStore> secureStore,
+                     Clock& clock)
+    : d_(std::make_shared<State>()) {
+  d_->baseUrl = AppConfig::baseUrl();
+  d_->connection = std::move(connection);
+  d_->store = std::move(secureStore);
+  d_->clock = &clock;
+  // Whoever else sends on the shared connection gets no automatic redirects either.
+  d_->connection->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+ApiClient::~ApiClient() = default;
+
+QCoro::Task<ApiResponse> ApiClient::get(QString path, QUrlQuery query, RequestOptions options) {
+  Call call = makeCall("GET", std::move(path), std::nullopt, std::move(options));
+  call.query = std::move(query);
+  return guarded(d_, std::move(call));
+}
+
+QCoro::Task<ApiResponse> ApiClient::post(QString path, std::optional<Json> body, RequestOptions options) {
+  return guarded(d_, jsonCall("POST", std::move(path), body, std::move(options)));
+}
+
+QCoro::Task<ApiResponse> ApiClient::put(QString path, Json body, RequestOptions options) {
+  return guarded(d_, jsonCall("PUT", std::move(path), body, std::move(options)));
+}
+
+QCoro::Task<ApiResponse> ApiClient::del(QString path, std::optional<Json> body, RequestOptions options) {
+  return guarded(d_, jsonCall("DELETE", std::move(path), body, std::move(options)));
+}
+
+QCoro::Task<ApiResponse> ApiClient::postMultipart(QString path, QList<MultipartField> fields, RequestOptions options) {
+  const QByteArray boundary = "----qv" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+  Call call = makeCall("POST", std::move(path), multipartBody(fields, boundary), std::move(options));
+  http::setHeader(call.headers, "Content-Type", "multipart/form-data; boundary=" + boundary);
+  return guarded(d_, std::move(call));
+}
+
+QString ApiClient::baseUrl() const { return d_->baseUrl; }
+
+bool ApiClient::failedOver() const { return d_->failedOver; }
+
+void ApiClient::setDefaultTimeouts(qint64 connectMs, qint64 receiveMs) {
+  d_->connectTimeoutMs = connectMs;
+  d_->receiveTimeoutMs = receiveMs;
+}
+
+}  // namespace qv

@@ -1,0 +1,265 @@
+#include "core/network/http_exchange.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include "core/time/clock.h"
+
+namespace qv::http {
+
+QByteArray headerValue(const HttpHeaders& headers, const QByteArray& name) {
+  for (const auto& [k, v] : headers) {
+    if (k.compare(name, Qt::CaseInsensitive) == 0) return v.isNull() ? QByteArray("", 0) : v;
+  }
+  return {};
+}
+
+bool hasHeader(const HttpHeaders& headers, const QByteArray& name) {
+  for (const auto& h : headers) {
+    if (h.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+void removeHeader(HttpHeaders& headers, const QByteArray& name) {
+  headers.removeIf([&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+void setHeader(HttpHeaders& headers, const QByteArray& name, const QByteArray& value) {
+  removeHeader(headers, name);
+  headers.append({name, value});
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+  const QString scheme = a.scheme().toLower();
+  if (scheme != b.scheme().toLower()) return false;
+  if (a.host().toLower() != b.host().toLower()) return false;
+  const int defaultPort = scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
+  return a.port(defaultPort) == b.port(defaultPort);
+}
+
+namespace {
+
+struct DeleteLater {
+  void operator()(QObject* o) const {
+    if (o) o->deleteLater();
+  }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, DeleteLater>;
+using TimerPtr = std::unique_ptr<ClockTimer, DeleteLater>;
+
+// What one exchange shares between its hops and its timers.
+struct Progress {
+  QPointer<QNetworkReply> current;
+  Failure reason = Failure::none;  // set by a timer before it aborts the reply
+  bool connected = false;
+  bool sent = false;
+
+  void expire(Failure why) {
+    if (reason != Failure::none) return;
+    reason = why;
+    if (current) current->abort();
+  }
+};
+
+Failure classify(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+      return Failure::connectionError;
+    case QNetworkReply::SslHandshakeFailedError:
+      return Failure::badCertificate;
+    case QNetworkReply::OperationCanceledError:
+      return Failure::cancelled;
+    default:
+      return Failure::unknown;
+  }
+}
+
+// Errors below 200 are transport and proxy failures; the others come with an HTTP answer.
+bool isTransportError(QNetworkReply::NetworkError error) {
+  return error != QNetworkReply::NoError && static_cast<int>(error) < 200;
+}
+
+// Redirects are followed for reads (301, 302, 303, 307, 308); a POST follows only
+// 303, as a GET. Any other 3xx answer is handed back as it is.
+std::optional<QByteArray> redirectMethod(const QByteArray& method, int status) {
+  const bool read = method == "GET" || method == "HEAD";
+  if (read && (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)) return method;
+  if (method == "POST" && status == 303) return QByteArray("GET");
+  return std::nullopt;
+}
+
+QNetworkRequest networkRequest(const QUrl& url, const HttpHeaders& headers) {
+  QNetworkRequest request(url);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  // Cookies, cached answers and remembered credentials are never added behind the caller's back.
+  request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+  request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+  request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  for (const auto& [name, value] : headers) {
+    // An empty value is still sent (a null one would remove the header).
+    request.setRawHeader(name, value.isNull() ? QByteArray("", 0) : value);
+  }
+  return request;
+}
+
+HttpHeaders receivedHeaders(const QNetworkReply& reply) {
+  HttpHeaders out;
+  for (const auto& [name, value] : reply.rawHeaderPairs()) {
+    // Qt joins repeated "Set-Cookie" lines with line breaks; hand them out one by one.
+    if (name.compare("set-cookie", Qt::CaseInsensitive) == 0) {
+      for (const QByteArray& line : value.split('\n')) out.append({name, line});
+    } else {
+      out.append({name, value});
+    }
+  }
+  return out;
+}
+
+void startTimer(const TimerPtr& timer, qint64 ms) {
+  if (timer && ms > 0) timer->start(ms, true);
+}
+
+TimerPtr phaseTimer(Clock& clock, Progress& progress, Failure why) {
+  TimerPtr timer(clock.createTimer().release());
+  QObject::connect(timer.get(), &ClockTimer::timeout, timer.get(), [&progress, why] { progress.expire(why); });
+  return timer;
+}
+
+}  // namespace
+
+QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, Request request) {
+  Outcome outcome;
+  Progress progress;
+  const Timeouts t = request.timeouts;
+  TimerPtr total = phaseTimer(clock, progress, Failure::totalTimeout);
+  startTimer(total, t.totalMs);
+  const QUrl origin = request.url;
+
+  for (;;) {
+    TimerPtr connectTimer = phaseTimer(clock, progress, Failure::connectTimeout);
+    TimerPtr sendTimer = phaseTimer(clock, progress, Failure::sendTimeout);
+    TimerPtr receiveTimer = phaseTimer(clock, progress, Failure::receiveTimeout);
+    progress.connected = false;
+    progress.sent = false;
+
+    const QNetworkRequest netRequest = networkRequest(request.url, request.headers);
+    ReplyPtr reply(request.body ? connection.sendCustomRequest(netRequest, request.method, *request.body)
+                   : request.method == "GET" ? connection.get(netRequest)
+                                             : connection.sendCustomRequest(netRequest, request.method));
+    progress.current = reply.get();
+    QNetworkReply* r = reply.get();
+
+    auto onConnected = [&progress, &connectTimer, &sendTimer, t] {
+      if (progress.connected) return;
+      progress.connected = true;
+      connectTimer->stop();
+      startTimer(sendTimer, t.sendMs);
+    };
+    auto onSent = [&progress, &sendTimer, &receiveTimer, &outcome, onConnected, t] {
+      onConnected();
+      if (progress.sent) return;
+      progress.sent = true;
+      outcome.requestSent = true;
+      sendTimer->stop();
+      startTimer(receiveTimer, t.receiveMs);
+    };
+    const QMetaObject::Connection watches[] = {
+        QObject::connect(r, &QNetworkReply::encrypted, r, onConnected),
+        QObject::connect(r, &QNetworkReply::uploadProgress, r,
+                         [onConnected](qint64 sent, qint64) {
+                           if (sent > 0) onConnected();
+                         }),
+        QObject::connect(r, &QNetworkReply::requestSent, r, onSent),
+        // Qt also sends these while finishing a failed reply: only an actual answer counts.
+        QObject::connect(r, &QNetworkReply::metaDataChanged, r,
+                         [r, onSent] {
+                           if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) onSent();
+                         }),
+        QObject::connect(r, &QNetworkReply::downloadProgress, r,
+                         [onSent, &receiveTimer, t](qint64 received, qint64) {
+                           if (received <= 0) return;
+                           onSent();
+                           startTimer(receiveTimer, t.receiveMs);  // the limit runs from the last chunk
+                         }),
+    };
+
+    if (progress.reason != Failure::none) {
+      r->abort();
+    } else {
+      startTimer(connectTimer, t.connectMs);
+    }
+    if (!r->isFinished()) co_await r;
+    connectTimer->stop();
+    sendTimer->stop();
+    receiveTimer->stop();
+    // Only this exchange's own handlers: Qt still talks to its worker through the reply.
+    for (const auto& watch : watches) QObject::disconnect(watch);
+    outcome.url = request.url;
+
+    if (progress.reason != Failure::none) {
+      total->stop();
+      outcome.failure = progress.reason;
+      co_return outcome;
+    }
+    const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportError(r->error()) || !statusAttr.isValid()) {
+      total->stop();
+      outcome.failure = r->error() == QNetworkReply::NoError ? Failure::unknown : classify(r->error());
+      co_return outcome;
+    }
+
+    const int status = statusAttr.toInt();
+    const auto nextMethod = redirectMethod(request.method, status);
+    const QByteArray location = r->rawHeader("Location");
+    if (nextMethod && !location.isEmpty()) {
+      const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
+      const QString scheme = target.scheme().toLower();
+      if (outcome.redirects >= request.maxRedirects) {
+        total->stop();
+        outcome.failure = Failure::tooManyRedirects;
+        co_return outcome;
+      }
+      if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        total->stop();
+        outcome.failure = Failure::unknown;
+        co_return outcome;
+      }
+      ++outcome.redirects;
+      if (!sameOrigin(target, origin)) {
+        for (const auto& name : request.originBoundHeaders) removeHeader(request.headers, name);
+        request.originBoundHeaders.clear();
+      }
+      if (*nextMethod != request.method) {
+        request.method = *nextMethod;
+        request.body.reset();
+      }
+      request.url = target;
+      continue;
+    }
+
+    total->stop();
+    outcome.status = status;
+    outcome.body = r->readAll();
+    outcome.headers = receivedHeaders(*r);
+    co_return outcome;
+  }
+}
+
+}  // namespace qv::http

@@ -1,0 +1,543 @@
+#include "core/network/api_client_test.h"
+
+#include <QNetworkAccessManager>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTcpServer>
+#include <QTest>
+
+#include "backend/loopback_backend.h"
+#include "core/config/app_config.h"
+#include "core/errors/exceptions.h"
+#include "core/network/api_client.h"
+#include "core/network/running_task.h"
+#include "core/storage/in_memory_secure_store.h"
+#include "core/time/clock.h"
+#include "support/test_support.h"
+
+using namespace qv;
+using backend::LoopbackBackend;
+using backend::RecordedRequest;
+using backend::Reply;
+
+namespace {
+
+const QString kCannotReach = QStringLiteral("Cannot reach Quovana Dezivoz. Check your connection and try again.");
+const QByteArrayList kSessionHeaders = {"authorization", "accesstoken", "x-csrf-token", "sessionid"};
+
+// An address on which nothing listens: connections are refused.
+QString refusedUrl() {
+  QTcpServer server;
+  server.listen(QHostAddress::LocalHost);
+  const quint16 port = server.serverPort();
+  server.close();
+  return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+QString kindOf(std::exception_ptr error) {
+  if (!error) return QStringLiteral("none");
+  try {
+    std::rethrow_exception(error);
+  } catch (const AppException& e) {
+    const std::type_info& t = typeid(e);
+    if (t == typeid(BadRequestException)) return "BadRequest";
+    if (t == typeid(UnauthorizedException)) return "Unauthorized";
+    if (t == typeid(ForbiddenException)) return "Forbidden";
+    if (t == typeid(NotFoundException)) return "NotFound";
+    if (t == typeid(ValidationException)) return "Validation";
+    if (t == typeid(ServerException)) return "Server";
+    if (t == typeid(NetworkException)) return "Network";
+    return "OtherAppException";
+  } catch (...) {
+  }
+  return QStringLiteral("foreign");
+}
+
+std::exception_ptr failureOf(QCoro::Task<ApiResponse>&& task) {
+  try {
+    test::await(std::move(task));
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+QString messageOf(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const AppException& e) {
+    return e.message();
+  } catch (...) {
+  }
+  return {};
+}
+
+bool carriesNoSessionHeader(const RecordedRequest& r) {
+  for (const auto& h : kSessionHeaders) {
+    if (r.hasHeader(h)) return false;
+  }
+  return true;
+}
+
+// Lets pending network work settle, so "nothing more arrived" means something.
+void settle() {
+  for (int i = 0; i < 20; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
+}
+
+}  // namespace
+
+void ApiClientTest::init() {
+  clock_ = std::make_unique<ManualClock>();
+  primary_ = std::make_unique<LoopbackBackend>();
+  fallback_ = std::make_unique<LoopbackBackend>();
+  outside_ = std::make_unique<LoopbackBackend>();
+  QVERIFY(primary_->start() && fallback_->start() && outside_->start());
+  connection_ = std::make_shared<QNetworkAccessManager>();
+  store_ = std::make_shared<InMemorySecureStore>();
+  configure(primary_->baseUrl(), fallback_->baseUrl());
+  makeClient();
+}
+
+void ApiClientTest::cleanup() {
+  client_.reset();
+  primary_.reset();
+  fallback_.reset();
+  outside_.reset();
+  connection_.reset();
+  clock_.reset();
+  AppConfig::resetForTesting();
+}
+
+void ApiClientTest::configure(const QString& base, const QString& fallback) {
+  AppConfig::resetForTesting();
+  AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", json::toStd(base)}, {"fallbackBaseUrl", json::toStd(fallback)}}));
+}
+
+void ApiClientTest::makeClient() {
+  client_ = std::make_unique<ApiClient>(connection_, store_, *clock_);
+  // The connect limit stays out of the way unless a test moves the clock that far.
+  client_->setDefaultTimeouts(600'000, 30'000);
+}
+
+void ApiClientTest::sendsJsonAndReadsAnswers() {
+  primary_->on("POST", "/api/echo", [](const RecordedRequest& r) {
+    return Reply::json(r.json(), 201).withHeader("Set-Cookie", "accessToken=a; Path=/").withHeader("Set-Cookie", "sessionId=s");
+  });
+  auto echoed = test::await(client_->post("/api/echo", Json{{"amount", 5}, {"note", "héllo"}}));
+  QCOMPARE(echoed.status, 201);
+  QCOMPARE(echoed.data.dump(), (Json{{"amount", 5}, {"note", "héllo"}}).dump());
+  QCOMPARE(echoed.headerValues("set-cookie"), QList<QByteArray>({"accessToken=a; Path=/", "sessionId=s"}));
+  const auto sent = primary_->requestsTo("/api/echo").at(0);
+  QCOMPARE(sent.header("content-type"), QByteArray("application/json"));
+  QCOMPARE(sent.header("accept"), QByteArray("application/json"));
+
+  primary_->on("GET", "/api/text", Reply::text("plain words"));
+  QUrlQuery query;
+  query.addQueryItem("symbols", "EURUSD,GBPUSD");
+  RequestOptions options;
+  options.headers = {{"Accept", "text/plain"}, {"Idempotency-Key", "k-1"}};
+  auto text = test::await(client_->get("/api/text", query, options));
+  QCOMPARE(text.data.dump(), Json("plain words").dump());
+  QCOMPARE(text.rawBody, QByteArray("plain words"));
+  const auto got = primary_->requestsTo("/api/text").at(0);
+  QCOMPARE(got.query.queryItemValue("symbols"), QStringLiteral("EURUSD,GBPUSD"));
+  QCOMPARE(got.header("accept"), QByteArray("text/plain"));
+  QCOMPARE(got.header("idempotency-key"), QByteArray("k-1"));
+
+  primary_->on("PUT", "/api/user/profile", Reply::empty(204));
+  auto put = test::await(client_->put("/api/user/profile", Json{{"firstName", "Ada"}}));
+  QCOMPARE(put.status, 204);
+  QVERIFY(put.data.is_null());
+  QCOMPARE(primary_->requestsTo("/api/user/profile").at(0).json().dump(), (Json{{"firstName", "Ada"}}).dump());
+
+  primary_->on("DELETE", "/api/forex/orders/7", Reply::json(Json{{"ok", true}}));
+  auto del = test::await(client_->del("/api/forex/orders/7"));
+  QCOMPARE(del.data.dump(), (Json{{"ok", true}}).dump());
+  QCOMPARE(primary_->requestsTo("/api/forex/orders/7").at(0).method, QByteArray("DELETE"));
+}
+
+void ApiClientTest::wholeAddressesPassThrough() {
+  outside_->on("GET", "/v2/news", Reply::json(Json::array()));
+  QUrlQuery query;
+  query.addQueryItem("lang", "EN");
+  auto r = test::await(client_->get(outside_->baseUrl() + "/v2/news?page=2", query));
+  QCOMPARE(r.status, 200);
+  const auto got = outside_->requestsTo("/v2/news").at(0);
+  QCOMPARE(got.query.queryItemValue("page"), QStringLiteral("2"));
+  QCOMPARE(got.query.queryItemValue("lang"), QStringLiteral("EN"));
+  QCOMPARE(primary_->requests().size(), 0);
+}
+
+void ApiClientTest::sessionHeadersOnlyToTheBaseOrigin() {
+  store_->values() = {{"access_token", "tok"}, {"csrf_token", "csrf"}, {"session_id", ""}, {"refresh_token", "placeholder"}};
+  primary_->on("GET", "/api/user/profile", Reply::json(Json::object()));
+  outside_->on("GET", "/v2/news", Reply::json(Json::object()));
+
+  test::await(client_->get("/api/user/profile"));
+  const auto mine = primary_->requestsTo("/api/user/profile").at(0);
+  QCOMPARE(mine.header("authorization"), QByteArray("Bearer tok"));
+  QCOMPARE(mine.header("accesstoken"), QByteArray("tok"));
+  QCOMPARE(mine.header("x-csrf-token"), QByteArray("csrf"));
+  // An empty session id is still present, as an empty header.
+  QVERIFY(mine.hasHeader("sessionid"));
+  QCOMPARE(mine.header("sessionid"), QByteArray());
+
+  // The base origin written the same way reaches the same host: headers go with it.
+  test::await(client_->get(primary_->baseUrl() + "/api/user/profile"));
+  QCOMPARE(primary_->requestsTo("/api/user/profile").at(1).header("authorization"), QByteArray("Bearer tok"));
+
+  test::await(client_->get(outside_->baseUrl() + "/v2/news"));
+  QVERIFY(carriesNoSessionHeader(outside_->requestsTo("/v2/news").at(0)));
+
+  // The store is read at every request: a sign-out counts at once.
+  store_->values().clear();
+  test::await(client_->get("/api/user/profile"));
+  QVERIFY(carriesNoSessionHeader(primary_->requestsTo("/api/user/profile").at(2)));
+}
+
+void ApiClientTest::noStoredTokenNoSessionHeaders() {
+  primary_->on("GET", "/api/settings", Reply::json(Json::object()));
+  test::await(client_->get("/api/settings"));
+  QVERIFY(carriesNoSessionHeader(primary_->requestsTo("/api/settings").at(0)));
+}
+
+void ApiClientTest::redirectsKeepHeadersOnlyOnTheBaseOrigin() {
+  store_->values() = {{"access_token", "tok"}, {"csrf_token", "c"}, {"session_id", "s"}};
+  primary_->on("GET", "/start", Reply::redirect("/same"));
+  primary_->on("GET", "/same", Reply::redirect(outside_->baseUrl() + "/away", 307));
+  outside_->on("GET", "/away", Reply::redirect(primary_->baseUrl() + "/back", 301));
+  primary_->on("GET", "/back", Reply::json(Json{{"done", true}}));
+
+  auto r = test::await(client_->get("/start"));
+  QCOMPARE(r.data.dump(), (Json{{"done", true}}).dump());
+  QCOMPARE(primary_->requestsTo("/same").at(0).header("authorization"), QByteArray("Bearer tok"));
+  QVERIFY(carriesNoSessionHeader(outside_->requestsTo("/away").at(0)));
+  // Once a hop left the base origin, the rest of the chain goes without them.
+  QVERIFY(carriesNoSessionHeader(primary_->requestsTo("/back").at(0)));
+}
+
+void ApiClientTest::redirectLimitAndPostRedirects() {
+  for (int i = 0; i < 6; ++i) primary_->on("GET", QStringLiteral("/r%1").arg(i), Reply::redirect(QStringLiteral("/r%1").arg(i + 1)));
+  primary_->on("GET", "/r6", Reply::json(Json{{"end", 6}}));
+  // Five hops are followed ...
+  QCOMPARE(test::await(client_->get("/r1")).data.dump(), (Json{{"end", 6}}).dump());
+  // ... a sixth is not.
+  auto error = failureOf(client_->get("/r0"));
+  QCOMPARE(kindOf(error), QStringLiteral("Network"));
+  QCOMPARE(messageOf(error), QStringLiteral("Unexpected error occurred"));
+  QCOMPARE(primary_->countTo("/r6"), 1);
+
+  // A POST follows only "see other", as a GET without its body.
+  primary_->on("POST", "/api/submit", Reply::redirect("/api/result", 303));
+  primary_->on("GET", "/api/result", Reply::json(Json{{"ok", true}}));
+  QCOMPARE(test::await(client_->post("/api/submit", Json{{"x", 1}})).data.dump(), (Json{{"ok", true}}).dump());
+  QVERIFY(primary_->requestsTo("/api/result").at(0).body.isEmpty());
+  primary_->on("POST", "/api/moved", Reply::redirect("/api/result", 307));
+  error = failureOf(client_->post("/api/moved", Json{{"x", 1}}));
+  QCOMPARE(kindOf(error), QStringLiteral("Server"));
+  QCOMPARE(messageOf(error), QStringLiteral("Server error occurred"));
+  QCOMPARE(primary_->countTo("/api/result"), 1);
+}
+
+void ApiClientTest::statusTable_data() {
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<bool>("isText");
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("message");
+
+  QTest::newRow("400 own message") << 400 << QByteArray(R"({"message":"Email is required"})") << false << "BadRequest" << "Email is required";
+  QTest::newRow("400 fixed") << 400 << QByteArray("{}") << false << "BadRequest" << "Bad request";
+  QTest::newRow("401 own message") << 401 << QByteArray(R"({"message":"Token expired"})") << false << "Unauthorized" << "Token expired";
+  QTest::newRow("401 empty message") << 401 << QByteArray(R"({"message":""})") << false << "Unauthorized" << "Unauthorized access";
+  QTest::newRow("403 fixed") << 403 << QByteArray(R"({"error":"nope"})") << false << "Forbidden" << "Access forbidden";
+  QTest::newRow("404 plain text") << 404 << QByteArray("No such ticket") << true << "NotFound" << "No such ticket";
+  QTest::newRow("404 empty body") << 404 << QByteArray() << true << "NotFound" << "Resource not found";
+  QTest::newRow("422 fixed") << 422 << QByteArray("{}") << false << "Validation" << "Validation failed";
+  QTest::newRow("500 without message") << 500 << QByteArray(R"({"error":"boom"})") << false << "Server" << "Internal server error";
+  QTest::newRow("500 numeric message") << 500 << QByteArray(R"({"message":42})") << false << "Server" << "Internal server error";
+  QTest::newRow("502") << 502 << QByteArray("{}") << false << "Server" << "Server error occurred";
+  QTest::newRow("503 plain text") << 503 << QByteArray("Down for maintenance") << true << "Server" << "Down for maintenance";
+  QTest::newRow("302 not followed (PUT)") << 302 << QByteArray() << true << "Server" << "Server error occurred";
+  QTest::newRow("400 numeric message") << 400 << QByteArray(R"({"message":7})") << false << "BadRequest" << "Bad request";
+}
+
+void ApiClientTest::statusTable() {
+  QFETCH(int, status);
+  QFETCH(QByteArray, body);
+  QFETCH(bool, isText);
+  QFETCH(QString, kind);
+  QFETCH(QString, message);
+  Reply reply = isText ? Reply::text(body, status) : Reply::json(json::parse(body), status);
+  primary_->on("PUT", "/api/thing", reply);
+  auto error = failureOf(client_->put("/api/thing", Json::object()));
+  QCOMPARE(kindOf(error), kind);
+  QCOMPARE(messageOf(error), message);
+  try {
+    std::rethrow_exception(error);
+  } catch (const AppException& e) {
+    QVERIFY(!e.code().has_value());  // the status itself is not kept
+  }
+  QVERIFY(!client_->failedOver());
+}
+
+void ApiClientTest::validationCarriesErrors() {
+  const Json errors = {{"email", Json::array({"has already been taken"})}};
+  primary_->enqueue("POST", "/api/auth/register", Reply::json(Json{{"message", "Invalid input"}, {"errors", errors}}, 422));
+  primary_->enqueue("POST", "/api/auth/register", Reply::json(Json{{"errors", Json::array({"x"})}}, 422));
+  try {
+    test::await(client_->post("/api/auth/register", Json::object()));
+    QFAIL("no exception");
+  } catch (const ValidationException& e) {
+    QCOMPARE(e.message(), QStringLiteral("Invalid input"));
+    QVERIFY(e.errors().has_value());
+    QCOMPARE(e.errors()->dump(), errors.dump());
+  }
+  try {
+    test::await(client_->post("/api/auth/register", Json::object()));
+    QFAIL("no exception");
+  } catch (const ValidationException& e) {
+    QCOMPARE(e.message(), QStringLiteral("Validation failed"));
+    QVERIFY(!e.errors().has_value());
+  }
+}
+
+void ApiClientTest::transportFailures_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("connection refused") << "refused" << kCannotReach;
+  QTest::newRow("connection dropped") << "drop" << kCannotReach;
+}
+
+void ApiClientTest::transportFailures() {
+  QFETCH(QString, how);
+  QFETCH(QString, message);
+  configure(how == "refused" ? refusedUrl() : primary_->baseUrl(), QString());
+  makeClient();
+  primary_->on("GET", "/api/x", Reply::dropConnection());
+  auto error = failureOf(client_->get("/api/x"));
+  QCOMPARE(kindOf(error), QStringLiteral("Network"));
+  QCOMPARE(messageOf(error), message);
+}
+
+void ApiClientTest::badCertificateIsAnOrdinaryFailure() {
+  if (!QSslSocket::supportsSsl()) QSKIP("no TLS backend");
+  // A self-signed certificate nobody trusts.
+  static const char kKey[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgfo8Xt5BpfsshoC1F
+n8H/HvkPhaE4vF4ilfToG3OGLD2hRANCAATUXVvi+MegkZYfV36QFYxwWywVTJ3p
+APs6iOYI+At3Ay8Wc12mlldfA0FJ0votXuF3Rh875x6xDFR0LK5DnPVM
+-----END PRIVATE KEY-----
+)";
+  static const char kCert[] = R"(-----BEGIN CERTIFICATE-----
+MIIBfjCCASWgAwIBAgIUL97zvVfV6Qc18GwzZr+CmalWW5owCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNDE0NDYyM1oYDzIxMjYxMTIw
+MTQ0NjIzWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAATUXVvi+MegkZYfV36QFYxwWywVTJ3pAPs6iOYI+At3Ay8Wc12mlldf
+A0FJ0votXuF3Rh875x6xDFR0LK5DnPVMo1MwUTAdBgNVHQ4EFgQUUWKGl8b5Jel9
+x0/QyiO2ODfExj4wHwYDVR0jBBgwFoAUUWKGl8b5Jel9x0/QyiO2ODfExj4wDwYD
+VR0TAQH/BAUwAwEB/zAKBggqhkjOPQQDAgNHADBEAiBDOzKJHkqUBUiSTORrjs8v
+i8ho7hq7mc2nK3Iq4lK6kwIgMOrs4QlD+LuKuegIHgU0EfWdVjPUFlVqCfdPZ/cu
+Yxg=
+-----END CERTIFICATE-----
+)";
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  tls.setLocalCertificate(QSslCertificate(QByteArray(kCert)));
+  tls.setPrivateKey(QSslKey(QByteArray(kKey), QSsl::Ec));
+  QSslServer server;
+  server.setSslConfiguration(tls);
+  QVERIFY(server.listen(QHostAddress::LocalHost));
+  store_->values() = {{"access_token", "tok"}};
+
+  auto error = failureOf(client_->get(QStringLiteral("https://127.0.0.1:%1/api/x").arg(server.serverPort())));
+  QCOMPARE(kindOf(error), QStringLiteral("Network"));
+  QCOMPARE(messageOf(error), QStringLiteral("Unexpected error occurred"));
+  // Not a reason to change hosts.
+  QVERIFY(!client_->failedOver());
+}
+
+void ApiClientTest::unreadableStoreFailsTheRequest() {
+  store_->failing = true;
+  auto error = failureOf(client_->get("/api/x"));
+  QCOMPARE(messageOf(error), QStringLiteral("Unexpected error occurred"));
+  QCOMPARE(primary_->requests().size(), 0);
+  QVERIFY(!client_->failedOver());
+}
+
+void ApiClientTest::perRequestTimeoutOverridesDefault() {
+  configure(primary_->baseUrl(), QString());
+  makeClient();
+  primary_->on("POST", "/api/auth/login/flutter", Reply::json(Json::object()).after(60'000));
+
+  RequestOptions quick;
+  quick.sendTimeoutMs = 8'000;
+  quick.receiveTimeoutMs = 8'000;
+  const qint64 start = clock_->nowMs();
+  test::RunningTask<ApiResponse> login(client_->post("/api/auth/login/flutter", Json::object(), quick));
+  QVERIFY(primary_->waitForRequests(1));
+  QVERIFY(login.advanceUntil(*clock_, 250, 40'000));
+  const qint64 took = clock_->nowMs() - start;
+  QVERIFY2(took >= 8'000 && took < 30'000, qPrintable(QString::number(took)));
+  QCOMPARE(login.errorMessage(), QStringLiteral("Connection timeout"));
+
+  // Without the option the 30 s default holds.
+  const qint64 start2 = clock_->nowMs();
+  test::RunningTask<ApiResponse> plain(client_->post("/api/auth/login/flutter", Json::object()));
+  QVERIFY(primary_->waitForRequests(2));
+  QVERIFY(plain.advanceUntil(*clock_, 250, 40'000));
+  QVERIFY(clock_->nowMs() - start2 >= 30'000);
+  QCOMPARE(plain.errorMessage(), QStringLiteral("Connection timeout"));
+}
+
+void ApiClientTest::timeoutSwitchesOnceToFallback() {
+  primary_->on("GET", "/api/forex/accounts", Reply::json(Json::array()).after(60'000));
+  fallback_->on("GET", "/api/forex/accounts", Reply::json(Json{{"from", "fallback"}}));
+  store_->values() = {{"access_token", "tok"}};
+
+  test::RunningTask<ApiResponse> task(client_->get("/api/forex/accounts"));
+  QVERIFY(primary_->waitForRequests(1));
+  QVERIFY(task.advanceUntil(*clock_, 250, 40'000, [&] { return client_->failedOver(); }));
+  QVERIFY(test::waitUntil([&] { return task.done(); }));
+  QVERIFY(task.value().has_value());
+  QCOMPARE(task.value()->data.dump(), (Json{{"from", "fallback"}}).dump());
+  QCOMPARE(AppConfig::baseUrl(), fallback_->baseUrl());
+  QCOMPARE(AppConfig::wsBaseUrl(), fallback_->wsBaseUrl());
+  QCOMPARE(client_->baseUrl(), fallback_->baseUrl());
+  // The retry reads the session headers again, for the new base origin.
+  QCOMPARE(fallback_->requestsTo("/api/forex/accounts").at(0).header("authorization"), QByteArray("Bearer tok"));
+  QCOMPARE(primary_->countTo("/api/forex/accounts"), 1);
+  QCOMPARE(fallback_->countTo("/api/forex/accounts"), 1);
+
+  // Later relative requests go to the fallback host.
+  fallback_->on("GET", "/api/settings", Reply::json(Json::object()));
+  test::await(client_->get("/api/settings"));
+  QCOMPARE(fallback_->countTo("/api/settings"), 1);
+}
+
+void ApiClientTest::secondFailureGetsNoSecondSwitch() {
+  configure(refusedUrl(), fallback_->baseUrl());
+  makeClient();
+  fallback_->on("GET", "/a", Reply::json(Json::object()));
+  test::await(client_->get("/a"));
+  QVERIFY(client_->failedOver());
+
+  fallback_->on("GET", "/b", Reply::json(Json::object()).after(60'000));
+  test::RunningTask<ApiResponse> task(client_->get("/b"));
+  QVERIFY(fallback_->waitForRequests(1, 5000, "/b"));
+  QVERIFY(task.advanceUntil(*clock_, 250, 40'000));
+  QCOMPARE(task.errorMessage(), QStringLiteral("Connection timeout"));
+  settle();
+  QCOMPARE(fallback_->countTo("/b"), 1);
+  QCOMPARE(AppConfig::baseUrl(), fallback_->baseUrl());
+}
+
+void ApiClientTest::noFallbackOrSameFallbackDoesNotSwitch_data() {
+  QTest::addColumn<bool>("sameAsBase");
+  QTest::newRow("empty fallback") << false;
+  QTest::newRow("fallback equal to base") << true;
+}
+
+void ApiClientTest::noFallbackOrSameFallbackDoesNotSwitch() {
+  QFETCH(bool, sameAsBase);
+  const QString base = refusedUrl();
+  configure(base, sameAsBase ? base : QString());
+  makeClient();
+  auto error = failureOf(client_->post("/api/auth/login/flutter", Json::object()));
+  QCOMPARE(messageOf(error), kCannotReach);
+  QVERIFY(!client_->failedOver());
+  QCOMPARE(AppConfig::baseUrl(), base);
+}
+
+void ApiClientTest::resendOnlyWhatIsSafe_data() {
+  QTest::addColumn<QByteArray>("method");
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<bool>("headerKey");
+  QTest::addColumn<QString>("failure");
+  QTest::addColumn<QString>("firstError");  // empty: resent and answered by the fallback
+
+  QTest::newRow("POST, receive time-out") << QByteArray("POST") << QByteArray(R"({"amount":5})") << false << "receive" << "Connection timeout";
+  QTest::newRow("PUT, receive time-out") << QByteArray("PUT") << QByteArray(R"({"firstName":"A"})") << false << "receive" << "Connection timeout";
+  QTest::newRow("POST with body key, receive time-out") << QByteArray("POST") << QByteArray(R"({"idempotencyKey":"k"})") << false << "receive" << "";
+  QTest::newRow("DELETE with header key, receive time-out") << QByteArray("DELETE") << QByteArray() << true << "receive" << "";
+  QTest::newRow("GET, receive time-out") << QByteArray("GET") << QByteArray() << false << "receive" << "";
+  QTest::newRow("POST, dropped after sending") << QByteArray("POST") << QByteArray(R"({"amount":5})") << false << "drop" << kCannotReach;
+  QTest::newRow("POST, connection refused") << QByteArray("POST") << QByteArray(R"({"amount":5})") << false << "refused" << "";
+  QTest::newRow("POST, connect time-out") << QByteArray("POST") << QByteArray(R"({"amount":5})") << false << "connect" << "";
+}
+
+void ApiClientTest::resendOnlyWhatIsSafe() {
+  QFETCH(QByteArray, method);
+  QFETCH(QByteArray, body);
+  QFETCH(bool, headerKey);
+  QFETCH(QString, failure);
+  QFETCH(QString, firstError);
+  const QString path = "/api/finance/deposit";
+  if (failure == "refused") {
+    configure(refusedUrl(), fallback_->baseUrl());
+    makeClient();
+  }
+  primary_->on(method, path, failure == "drop" ? Reply::dropConnection() : Reply::json(Json::object()).after(60'000));
+  fallback_->on(method, path, Reply::json(Json{{"from", "fallback"}}));
+
+  RequestOptions options;
+  if (headerKey) options.headers = {{"Idempotency-Key", "key-1"}};
+  const std::optional<Json> json = body.isEmpty() ? std::nullopt : std::optional<Json>(json::parse(body));
+  auto start = [&]() -> QCoro::Task<ApiResponse> {
+    if (method == "GET") return client_->get(path, {}, options);
+    if (method == "PUT") return client_->put(path, *json, options);
+    if (method == "DELETE") return client_->del(path, json, options);
+    return client_->post(path, json, options);
+  };
+  test::RunningTask<ApiResponse> task(start());
+  if (failure == "connect") clock_->advance(600'000);
+  if (failure == "receive") {
+    QVERIFY(primary_->waitForRequests(1, 5000, path));
+    QVERIFY(task.advanceUntil(*clock_, 250, 40'000, [&] { return client_->failedOver(); }));
+  }
+  QVERIFY(test::waitUntil([&] { return task.done(); }));
+  settle();
+
+  // The host switch happens whether or not the request is sent again.
+  QVERIFY(client_->failedOver());
+  QCOMPARE(AppConfig::baseUrl(), fallback_->baseUrl());
+  if (firstError.isEmpty()) {
+    QVERIFY2(task.value().has_value(), qPrintable(task.errorMessage()));
+    QCOMPARE(task.value()->data.dump(), (Json{{"from", "fallback"}}).dump());
+    QCOMPARE(fallback_->countTo(path), 1);
+  } else {
+    QCOMPARE(task.errorMessage(), firstError);
+    QCOMPARE(fallback_->countTo(path), 0);
+  }
+}
+
+void ApiClientTest::concurrentFailuresSwitchOnce() {
+  configure(refusedUrl(), fallback_->baseUrl());
+  makeClient();
+  fallback_->on("GET", "/api/a", Reply::json(Json::object()));
+  fallback_->on("GET", "/api/b", Reply::json(Json::object()));
+  test::RunningTask<ApiResponse> a(client_->get("/api/a"));
+  test::RunningTask<ApiResponse> b(client_->get("/api/b"));
+  QVERIFY(test::waitUntil([&] { return a.done() && b.done(); }));
+  settle();
+  QCOMPARE(int(a.value().has_value()) + int(b.value().has_value()), 1);
+  QCOMPARE(a.value().has_value() ? b.errorMessage() : a.errorMessage(), kCannotReach);
+  QCOMPARE(fallback_->requests().size(), 1);
+}
+
+void ApiClientTest::multipartUpload() {
+  store_->values() = {{"access_token", "tok"}};
+  primary_->on("POST", "/api/user/kyc/application", Reply::json(Json{{"status", "PENDING"}}));
+  const QByteArray image("\x89PNG\r\n\x1a\n-bytes-", 15);
+  auto r = test::await(client_->postMultipart(
+      "/api/user/kyc/application", {{"level", "2", {}, {}}, {"document", image, "id card.png", "image/png"}}));
+  QCOMPARE(r.data.dump(), (Json{{"status", "PENDING"}}).dump());
+  const auto got = primary_->requestsTo("/api/user/kyc/application").at(0);
+  QVERIFY(got.header("content-type").startsWith("multipart/form-data; boundary="));
+  QCOMPARE(got.header("authorization"), QByteArray("Bearer tok"));
+  QVERIFY(got.body.contains("Content-Disposition: form-data; name=\"level\"\r\n\r\n2\r\n"));
+  QVERIFY(got.body.contains("name=\"document\"; filename=\"id card.png\"\r\nContent-Type: image/png\r\n\r\n" + image));
+}

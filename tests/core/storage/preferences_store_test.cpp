@@ -1,0 +1,92 @@
+#include "core/storage/preferences_store_test.h"
+
+#include <QFile>
+#include <QDir>
+#include <QTest>
+
+#include "core/storage/file_preferences_store.h"
+#include "support/test_support.h"
+
+using namespace qv;
+
+namespace {
+
+QString freshPath() { return test::freshTempPath(QStringLiteral("preferences.json")); }
+
+}  // namespace
+
+void PreferencesStoreTest::typedValuesSurviveRestart() {
+  const QString path = freshPath();
+  {
+    FilePreferencesStore store(path);
+    QVERIFY(store.setString("text", QStringLiteral("héllo")));
+    QVERIFY(store.setStringList("list", {"EURUSD", "GBPUSD"}));
+    QVERIFY(store.setBool("flag", true));
+    QVERIFY(store.setInt("whole", 1'700'000'000'123LL));
+    QVERIFY(store.setDouble("real", 3.0));
+    QVERIFY(store.setStringList("empty", {}));
+  }
+  FilePreferencesStore again(path);
+  QCOMPARE(again.getString("text"), QStringLiteral("héllo"));
+  QCOMPARE(again.getStringList("list"), QStringList({"EURUSD", "GBPUSD"}));
+  QCOMPARE(again.getBool("flag"), true);
+  QCOMPARE(again.getInt("whole"), 1'700'000'000'123LL);
+  // 3.0 stays a real number, not a whole one.
+  QCOMPARE(again.getDouble("real"), 3.0);
+  QCOMPARE(again.getInt("real"), std::nullopt);
+  QCOMPARE(again.getStringList("empty"), QStringList());
+}
+
+void PreferencesStoreTest::otherTypeOrMissingAnswersNone() {
+  FilePreferencesStore store(freshPath());
+  store.setInt("n", 5);
+  QCOMPARE(store.getString("n"), std::nullopt);
+  QCOMPARE(store.getBool("n"), std::nullopt);
+  QCOMPARE(store.getDouble("n"), std::nullopt);
+  QCOMPARE(store.getString("absent"), std::nullopt);
+  QVERIFY(!store.containsKey("absent"));
+  QVERIFY(store.containsKey("n"));
+  // JSON cannot hold NaN: refused rather than stored as something else.
+  QVERIFY(!store.setDouble("nan", std::nan("")));
+  QVERIFY(!store.containsKey("nan"));
+}
+
+void PreferencesStoreTest::removeAndKeys() {
+  const QString path = freshPath();
+  FilePreferencesStore store(path);
+  store.setString("a", "1");
+  store.setString("b", "2");
+  QVERIFY(store.remove("a"));
+  QVERIFY(store.remove("never-there"));
+  QCOMPARE(store.keys(), QStringList({"b"}));
+  QCOMPARE(FilePreferencesStore(path).keys(), QStringList({"b"}));
+}
+
+void PreferencesStoreTest::unreadableFileStartsEmptyAndIsReplaced_data() {
+  QTest::addColumn<QByteArray>("content");
+  QTest::newRow("not JSON") << QByteArray("{broken");
+  QTest::newRow("not an object") << QByteArray("[1, 2]");
+  QTest::newRow("empty") << QByteArray();
+}
+
+void PreferencesStoreTest::unreadableFileStartsEmptyAndIsReplaced() {
+  QFETCH(QByteArray, content);
+  const QString path = test::writeTempFile(content, "preferences.json");
+  FilePreferencesStore store(path);
+  QVERIFY(store.keys().isEmpty());
+  QVERIFY(store.setString("theme", "dark"));
+  QCOMPARE(FilePreferencesStore(path).getString("theme"), QStringLiteral("dark"));
+}
+
+void PreferencesStoreTest::failedWriteKeepsPreviousValue() {
+  // A directory where the file should be: every save fails.
+  const QString path = freshPath();
+  FilePreferencesStore store(path);
+  QVERIFY(store.setString("k", "old"));
+  QFile::remove(path);
+  QVERIFY(QDir().mkpath(path));
+  QVERIFY(!store.setString("k", "new"));
+  QCOMPARE(store.getString("k"), QStringLiteral("old"));
+  QVERIFY(!store.remove("k"));
+  QVERIFY(store.containsKey("k"));
+}

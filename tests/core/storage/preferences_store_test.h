@@ -1,0 +1,13 @@
+#pragma once
+#include <QObject>
+
+class PreferencesStoreTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void typedValuesSurviveRestart();
+  void otherTypeOrMissingAnswersNone();
+  void removeAndKeys();
+  void unreadableFileStartsEmptyAndIsReplaced_data();
+  void unreadableFileStartsEmptyAndIsReplaced();
+  void failedWriteKeepsPreviousValue();
+};

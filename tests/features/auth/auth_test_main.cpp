@@ -1,0 +1,4 @@
+#include "features/auth/auth_local_data_source_test.h"
+#include "support/test_support.h"
+
+QV_TEST_MAIN_CORE(AuthLocalDataSourceTest)
