@@ -5,7 +5,8 @@ set(QV_PCH_HEADER "${PROJECT_SOURCE_DIR}/cmake/qv_pch.h")
 set(QV_SCREENS_DIR "${PROJECT_BINARY_DIR}/screens")
 
 function(qv_common_options target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # Designated initializers may leave members at their defaults.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
   target_precompile_headers(${target} PRIVATE "${QV_PCH_HEADER}")
 endfunction()
 

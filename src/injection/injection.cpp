@@ -6,6 +6,7 @@
 #include "core/services/screenshot_service.h"
 #include "core/services/stripe_service.h"
 #include "core/services/websocket_service.h"
+#include "features/theme/theme_injection.h"
 #include "injection/platform_registrations.h"
 
 namespace qv {
@@ -31,6 +32,7 @@ void configureDependencies(ServiceRegistry& r) {
   registerPlatformObjects(r);
   registerCoreServices(r);
   registerApiClient(r);
+  registerThemeFeature(r);
 }
 
 }  // namespace qv

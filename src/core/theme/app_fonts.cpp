@@ -1,0 +1,66 @@
+#include "core/theme/app_fonts.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+namespace qv {
+
+namespace {
+
+struct LoadedFamily {
+  bool bundled = false;
+  QString family;
+};
+
+LoadedFamily load() {
+  LoadedFamily result;
+#ifdef QV_BUNDLED_INTER
+  for (const char* face : {"Regular", "Medium", "SemiBold", "Bold"}) {
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Inter-%1.otf").arg(face));
+    if (id >= 0 && result.family.isEmpty()) {
+      const QStringList families = QFontDatabase::applicationFontFamilies(id);
+      if (!families.isEmpty()) result.family = families.first();
+    }
+  }
+  result.bundled = !result.family.isEmpty();
+#endif
+  if (result.family.isEmpty()) result.family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  return result;
+}
+
+const LoadedFamily& loaded() {
+  // Font registration needs the GUI application; ask again until it exists.
+  static std::optional<LoadedFamily> cached;
+  if (!cached && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) cached = load();
+  static const LoadedFamily none{false, QStringLiteral("Inter")};
+  return cached ? *cached : none;
+}
+
+}  // namespace
+
+bool AppFonts::ensureLoaded() { return loaded().bundled; }
+
+QString AppFonts::family() { return loaded().family; }
+
+QFont TextStyle::font() const {
+  QFont f(AppFonts::family());
+  f.setPixelSize(qMax(1, qRound(size)));
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  if (letterSpacing) f.setLetterSpacing(QFont::AbsoluteSpacing, *letterSpacing);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  return f;
+}
+
+TextStyle AppFonts::inter(QColor color, int weight, double size, std::optional<double> letterSpacing) {
+  return TextStyle{color, weight, size, letterSpacing};
+}
+
+TextTheme AppFonts::textTheme(QColor p, QColor s, QColor t) {
+  return {displayLarge(p),  displayMedium(p),  displaySmall(p),  headlineLarge(p), headlineMedium(p),
+          headlineSmall(p), titleLarge(p),     titleMedium(p),   titleSmall(s),    bodyLarge(s),
+          bodyMedium(s),    bodySmall(t),      labelLarge(p),    labelMedium(s),   labelSmall(t)};
+}
+
+TextTheme AppFonts::getInterTextTheme() { return textTheme(Qt::black, Qt::black, Qt::black); }
+
+}  // namespace qv

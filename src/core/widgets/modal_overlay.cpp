@@ -1,0 +1,72 @@
+#include "core/widgets/modal_overlay.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "core/widgets/nearest_ancestor.h"
+
+namespace qv {
+
+ModalOverlay::ModalOverlay(QWidget* anyWidgetInWindow) : QWidget(anyWidgetInWindow->window()) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_NoMousePropagation);
+  parentWidget()->installEventFilter(this);
+  setGeometry(parentWidget()->rect());
+}
+
+ModalOverlay::~ModalOverlay() {
+  // A window closed under an open overlay dismisses it.
+  completion_->finish({});
+}
+
+void ModalOverlay::present() {
+  setGeometry(parentWidget()->rect());
+  layoutPanel();
+  show();
+  raise();
+  setFocus(Qt::OtherFocusReason);
+}
+
+void ModalOverlay::complete(std::any value) {
+  if (completion_->isDone()) return;
+  hide();
+  completion_->finish(std::move(value));
+  emit closed();
+  deleteLater();
+}
+
+ModalOverlay* ModalOverlay::containing(const QWidget* widget) {
+  return nearestAncestor<ModalOverlay>(widget);
+}
+
+bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  return QWidget::eventFilter(watched, event);
+}
+
+void ModalOverlay::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutPanel();
+}
+
+void ModalOverlay::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 138));  // black at 54 %
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (dismissible_ && !panel()->geometry().contains(event->position().toPoint())) dismiss();
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    if (dismissible_) dismiss();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace qv

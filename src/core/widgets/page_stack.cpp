@@ -1,0 +1,60 @@
+#include "core/widgets/page_stack.h"
+
+#include "core/widgets/nearest_ancestor.h"
+
+namespace qv {
+
+PageStack::PageStack(QWidget* firstPage, QWidget* parent) : QStackedWidget(parent) {
+  firstPage->setAutoFillBackground(true);
+  addWidget(firstPage);
+}
+
+PageStack::~PageStack() {
+  // Pages die with the stack: each gives back none.
+  for (auto it = completions_.begin(); it != completions_.end(); ++it) {
+    disconnect(it.key(), &QObject::destroyed, this, nullptr);
+    it.value()->finish({});
+  }
+}
+
+void PageStack::push(QWidget* page) {
+  page->setAutoFillBackground(true);
+  completions_.insert(page, std::make_shared<Completion>());
+  // A page deleted by someone else counts as popped without a value.
+  connect(page, &QObject::destroyed, this, [this, page] {
+    if (auto c = completions_.take(page)) c->finish({});
+    emit pagesChanged();
+  });
+  addWidget(page);
+  setCurrentWidget(page);
+  emit pagesChanged();
+}
+
+bool PageStack::pop(std::any result) {
+  if (count() <= 1) return false;
+  removeTop(std::move(result));
+  emit pagesChanged();
+  return true;
+}
+
+void PageStack::popToFirst() {
+  if (count() <= 1) return;
+  while (count() > 1) removeTop({});
+  emit pagesChanged();
+}
+
+void PageStack::removeTop(std::any result) {
+  QWidget* page = widget(count() - 1);
+  removeWidget(page);
+  setCurrentIndex(count() - 1);
+  disconnect(page, &QObject::destroyed, this, nullptr);
+  page->hide();
+  page->deleteLater();
+  if (auto c = completions_.take(page)) c->finish(std::move(result));
+}
+
+PageStack* PageStack::of(const QWidget* widget) {
+  return nearestAncestor<PageStack>(widget);
+}
+
+}  // namespace qv

@@ -1,0 +1,32 @@
+#include "core/widgets/qv_pnl_text.h"
+
+#include <cmath>
+
+namespace qv {
+
+QString QvPnlText::format(double amount, const QString& prefix, const QString& suffix) {
+  const QString sign = amount > 0 ? QStringLiteral("+") : QString();
+  QString number = std::isnan(amount) ? QStringLiteral("NaN") : QString::number(amount, 'f', 2);
+  if (amount == 0) number = QStringLiteral("0.00");  // no "-0.00" for a negative zero
+  return sign + prefix + number + suffix;
+}
+
+QvPnlText::QvPnlText(double amount, QString prefix, QString suffix, double size, QWidget* parent)
+    : ThemedLabel({}, &GlobalThemeExtensions::labelM, parent),
+      amount_(amount),
+      prefix_(std::move(prefix)),
+      suffix_(std::move(suffix)) {
+  setStyleFn([this, size](const GlobalThemeExtensions& t) {
+    const QColor c = amount_ > 0 ? t.priceUpColor() : amount_ < 0 ? t.priceDownColor() : t.textSecondary();
+    return AppFonts::inter(c, 700, size);
+  });
+  setAmount(amount);
+}
+
+void QvPnlText::setAmount(double amount) {
+  amount_ = amount;
+  setText(format(amount_, prefix_, suffix_));
+  refreshStyle();
+}
+
+}  // namespace qv

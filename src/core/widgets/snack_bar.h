@@ -1,0 +1,85 @@
+#pragma once
+// Snack bars: short messages floating at the bottom of a window, one at a time.
+// Each window has one host; a new message waits behind the one on screen.
+//
+//   SnackBarHost::of(this)->show({.message = "Copied " + id, .durationMs = 1200});
+//   SnackBarHost::of(this)->replace({.message = error, .background = t.colors().error,
+//                                    .durationMs = 2000});
+//   SnackBarHost::of(this)->removeAll();   // sign-out
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/time/clock.h"
+
+class QWidget;
+
+namespace qv {
+
+class SnackBarView;
+
+struct SnackBarSpec {
+  static constexpr int kDefaultDurationMs = 4000;
+
+  QString message;
+  int durationMs = kDefaultDurationMs;
+  // None: the inverse of the surface (dark on light themes, light on dark ones).
+  std::optional<QColor> background;
+  std::optional<QColor> textColor;
+  // A QvIcons name shown before the message.
+  QString icon;
+  std::optional<QColor> iconColor;
+  // A text button at the end; pressing it runs the action and closes the snack bar.
+  QString actionLabel;
+  std::function<void()> action;
+};
+
+class SnackBarHost : public QObject {
+  Q_OBJECT
+ public:
+  // The host of the window holding `anyWidgetInWindow`, made on first use.
+  static SnackBarHost* of(QWidget* anyWidgetInWindow);
+
+  // Durations run on this clock (tests pass a manual one).
+  void setClock(Clock& clock) { clock_ = &clock; }
+
+  // Queued behind the snack bar on screen; shown at once when there is none.
+  void show(SnackBarSpec spec);
+  // Removes the one on screen and every queued one, then shows `spec`.
+  void replace(SnackBarSpec spec);
+  // Closes the one on screen; the next queued one follows.
+  void hideCurrent();
+  // Closes the one on screen and drops every queued one.
+  void removeAll();
+
+  // The message on screen, or none.
+  std::optional<QString> currentMessage() const;
+  SnackBarView* currentView() const;
+  int queuedCount() const { return static_cast<int>(queue_.size()); }
+
+ signals:
+  // A snack bar appeared or went.
+  void changed();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  explicit SnackBarHost(QWidget* window);
+  void showNext();
+  void closeCurrent();
+  void place();
+
+  QWidget* window_;
+  Clock* clock_;
+  std::deque<SnackBarSpec> queue_;
+  QPointer<SnackBarView> view_;
+  std::unique_ptr<ClockTimer> timer_;
+};
+
+}  // namespace qv

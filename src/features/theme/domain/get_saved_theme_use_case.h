@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+#include "core/usecases/usecase.h"
+#include "features/theme/domain/theme_repository.h"
+
+namespace qv {
+
+class GetSavedThemeUseCase : public UseCase<AppThemeType, NoParams> {
+ public:
+  explicit GetSavedThemeUseCase(std::shared_ptr<ThemeRepository> repository) : repository_(std::move(repository)) {}
+  QCoro::Task<Result<AppThemeType>> call(NoParams) override { return repository_->getSavedTheme(); }
+
+ private:
+  std::shared_ptr<ThemeRepository> repository_;
+};
+
+}  // namespace qv

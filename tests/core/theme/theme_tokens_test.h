@@ -1,0 +1,18 @@
+#pragma once
+#include <QObject>
+
+class ThemeTokensTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void pagePaddingByWidth_data();
+  void pagePaddingByWidth();
+  void smallScreenBelow600();
+  void missingTokensFailWithTheirMessage();
+  void lerpWithoutOtherKeepsColours();
+  void lerpMovesEveryColour();
+  void themesCarryTheirRoles();
+  void textStylesUseInter();
+  void extensionsReadTheWidgetsTheme();
+  void platformBrightnessIsReadBeforeTheFirstTheme();
+  void applyingAThemeRestylesTheApp();
+};

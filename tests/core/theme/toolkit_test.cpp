@@ -1,0 +1,232 @@
+#include "core/theme/toolkit_test.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme_host.h"
+#include "core/theme/app_themes.h"
+#include "core/time/clock.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/page_stack.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/snack_bar_view.h"
+#include "support/test_support.h"
+
+using namespace qv;
+
+namespace {
+
+std::unique_ptr<QWidget> makeWindow(QSize size = QSize(800, 600)) {
+  auto window = std::make_unique<QWidget>();
+  window->resize(size);
+  window->show();
+  return window;
+}
+
+QWidget* sheetContent(int height) {
+  auto* content = new QWidget;
+  content->setMinimumHeight(height);
+  return content;
+}
+
+}  // namespace
+
+void ToolkitTest::initTestCase() { AppThemeHost::instance().apply(AppThemes::darkTheme()); }
+
+void ToolkitTest::snackBarsQueueAndTime() {
+  auto window = makeWindow();
+  ManualClock clock;
+  auto* host = SnackBarHost::of(window.get());
+  QCOMPARE(SnackBarHost::of(new QWidget(window.get())), host);  // one host per window
+  host->setClock(clock);
+  host->show({.message = "First"});
+  host->show({.message = "Second", .durationMs = 1200});
+  QCOMPARE(host->currentMessage(), QStringLiteral("First"));
+  QCOMPARE(host->queuedCount(), 1);
+  clock.advance(3999);
+  QCOMPARE(host->currentMessage(), QStringLiteral("First"));
+  clock.advance(1);  // the standard 4 s
+  QCOMPARE(host->currentMessage(), QStringLiteral("Second"));
+  clock.advance(1199);
+  QCOMPARE(host->currentMessage(), QStringLiteral("Second"));
+  clock.advance(1);
+  QCOMPARE(host->currentMessage(), std::nullopt);
+  QCOMPARE(host->queuedCount(), 0);
+  // hideCurrent lets the next one through at once.
+  host->show({.message = "A"});
+  host->show({.message = "B"});
+  host->hideCurrent();
+  QCOMPARE(host->currentMessage(), QStringLiteral("B"));
+  host->removeAll();
+}
+
+void ToolkitTest::snackBarReplaceAndRemoveAll() {
+  auto window = makeWindow();
+  ManualClock clock;
+  auto* host = SnackBarHost::of(window.get());
+  host->setClock(clock);
+  host->show({.message = "Closed 2 of 3 position(s)"});
+  host->show({.message = "queued"});
+  host->replace({.message = "Order rejected", .durationMs = 2000, .background = QColor(0xF04438)});
+  QCOMPARE(host->currentMessage(), QStringLiteral("Order rejected"));
+  QCOMPARE(host->queuedCount(), 0);
+  QCOMPARE(host->currentView()->background(), QColor(0xF04438));
+  clock.advance(2000);
+  QCOMPARE(host->currentMessage(), std::nullopt);
+  host->show({.message = "one"});
+  host->show({.message = "two"});
+  host->removeAll();
+  QCOMPARE(host->currentMessage(), std::nullopt);
+  QCOMPARE(host->queuedCount(), 0);
+  clock.advance(10000);  // no stale timer brings anything back
+  QCOMPARE(host->currentMessage(), std::nullopt);
+  QCOMPARE(clock.activeTimers(), 0);
+}
+
+void ToolkitTest::snackBarActionRunsAndCloses() {
+  auto window = makeWindow();
+  ManualClock clock;
+  auto* host = SnackBarHost::of(window.get());
+  host->setClock(clock);
+  int undone = 0;
+  host->show({.message = "Removed from watchlist", .actionLabel = "UNDO", .action = [&] { ++undone; }});
+  host->show({.message = "next"});
+  QTest::mouseClick(host->currentView()->actionButton(), Qt::LeftButton);
+  QCOMPARE(undone, 1);
+  QCOMPARE(host->currentMessage(), QStringLiteral("next"));
+  host->removeAll();
+}
+
+void ToolkitTest::snackBarFloatsAtTheBottom() {
+  auto window = makeWindow(QSize(1000, 700));
+  auto* host = SnackBarHost::of(window.get());
+  host->show({.message = "Secret copied to clipboard", .icon = "check_circle", .iconColor = QColor(0x12B76A)});
+  QVERIFY(host->currentView()->isVisible());
+  QRect g = host->currentView()->geometry();
+  QCOMPARE(g.bottom() + 1, 700 - SnackBarView::kMargin);
+  QCOMPARE(g.width(), SnackBarView::kMaxWidth);
+  QCOMPARE(g.center().x(), 500 - 1);
+  window->resize(400, 500);  // follows the window
+  g = host->currentView()->geometry();
+  QCOMPARE(g.width(), 400 - 2 * SnackBarView::kMargin);
+  QCOMPARE(g.bottom() + 1, 500 - SnackBarView::kMargin);
+  host->removeAll();
+}
+
+void ToolkitTest::bottomSheetReturnsItsValue() {
+  auto window = makeWindow();
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
+  auto* modify = new QPushButton("MODIFY");
+  layout->addWidget(modify);
+  auto* sheet = BottomSheet::open(window.get(), content);
+  QCOMPARE(BottomSheet::containing(modify), sheet);
+  QObject::connect(modify, &QPushButton::clicked, modify, [modify] { BottomSheet::containing(modify)->complete(1.0851); });
+  auto result = sheet->result<double>();
+  QTest::mouseClick(modify, Qt::LeftButton);
+  QCOMPARE(test::await(std::move(result)), std::optional<double>(1.0851));
+  QVERIFY(test::waitUntil([&] { return window->findChildren<BottomSheet*>().isEmpty(); }));
+}
+
+void ToolkitTest::bottomSheetDismissedGivesNone_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("escape") << "escape";
+  QTest::newRow("scrim click") << "scrim";
+  QTest::newRow("window closed") << "window";
+}
+
+void ToolkitTest::bottomSheetDismissedGivesNone() {
+  QFETCH(QString, how);
+  auto window = makeWindow();
+  auto* sheet = BottomSheet::open(window.get(), sheetContent(200));
+  auto result = sheet->result<double>();
+  if (how == "escape") QTest::keyClick(sheet, Qt::Key_Escape);
+  if (how == "scrim") QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(400, 20));
+  if (how == "window") window.reset();
+  QCOMPARE(test::await(std::move(result)), std::nullopt);
+}
+
+void ToolkitTest::bottomSheetSitsAtTheBottom() {
+  auto window = makeWindow(QSize(1200, 800));
+  auto* sheet = BottomSheet::open(window.get(), sheetContent(300));
+  QWidget* panel = sheet->content()->parentWidget();
+  while (panel->parentWidget() != sheet) panel = panel->parentWidget();
+  QCOMPARE(sheet->geometry(), window->rect());
+  QCOMPARE(panel->geometry().bottom() + 1, 800);
+  QCOMPARE(panel->width(), BottomSheet::kMaxWidth);
+  QVERIFY(panel->height() >= 300);
+  // A tall content is held to 90 % of the window and scrolls.
+  auto* tall = BottomSheet::open(window.get(), sheetContent(2000));
+  QWidget* tallPanel = tall->content()->parentWidget();
+  while (tallPanel->parentWidget() != tall) tallPanel = tallPanel->parentWidget();
+  QCOMPARE(tallPanel->height(), 720);
+  // A sheet that may not be dismissed ignores Escape.
+  auto* fixed = BottomSheet::open(window.get(), sheetContent(100), false);
+  QTest::keyClick(fixed, Qt::Key_Escape);
+  QVERIFY(!fixed->completion()->isDone());
+  fixed->complete(QStringLiteral("done"));
+  tall->dismiss();
+  sheet->dismiss();
+}
+
+void ToolkitTest::confirmDialogAnswers() {
+  auto window = makeWindow();
+  auto* dialog = ConfirmDialog::open(window.get(), {.title = "Close all positions?", .confirmLabel = "Close all", .destructive = true});
+  auto yes = dialog->result<bool>();
+  QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+  QCOMPARE(test::await(std::move(yes)), std::optional<bool>(true));
+
+  auto asked = ConfirmDialog::ask(window.get(), {.title = "Sign out?"});
+  auto* second = window->findChildren<ConfirmDialog*>().last();
+  QTest::mouseClick(second->cancelButton(), Qt::LeftButton);
+  QCOMPARE(test::await(std::move(asked)), false);
+
+  auto dismissed = ConfirmDialog::ask(window.get(), {.title = "Discard?"});
+  auto* third = window->findChildren<ConfirmDialog*>().last();
+  QTest::keyClick(third, Qt::Key_Escape);
+  QCOMPARE(test::await(std::move(dismissed)), false);
+}
+
+void ToolkitTest::pageStackPushesAndPops() {
+  auto* home = new QLabel("home");
+  PageStack stack(home);
+  QCOMPARE(stack.depth(), 1);
+  QVERIFY(!stack.pop());  // the first page stays
+  auto* login = new QLabel("login");
+  stack.push(login);
+  QCOMPARE(stack.top(), login);
+  QCOMPARE(PageStack::of(login), &stack);
+  stack.push(new QLabel("reset"));
+  QCOMPARE(stack.depth(), 3);
+  QVERIFY(stack.pop());
+  QCOMPARE(stack.top(), login);
+  stack.push(new QLabel("register"));
+  stack.popToFirst();
+  QCOMPARE(stack.depth(), 1);
+  QCOMPARE(stack.top(), home);
+  // A page deleted by its owner leaves the stack.
+  auto* gone = new QLabel("gone");
+  stack.push(gone);
+  delete gone;
+  QCOMPARE(stack.depth(), 1);
+}
+
+void ToolkitTest::pushedPageGivesBackAValue() {
+  PageStack stack(new QLabel("tab"));
+  auto* form = new QLabel("kyc");
+  auto submitted = stack.pushForResult<bool>(form);
+  PageStack::of(form)->pop(true);
+  QCOMPARE(test::await(std::move(submitted)), std::optional<bool>(true));
+  auto closed = stack.pushForResult<bool>(new QLabel("kyc"));
+  stack.popToFirst();
+  QCOMPARE(test::await(std::move(closed)), std::nullopt);
+  std::optional<QCoro::Task<std::optional<int>>> orphan;
+  {
+    PageStack dying(new QLabel("root"));
+    orphan.emplace(dying.pushForResult<int>(new QLabel("top")));
+  }
+  QCOMPARE(test::await(std::move(*orphan)), std::nullopt);
+}

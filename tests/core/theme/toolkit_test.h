@@ -1,0 +1,19 @@
+#pragma once
+#include <QObject>
+
+class ToolkitTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void snackBarsQueueAndTime();
+  void snackBarReplaceAndRemoveAll();
+  void snackBarActionRunsAndCloses();
+  void snackBarFloatsAtTheBottom();
+  void bottomSheetReturnsItsValue();
+  void bottomSheetDismissedGivesNone_data();
+  void bottomSheetDismissedGivesNone();
+  void bottomSheetSitsAtTheBottom();
+  void confirmDialogAnswers();
+  void pageStackPushesAndPops();
+  void pushedPageGivesBackAValue();
+};
