@@ -202,3 +202,17 @@ void IndicatorEngineTest::unknownIdsAreSkipped() {
   QCOMPARE(studies[0].spec->id, QStringLiteral("rsi-14"));
   QCOMPARE(studies[1].spec->id, QStringLiteral("obv"));
 }
+
+void IndicatorEngineTest::noCandlesGiveEmptyPlots() {
+  IndicatorEngine engine;
+  QStringList ids;
+  for (const auto& spec : ChartIndicatorCatalog::all()) ids << spec.id;
+  const auto studies = engine.compute(ChartCandles{}, ids);
+  QCOMPARE(studies.size(), size_t(68));
+  for (const auto& study : studies)
+    for (const auto& plot : study.plots) QCOMPARE(plot.values.size(), 0);
+  // A copy of an entry still finds its plots.
+  const ChartIndicatorSpec copy = *ChartIndicatorCatalog::byId("macd");
+  QCOMPARE(ChartIndicatorCatalog::plotTemplates(copy).size(), 3);
+  QCOMPARE(copy.compute(test::candleWalk(5)).size(), 3);
+}

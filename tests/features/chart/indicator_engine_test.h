@@ -15,4 +15,5 @@ class IndicatorEngineTest : public QObject {
   void nothingCarriesOverBetweenRecomputes();
   void specComputeReturnsOwnedLists();
   void unknownIdsAreSkipped();
+  void noCandlesGiveEmptyPlots();
 };

@@ -215,11 +215,13 @@ const Catalog& catalog() {
   return instance;
 }
 
+// The catalogue position of an entry; a copy of an entry is found by its id.
 qsizetype indexOf(const ChartIndicatorSpec& spec) {
-  const auto& all = catalog().all;
-  const auto index = &spec - all.constData();
-  Q_ASSERT(index >= 0 && index < all.size());
-  return index;
+  const auto& c = catalog();
+  const std::less<const ChartIndicatorSpec*> before;
+  const auto* first = c.all.constData();
+  if (!before(&spec, first) && before(&spec, first + c.all.size())) return &spec - first;
+  return c.byId.value(spec.id, -1);
 }
 
 }  // namespace
@@ -233,7 +235,9 @@ const ChartIndicatorSpec* ChartIndicatorCatalog::byId(const QString& id) {
 }
 
 const QList<ChartIndicatorPlot>& ChartIndicatorCatalog::plotTemplates(const ChartIndicatorSpec& spec) {
-  return catalog().plots[static_cast<size_t>(indexOf(spec))];
+  static const QList<ChartIndicatorPlot> none;
+  const auto index = indexOf(spec);
+  return index < 0 ? none : catalog().plots[static_cast<size_t>(index)];
 }
 
 QStringList ChartIndicatorCatalog::loadSavedIndicatorIds(const PreferencesStore& store) {
@@ -250,7 +254,8 @@ void ChartIndicatorCatalog::saveIndicatorIds(PreferencesStore& store, const QStr
 }
 
 studies::Kernel studies::kernelFor(const ChartIndicatorSpec& spec) {
-  return catalog().kernels[static_cast<size_t>(indexOf(spec))];
+  const auto index = indexOf(spec);
+  return index < 0 ? nullptr : catalog().kernels[static_cast<size_t>(index)];
 }
 
 }  // namespace qv

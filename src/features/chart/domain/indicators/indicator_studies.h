@@ -22,7 +22,7 @@ IndicatorWorkspace::Series series(IndicatorWorkspace& w, F&& at) {
   return out;
 }
 
-// The computation bound to a catalogue entry.
+// The computation bound to a catalogue entry (null for an entry the catalogue lacks).
 Kernel kernelFor(const ChartIndicatorSpec& spec);
 
 // Overlays.
