@@ -122,3 +122,44 @@ void JsonReaderTest::dates() {
   QCOMPARE(json::dateTimeOrNull(json::find(obj, "t"))->toMSecsSinceEpoch(), 1'700'000'000'000LL);
   QCOMPARE(QString::fromStdString(json::isoUtc(*zoned)), QStringLiteral("2024-03-01T10:00:00.000Z"));
 }
+
+void JsonReaderTest::basicIsoAndEpochMilliseconds() {
+  QCOMPARE(json::parseIsoDateTime(QStringLiteral("20231114T221320Z"))->toMSecsSinceEpoch(), 1'700'000'000'000LL);
+  QCOMPARE(json::parseIsoDateTime(QStringLiteral("20231114T231320+0100"))->toMSecsSinceEpoch(), 1'700'000'000'000LL);
+  QCOMPARE(json::parseIsoDateTime(QStringLiteral("20231114T221320,5Z"))->toMSecsSinceEpoch(), 1'700'000'000'500LL);
+  QCOMPARE(json::parseIsoDateTime(QStringLiteral("20231114"))->date(), QDate(2023, 11, 14));
+
+  const Json obj = json::parse(R"({"n": 1700000000000, "r": 1700000000000.9, "t": "1700000000000", "b": true})");
+  const auto n = json::dateTimeFromIsoOrEpochMs(json::find(obj, "n"));
+  QCOMPARE(n->toMSecsSinceEpoch(), 1'700'000'000'000LL);
+  QCOMPARE(n->timeSpec(), Qt::LocalTime);
+  QCOMPARE(json::dateTimeFromIsoOrEpochMs(json::find(obj, "r"))->toMSecsSinceEpoch(), 1'700'000'000'000LL);
+  QVERIFY(!json::dateTimeFromIsoOrEpochMs(json::find(obj, "t")));  // numeric text is no epoch here
+  QVERIFY(!json::dateTimeFromIsoOrEpochMs(json::find(obj, "b")));
+
+  QCOMPARE(json::epochMsFromSecondsOrMs(999'999'999'999LL), 999'999'999'999'000LL);
+  QCOMPARE(json::epochMsFromSecondsOrMs(1'000'000'000'000LL), 1'000'000'000'000LL);
+  QCOMPARE(json::epochMsFromSecondsOrMs(-1'700'000'000LL), -1'700'000'000'000LL);
+
+  QCOMPARE(QString::fromStdString(json::isoAsHeld(*n)), n->toString(Qt::ISODateWithMs));
+  const auto offset = json::parseIsoDateTime(QStringLiteral("2024-03-01T11:00:00+01:00"));
+  QCOMPARE(QString::fromStdString(json::isoAsHeld(*offset)), QStringLiteral("2024-03-01T10:00:00.000Z"));
+  QVERIFY(json::orNull(std::optional<QDateTime>()).is_null());
+}
+
+void JsonReaderTest::trueOneOrTrueText() {
+  const Json obj = json::parse(R"({"t": true, "f": false, "one": 1, "oneReal": 1.0, "two": 2, "lower": "true",
+      "upper": "TRUE", "yes": "yes", "list": [true]})");
+  auto is = [&](const char* key, Qt::CaseSensitivity cs) { return json::isTrueOneOrTrueText(json::find(obj, key), cs); };
+  QVERIFY(is("t", Qt::CaseSensitive));
+  QVERIFY(!is("f", Qt::CaseSensitive));
+  QVERIFY(is("one", Qt::CaseSensitive));
+  QVERIFY(is("oneReal", Qt::CaseSensitive));
+  QVERIFY(!is("two", Qt::CaseSensitive));
+  QVERIFY(is("lower", Qt::CaseSensitive));
+  QVERIFY(!is("upper", Qt::CaseSensitive));
+  QVERIFY(is("upper", Qt::CaseInsensitive));
+  QVERIFY(!is("yes", Qt::CaseInsensitive));
+  QVERIFY(!is("list", Qt::CaseInsensitive));
+  QVERIFY(!is("missing", Qt::CaseInsensitive));
+}

@@ -14,4 +14,6 @@ class JsonReaderTest : public QObject {
   void keyOrderAndRealsSurviveWrite();
   void malformedInputDoesNotThrow();
   void dates();
+  void basicIsoAndEpochMilliseconds();
+  void trueOneOrTrueText();
 };

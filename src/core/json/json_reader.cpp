@@ -101,6 +101,16 @@ std::optional<bool> flagOrNull(const Json* value) {
   return std::nullopt;
 }
 
+bool isTrueOneOrTrueText(const Json* value, Qt::CaseSensitivity textCase) {
+  if (!value) return false;
+  if (value->is_boolean()) return value->get<bool>();
+  if (value->is_number()) return value->get<double>() == 1.0;
+  if (value->is_string()) {
+    return toQString(value->get_ref<const std::string&>()).compare(u"true", textCase) == 0;
+  }
+  return false;
+}
+
 bool flag(const Json* value, bool fallback) { return flagOrNull(value).value_or(fallback); }
 
 bool isWholeNumber(const Json* value) { return value && value->is_number_integer(); }
@@ -113,6 +123,19 @@ std::optional<QDateTime> parseIsoDateTime(const QString& raw) {
   QString normalised = text;
   normalised.replace(longFraction, QStringLiteral("\\1"));
   if (normalised.size() > 10 && normalised.at(10) == u' ') normalised[10] = u'T';
+  // Basic form ("20240301T100000Z") is rewritten into the extended form Qt reads.
+  static const QRegularExpression basicForm(QStringLiteral(
+      R"(^([+-]?\d{4})(\d{2})(\d{2})(?:T(\d{2})(?:(\d{2})(?:(\d{2})([.,]\d+)?)?)?)?(Z|[+-]\d{2}(?::?\d{2})?)?$)"));
+  if (const auto m = basicForm.match(normalised); m.hasMatch()) {
+    QString extended = m.captured(1) + u'-' + m.captured(2) + u'-' + m.captured(3);
+    if (m.capturedLength(4) > 0) {
+      extended += u'T' + m.captured(4) + u':' + (m.capturedLength(5) ? m.captured(5) : QStringLiteral("00")) + u':' +
+                  (m.capturedLength(6) ? m.captured(6) : QStringLiteral("00")) + m.captured(7).replace(u',', u'.');
+    }
+    QString zone = m.captured(8);
+    if (zone.size() == 5) zone.insert(3, u':');
+    normalised = extended + zone;
+  }
   QDateTime dt = QDateTime::fromString(normalised, Qt::ISODateWithMs);
   if (!dt.isValid()) dt = QDateTime::fromString(normalised, Qt::ISODate);
   if (!dt.isValid()) return std::nullopt;
@@ -141,6 +164,29 @@ std::optional<QDateTime> dateTimeOrNull(const Json* value) {
   }
   return std::nullopt;
 }
+
+std::optional<QDateTime> dateTimeFromIsoOrEpochMs(const Json* value) {
+  if (!value) return std::nullopt;
+  if (value->is_string()) return parseIsoDateTime(toQString(value->get_ref<const std::string&>()));
+  if (value->is_number()) {
+    if (value->is_number_integer()) return QDateTime::fromMSecsSinceEpoch(value->get<qint64>());
+    const double d = value->get<double>();
+    if (!std::isfinite(d)) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::trunc(d)));
+  }
+  return std::nullopt;
+}
+
+qint64 epochMsFromSecondsOrMs(qint64 value) {
+  return std::llabs(value) < 1'000'000'000'000LL ? value * 1000 : value;
+}
+
+std::string isoAsHeld(const QDateTime& value) {
+  if (value.timeSpec() == Qt::LocalTime) return value.toString(Qt::ISODateWithMs).toStdString();
+  return isoUtc(value);
+}
+
+Json orNull(const std::optional<QDateTime>& v) { return v ? Json(isoAsHeld(*v)) : Json(nullptr); }
 
 std::string isoUtc(const QDateTime& value) {
   return value.toUTC().toString(Qt::ISODateWithMs).toStdString();

@@ -49,6 +49,10 @@ QString text(const Json* value, const QString& fallback = {});
 // Text only when the value is a JSON string.
 std::optional<QString> stringOrNull(const Json* value);
 
+// True only for the flag true, the number 1 or the text "true" (text compared
+// with `textCase`, untrimmed); stricter than flagOrNull.
+bool isTrueOneOrTrueText(const Json* value, Qt::CaseSensitivity textCase = Qt::CaseSensitive);
+
 // true/false, trimmed case-insensitive "true"/"1"/"yes" and "false"/"0"/"no",
 // numbers (non-zero is true); anything else is none.
 std::optional<bool> flagOrNull(const Json* value);
@@ -57,13 +61,32 @@ bool flag(const Json* value, bool fallback);
 // True when the value is a JSON integer, false for reals ("3.0") and everything else.
 bool isWholeNumber(const Json* value);
 
-// ISO-8601 text with or without zone and with up to nine fraction digits;
+// ISO-8601 text, extended ("2024-03-01T10:00:00") or basic ("20240301T100000")
+// form, with or without zone and with up to nine fraction digits;
 // text without a zone is read as local time.
 std::optional<QDateTime> parseIsoDateTime(const QString& text);
 // Epoch numbers: below 100,000,000,000 the value is seconds, else milliseconds.
 QDateTime fromEpochGuess(double value);
 // A date given as ISO text, epoch number or numeric text.
 std::optional<QDateTime> dateTimeOrNull(const Json* value);
+
+// ISO text, or an epoch number taken as milliseconds and read as local time;
+// numeric text is not an epoch here.
+std::optional<QDateTime> dateTimeFromIsoOrEpochMs(const Json* value);
+// Epoch numbers whose size is below 1,000,000,000,000 are seconds (times 1000),
+// larger ones already milliseconds.
+qint64 epochMsFromSecondsOrMs(qint64 value);
+
+// ISO-8601 of a date-time as held: local times without a zone
+// ("2024-03-01T10:00:00.000"), all others in UTC with "Z".
+std::string isoAsHeld(const QDateTime& value);
+
+// Writers of nullable fields: none becomes JSON null.
+inline Json orNull(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
+inline Json orNull(const std::optional<qint64>& v) { return v ? Json(*v) : Json(nullptr); }
+inline Json orNull(const std::optional<QString>& v) { return v ? Json(toStd(*v)) : Json(nullptr); }
+// Date-times are written as held (see isoAsHeld).
+Json orNull(const std::optional<QDateTime>& v);
 
 // Writes a QDateTime as ISO-8601 UTC with milliseconds ("2024-01-02T03:04:05.006Z").
 std::string isoUtc(const QDateTime& value);

@@ -1,0 +1,32 @@
+#include "features/forex/data/models/forex_market_status.h"
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// ISO text, or an epoch number in seconds or milliseconds read as UTC.
+std::optional<QDateTime> statusDate(const Json* value) {
+  if (value && value->is_number()) {
+    const double d = value->get<double>();
+    if (!std::isfinite(d)) return std::nullopt;
+    const qint64 ms = json::epochMsFromSecondsOrMs(static_cast<qint64>(std::trunc(d)));
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+  }
+  return json::dateTimeFromIsoOrEpochMs(value);
+}
+
+}  // namespace
+
+ForexMarketStatus ForexMarketStatus::fromJson(const Json& j) {
+  ForexMarketStatus s;
+  s.isOpen = json::isTrueOneOrTrueText(json::find(j, "isOpen"), Qt::CaseInsensitive) ||
+             json::isTrueOneOrTrueText(json::find(j, "is_open"), Qt::CaseInsensitive);
+  s.nextOpen = statusDate(json::firstOf(j, {"nextOpen", "next_open"}));
+  s.nextClose = statusDate(json::firstOf(j, {"nextClose", "next_close"}));
+  s.timezone = json::text(json::find(j, "timezone"), s.timezone);
+  return s;
+}
+
+}  // namespace qv

@@ -1,0 +1,104 @@
+#include "features/forex/data/models/forex_position.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+double closedProfitContractSize(const QString& upperSymbol) {
+  if (upperSymbol.startsWith(u"XAU") || upperSymbol.startsWith(u"XAG")) return 100;
+  static const QRegularExpression pair(QStringLiteral("^[A-Z]{6}$"));
+  if (pair.match(upperSymbol).hasMatch()) return 100000;
+  return 1;
+}
+
+// Works on the raw object: the server's own "status" decides, not the derived one,
+// so a position with "closedAt" but "status" "OPEN" is still resolved as open.
+std::optional<double> resolveProfit(const Json& j) {
+  const QString status = json::text(json::find(j, "status"), QStringLiteral("OPEN")).toUpper();
+  const auto realized = json::numberOrNull(json::firstOf(j, {"realizedPnl", "realized_pnl", "profit", "pnl", "netPnl"}));
+  if (status != u"CLOSED") {
+    const auto unrealized = json::numberOrNull(json::firstOf(j, {"unrealizedPnl", "unrealized_pnl"}));
+    return unrealized ? unrealized : realized;
+  }
+  if (realized && *realized != 0) return realized;
+  // A closed position reported without profit: work it out from its prices.
+  const double entry = json::numberOrZero(json::firstOf(j, {"entryPrice", "openPrice"}));
+  const auto exit = json::numberOrNull(json::firstOf(j, {"exitPrice", "closePrice", "currentPrice"}));
+  const double lots = json::numberOrZero(json::firstOf(j, {"lots", "volume", "size"}));
+  if (entry > 0 && exit && *exit > 0 && lots > 0 && std::abs(entry - *exit) > 1e-12) {
+    const QString symbol = json::text(json::find(j, "symbol")).toUpper();
+    const bool sell = json::text(json::find(j, "side"), QStringLiteral("BUY")).toUpper() == u"SELL";
+    const double move = sell ? entry - *exit : *exit - entry;
+    return move * lots * closedProfitContractSize(symbol);
+  }
+  return realized.value_or(0.0);
+}
+
+}  // namespace
+
+ForexPosition ForexPosition::fromJson(const Json& j) {
+  ForexPosition p;
+  p.id = json::text(json::find(j, "id"));
+  p.accountId = json::textOrNull(json::firstOf(j, {"accountId", "account_id"}));
+  p.symbol = json::text(json::find(j, "symbol"));
+  p.side = json::text(json::find(j, "side"), p.side);
+  p.lots = json::numberOrZero(json::firstOf(j, {"lots", "volume", "size"}));
+  p.entryPrice = json::numberOrZero(json::firstOf(j, {"entryPrice", "openPrice"}));
+  p.currentPrice = json::numberOrNull(json::firstOf(j, {"currentPrice", "exitPrice"}));
+  p.profit = resolveProfit(j);
+  p.swap = json::numberOrNull(json::find(j, "swap"));
+  p.commission = json::numberOrNull(json::find(j, "commission"));
+  p.stopLossPrice = json::numberOrNull(json::firstOf(j, {"stopLossPrice", "stopLoss"}));
+  p.takeProfitPrice = json::numberOrNull(json::firstOf(j, {"takeProfitPrice", "takeProfit"}));
+  p.exitPrice = json::numberOrNull(json::firstOf(j, {"exitPrice", "closePrice"}));
+  p.openedAt = json::dateTimeFromIsoOrEpochMs(json::firstOf(j, {"openedAt", "createdAt", "openTime"}));
+  p.closedAt = json::dateTimeFromIsoOrEpochMs(json::firstOf(j, {"closedAt", "closed_at", "closeTime"}));
+  p.status = p.closedAt ? QStringLiteral("CLOSED") : json::text(json::find(j, "status"), p.status);
+  p.leverage = json::wholeNumber(json::find(j, "leverage"));
+  return p;
+}
+
+Json ForexPosition::toJson() const {
+  using json::orNull;
+  Json j = Json::object();
+  j["id"] = json::toStd(id);
+  j["accountId"] = orNull(accountId);
+  j["symbol"] = json::toStd(symbol);
+  j["side"] = json::toStd(side);
+  j["lots"] = lots;
+  j["entryPrice"] = entryPrice;
+  j["openPrice"] = entryPrice;
+  j["currentPrice"] = orNull(currentPrice);
+  j["unrealizedPnl"] = orNull(profit);
+  j["profit"] = orNull(profit);
+  j["swap"] = orNull(swap);
+  j["commission"] = orNull(commission);
+  j["stopLossPrice"] = orNull(stopLossPrice);
+  j["takeProfitPrice"] = orNull(takeProfitPrice);
+  j["exitPrice"] = orNull(exitPrice);
+  j["openedAt"] = orNull(openedAt);
+  j["closedAt"] = orNull(closedAt);
+  j["status"] = json::toStd(status);
+  j["leverage"] = orNull(leverage);
+  return j;
+}
+
+bool ForexPosition::isBuy() const { return side.toUpper() == u"BUY"; }
+
+bool ForexPosition::isLiveOpen() const {
+  static const QStringList ended = {QStringLiteral("CLOSED"), QStringLiteral("CLOSE"), QStringLiteral("CANCELED"),
+                                    QStringLiteral("CANCELLED")};
+  return !ended.contains(status.toUpper()) && !closedAt;
+}
+
+ForexPosition ForexPosition::copyWith(std::optional<double> newCurrentPrice, double newProfit) const {
+  ForexPosition copy = *this;
+  if (newCurrentPrice) copy.currentPrice = newCurrentPrice;
+  copy.profit = newProfit;
+  return copy;
+}
+
+}  // namespace qv

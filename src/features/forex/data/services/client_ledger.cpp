@@ -1,0 +1,117 @@
+#include "features/forex/data/services/client_ledger.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+struct LedgerRow {
+  QString type;         // upper-cased, empty when absent
+  QString description;  // empty when absent
+  Json metadata;        // always an object
+};
+
+// Metadata comes as an object or as text holding one; anything else is empty.
+Json parseMetadata(const Json* value) {
+  if (value && value->is_object()) return *value;
+  if (value && value->is_string()) {
+    const std::string& text = value->get_ref<const std::string&>();
+    if (!json::toQString(text).trimmed().isEmpty()) {
+      Json decoded = json::parse(text);
+      if (decoded.is_object()) return decoded;
+    }
+  }
+  return Json::object();
+}
+
+LedgerRow readRow(const Json& row) {
+  return {json::text(json::find(row, "type")).toUpper(), json::text(json::find(row, "description")),
+          parseMetadata(json::find(row, "metadata"))};
+}
+
+bool isBalanceAdjustment(const LedgerRow& r) {
+  const Json* flag = json::find(r.metadata, "isBalanceAdjustment");
+  if (flag && flag->is_boolean() && flag->get<bool>()) return true;
+  return json::text(json::find(r.metadata, "type")).toUpper() == u"BALANCE";
+}
+
+bool matches(const QString& text, const QString& pattern) {
+  return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption).match(text).hasMatch();
+}
+
+bool isAdminAdjustment(const QString& description) {
+  return matches(description, QStringLiteral(R"(admin\s+balance\s+adjustment)"));
+}
+
+// None when either side is not a number; an increase of at least 0.01 counts.
+std::optional<bool> isAddition(const Json* oldValue, const Json* newValue) {
+  const auto before = json::numberOrNull(oldValue);
+  const auto after = json::numberOrNull(newValue);
+  if (!before || !after) return std::nullopt;
+  return *after - *before >= 0.01;
+}
+
+QString operationOf(const LedgerRow& r) { return json::text(json::find(r.metadata, "operation")).toUpper(); }
+
+bool isVisibleBalanceAdjustment(const LedgerRow& r) {
+  const QString operation = operationOf(r);
+  if (operation != u"ADD") {
+    if (operation == u"SUBTRACT") return false;
+    const Json* before = json::firstOf(r.metadata, {"previousBalance", "oldBalance"});
+    if (isAddition(before, json::find(r.metadata, "newBalance")) == false) return false;
+  }
+  return !r.description.trimmed().isEmpty();
+}
+
+bool isVisibleBonusOrCredit(const Json& row, const LedgerRow& r) {
+  if (matches(r.description, QStringLiteral(R"(removal|removed|subtract|debit|\bedit\b|\bedited\b)"))) return false;
+  const QString operation = operationOf(r);
+  if (operation == u"SUBTRACT" || operation == u"REMOVE") return false;
+  if (operation == u"ADD") return true;
+  const bool bonus = r.type == u"BONUS";
+  const Json* before = bonus ? json::firstOf(r.metadata, {"oldBonus", "previousBonus"})
+                             : json::firstOf(r.metadata, {"oldCredit", "previousCredit"});
+  const Json* after = json::find(r.metadata, bonus ? "newBonus" : "newCredit");
+  if (const auto added = isAddition(before, after)) return *added;
+  const Json* amountValue = json::find(row, "amount");
+  const auto amount = json::numberOrNull(amountValue ? amountValue : json::find(r.metadata, "amount"));
+  return !amount || *amount > 0;
+}
+
+}  // namespace
+
+bool isClientVisibleForexTransaction(const Json& row) {
+  const LedgerRow r = readRow(row);
+  if (isAdminAdjustment(r.description)) return false;
+  if (isBalanceAdjustment(r)) return isVisibleBalanceAdjustment(r);
+  if (r.type != u"BONUS" && r.type != u"CREDIT") return true;
+  return isVisibleBonusOrCredit(row, r);
+}
+
+QList<Json> filterClientVisibleForexTransactions(const QList<Json>& rows) {
+  QList<Json> visible;
+  for (const Json& row : rows) {
+    if (isClientVisibleForexTransaction(row)) visible.append(row);
+  }
+  return visible;
+}
+
+ClientLedgerKind classifyClientLedger(const Json& row) {
+  const LedgerRow r = readRow(row);
+  if (r.type.contains(u"BONUS") || matches(r.description, QStringLiteral(R"(\bbonus\b)"))) {
+    return ClientLedgerKind::bonus;
+  }
+  if (r.type.contains(u"CREDIT") || matches(r.description, QStringLiteral(R"(\bcredit\b)"))) {
+    return ClientLedgerKind::credit;
+  }
+  if (r.type.contains(u"WITHDRAW")) return ClientLedgerKind::withdrawal;
+  if (isBalanceAdjustment(r) || isAdminAdjustment(r.description)) return ClientLedgerKind::other;
+  if (r.type.contains(u"DEPOSIT") || r.type == u"TRANSFER_IN") return ClientLedgerKind::deposit;
+  return ClientLedgerKind::other;
+}
+
+double clientLedgerAmount(const Json& row) { return std::abs(json::numberOrZero(json::find(row, "amount"))); }
+
+}  // namespace qv

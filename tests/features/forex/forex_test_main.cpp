@@ -1,0 +1,6 @@
+#include "features/forex/client_ledger_test.h"
+#include "features/forex/forex_bulk_close_test.h"
+#include "features/forex/forex_records_test.h"
+#include "support/test_support.h"
+
+QV_TEST_MAIN_CORE(ForexRecordsTest, ClientLedgerTest, ForexBulkCloseTest)
