@@ -7,6 +7,7 @@
 #include "core/services/stripe_service.h"
 #include "core/services/websocket_service.h"
 #include "features/theme/theme_injection.h"
+#include "injection/forex_registrations.h"
 #include "injection/platform_registrations.h"
 
 namespace qv {
@@ -33,6 +34,7 @@ void configureDependencies(ServiceRegistry& r) {
   registerCoreServices(r);
   registerApiClient(r);
   registerThemeFeature(r);
+  registerForexFeature(r);
 }
 
 }  // namespace qv

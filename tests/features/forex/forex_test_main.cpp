@@ -1,6 +1,7 @@
 #include "features/forex/client_ledger_test.h"
 #include "features/forex/forex_bulk_close_test.h"
 #include "features/forex/forex_records_test.h"
+#include "features/forex/forex_service_test.h"
 #include "support/test_support.h"
 
-QV_TEST_MAIN_CORE(ForexRecordsTest, ClientLedgerTest, ForexBulkCloseTest)
+QV_TEST_MAIN_CORE(ForexRecordsTest, ClientLedgerTest, ForexBulkCloseTest, ForexServiceTest)

@@ -1,6 +1,19 @@
 #include "features/forex/data/services/forex_bulk_close.h"
 
+#include "features/forex/data/services/forex_service.h"
+
 namespace qv {
+
+QCoro::Task<ForexBulkCloseResult> executeForexBulkClose(QString accountId, QStringList positionIds,
+                                                        ForexService& service) {
+  if (positionIds.isEmpty()) co_return ForexBulkCloseResult{{}, QStringLiteral("No positions to close")};
+  try {
+    const Json answer = co_await service.bulkClosePositions(accountId, positionIds);
+    co_return parseBulkCloseResponse(answer, positionIds.size());
+  } catch (...) {
+  }
+  co_return ForexBulkCloseResult{{}, QStringLiteral("Close all did not complete. Try again.")};
+}
 
 ForexBulkCloseResult parseBulkCloseResponse(const Json& answer, qsizetype requested) {
   ForexBulkCloseResult result;

@@ -1,0 +1,452 @@
+#include "features/forex/data/services/forex_service.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+#include "core/errors/exceptions.h"
+#include "core/network/api_client.h"
+#include "core/network/path_segment.h"
+
+namespace qv {
+
+namespace {
+
+constexpr qint64 kCandleLimit = 400;
+// A range ending within this many milliseconds of now asks for the latest candles.
+constexpr qint64 kRecentCandleWindowMs = 600'000;
+
+// The body's "data" when that is an object, else the body when it is one, else empty.
+Json dataObjectOrBody(const Json& body) {
+  if (const Json* data = json::find(body, "data"); data && data->is_object()) return *data;
+  return body.is_object() ? body : Json::object();
+}
+
+Json bodyObject(const Json& body) { return body.is_object() ? body : Json::object(); }
+
+QList<Json> objectRows(const Json* list) {
+  QList<Json> rows;
+  if (!list || !list->is_array()) return rows;
+  for (const Json& row : *list) {
+    if (row.is_object()) rows.append(row);
+  }
+  return rows;
+}
+
+template <class Record>
+QList<Record> records(const Json* list) {
+  QList<Record> out;
+  for (const Json& row : objectRows(list)) out.append(Record::fromJson(row));
+  return out;
+}
+
+// The first of `keys` whose value is a list.
+const Json* firstList(const Json& body, std::initializer_list<std::string_view> keys) {
+  for (auto key : keys) {
+    if (const Json* v = json::find(body, key); v && v->is_array()) return v;
+  }
+  return nullptr;
+}
+
+// Ledger rows sit under "items", "data" or "transactions", possibly one object deeper.
+QList<Json> extractRowsFromApiPayload(const Json& payload) {
+  if (payload.is_array()) return objectRows(&payload);
+  if (!payload.is_object()) return {};
+  for (const char* key : {"items", "data", "transactions"}) {
+    const Json* value = json::find(payload, key);
+    if (!value) continue;
+    if (value->is_array()) return objectRows(value);
+    if (value->is_object()) {
+      QList<Json> nested = extractRowsFromApiPayload(*value);
+      if (!nested.isEmpty()) return nested;
+    }
+  }
+  return {};
+}
+
+QList<Json> candleRows(const Json& body) {
+  const Json* list = body.is_array() ? &body : firstList(body, {"data"});
+  QList<Json> rows;
+  if (!list) return rows;
+  for (const Json& row : *list) {
+    if (row.is_array() && row.size() >= 5) rows.append(row);
+  }
+  return rows;
+}
+
+QString candleSymbol(const QString& symbol) {
+  static const QRegularExpression separators(QStringLiteral(R"([/\-_\s])"));
+  return symbol.trimmed().remove(separators).toUpper();
+}
+
+// Positive amounts in their order; items that do not read as numbers are dropped.
+QList<double> positiveAmounts(const QList<const Json*>& items) {
+  QList<double> out;
+  for (const Json* item : items) {
+    const auto n = json::numberOrNull(item);
+    if (n && *n > 0) out.append(*n);
+  }
+  return out;
+}
+
+QList<double> defaultEpaymeAmounts() { return {50, 100, 200, 400, 1000}; }
+
+QString numberPart(const std::optional<double>& value) {
+  return value ? json::toQString(Json(*value).dump()) : QString();
+}
+
+}  // namespace
+
+ForexService::ForexService(std::shared_ptr<ApiClient> client, Clock& clock)
+    : client_(std::move(client)), clock_(clock) {}
+
+// ---- Reads -------------------------------------------------------------------
+
+QCoro::Task<QList<ForexAccount>> ForexService::listAccounts() {
+  const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/account"));
+  const Json& body = response.data;
+  if (body.is_array()) co_return records<ForexAccount>(&body);
+  // The first present key decides, even when it holds no list.
+  co_return records<ForexAccount>(json::firstOf(body, {"data", "items", "accounts"}));
+}
+
+QCoro::Task<ForexAccount> ForexService::createAccount(QString groupId, QString type) {
+  Json body = Json::object();
+  body["groupId"] = json::toStd(groupId);
+  body["type"] = json::toStd(type);
+  const ApiResponse response = co_await client_->post(QStringLiteral("/api/forex/account/create"), body);
+  co_return ForexAccount::fromJson(dataObjectOrBody(response.data));
+}
+
+QCoro::Task<QList<ForexMarket>> ForexService::listMarkets(std::optional<QString> accountId) {
+  QUrlQuery query;
+  if (accountId && !accountId->isEmpty()) query.addQueryItem(QStringLiteral("accountId"), *accountId);
+  const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/market"), query);
+  const Json& body = response.data;
+  co_return records<ForexMarket>(body.is_array() ? &body : firstList(body, {"data"}));
+}
+
+QCoro::Task<ForexMarketStatus> ForexService::getMarketStatus(QString symbol, std::optional<QString> category) {
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("symbol"), symbol.trimmed().toUpper());
+  const QString trimmedCategory = category.value_or(QString()).trimmed();
+  if (!trimmedCategory.isEmpty()) query.addQueryItem(QStringLiteral("category"), trimmedCategory);
+  const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/market/status"), query);
+  co_return ForexMarketStatus::fromJson(dataObjectOrBody(response.data));
+}
+
+QCoro::Task<QList<ForexPosition>> ForexService::listPositions(QString accountId, QString status) {
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("accountId"), accountId);
+  query.addQueryItem(QStringLiteral("status"), status);
+  const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/trade/positions"), query);
+  const Json& body = response.data;
+  co_return records<ForexPosition>(body.is_array() ? &body : firstList(body, {"positions", "data"}));
+}
+
+QCoro::Task<QList<ForexOrder>> ForexService::listOrders(QString accountId, std::optional<QString> status) {
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("accountId"), accountId);
+  if (status) query.addQueryItem(QStringLiteral("status"), *status);
+  const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/trade/orders"), query);
+  const Json& body = response.data;
+  co_return records<ForexOrder>(body.is_array() ? &body : firstList(body, {"orders", "data", "payload"}));
+}
+
+QCoro::Task<QList<Json>> ForexService::listForexTransactions(QString forexAccountId, int perPage) {
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("forexAccountId"), forexAccountId);
+  query.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
+  query.addQueryItem(QStringLiteral("perPage"), QString::number(perPage));
+  query.addQueryItem(QStringLiteral("sortField"), QStringLiteral("createdAt"));
+  query.addQueryItem(QStringLiteral("sortOrder"), QStringLiteral("DESC"));
+  const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/transaction"), query);
+  co_return extractRowsFromApiPayload(response.data);
+}
+
+QCoro::Task<Json> ForexService::getTradingHaltStatus() {
+  try {
+    const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/trading-halt/status"));
+    if (response.data.is_object()) co_return dataObjectOrBody(response.data);
+  } catch (const std::exception&) {
+    // Trading is not held up by a flag that cannot be read.
+  }
+  co_return Json{{"isHalted", false}};
+}
+
+QCoro::Task<QList<Json>> ForexService::getCandles(ForexCandleRequest request) {
+  const QString symbol = candleSymbol(request.symbol);
+  // An explicit range only for history; a range reaching up to now asks for the latest candles.
+  const bool ranged = request.toMs < clock_.nowMs() - kRecentCandleWindowMs;
+  const auto queryFor = [&](bool withSymbol) {
+    QUrlQuery query;
+    if (withSymbol) query.addQueryItem(QStringLiteral("symbol"), symbol);
+    query.addQueryItem(QStringLiteral("interval"), request.interval);
+    if (ranged) {
+      query.addQueryItem(QStringLiteral("from"), QString::number(request.fromMs));
+      query.addQueryItem(QStringLiteral("to"), QString::number(request.toMs));
+    }
+    query.addQueryItem(QStringLiteral("limit"), QString::number(kCandleLimit));
+    return query;
+  };
+  // Older backends serve candles under other paths; the first that has rows wins.
+  try {
+    const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/chart"), queryFor(true));
+    if (auto rows = candleRows(response.data); !rows.isEmpty()) co_return rows;
+  } catch (const AppException&) {
+  }
+  try {
+    const ApiResponse response =
+        co_await client_->get(QStringLiteral("/api/forex/market/candles/") + pathSegment(symbol), queryFor(false));
+    if (auto rows = candleRows(response.data); !rows.isEmpty()) co_return rows;
+  } catch (const AppException&) {
+  }
+  const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/market/candles"), queryFor(true));
+  co_return candleRows(response.data);
+}
+
+// ---- Trade actions -------------------------------------------------------------
+
+QString ForexService::makeIdempotencyKey(const QString& action, const QString& id) {
+  using namespace std::chrono;
+  const qint64 micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+  const quint32 nonce = QRandomGenerator::system()->generate();
+  return QStringLiteral("mobile:%1:%2:%3:%4").arg(action, id, QString::number(micros), QString::number(nonce));
+}
+
+QString ForexService::idempotencyKeyFor(const QString& key, const QString& action, const QString& id) {
+  auto it = idempotencyKeys_.find(key);
+  if (it == idempotencyKeys_.end()) it = idempotencyKeys_.insert(key, makeIdempotencyKey(action, id));
+  return *it;
+}
+
+template <class T>
+QCoro::Task<T> ForexService::finishAction(QHash<QString, SharedTask<T>>& inFlight, QString key, QCoro::Task<T> task) {
+  using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+  std::optional<Value> value;
+  std::exception_ptr error;
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await task;
+      value.emplace();
+    } else {
+      value.emplace(co_await task);
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  // The next action with this key is a new request with a new idempotency key.
+  inFlight.remove(key);
+  idempotencyKeys_.remove(key);
+  if (error) std::rethrow_exception(error);
+  if constexpr (!std::is_void_v<T>) co_return std::move(*value);
+}
+
+template <class T>
+QCoro::Task<T> ForexService::runSingleFlight(QHash<QString, SharedTask<T>>& inFlight, QString action, QString id,
+                                             Send<T> send) {
+  const QString key = action + u':' + id;
+  SharedTask<T> running = inFlight.value(key);
+  if (!running.isRunning()) {
+    const QString idempotencyKey = idempotencyKeyFor(key, action, id);
+    running = SharedTask<T>(finishAction(inFlight, key, send(idempotencyKey)));
+    // An action that finished at once has already cleaned up after itself.
+    if (running.isRunning()) inFlight.insert(key, running);
+  }
+  if constexpr (std::is_void_v<T>) {
+    co_await running;
+  } else {
+    co_return co_await running;
+  }
+}
+
+QCoro::Task<Json> ForexService::postAction(QString path, Json body, bool unwrapData) {
+  const ApiResponse response = co_await client_->post(path, body);
+  co_return unwrapData ? dataObjectOrBody(response.data) : bodyObject(response.data);
+}
+
+QCoro::Task<Json> ForexService::createOrder(ForexOrderRequest order) {
+  // Lots, price and levels belong to the key: only an identical order (a double
+  // click) joins the running one; a different order is sent on its own.
+  const QString id = QStringList{order.accountId,
+                                 order.symbol.toUpper(),
+                                 order.side.toUpper(),
+                                 order.type.toUpper(),
+                                 numberPart(order.lots),
+                                 numberPart(order.price),
+                                 numberPart(order.stopLossPrice),
+                                 numberPart(order.takeProfitPrice)}
+                         .join(u':');
+  const Send<Json> send = [this, order](QString idempotencyKey) {
+    Json body = Json::object();
+    body["idempotencyKey"] = json::toStd(idempotencyKey);
+    body["accountId"] = json::toStd(order.accountId);
+    body["symbol"] = json::toStd(order.symbol);
+    body["side"] = json::toStd(order.side);
+    body["lots"] = order.lots;
+    body["type"] = json::toStd(order.type);
+    if (order.price) body["price"] = *order.price;
+    if (order.stopLossPrice) body["stopLossPrice"] = *order.stopLossPrice;
+    if (order.takeProfitPrice) body["takeProfitPrice"] = *order.takeProfitPrice;
+    return postAction(QStringLiteral("/api/forex/trade/order"), std::move(body), true);
+  };
+  co_return co_await runSingleFlight<Json>(inFlightActions_, QStringLiteral("open"), id, send);
+}
+
+QCoro::Task<Json> ForexService::modifyPosition(QString accountId, QString positionId,
+                                               std::optional<double> stopLossPrice,
+                                               std::optional<double> takeProfitPrice) {
+  const Send<Json> send = [this, accountId, positionId, stopLossPrice, takeProfitPrice](QString idempotencyKey) {
+    Json body = Json::object();
+    body["idempotencyKey"] = json::toStd(idempotencyKey);
+    body["accountId"] = json::toStd(accountId);
+    body["positionId"] = json::toStd(positionId);
+    body["stopLossPrice"] = json::orNull(stopLossPrice);  // null removes the level
+    body["takeProfitPrice"] = json::orNull(takeProfitPrice);
+    return postAction(QStringLiteral("/api/forex/trade/positions/modify"), std::move(body), false);
+  };
+  co_return co_await runSingleFlight<Json>(inFlightActions_, QStringLiteral("modify"), positionId, send);
+}
+
+QCoro::Task<Json> ForexService::closePosition(QString accountId, QString positionId) {
+  const Send<Json> send = [this, accountId, positionId](QString idempotencyKey) {
+    Json body = Json::object();
+    body["idempotencyKey"] = json::toStd(idempotencyKey);
+    body["accountId"] = json::toStd(accountId);
+    body["positionId"] = json::toStd(positionId);
+    return postAction(QStringLiteral("/api/forex/trade/positions/close"), std::move(body), true);
+  };
+  co_return co_await runSingleFlight<Json>(inFlightActions_, QStringLiteral("close"), positionId, send);
+}
+
+QCoro::Task<Json> ForexService::bulkClosePositions(QString accountId, QStringList positionIds) {
+  // The key sorts the ids so the same set joins whatever its order; the body keeps the caller's order.
+  QStringList sorted = positionIds;
+  std::sort(sorted.begin(), sorted.end());
+  const QString id = accountId + u':' + sorted.join(u',');
+  const Send<Json> send = [this, accountId, positionIds](QString idempotencyKey) {
+    Json ids = Json::array();
+    for (const QString& positionId : positionIds) ids.push_back(json::toStd(positionId));
+    Json body = Json::object();
+    body["idempotencyKey"] = json::toStd(idempotencyKey);
+    body["accountId"] = json::toStd(accountId);
+    body["positionIds"] = std::move(ids);
+    return postAction(QStringLiteral("/api/forex/trade/positions/bulk-close"), std::move(body), true);
+  };
+  co_return co_await runSingleFlight<Json>(inFlightActions_, QStringLiteral("bulk-close"), id, send);
+}
+
+QCoro::Task<void> ForexService::deleteWithKey(QString path, QString idempotencyKey) {
+  RequestOptions options;
+  options.headers.append({QByteArrayLiteral("Idempotency-Key"), idempotencyKey.toUtf8()});
+  co_await client_->del(path, std::nullopt, options);
+}
+
+QCoro::Task<void> ForexService::cancelOrder(QString orderId) {
+  const Send<void> send = [this, orderId](QString idempotencyKey) {
+    return deleteWithKey(QStringLiteral("/api/forex/trade/orders/") + pathSegment(orderId), idempotencyKey);
+  };
+  co_await runSingleFlight<void>(inFlightCancels_, QStringLiteral("cancel-order"), orderId, send);
+}
+
+// ---- Funding ---------------------------------------------------------------------
+
+QCoro::Task<QList<double>> ForexService::listEpaymeAllowedUsd() {
+  Json settings;
+  try {
+    const ApiResponse response =
+        co_await client_->get(QStringLiteral("/api/finance/deposit/fiat/epayme/allowed-amounts"));
+    settings = dataObjectOrBody(response.data);
+  } catch (const std::exception&) {
+    co_return defaultEpaymeAmounts();
+  }
+  if (const Json* amounts = json::firstOf(settings, {"usdAmounts", "amounts"}); amounts && amounts->is_array()) {
+    QList<const Json*> items;
+    for (const Json& item : *amounts) items.append(&item);
+    co_return positiveAmounts(items);
+  }
+  if (const Json* tiers = json::find(settings, "tiers"); tiers && tiers->is_array()) {
+    QList<const Json*> items;
+    for (const Json& tier : *tiers) {
+      if (tier.is_object()) items.append(json::find(tier, "usd"));
+    }
+    co_return positiveAmounts(items);
+  }
+  co_return defaultEpaymeAmounts();
+}
+
+QCoro::Task<Json> ForexService::depositEpayme(QString forexAccountId, QString paymentMethod, double amount) {
+  Json body = Json::object();
+  body["forexAccountId"] = json::toStd(forexAccountId);
+  body["amount"] = amount;
+  body["currency"] = "USD";
+  body["paymentMethod"] = json::toStd(paymentMethod);
+  const ApiResponse response = co_await client_->post(QStringLiteral("/api/finance/deposit/fiat/epayme"), body);
+  co_return bodyObject(response.data);
+}
+
+QCoro::Task<Json> ForexService::depositCoinsbuy(QString forexAccountId, double amount) {
+  Json body = Json::object();
+  body["forexAccountId"] = json::toStd(forexAccountId);
+  body["amount"] = amount;
+  body["currency"] = "USD";
+  const ApiResponse response = co_await client_->post(QStringLiteral("/api/finance/deposit/fiat/coinsbuy"), body);
+  co_return bodyObject(response.data);
+}
+
+QCoro::Task<Json> ForexService::depositStatus(QString gateway, QString reference) {
+  if (gateway != u"epayme" && gateway != u"coinsbuy") {
+    throw std::invalid_argument(("Unknown gateway " + gateway).toStdString());
+  }
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("reference"), reference);
+  const ApiResponse response =
+      co_await client_->get(QStringLiteral("/api/finance/deposit/fiat/%1/status").arg(gateway), query);
+  co_return bodyObject(response.data);
+}
+
+QCoro::Task<Json> ForexService::coinsbuyCancel(QString referenceId) {
+  Json body = Json::object();
+  body["referenceId"] = json::toStd(referenceId);
+  const ApiResponse response =
+      co_await client_->post(QStringLiteral("/api/finance/deposit/fiat/coinsbuy/cancel"), body);
+  co_return bodyObject(response.data);
+}
+
+QCoro::Task<QList<Json>> ForexService::listFiatWithdrawMethods(QString currency) {
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("action"), QStringLiteral("withdraw"));
+  Json body;
+  try {
+    const ApiResponse response =
+        co_await client_->get(QStringLiteral("/api/finance/currency/FIAT/") + pathSegment(currency), query);
+    body = response.data;
+  } catch (const std::exception&) {
+    co_return QList<Json>{};
+  }
+  const Json* list = body.is_array() ? &body : json::firstOf(body, {"methods", "data"});
+  QList<Json> methods;
+  for (const Json& method : objectRows(list)) {
+    const Json* status = json::find(method, "status");
+    if (!status || json::isTrueOneOrTrueText(status, Qt::CaseSensitive)) methods.append(method);
+  }
+  co_return methods;
+}
+
+QCoro::Task<Json> ForexService::withdraw(ForexWithdrawRequest request) {
+  Json body = Json::object();
+  body["amount"] = request.amount;
+  body["type"] = json::toStd(request.type);
+  body["currency"] = json::toStd(request.currency);
+  if (request.chain) body["chain"] = json::toStd(*request.chain);
+  if (request.paymentMethodId) body["paymentMethodId"] = json::toStd(*request.paymentMethodId);
+  body["customFields"] = request.customFields;
+  const ApiResponse response = co_await client_->post(
+      QStringLiteral("/api/forex/account/") + pathSegment(request.accountId) + QStringLiteral("/withdraw"), body);
+  co_return bodyObject(response.data);
+}
+
+}  // namespace qv

@@ -1,0 +1,121 @@
+#pragma once
+// The forex terminal's REST client: accounts, markets, positions, orders, candles,
+// the funds ledger, trade actions and the funding calls of the payment gateways.
+//
+// Trade actions are single-flight per action key: a call made while the same
+// action runs joins it and gets its answer (or failure) instead of sending again.
+// Each action carries an idempotency key made when it starts, so a request the
+// server already took is not executed twice.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/async/shared_task.h"
+#include "core/json/json_reader.h"
+#include "core/time/clock.h"
+#include "features/forex/data/models/forex_account.h"
+#include "features/forex/data/models/forex_market.h"
+#include "features/forex/data/models/forex_market_status.h"
+#include "features/forex/data/models/forex_order.h"
+#include "features/forex/data/models/forex_position.h"
+
+namespace qv {
+
+class ApiClient;
+
+struct ForexOrderRequest {
+  QString accountId;
+  QString symbol;
+  QString side;  // "BUY" or "SELL"
+  QString type;  // "MARKET" or a pending type
+  double lots = 0;
+  std::optional<double> price;
+  std::optional<double> stopLossPrice;
+  std::optional<double> takeProfitPrice;
+};
+
+struct ForexCandleRequest {
+  QString symbol;
+  QString interval;  // "1m", "15m", "1h", ...
+  qint64 fromMs = 0;
+  qint64 toMs = 0;
+};
+
+struct ForexWithdrawRequest {
+  QString accountId;  // the account's record id
+  double amount = 0;
+  QString type;  // "UPI", "CARD" or "CRYPTO"
+  QString currency;
+  std::optional<QString> chain;
+  std::optional<QString> paymentMethodId;
+  Json customFields = Json::object();  // the payout details
+};
+
+class ForexService {
+ public:
+  explicit ForexService(std::shared_ptr<ApiClient> client, Clock& clock = Clock::system());
+
+  // Reads. Failures are the client's AppException unless said otherwise.
+  QCoro::Task<QList<ForexAccount>> listAccounts();
+  QCoro::Task<ForexAccount> createAccount(QString groupId, QString type);
+  QCoro::Task<QList<ForexMarket>> listMarkets(std::optional<QString> accountId = std::nullopt);
+  QCoro::Task<ForexMarketStatus> getMarketStatus(QString symbol, std::optional<QString> category = std::nullopt);
+  QCoro::Task<QList<ForexPosition>> listPositions(QString accountId, QString status);
+  QCoro::Task<QList<ForexOrder>> listOrders(QString accountId, std::optional<QString> status = std::nullopt);
+  // `forexAccountId` empty asks for the ledger of all the user's accounts.
+  QCoro::Task<QList<Json>> listForexTransactions(QString forexAccountId, int perPage);
+  // Never fails: {"isHalted": false} when the flag cannot be read.
+  QCoro::Task<Json> getTradingHaltStatus();
+  // Candle rows (lists of time, open, high, low, close and an optional volume).
+  QCoro::Task<QList<Json>> getCandles(ForexCandleRequest request);
+
+  // Trade actions.
+  QCoro::Task<Json> createOrder(ForexOrderRequest order);
+  // A none level is sent as null and removes that level.
+  QCoro::Task<Json> modifyPosition(QString accountId, QString positionId, std::optional<double> stopLossPrice,
+                                   std::optional<double> takeProfitPrice);
+  QCoro::Task<Json> closePosition(QString accountId, QString positionId);
+  QCoro::Task<Json> bulkClosePositions(QString accountId, QStringList positionIds);
+  QCoro::Task<void> cancelOrder(QString orderId);
+
+  // Funding.
+  // Never fails: [50, 100, 200, 400, 1000] when the amounts cannot be read.
+  QCoro::Task<QList<double>> listEpaymeAllowedUsd();
+  QCoro::Task<Json> depositEpayme(QString forexAccountId, QString paymentMethod, double amount);
+  QCoro::Task<Json> depositCoinsbuy(QString forexAccountId, double amount);
+  // `gateway` is "epayme" or "coinsbuy"; any other fails with std::invalid_argument, sending nothing.
+  QCoro::Task<Json> depositStatus(QString gateway, QString reference);
+  QCoro::Task<Json> coinsbuyCancel(QString referenceId);
+  // Never fails: an empty list when the methods cannot be read.
+  QCoro::Task<QList<Json>> listFiatWithdrawMethods(QString currency);
+  QCoro::Task<Json> withdraw(ForexWithdrawRequest request);
+
+  // "mobile:<action>:<id>:<microseconds since the epoch>:<secure random below 2^32>".
+  static QString makeIdempotencyKey(const QString& action, const QString& id);
+
+ private:
+  template <class T>
+  using Send = std::function<QCoro::Task<T>(QString idempotencyKey)>;
+
+  template <class T>
+  QCoro::Task<T> runSingleFlight(QHash<QString, SharedTask<T>>& inFlight, QString action, QString id, Send<T> send);
+  template <class T>
+  QCoro::Task<T> finishAction(QHash<QString, SharedTask<T>>& inFlight, QString key, QCoro::Task<T> task);
+  QString idempotencyKeyFor(const QString& key, const QString& action, const QString& id);
+  // POSTs a trade action; the answer's "data" object when `unwrapData`, else the body object.
+  QCoro::Task<Json> postAction(QString path, Json body, bool unwrapData);
+  QCoro::Task<void> deleteWithKey(QString path, QString idempotencyKey);
+
+  std::shared_ptr<ApiClient> client_;
+  Clock& clock_;
+  QHash<QString, QString> idempotencyKeys_;               // per running action key
+  QHash<QString, SharedTask<Json>> inFlightActions_;      // open, modify, close, bulk close
+  QHash<QString, SharedTask<void>> inFlightCancels_;      // order cancellations
+};
+
+}  // namespace qv

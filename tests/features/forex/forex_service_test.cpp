@@ -1,0 +1,572 @@
+#include "features/forex/forex_service_test.h"
+
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QTest>
+#include <chrono>
+#include <stdexcept>
+
+#include "backend/loopback_backend.h"
+#include "core/config/app_config.h"
+#include "core/errors/exceptions.h"
+#include "core/network/api_client.h"
+#include "core/storage/in_memory_secure_store.h"
+#include "core/time/clock.h"
+#include "features/forex/data/services/forex_bulk_close.h"
+#include "features/forex/data/services/forex_service.h"
+#include "injection/forex_registrations.h"
+#include "injection/service_registry.h"
+#include "support/test_support.h"
+
+using namespace qv;
+using backend::LoopbackBackend;
+using backend::RecordedRequest;
+using backend::Reply;
+
+namespace {
+
+const QRegularExpression kKeyShape(QStringLiteral(R"(^mobile:(.+):(\d+):(\d+)$)"));
+
+qint64 nowMicros() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+QString keyOf(const RecordedRequest& r) { return json::text(json::find(r.json(), "idempotencyKey")); }
+
+std::vector<std::string> keysOf(const Json& object) {
+  std::vector<std::string> keys;
+  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
+// Runs the event loop until every task of the list completed.
+template <class T>
+void awaitAll(std::vector<QCoro::Task<T>>& tasks) {
+  for (auto& task : tasks) test::await(std::move(task));
+}
+
+}  // namespace
+
+ForexServiceTest::ForexServiceTest() = default;
+ForexServiceTest::~ForexServiceTest() = default;
+
+void ForexServiceTest::init() {
+  server_ = std::make_unique<LoopbackBackend>();
+  QVERIFY(server_->start());
+  AppConfig::resetForTesting();
+  AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", json::toStd(server_->baseUrl())},
+                                                   {"fallbackBaseUrl", json::toStd(server_->baseUrl())}}));
+  client_ = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(),
+                                        std::make_shared<InMemorySecureStore>());
+  clock_ = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
+  service_ = std::make_unique<ForexService>(client_, *clock_);
+}
+
+void ForexServiceTest::cleanup() {
+  service_.reset();
+  client_.reset();
+  server_.reset();
+  clock_.reset();
+  AppConfig::resetForTesting();
+}
+
+// ---- Reads ---------------------------------------------------------------------------
+
+void ForexServiceTest::listsAccountsMarketsStatusesPositionsOrders() {
+  server_->on("GET", "/api/forex/account",
+              Reply::json(json::parse(R"({"data": [{"id": "a1", "type": "LIVE"}, 5, {"id": "a2"}]})")));
+  server_->on("GET", "/api/forex/market",
+              Reply::json(json::parse(R"({"data": [{"symbol": "EURUSD", "digits": 5}, {"symbol": "XAUUSD"}]})")));
+  server_->on("GET", "/api/forex/market/status", Reply::json(json::parse(R"({"data": {"isOpen": true}})")));
+  server_->on("GET", "/api/forex/trade/positions",
+              Reply::json(json::parse(R"({"positions": [{"id": "p1", "lots": 0.1}], "data": [{"id": "x"}]})")));
+  server_->on("GET", "/api/forex/trade/orders",
+              Reply::json(json::parse(R"({"orders": {"id": "x"}, "data": [{"id": "o1", "type": "LIMIT"}]})")));
+
+  const auto accounts = test::await(service_->listAccounts());
+  QCOMPARE(accounts.size(), 2);
+  QCOMPARE(accounts[0].id, QStringLiteral("a1"));
+  QVERIFY(!accounts[0].isDemo());
+
+  const auto markets = test::await(service_->listMarkets(QStringLiteral("a1")));
+  QCOMPARE(markets.size(), 2);
+  QCOMPARE(markets[1].symbol, QStringLiteral("XAUUSD"));
+  test::await(service_->listMarkets());
+  test::await(service_->listMarkets(QString()));
+  const auto marketRequests = server_->requestsTo("/api/forex/market");
+  QCOMPARE(marketRequests[0].query.queryItemValue("accountId"), QStringLiteral("a1"));
+  QVERIFY(marketRequests[1].query.isEmpty());
+  QVERIFY(marketRequests[2].query.isEmpty());
+
+  const auto status = test::await(service_->getMarketStatus(QStringLiteral(" eurusd "), QStringLiteral(" forex ")));
+  QVERIFY(status.isOpen);
+  test::await(service_->getMarketStatus(QStringLiteral("xauusd"), QStringLiteral("  ")));
+  const auto statusRequests = server_->requestsTo("/api/forex/market/status");
+  QCOMPARE(statusRequests[0].query.queryItemValue("symbol"), QStringLiteral("EURUSD"));
+  QCOMPARE(statusRequests[0].query.queryItemValue("category"), QStringLiteral("forex"));
+  QVERIFY(!statusRequests[1].query.hasQueryItem("category"));
+
+  const auto positions = test::await(service_->listPositions(QStringLiteral("a1"), QStringLiteral("OPEN")));
+  QCOMPARE(positions.size(), 1);
+  QCOMPARE(positions[0].id, QStringLiteral("p1"));
+  const auto positionQuery = server_->requestsTo("/api/forex/trade/positions")[0].query;
+  QCOMPARE(positionQuery.queryItemValue("accountId"), QStringLiteral("a1"));
+  QCOMPARE(positionQuery.queryItemValue("status"), QStringLiteral("OPEN"));
+
+  const auto orders = test::await(service_->listOrders(QStringLiteral("a1"), QStringLiteral("OPEN")));
+  QCOMPARE(orders.size(), 1);
+  QCOMPARE(orders[0].type, QStringLiteral("LIMIT"));
+  test::await(service_->listOrders(QStringLiteral("a1")));
+  const auto orderRequests = server_->requestsTo("/api/forex/trade/orders");
+  QCOMPARE(orderRequests[0].query.queryItemValue("status"), QStringLiteral("OPEN"));
+  QVERIFY(!orderRequests[1].query.hasQueryItem("status"));
+
+  // A failed read is the client's exception.
+  server_->enqueue("GET", "/api/forex/account", Reply::json(Json{{"message", "down"}}, 500));
+  QVERIFY_THROWS_EXCEPTION(AppException, test::await(service_->listAccounts()));
+}
+
+void ForexServiceTest::accountRows_data() {
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<int>("count");
+  QTest::newRow("list") << QByteArray(R"([{"id": "a"}, {"id": "b"}])") << 2;
+  QTest::newRow("data present but no list hides items")
+      << QByteArray(R"({"data": {"x": 1}, "items": [{"id": "a"}]})") << 0;
+  QTest::newRow("items") << QByteArray(R"({"items": [{"id": "a"}]})") << 1;
+  QTest::newRow("null data skipped") << QByteArray(R"({"data": null, "accounts": [{"id": "a"}, {"id": "b"}]})")
+                                     << 2;
+  QTest::newRow("text body") << QByteArray(R"("oops")") << 0;
+}
+
+void ForexServiceTest::accountRows() {
+  QFETCH(QByteArray, body);
+  QFETCH(int, count);
+  server_->on("GET", "/api/forex/account", Reply::json(json::parse(body)));
+  QCOMPARE(test::await(service_->listAccounts()).size(), count);
+}
+
+void ForexServiceTest::ledgerRows_data() {
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<int>("count");
+  QTest::newRow("nested items") << QByteArray(R"({"data": {"items": [{"id": 1}]}})") << 1;
+  QTest::newRow("empty items list wins") << QByteArray(R"({"items": [], "data": [{"id": 1}]})") << 0;
+  QTest::newRow("empty nested object moves on")
+      << QByteArray(R"({"items": {"rows": []}, "transactions": [{"id": 1}, 2, {"id": 3}]})") << 2;
+  QTest::newRow("top-level list") << QByteArray(R"([{"id": 1}, {"id": 2}])") << 2;
+  QTest::newRow("nothing") << QByteArray(R"({"rows": [{"id": 1}]})") << 0;
+}
+
+void ForexServiceTest::ledgerRows() {
+  QFETCH(QByteArray, body);
+  QFETCH(int, count);
+  server_->on("GET", "/api/forex/transaction", Reply::json(json::parse(body)));
+  QCOMPARE(test::await(service_->listForexTransactions(QString(), 100)).size(), count);
+  const auto query = server_->requestsTo("/api/forex/transaction")[0].query;
+  QVERIFY(query.hasQueryItem("forexAccountId"));
+  QCOMPARE(query.queryItemValue("forexAccountId"), QString());
+  QCOMPARE(query.queryItemValue("page"), QStringLiteral("1"));
+  QCOMPARE(query.queryItemValue("perPage"), QStringLiteral("100"));
+  QCOMPARE(query.queryItemValue("sortField"), QStringLiteral("createdAt"));
+  QCOMPARE(query.queryItemValue("sortOrder"), QStringLiteral("DESC"));
+}
+
+void ForexServiceTest::haltStatusFallsBack() {
+  const QString path = QStringLiteral("/api/forex/trading-halt/status");
+  server_->enqueue("GET", path, Reply::json(json::parse(R"({"data": {"isHalted": true}})")));
+  QCOMPARE(test::await(service_->getTradingHaltStatus()).dump(), std::string(R"({"isHalted":true})"));
+  server_->enqueue("GET", path, Reply::json(json::parse(R"({"isHalted": true, "reason": "x"})")));
+  QCOMPARE(test::await(service_->getTradingHaltStatus()).dump(), std::string(R"({"isHalted":true,"reason":"x"})"));
+  server_->enqueue("GET", path, Reply::json(json::parse(R"([1])")));
+  QCOMPARE(test::await(service_->getTradingHaltStatus()).dump(), std::string(R"({"isHalted":false})"));
+  server_->enqueue("GET", path, Reply::dropConnection());
+  QCOMPARE(test::await(service_->getTradingHaltStatus()).dump(), std::string(R"({"isHalted":false})"));
+}
+
+void ForexServiceTest::createAccountDefaults() {
+  server_->enqueue("POST", "/api/forex/account/create", Reply::json(json::parse(R"(["not", "an", "object"])")));
+  const auto account = test::await(service_->createAccount(QString(), QStringLiteral("DEMO")));
+  QCOMPARE(account.type, QStringLiteral("DEMO"));
+  QCOMPARE(account.status, QStringLiteral("ACTIVE"));
+  QCOMPARE(account.currency, QStringLiteral("USD"));
+  QCOMPARE(server_->requestsTo("/api/forex/account/create")[0].json().dump(),
+           std::string(R"({"groupId":"","type":"DEMO"})"));
+  server_->enqueue("POST", "/api/forex/account/create",
+                   Reply::json(json::parse(R"({"data": {"id": "n1", "type": "LIVE"}})")));
+  QCOMPARE(test::await(service_->createAccount(QStringLiteral("g1"), QStringLiteral("LIVE"))).id,
+           QStringLiteral("n1"));
+}
+
+// ---- Trade actions -------------------------------------------------------------------
+
+void ForexServiceTest::overlappingClosesShareOneRequest() {
+  const QString path = QStringLiteral("/api/forex/trade/positions/close");
+  server_->on("POST", path, Reply::json(json::parse(R"({"data": {"closed": "p1"}})")).after(150));
+  const qint64 before = nowMicros();
+  auto first = service_->closePosition(QStringLiteral("a1"), QStringLiteral("p1"));
+  auto second = service_->closePosition(QStringLiteral("a1"), QStringLiteral("p1"));
+  QCOMPARE(test::await(std::move(first)).dump(), std::string(R"({"closed":"p1"})"));
+  QCOMPARE(test::await(std::move(second)).dump(), std::string(R"({"closed":"p1"})"));
+  QCOMPARE(server_->countTo(path), 1);
+
+  const auto sent = server_->requestsTo(path)[0];
+  QCOMPARE(keysOf(sent.json()), (std::vector<std::string>{"idempotencyKey", "accountId", "positionId"}));
+  const auto match = kKeyShape.match(keyOf(sent));
+  QVERIFY2(match.hasMatch(), qPrintable(keyOf(sent)));
+  QCOMPARE(match.captured(1), QStringLiteral("close:p1"));
+  const qint64 micros = match.captured(2).toLongLong();
+  QVERIFY(micros >= before && micros <= nowMicros());
+  bool ok = false;
+  QVERIFY(match.captured(3).toULongLong(&ok) < 4'294'967'296ULL && ok);
+
+  // A later close is a new request with a new key.
+  test::await(service_->closePosition(QStringLiteral("a1"), QStringLiteral("p1")));
+  QCOMPARE(server_->countTo(path), 2);
+  QVERIFY(keyOf(server_->requestsTo(path)[1]) != keyOf(sent));
+}
+
+void ForexServiceTest::joinedCallersShareTheFailure() {
+  const QString path = QStringLiteral("/api/forex/trade/positions/close");
+  server_->enqueue("POST", path, Reply::json(Json{{"message", "Market closed"}}, 400).after(150));
+  auto first = service_->closePosition(QStringLiteral("a1"), QStringLiteral("p9"));
+  auto second = service_->closePosition(QStringLiteral("a1"), QStringLiteral("p9"));
+  QString firstMessage, secondMessage;
+  try {
+    test::await(std::move(first));
+  } catch (const AppException& e) {
+    firstMessage = e.message();
+  }
+  try {
+    test::await(std::move(second));
+  } catch (const AppException& e) {
+    secondMessage = e.message();
+  }
+  QCOMPARE(firstMessage, QStringLiteral("Market closed"));
+  QCOMPARE(secondMessage, firstMessage);
+  QCOMPARE(server_->countTo(path), 1);
+
+  server_->on("POST", path, Reply::json(Json{{"ok", true}}));
+  test::await(service_->closePosition(QStringLiteral("a1"), QStringLiteral("p9")));
+  QCOMPARE(server_->countTo(path), 2);
+  QVERIFY(keyOf(server_->requestsTo(path)[1]) != keyOf(server_->requestsTo(path)[0]));
+}
+
+void ForexServiceTest::bulkCloseKeySortsIdsBodyKeepsOrder() {
+  const QString path = QStringLiteral("/api/forex/trade/positions/bulk-close");
+  server_->on("POST", path, Reply::json(Json{{"message", "ok"}}).after(150));
+  std::vector<QCoro::Task<Json>> calls;
+  calls.push_back(service_->bulkClosePositions(QStringLiteral("a1"), {"b", "a"}));
+  calls.push_back(service_->bulkClosePositions(QStringLiteral("a1"), {"a", "b"}));
+  calls.push_back(service_->bulkClosePositions(QStringLiteral("a2"), {"a", "b"}));  // another account
+  awaitAll(calls);
+  QCOMPARE(server_->countTo(path), 2);
+  const auto sent = server_->requestsTo(path)[0];
+  QCOMPARE(sent.json().dump(),
+           Json({{"idempotencyKey", json::toStd(keyOf(sent))}, {"accountId", "a1"}, {"positionIds", {"b", "a"}}})
+               .dump());
+  QVERIFY(keyOf(sent).startsWith(QStringLiteral("mobile:bulk-close:a1:a,b:")));
+}
+
+void ForexServiceTest::differentActionWordsDoNotBlock() {
+  server_->on("POST", "/api/forex/trade/positions/close", Reply::json(Json::object()).after(150));
+  server_->on("POST", "/api/forex/trade/positions/modify", Reply::json(Json::object()).after(150));
+  server_->on("DELETE", "/api/forex/trade/orders/x", Reply::json(Json::object()).after(150));
+  auto close = service_->closePosition(QStringLiteral("a1"), QStringLiteral("x"));
+  auto modify = service_->modifyPosition(QStringLiteral("a1"), QStringLiteral("x"), 1.1, std::nullopt);
+  auto cancel = service_->cancelOrder(QStringLiteral("x"));
+  test::await(std::move(close));
+  test::await(std::move(modify));
+  test::await(std::move(cancel));
+  QCOMPARE(server_->countTo("/api/forex/trade/positions/close"), 1);
+  QCOMPARE(server_->countTo("/api/forex/trade/positions/modify"), 1);
+  QCOMPARE(server_->countTo("/api/forex/trade/orders/x"), 1);
+}
+
+void ForexServiceTest::cancelSendsIdempotencyHeader() {
+  const QString path = QStringLiteral("/api/forex/trade/orders/o7");
+  server_->on("DELETE", path, Reply::json(Json{{"ok", true}}).after(150));
+  auto first = service_->cancelOrder(QStringLiteral("o7"));
+  auto second = service_->cancelOrder(QStringLiteral("o7"));
+  test::await(std::move(first));
+  test::await(std::move(second));
+  QCOMPARE(server_->countTo(path), 1);
+  const auto sent = server_->requestsTo(path)[0];
+  QCOMPARE(sent.method, QByteArray("DELETE"));
+  QVERIFY(sent.body.isEmpty());
+  const QString key = QString::fromUtf8(sent.header("idempotency-key"));
+  const auto match = kKeyShape.match(key);
+  QVERIFY2(match.hasMatch(), qPrintable(key));
+  QCOMPARE(match.captured(1), QStringLiteral("cancel-order:o7"));
+
+  server_->enqueue("DELETE", path, Reply::json(Json{{"message", "gone"}}, 404));
+  QVERIFY_THROWS_EXCEPTION(NotFoundException, test::await(service_->cancelOrder(QStringLiteral("o7"))));
+}
+
+void ForexServiceTest::orderKeyHoldsLotsPriceAndLevels() {
+  const QString path = QStringLiteral("/api/forex/trade/order");
+  server_->on("POST", path, [](const RecordedRequest& r) {
+    return Reply::json(Json{{"data", {{"id", r.json()["lots"]}}}}).after(150);
+  });
+  ForexOrderRequest order{QStringLiteral("a1"), QStringLiteral("eurusd"), QStringLiteral("buy"),
+                          QStringLiteral("market"), 0.1, std::nullopt, std::nullopt, std::nullopt};
+  ForexOrderRequest bigger = order;
+  bigger.lots = 0.5;
+  ForexOrderRequest withStop = order;
+  withStop.stopLossPrice = 1.05;
+  std::vector<QCoro::Task<Json>> calls;
+  calls.push_back(service_->createOrder(order));
+  calls.push_back(service_->createOrder(order));  // a double click joins
+  calls.push_back(service_->createOrder(bigger));
+  calls.push_back(service_->createOrder(withStop));
+  std::vector<std::string> answers;
+  for (auto& call : calls) answers.push_back(test::await(std::move(call)).dump());
+  QCOMPARE(server_->countTo(path), 3);
+  QCOMPARE(answers[0], std::string(R"({"id":0.1})"));
+  QCOMPARE(answers[1], answers[0]);
+  QCOMPARE(answers[2], std::string(R"({"id":0.5})"));
+
+  const auto plain = server_->requestsTo(path)[0].json();
+  QCOMPARE(keysOf(plain),
+           (std::vector<std::string>{"idempotencyKey", "accountId", "symbol", "side", "lots", "type"}));
+  QCOMPARE(plain["symbol"].get<std::string>(), std::string("eurusd"));  // sent as given
+  QVERIFY(keyOf(server_->requestsTo(path)[0]).startsWith(QStringLiteral("mobile:open:a1:EURUSD:BUY:MARKET:0.1:")));
+  const auto stopped = server_->requestsTo(path)[2].json();
+  QCOMPARE(keysOf(stopped), (std::vector<std::string>{"idempotencyKey", "accountId", "symbol", "side", "lots",
+                                                      "type", "stopLossPrice"}));
+
+  ForexOrderRequest pending = order;
+  pending.type = QStringLiteral("LIMIT");
+  pending.price = 1.2;
+  pending.stopLossPrice = 1.1;
+  pending.takeProfitPrice = 1.3;
+  test::await(service_->createOrder(pending));
+  QCOMPARE(keysOf(server_->requestsTo(path)[3].json()),
+           (std::vector<std::string>{"idempotencyKey", "accountId", "symbol", "side", "lots", "type", "price",
+                                     "stopLossPrice", "takeProfitPrice"}));
+}
+
+void ForexServiceTest::modifyAlwaysSendsBothLevels() {
+  const QString path = QStringLiteral("/api/forex/trade/positions/modify");
+  server_->on("POST", path, Reply::json(json::parse(R"({"data": {"x": 1}, "ok": true})")));
+  const Json answer = test::await(service_->modifyPosition(QStringLiteral("a1"), QStringLiteral("p1"), std::nullopt,
+                                                           1.25));
+  QCOMPARE(answer.dump(), std::string(R"({"data":{"x":1},"ok":true})"));  // not unwrapped
+  const Json body = server_->requestsTo(path)[0].json();
+  QCOMPARE(keysOf(body), (std::vector<std::string>{"idempotencyKey", "accountId", "positionId", "stopLossPrice",
+                                                   "takeProfitPrice"}));
+  QVERIFY(body["stopLossPrice"].is_null());
+  QCOMPARE(body["takeProfitPrice"].get<double>(), 1.25);
+}
+
+void ForexServiceTest::dataPathSegmentsArePercentEncoded_data() {
+  QTest::addColumn<QString>("id");
+  QTest::newRow("slash") << "a/b";
+  QTest::newRow("query") << "a?status=CLOSED";
+  QTest::newRow("fragment") << "a#b";
+  QTest::newRow("percent") << "a%2Fb";
+}
+
+void ForexServiceTest::dataPathSegmentsArePercentEncoded() {
+  QFETCH(QString, id);
+  server_->setFallback([](const RecordedRequest&) { return Reply::json(Json{{"ok", true}}); });
+  test::await(service_->cancelOrder(id));
+  test::await(service_->withdraw({id, 10, QStringLiteral("UPI"), QStringLiteral("USD")}));
+  test::await(service_->listFiatWithdrawMethods(id));
+  const auto requests = server_->requests();
+  QCOMPARE(requests.size(), 3);
+  // The server sees each id as one segment, decoded back to the text sent.
+  QCOMPARE(requests[0].path, QStringLiteral("/api/forex/trade/orders/") + id);
+  QCOMPARE(requests[1].path, QStringLiteral("/api/forex/account/") + id + QStringLiteral("/withdraw"));
+  QCOMPARE(requests[2].path, QStringLiteral("/api/finance/currency/FIAT/") + id);
+  QVERIFY(requests[0].query.isEmpty());
+  QCOMPARE(requests[2].query.toString(), QStringLiteral("action=withdraw"));
+}
+
+// ---- Candles ---------------------------------------------------------------------------
+
+void ForexServiceTest::candleAttempts_data() {
+  QTest::addColumn<QByteArray>("chart");       // "fail" for a failed request
+  QTest::addColumn<QByteArray>("bySymbol");
+  QTest::addColumn<QByteArray>("byQuery");
+  QTest::addColumn<int>("requests");
+  QTest::addColumn<int>("rows");
+  const QByteArray rows = R"({"data": [[1, 2, 3, 1, 2, 10], [2, 2, 3, 1, 2], [3, 1]]})";
+  QTest::newRow("first attempt has rows") << rows << QByteArray("fail") << QByteArray("fail") << 1 << 2;
+  QTest::newRow("first fails") << QByteArray("fail") << QByteArray(R"([[1, 2, 3, 4, 5]])") << QByteArray("fail")
+                               << 2 << 1;
+  QTest::newRow("four items are no row") << QByteArray(R"([[1, 2, 3, 4]])") << QByteArray(R"({"data": []})")
+                                         << rows << 3 << 2;
+  QTest::newRow("third gives empty") << QByteArray("fail") << QByteArray("fail") << QByteArray(R"({"data": {}})")
+                                     << 3 << 0;
+}
+
+void ForexServiceTest::candleAttempts() {
+  QFETCH(QByteArray, chart);
+  QFETCH(QByteArray, bySymbol);
+  QFETCH(QByteArray, byQuery);
+  QFETCH(int, requests);
+  QFETCH(int, rows);
+  const auto reply = [](const QByteArray& body) {
+    return body == "fail" ? Reply::json(Json{{"message", "no"}}, 500) : Reply::json(json::parse(body));
+  };
+  server_->on("GET", "/api/forex/chart", reply(chart));
+  server_->on("GET", "/api/forex/market/candles/EURUSD", reply(bySymbol));
+  server_->on("GET", "/api/forex/market/candles", reply(byQuery));
+  const auto candles = test::await(service_->getCandles({QStringLiteral(" eur/usd "), QStringLiteral("15m"), 0,
+                                                         clock_->nowMs()}));
+  QCOMPARE(candles.size(), rows);
+  QCOMPARE(server_->requests().size(), requests);
+  if (rows > 0 && requests == 1) QCOMPARE(candles[0].dump(), std::string("[1,2,3,1,2,10]"));
+}
+
+void ForexServiceTest::candleRangeOnlyForHistory_data() {
+  QTest::addColumn<qint64>("age");
+  QTest::addColumn<bool>("ranged");
+  QTest::newRow("now") << qint64(0) << false;
+  QTest::newRow("exactly ten minutes") << qint64(600'000) << false;
+  QTest::newRow("just over ten minutes") << qint64(600'001) << true;
+  QTest::newRow("an hour ago") << qint64(3'600'000) << true;
+}
+
+void ForexServiceTest::candleRangeOnlyForHistory() {
+  QFETCH(qint64, age);
+  QFETCH(bool, ranged);
+  server_->setFallback([](const RecordedRequest&) { return Reply::json(Json{{"message", "no"}}, 500); });
+  const qint64 toMs = clock_->nowMs() - age;
+  QVERIFY_THROWS_EXCEPTION(ServerException, test::await(service_->getCandles({QStringLiteral("EUR-USD"),
+                                                                              QStringLiteral("1h"), 1000, toMs})));
+  const auto requests = server_->requests();
+  QCOMPARE(requests.size(), 3);
+  QCOMPARE(requests[0].path, QStringLiteral("/api/forex/chart"));
+  QCOMPARE(requests[1].path, QStringLiteral("/api/forex/market/candles/EURUSD"));
+  QCOMPARE(requests[2].path, QStringLiteral("/api/forex/market/candles"));
+  const QString range = ranged ? QStringLiteral("&from=1000&to=%1").arg(toMs) : QString();
+  QCOMPARE(requests[0].query.toString(), QStringLiteral("symbol=EURUSD&interval=1h%1&limit=400").arg(range));
+  QCOMPARE(requests[1].query.toString(), QStringLiteral("interval=1h%1&limit=400").arg(range));
+  QCOMPARE(requests[2].query.toString(), requests[0].query.toString());
+}
+
+// ---- Funding ---------------------------------------------------------------------------
+
+void ForexServiceTest::allowedAmounts_data() {
+  QTest::addColumn<QByteArray>("body");  // "fail" for a failed request
+  QTest::addColumn<QList<double>>("amounts");
+  const QList<double> fallback{50, 100, 200, 400, 1000};
+  QTest::newRow("usd amounts filtered") << QByteArray(R"({"data": {"usdAmounts": ["25", 0, -5, "x", 100]}})")
+                                        << QList<double>{25, 100};
+  QTest::newRow("empty amounts") << QByteArray(R"({"amounts": []})") << QList<double>{};
+  QTest::newRow("null usd amounts") << QByteArray(R"({"usdAmounts": null, "amounts": [10]})") << QList<double>{10};
+  QTest::newRow("tiers") << QByteArray(R"({"tiers": [{"usd": 50}, {"usd": "75"}, 5, {"eur": 9}]})")
+                         << QList<double>{50, 75};
+  QTest::newRow("amounts not a list") << QByteArray(R"({"amounts": "50,100"})") << fallback;
+  QTest::newRow("list body") << QByteArray(R"([50])") << fallback;
+  QTest::newRow("failure") << QByteArray("fail") << fallback;
+}
+
+void ForexServiceTest::allowedAmounts() {
+  QFETCH(QByteArray, body);
+  QFETCH(QList<double>, amounts);
+  const QString path = QStringLiteral("/api/finance/deposit/fiat/epayme/allowed-amounts");
+  server_->on("GET", path, body == "fail" ? Reply::dropConnection() : Reply::json(json::parse(body)));
+  QCOMPARE(test::await(service_->listEpaymeAllowedUsd()), amounts);
+}
+
+void ForexServiceTest::depositCallsAndStatus() {
+  server_->setFallback([](const RecordedRequest&) { return Reply::json(Json{{"reference", "r1"}}); });
+  QCOMPARE(test::await(service_->depositEpayme(QStringLiteral("fa1"), QStringLiteral("upi"), 100)).dump(),
+           std::string(R"({"reference":"r1"})"));
+  test::await(service_->depositCoinsbuy(QStringLiteral("fa1"), 250.5));
+  test::await(service_->coinsbuyCancel(QStringLiteral("r1")));
+  test::await(service_->depositStatus(QStringLiteral("epayme"), QStringLiteral("r1")));
+  test::await(service_->depositStatus(QStringLiteral("coinsbuy"), QStringLiteral("r2")));
+  const auto requests = server_->requests();
+  QCOMPARE(requests.size(), 5);
+  QCOMPARE(requests[0].path, QStringLiteral("/api/finance/deposit/fiat/epayme"));
+  QCOMPARE(requests[0].json().dump(),
+           std::string(R"({"forexAccountId":"fa1","amount":100.0,"currency":"USD","paymentMethod":"upi"})"));
+  QCOMPARE(requests[1].path, QStringLiteral("/api/finance/deposit/fiat/coinsbuy"));
+  QCOMPARE(requests[1].json().dump(), std::string(R"({"forexAccountId":"fa1","amount":250.5,"currency":"USD"})"));
+  QCOMPARE(requests[2].path, QStringLiteral("/api/finance/deposit/fiat/coinsbuy/cancel"));
+  QCOMPARE(requests[2].json().dump(), std::string(R"({"referenceId":"r1"})"));
+  QCOMPARE(requests[3].path, QStringLiteral("/api/finance/deposit/fiat/epayme/status"));
+  QCOMPARE(requests[3].query.queryItemValue("reference"), QStringLiteral("r1"));
+  QCOMPARE(requests[4].path, QStringLiteral("/api/finance/deposit/fiat/coinsbuy/status"));
+
+  server_->setFallback([](const RecordedRequest&) { return Reply::json(Json::array()); });
+  QCOMPARE(test::await(service_->depositStatus(QStringLiteral("epayme"), QStringLiteral("r1"))).dump(),
+           std::string("{}"));
+}
+
+void ForexServiceTest::unknownGatewaySendsNothing() {
+  QString message;
+  try {
+    test::await(service_->depositStatus(QStringLiteral("EPAYME"), QStringLiteral("r1")));
+  } catch (const std::invalid_argument& e) {
+    message = QString::fromUtf8(e.what());
+  }
+  QCOMPARE(message, QStringLiteral("Unknown gateway EPAYME"));
+  QVERIFY(server_->requests().isEmpty());
+}
+
+void ForexServiceTest::withdrawMethodsFilter() {
+  const QString path = QStringLiteral("/api/finance/currency/FIAT/USD");
+  server_->enqueue("GET", path, Reply::json(json::parse(R"({"methods": [{"id": 1, "status": true},
+      {"id": 2, "status": 1}, {"id": 3, "status": "true"}, {"id": 4}, {"id": 5, "status": null},
+      {"id": 6, "status": false}, {"id": 7, "status": 0}, {"id": 8, "status": "active"}, "x"]})")));
+  const auto methods = test::await(service_->listFiatWithdrawMethods(QStringLiteral("USD")));
+  QList<int> ids;
+  for (const Json& m : methods) ids.append(m["id"].get<int>());
+  QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5}));
+  QCOMPARE(server_->requestsTo(path)[0].query.queryItemValue("action"), QStringLiteral("withdraw"));
+
+  server_->enqueue("GET", path, Reply::json(json::parse(R"({"methods": null, "data": [{"id": 9}]})")));
+  QCOMPARE(test::await(service_->listFiatWithdrawMethods(QStringLiteral("USD"))).size(), 1);
+  server_->enqueue("GET", path, Reply::json(Json{{"message", "no"}}, 500));
+  QVERIFY(test::await(service_->listFiatWithdrawMethods(QStringLiteral("USD"))).isEmpty());
+}
+
+void ForexServiceTest::withdrawBody() {
+  const QString path = QStringLiteral("/api/forex/account/fa1/withdraw");
+  server_->on("POST", path, Reply::json(Json{{"id", "w1"}}));
+  ForexWithdrawRequest request{QStringLiteral("fa1"), 75, QStringLiteral("CRYPTO"), QStringLiteral("USDT")};
+  request.chain = QStringLiteral("TRC20");
+  request.customFields = Json{{"address", "T123"}};
+  QCOMPARE(test::await(service_->withdraw(request)).dump(), std::string(R"({"id":"w1"})"));
+  QCOMPARE(server_->requestsTo(path)[0].json().dump(),
+           std::string(R"({"amount":75.0,"type":"CRYPTO","currency":"USDT","chain":"TRC20","customFields":{"address":"T123"}})"));
+}
+
+// ---- Bulk close and registration ----------------------------------------------------
+
+void ForexServiceTest::bulkCloseReportsCounts() {
+  const QString path = QStringLiteral("/api/forex/trade/positions/bulk-close");
+  const QStringList ids{"p1", "p2", "p3", "p4", "p5"};
+  const auto none = test::await(executeForexBulkClose(QStringLiteral("a1"), {}, *service_));
+  QCOMPARE(none.message, QStringLiteral("No positions to close"));
+  QCOMPARE(server_->countTo(path), 0);
+
+  server_->enqueue("POST", path,
+                   Reply::json(json::parse(R"({"data": {"results": {"successful": ["p1", "p3", "p5"]}}})")));
+  const auto closed = test::await(executeForexBulkClose(QStringLiteral("a1"), ids, *service_));
+  QCOMPARE(closed.successful, (QStringList{"p1", "p3", "p5"}));
+  QCOMPARE(closed.message, QStringLiteral("Closed 3 of 5 position(s)"));
+  QCOMPARE(server_->requestsTo(path)[0].json()["positionIds"].size(), size_t(5));
+
+  server_->enqueue("POST", path, Reply::json(Json{{"message", "busy"}}, 503));
+  const auto failed = test::await(executeForexBulkClose(QStringLiteral("a1"), ids, *service_));
+  QVERIFY(failed.successful.isEmpty());
+  QCOMPARE(failed.message, QStringLiteral("Close all did not complete. Try again."));
+}
+
+void ForexServiceTest::registersLazilyOnlyWhenAbsent() {
+  ServiceRegistry registry;
+  registry.registerEagerSingleton<ApiClient>([this] { return client_; });
+  registerForexFeature(registry);
+  QCOMPARE(registry.lifetimeOf(typeid(ForexService)), std::optional(ServiceRegistry::Lifetime::lazySingleton));
+  const auto service = registry.get<ForexService>();
+  QCOMPARE(registry.get<ForexService>(), service);
+
+  // A second registration keeps the instance already there.
+  registerForexFeature(registry);
+  QCOMPARE(registry.get<ForexService>(), service);
+}
