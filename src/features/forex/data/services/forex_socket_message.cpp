@@ -1,0 +1,81 @@
+#include "features/forex/data/services/forex_socket_message.h"
+
+#include <QStringDecoder>
+
+namespace qv {
+
+namespace {
+
+QString command(const char* type, const char* listKey, const QStringList& items) {
+  Json message = Json::object();
+  message["type"] = type;
+  if (listKey) {
+    Json list = Json::array();
+    for (const QString& item : items) list.push_back(json::toStd(item));
+    message[listKey] = std::move(list);
+  }
+  return json::toQString(message.dump());
+}
+
+ForexSocketPositions readPositions(const Json& message) {
+  ForexSocketPositions out;
+  const Json* data = json::find(message, "data");
+  if (!data || !data->is_array()) return out;
+  for (const Json& item : *data) {
+    if (item.is_object()) out.positions.append(ForexPosition::fromJson(item));
+  }
+  return out;
+}
+
+ForexSocketBalance readBalance(const Json& message) {
+  const QString accountId = json::text(json::find(message, "accountId"));
+  const Json* data = json::find(message, "data");
+  static const Json kEmpty = Json::object();
+  return ForexSocketBalance{ForexAccountBalanceUpdate::fromJson(accountId, data && data->is_object() ? *data : kEmpty)};
+}
+
+}  // namespace
+
+std::optional<ForexSocketMessage> decodeForexSocketMessage(const Json& message) {
+  if (!message.is_object()) return std::nullopt;
+  try {
+    const QString type = json::text(json::find(message, "type"));
+    if (type == QLatin1String("price")) {
+      return ForexSocketPrice{ForexPriceTick::fromJson(message, QStringLiteral("websocket"))};
+    }
+    if (type == QLatin1String("position_update")) return readPositions(message);
+    if (type == QLatin1String("account_balance_update")) return readBalance(message);
+    if (type == QLatin1String("order_update") || type == QLatin1String("position_opened")) {
+      return ForexSocketOrderEvent{type};
+    }
+    if (type == QLatin1String("force_logout")) {
+      return ForexSocketForceLogout{json::text(json::find(message, "reason"), QStringLiteral("disconnected"))};
+    }
+  } catch (...) {
+    // A frame that cannot be turned into records is dropped like any malformed one.
+  }
+  return std::nullopt;
+}
+
+std::optional<ForexSocketMessage> decodeForexSocketText(const QString& text) {
+  return decodeForexSocketMessage(json::parse(text.toUtf8()));
+}
+
+std::optional<ForexSocketMessage> decodeForexSocketBinary(const QByteArray& bytes) {
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  const QString checked = utf8(bytes);
+  if (utf8.hasError()) return std::nullopt;
+  return decodeForexSocketMessage(json::parse(bytes));
+}
+
+QString forexSubscribeCommand(const QStringList& symbols) { return command("subscribe", "symbols", symbols); }
+QString forexUnsubscribeCommand(const QStringList& symbols) { return command("unsubscribe", "symbols", symbols); }
+QString forexSubscribePositionsCommand(const QStringList& positionIds) {
+  return command("subscribe_positions", "positionIds", positionIds);
+}
+QString forexSubscribeAccountsCommand(const QStringList& accountIds) {
+  return command("subscribe_accounts", "accountIds", accountIds);
+}
+QString forexPingCommand() { return command("ping", nullptr, {}); }
+
+}  // namespace qv

@@ -1,0 +1,544 @@
+#include "features/forex/data/services/forex_web_socket_service.h"
+
+#include <QMetaMethod>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <QNetworkReply>
+#include <QWebSocket>
+#include <QCoro/QCoroNetworkReply>
+#include <coroutine>
+
+#include "core/config/app_config.h"
+#include "core/constants/api_constants.h"
+#include "core/storage/secure_store.h"
+#include "features/forex/data/services/ticker_symbols.h"
+
+namespace qv {
+
+const QStringList& ForexWebSocketService::defaultPriceSymbols() {
+  static const QStringList symbols = {"EURUSD", "GBPUSD", "USDJPY", "USDCHF", "USDCAD", "AUDUSD", "NZDUSD",
+                                      "XAUUSD", "BTCUSD", "ETHUSD", "US30",   "NAS100", "US500"};
+  return symbols;
+}
+
+namespace {
+
+const QString kTokenKey = QStringLiteral("access_token");
+
+QCoro::Task<void> ignoringErrors(QCoro::Task<void> task) {
+  try {
+    co_await task;
+  } catch (...) {
+    // Background work reports nothing; the next cycle or reconnect tries again.
+  }
+}
+
+void runDetached(QCoro::Task<void> task) { ignoringErrors(std::move(task)); }
+
+// Opens the socket and resumes once the handshake succeeded or failed. Resumes
+// directly from the socket's signals, so nothing depends on a later event-loop turn.
+struct SocketOpen {
+  QWebSocket* socket;
+  QNetworkRequest request;
+
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    // The coroutine may resume (and this awaiter die) inside open(): use locals only.
+    QWebSocket* s = socket;
+    const QNetworkRequest r = request;
+    auto done = std::make_shared<bool>(false);
+    auto links = std::make_shared<std::vector<QMetaObject::Connection>>();
+    auto finish = [handle, done, links] {
+      if (*done) return;
+      *done = true;
+      for (const auto& link : *links) QObject::disconnect(link);
+      handle.resume();
+    };
+    links->push_back(QObject::connect(s, &QWebSocket::connected, s, finish));
+    links->push_back(QObject::connect(s, &QWebSocket::disconnected, s, finish));
+    links->push_back(QObject::connect(s, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), s, finish));
+    links->push_back(QObject::connect(s, &QObject::destroyed, finish));
+    s->open(r);
+  }
+  void await_resume() const noexcept {}
+};
+
+}  // namespace
+
+bool ForexWebSocketService::SymbolSet::add(const QString& symbol) {
+  if (members.contains(symbol)) return false;
+  members.insert(symbol);
+  order.append(symbol);
+  return true;
+}
+
+ForexWebSocketService::ForexWebSocketService(std::shared_ptr<SecureStore> storage, Clock& clock, QObject* parent)
+    : QObject(parent), storage_(std::move(storage)), clock_(clock) {}
+
+ForexWebSocketService::~ForexWebSocketService() {
+  *alive_ = false;
+  // Let suspended requests and handshakes finish now, while their frames can still unwind.
+  if (http_) {
+    for (QNetworkReply* reply : http_->findChildren<QNetworkReply*>()) reply->abort();
+  }
+  if (channel_) {
+    channel_->disconnect(this);
+    delete channel_.data();
+  }
+}
+
+QStringList ForexWebSocketService::mergePriceSubscriptions(const QStringList& requested,
+                                                           const std::optional<QStringList>& allowedSymbols) {
+  SymbolSet out;
+  for (const QString& raw : allowedSymbols ? *allowedSymbols : requested) {
+    const QString symbol = raw.trimmed().toUpper();
+    if (symbol.isEmpty() || symbol == QLatin1String("*") || symbol == QLatin1String("ALL")) continue;
+    out.add(symbol);
+  }
+  return out.order;
+}
+
+QString ForexWebSocketService::socketAddress(const QString& wsBase, const QString& token) {
+  const QString path = QStringLiteral("/api/ws/forex/prices");
+  QString address = wsBase.endsWith(QLatin1Char('/')) ? wsBase + path.mid(1) : wsBase + path;
+  if (!token.isEmpty()) {
+    address += address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+    address += QStringLiteral("token=") + QString::fromLatin1(QUrl::toPercentEncoding(token));
+  }
+  return address;
+}
+
+bool ForexWebSocketService::isConnected() const {
+  return channel_ && channel_->state() == QAbstractSocket::ConnectedState;
+}
+
+// ---- Subscriptions ----
+
+QCoro::Task<void> ForexWebSocketService::subscribePrices(QStringList symbols) {
+  const QStringList set = mergePriceSubscriptions(symbols);
+  for (const QString& symbol : set) requested_.add(symbol);
+
+  const qint64 now = clock_.nowMs();
+  QStringList backfill;
+  for (const QString& symbol : set) {
+    const auto seen = lastTickAtMs_.constFind(symbol);
+    if (seen == lastTickAtMs_.constEnd() || now - *seen > kBackfillFreshnessMs) backfill.append(symbol);
+  }
+  if (!backfill.isEmpty()) runDetached(pollBackendTickerChunk(backfill));
+  co_await refreshEffectivePriceSymbols();
+}
+
+QCoro::Task<void> ForexWebSocketService::setAllowedPriceSymbols(QStringList symbols) {
+  allowedKnown_ = true;
+  allowed_ = {};
+  for (const QString& symbol : mergePriceSubscriptions({}, symbols)) allowed_.add(symbol);
+  co_await refreshEffectivePriceSymbols();
+}
+
+QCoro::Task<void> ForexWebSocketService::subscribePositions(QStringList positionIds) {
+  positionIds_ = QStringList(positionIds);
+  positionIds_.removeDuplicates();
+  positionsWanted_ = true;
+  auto alive = alive_;
+  co_await ensureUnifiedSocket();
+  if (!*alive) co_return;
+  if (channel_ && !positionIds.isEmpty()) send(forexSubscribePositionsCommand(positionIds));
+}
+
+QCoro::Task<void> ForexWebSocketService::subscribeAccounts(QStringList accountIds) {
+  accountIds_ = QStringList(accountIds);
+  accountIds_.removeDuplicates();
+  auto alive = alive_;
+  co_await ensureUnifiedSocket();
+  if (!*alive) co_return;
+  if (channel_ && !accountIds.isEmpty()) send(forexSubscribeAccountsCommand(accountIds));
+}
+
+QCoro::Task<void> ForexWebSocketService::ensurePositionsSocket() {
+  positionsWanted_ = true;
+  co_await ensureUnifiedSocket();
+}
+
+void ForexWebSocketService::seedCachedPrices(const QList<ForexPriceTick>& ticks) {
+  for (const ForexPriceTick& tick : ticks) {
+    const QString key = tick.symbol.trimmed().toUpper();
+    if (key.isEmpty()) continue;
+    if (tick.price <= 0 && (!tick.bid || *tick.bid <= 0)) continue;
+    if (!latestPrices_.contains(key)) latestPrices_.insert(key, tick);
+  }
+}
+
+QCoro::Task<void> ForexWebSocketService::refreshEffectivePriceSymbols() {
+  SymbolSet next;
+  for (const QString& symbol : requested_.order) next.add(symbol);
+  for (const QString& symbol : defaultPriceSymbols()) next.add(symbol);
+  if (allowedKnown_ && !allowed_.isEmpty()) {
+    SymbolSet cut;
+    for (const QString& symbol : next.order) {
+      if (allowed_.contains(symbol)) cut.add(symbol);
+    }
+    if (cut.isEmpty()) {
+      for (const QString& symbol : allowed_.order.mid(0, kAllowedFallbackCount)) cut.add(symbol);
+    }
+    next = std::move(cut);
+  }
+
+  QStringList removed;
+  QStringList added;
+  for (const QString& symbol : effective_.order) {
+    if (!next.contains(symbol)) removed.append(symbol);
+  }
+  for (const QString& symbol : next.order) {
+    if (!effective_.contains(symbol)) added.append(symbol);
+  }
+  const bool changed = !removed.isEmpty() || !added.isEmpty();
+
+  effective_ = std::move(next);
+  for (const QString& symbol : removed) forgetSymbol(symbol);
+
+  auto alive = alive_;
+  if (!channel_) {
+    co_await connectPrices();
+    if (!*alive) co_return;
+  } else if (changed) {
+    // Everything that left goes in one message, then everything new in another.
+    if (!removed.isEmpty()) send(forexUnsubscribeCommand(removed));
+    if (!added.isEmpty()) send(forexSubscribeCommand(added));
+  }
+  syncFallbackPoller();
+}
+
+void ForexWebSocketService::forgetSymbol(const QString& symbol) {
+  latestPrices_.remove(symbol);
+  lastTickAtMs_.remove(symbol);
+  lastQuotes_.remove(symbol);
+}
+
+// ---- Connection ----
+
+QCoro::Task<QString> ForexWebSocketService::readToken() {
+  const auto token = co_await storage_->read(kTokenKey);
+  co_return token.value_or(QString());
+}
+
+QCoro::Task<void> ForexWebSocketService::ensureUnifiedSocket() {
+  auto alive = alive_;
+  const QString token = co_await readToken();
+  if (!*alive) co_return;
+  const QString connected = connectedToken_.value_or(QString());
+  // A new sign-in replaces the connection; so does a sign-out, so the previous
+  // user's positions and balances stop streaming.
+  const bool changed = token != connected && (!token.isEmpty() || channel_);
+  if (!channel_ || changed) co_await connectPrices();
+}
+
+QCoro::Task<void> ForexWebSocketService::connectPrices() {
+  if (connecting_) co_return;
+  connecting_ = true;
+  reconnectTimer_.reset();  // this attempt stands in for a pending reconnect
+  auto alive = alive_;
+  try {
+    disposePrices();
+    const QString connectedToken = co_await readToken();
+    if (!*alive) co_return;
+    connectedToken_ = connectedToken;
+    const QString token = co_await readToken();
+    if (!*alive) co_return;
+
+    // The backend reads the token from the query; it also goes in the handshake
+    // header. The address itself never appears in a message or a log.
+    QNetworkRequest request{QUrl(socketAddress(ApiConstants::wsBaseUrl(), token))};
+    if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+
+    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    channel_ = socket;
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString& text) { handleFrame(socket, decodeForexSocketText(text)); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+            [this, socket](const QByteArray& bytes) { handleFrame(socket, decodeForexSocketBinary(bytes)); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { scheduleReconnectPrices(socket); });
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this, socket] { scheduleReconnectPrices(socket); });
+
+    // A server that accepts the connection but never answers the handshake.
+    auto handshakeLimit = clock_.singleShot(kHandshakeTimeoutMs, socket, [socket] { socket->abort(); });
+    SocketOpen opening{socket, request};  // named: g++ 12 destroys temporaries in co_await twice
+    co_await opening;
+    if (!*alive) co_return;
+    handshakeLimit.reset();
+
+    if (channel_ == socket && socket->state() == QAbstractSocket::ConnectedState) {
+      if (!effective_.isEmpty()) send(forexSubscribeCommand(effective_.order));
+      if (positionsWanted_ || !positionIds_.isEmpty()) send(forexSubscribePositionsCommand(positionIds_));
+      if (!accountIds_.isEmpty()) send(forexSubscribeAccountsCommand(accountIds_));
+
+      pingTimer_ = clock_.createTimer();
+      QPointer<QWebSocket> pinged = socket;
+      connect(pingTimer_.get(), &ClockTimer::timeout, socket, [pinged] {
+        if (pinged && pinged->state() == QAbstractSocket::ConnectedState) pinged->sendTextMessage(forexPingCommand());
+      });
+      pingTimer_->start(kPingIntervalMs, false);
+      startTokenWatch();
+    }
+  } catch (...) {
+    if (*alive) connecting_ = false;
+    throw;
+  }
+  connecting_ = false;
+}
+
+void ForexWebSocketService::disposePrices() {
+  pingTimer_.reset();
+  tokenWatchTimer_.reset();
+  QWebSocket* socket = channel_.data();
+  channel_ = nullptr;
+  if (!socket) return;
+  socket->disconnect(this);
+  if (socket->state() == QAbstractSocket::UnconnectedState) {
+    socket->deleteLater();
+    return;
+  }
+  connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+  socket->close(QWebSocketProtocol::CloseCodeNormal);
+}
+
+void ForexWebSocketService::scheduleReconnectPrices(QWebSocket* socket) {
+  if (socket != channel_) return;  // a connection already replaced or forgotten
+  pingTimer_.reset();
+  tokenWatchTimer_.reset();
+  channel_ = nullptr;
+  socket->disconnect(this);
+  socket->deleteLater();
+  reconnectTimer_ = clock_.singleShot(kReconnectDelayMs, this, [this] { reconnectIfWanted(); });
+}
+
+void ForexWebSocketService::reconnectIfWanted() {
+  if (!effective_.isEmpty() || positionsWanted_ || !accountIds_.isEmpty() || hasStreamListeners()) {
+    runDetached(connectPrices());
+  }
+}
+
+bool ForexWebSocketService::hasStreamListeners() const {
+  return isSignalConnected(QMetaMethod::fromSignal(&ForexWebSocketService::pricesStream)) ||
+         isSignalConnected(QMetaMethod::fromSignal(&ForexWebSocketService::positionsStream)) ||
+         isSignalConnected(QMetaMethod::fromSignal(&ForexWebSocketService::accountStream));
+}
+
+void ForexWebSocketService::startTokenWatch() {
+  tokenWatchTimer_.reset();
+  if (connectedToken_.value_or(QString()).isEmpty()) return;
+  tokenWatchTimer_ = clock_.createTimer();
+  connect(tokenWatchTimer_.get(), &ClockTimer::timeout, this, [this] { runDetached(checkSignedOut()); });
+  tokenWatchTimer_->start(kTokenWatchIntervalMs, false);
+}
+
+// Signing out removes the stored token: the connection opened with it is replaced
+// by one without a token.
+QCoro::Task<void> ForexWebSocketService::checkSignedOut() {
+  if (checkingToken_ || connecting_) co_return;
+  checkingToken_ = true;
+  auto alive = alive_;
+  QString token;
+  try {
+    token = co_await readToken();
+  } catch (...) {
+    if (*alive) checkingToken_ = false;
+    co_return;
+  }
+  if (!*alive) co_return;
+  checkingToken_ = false;
+  if (token.isEmpty() && !connectedToken_.value_or(QString()).isEmpty() && channel_) co_await connectPrices();
+}
+
+void ForexWebSocketService::send(const QString& text) {
+  if (!isConnected()) return;
+  channel_->sendTextMessage(text);
+}
+
+void ForexWebSocketService::handleFrame(QWebSocket* socket, const std::optional<ForexSocketMessage>& message) {
+  if (socket != channel_ || !message) return;
+  if (const auto* price = std::get_if<ForexSocketPrice>(&*message)) {
+    handlePrice(price->tick);
+  } else if (const auto* positions = std::get_if<ForexSocketPositions>(&*message)) {
+    emit positionsStream(positions->positions);
+    emit orderEventsStream(QStringLiteral("position_update"));
+  } else if (const auto* balance = std::get_if<ForexSocketBalance>(&*message)) {
+    emit accountStream(balance->update);
+  } else if (const auto* event = std::get_if<ForexSocketOrderEvent>(&*message)) {
+    emit orderEventsStream(event->type);
+  } else if (const auto* logout = std::get_if<ForexSocketForceLogout>(&*message)) {
+    emit forceLogoutStream(logout->reason);
+  }
+}
+
+void ForexWebSocketService::handlePrice(const ForexPriceTick& tick) {
+  const QString key = tick.symbol.trimmed().toUpper();
+  if (!effective_.contains(key)) return;
+  lastTickAtMs_.insert(key, clock_.nowMs());
+  syncFallbackPoller();
+  const auto accepted = acceptIncomingTick(tick);
+  if (!accepted) return;
+  latestPrices_.insert(key, *accepted);
+  emit pricesStream(*accepted);
+}
+
+std::optional<ForexPriceTick> ForexWebSocketService::acceptIncomingTick(const ForexPriceTick& tick) {
+  return fxAcceptIncomingTick(lastQuotes_, tick, clock_);
+}
+
+// ---- REST price poll ----
+
+void ForexWebSocketService::syncFallbackPoller() {
+  if (effective_.isEmpty()) {
+    stopFallbackPoller();
+  } else {
+    ensureFallbackPoller();
+  }
+}
+
+void ForexWebSocketService::ensureFallbackPoller() {
+  if (fallbackTimer_) return;
+  fallbackTimer_ = clock_.createTimer();
+  connect(fallbackTimer_.get(), &ClockTimer::timeout, this, [this] { runDetached(pollFallback()); });
+  fallbackTimer_->start(kPollIntervalMs, false);
+  runDetached(pollFallback());
+}
+
+void ForexWebSocketService::stopFallbackPoller() { fallbackTimer_.reset(); }
+
+QStringList ForexWebSocketService::symbolsNeedingRestBackfill() const {
+  const qint64 now = clock_.nowMs();
+  QStringList requestedFirst;
+  QStringList others;
+  for (const QString& symbol : effective_.order) {
+    const auto seen = lastTickAtMs_.constFind(symbol);
+    if (seen != lastTickAtMs_.constEnd() && now - *seen <= kPollFreshnessMs) continue;
+    (requested_.contains(symbol) ? requestedFirst : others).append(symbol);
+  }
+  return requestedFirst + others;
+}
+
+QCoro::Task<void> ForexWebSocketService::pollFallback() {
+  if (pollInFlight_) co_return;
+  const QStringList symbols = symbolsNeedingRestBackfill();
+  if (symbols.isEmpty()) co_return;
+  if (clock_.nowMs() <= pollPausedUntilMs_) co_return;
+
+  pollInFlight_ = true;
+  auto alive = alive_;
+  // Every chunk at once; each one counts its own failure.
+  std::vector<QCoro::Task<void>> chunks;
+  for (qsizetype at = 0; at < symbols.size(); at += kPollChunkSize) {
+    chunks.push_back(pollBackendTickerChunk(symbols.mid(at, kPollChunkSize)));
+  }
+  for (auto& chunk : chunks) {
+    co_await chunk;
+    if (!*alive) co_return;
+  }
+  pollInFlight_ = false;
+}
+
+void ForexWebSocketService::countPollFailure() {
+  if (++pollFailures_ >= kFailuresBeforePause) {
+    pollPausedUntilMs_ = clock_.nowMs() + kFailurePauseMs;
+    pollFailures_ = 0;
+  }
+}
+
+namespace {
+
+struct TickerAnswer {
+  int status = 0;
+  bool transportOk = false;
+  QByteArray body;
+};
+
+QUrl tickerUrl(const QStringList& symbols) {
+  QString base = AppConfig::baseUrl();
+  if (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  return QUrl(base + QStringLiteral("/api/forex/market/ticker?symbols=") +
+              QString::fromLatin1(QUrl::toPercentEncoding(symbols.join(QLatin1Char(',')))));
+}
+
+}  // namespace
+
+QCoro::Task<void> ForexWebSocketService::pollBackendTickerChunk(QStringList chunk) {
+  if (chunk.isEmpty()) co_return;
+  auto alive = alive_;
+  TickerAnswer answer;
+  try {
+    QNetworkRequest request(tickerUrl(chunk));
+    request.setRawHeader("Accept", "application/json");
+    const QString token = co_await readToken();
+    if (!*alive) co_return;
+    if (!token.isEmpty()) {
+      request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+      request.setRawHeader("accesstoken", token.toUtf8());
+    }
+    if (!http_) http_ = std::make_unique<QNetworkAccessManager>();
+    QNetworkReply* reply = http_->get(request);
+    auto limit = clock_.singleShot(kPollTimeoutMs, reply, [reply] { reply->abort(); });
+    co_await reply;
+    if (!*alive) co_return;
+    reply->deleteLater();
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.transportOk = answer.status > 0 && reply->error() != QNetworkReply::OperationCanceledError;
+    if (answer.transportOk) answer.body = reply->readAll();
+  } catch (...) {
+    if (!*alive) co_return;
+    answer = {};
+  }
+
+  if (!answer.transportOk) {
+    countPollFailure();
+    co_return;
+  }
+  if (answer.status == 401 || answer.status == 403) {
+    ++pollFailures_;
+    pollPausedUntilMs_ = clock_.nowMs() + kAuthPauseMs;
+    co_return;
+  }
+  if (answer.status < 200 || answer.status > 299) {
+    countPollFailure();
+    co_return;
+  }
+
+  pollFailures_ = 0;
+  const Json body = json::parse(answer.body);
+  if (body.is_discarded()) {
+    countPollFailure();
+    co_return;
+  }
+  const Json* rows = body.is_array() ? &body : json::find(body, "data");
+  if (!rows || !rows->is_array()) co_return;
+
+  for (const Json& row : *rows) {
+    if (!row.is_object()) {
+      countPollFailure();
+      co_return;
+    }
+    const auto symbol = matchOriginalSymbol(json::text(json::find(row, "symbol")), chunk);
+    if (!symbol || !effective_.contains(*symbol)) continue;
+    ForexPriceTick tick = ForexPriceTick::fromJson(row, QStringLiteral("rest"));
+    if (tick.price <= 0 && (!tick.bid || *tick.bid <= 0)) continue;
+    tick.symbol = *symbol;
+    if (!tick.timestamp) tick.timestamp = clock_.nowMs();
+    const auto accepted = acceptIncomingTick(tick);
+    if (!accepted) continue;
+
+    // A socket tick (or one this poll published) younger than the freshness window wins.
+    const qint64 now = clock_.nowMs();
+    const auto seen = lastTickAtMs_.constFind(*symbol);
+    if (seen == lastTickAtMs_.constEnd() || now - *seen >= kPollFreshnessMs) {
+      latestPrices_.insert(*symbol, *accepted);
+      lastTickAtMs_.insert(*symbol, now);
+      emit pricesStream(*accepted);
+      if (!*alive) co_return;
+    } else if (!latestPrices_.contains(*symbol)) {
+      latestPrices_.insert(*symbol, *accepted);
+    }
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,161 @@
+#pragma once
+// The one live connection of the forex terminal: price ticks for a set of symbols,
+// pushed position lists, balance snapshots, order events and forced logouts over a
+// single WebSocket, plus a REST ticker poll for the symbols the socket leaves silent.
+//
+// One instance lives for the whole run. It reconnects 1 s after every drop, pings
+// every 25 s, and screens every tick (socket or REST) with the tick sanity rules.
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "core/time/clock.h"
+#include "features/forex/data/models/forex_account_balance_update.h"
+#include "features/forex/data/models/forex_position.h"
+#include "features/forex/data/models/forex_price_tick.h"
+#include "features/forex/data/services/forex_socket_message.h"
+#include "features/forex/data/services/tick_sanity_rules.h"
+
+class QWebSocket;
+class QNetworkAccessManager;
+
+namespace qv {
+
+class SecureStore;
+
+class ForexWebSocketService : public QObject {
+  Q_OBJECT
+ public:
+  // Always part of the requested symbols, in this order.
+  static const QStringList& defaultPriceSymbols();
+  static constexpr qint64 kPingIntervalMs = 25'000;
+  static constexpr qint64 kReconnectDelayMs = 1'000;
+  static constexpr qint64 kHandshakeTimeoutMs = 20'000;
+  static constexpr qint64 kTokenWatchIntervalMs = 2'000;
+  static constexpr qint64 kPollIntervalMs = 900;
+  static constexpr qint64 kPollFreshnessMs = 1'100;
+  static constexpr qint64 kBackfillFreshnessMs = 800;
+  static constexpr qint64 kPollTimeoutMs = 3'500;
+  static constexpr qint64 kPollChunkSize = 50;
+  static constexpr qint64 kAuthPauseMs = 30'000;
+  static constexpr qint64 kFailurePauseMs = 15'000;
+  static constexpr int kFailuresBeforePause = 3;
+  static constexpr int kAllowedFallbackCount = 25;
+
+  explicit ForexWebSocketService(std::shared_ptr<SecureStore> storage, Clock& clock = Clock::system(),
+                                 QObject* parent = nullptr);
+  ~ForexWebSocketService() override;
+
+  // Adds symbols to the requested set (it only grows), asks the ticker at once for
+  // those without a recent tick, and recomputes the effective set.
+  QCoro::Task<void> subscribePrices(QStringList symbols);
+  // Cuts the effective set to the symbols the active account may quote.
+  QCoro::Task<void> setAllowedPriceSymbols(QStringList symbols);
+  // Trimmed, upper-cased, without "", "*" and "ALL", first occurrence kept. When
+  // `allowedSymbols` is given the result is built from it alone.
+  static QStringList mergePriceSubscriptions(const QStringList& requested,
+                                             const std::optional<QStringList>& allowedSymbols = std::nullopt);
+  // Replaces the subscribed position ids (positions become wanted).
+  QCoro::Task<void> subscribePositions(QStringList positionIds);
+  // Replaces the subscribed account ids.
+  QCoro::Task<void> subscribeAccounts(QStringList accountIds);
+  QCoro::Task<void> ensurePositionsSocket();
+  // Fills the latest prices from a cache without replacing live ones; publishes nothing.
+  void seedCachedPrices(const QList<ForexPriceTick>& ticks);
+  // A snapshot: later ticks do not change it.
+  QHash<QString, ForexPriceTick> latestPrices() const { return latestPrices_; }
+
+  QStringList effectivePriceSymbols() const { return effective_.order; }
+  QStringList requestedPriceSymbols() const { return requested_.order; }
+  bool isConnected() const;
+  // The poll's failure count and pause, for diagnostics.
+  int pollFailures() const { return pollFailures_; }
+  qint64 pollPausedUntilMs() const { return pollPausedUntilMs_; }
+
+  // The socket address: the WebSocket base with "/api/ws/forex/prices" and, when a
+  // token is given, the token percent-encoded in the "token" query parameter.
+  static QString socketAddress(const QString& wsBase, const QString& token);
+
+ signals:
+  // Accepted ticks from the socket and the poll, symbol trimmed and upper-cased.
+  void pricesStream(const qv::ForexPriceTick& tick);
+  // One list per "position_update" message.
+  void positionsStream(const QList<qv::ForexPosition>& positions);
+  void accountStream(const qv::ForexAccountBalanceUpdate& update);
+  // "position_update", "order_update" or "position_opened".
+  void orderEventsStream(const QString& type);
+  // The reason of a "force_logout" message ("disconnected" when it has none).
+  void forceLogoutStream(const QString& reason);
+
+ private:
+  struct SymbolSet {
+    QStringList order;
+    QSet<QString> members;
+    bool add(const QString& symbol);
+    bool contains(const QString& symbol) const { return members.contains(symbol); }
+    bool isEmpty() const { return order.isEmpty(); }
+  };
+
+  // Connection.
+  QCoro::Task<void> connectPrices();
+  void disposePrices();
+  QCoro::Task<void> ensureUnifiedSocket();
+  QCoro::Task<void> refreshEffectivePriceSymbols();
+  void scheduleReconnectPrices(QWebSocket* socket);
+  void reconnectIfWanted();
+  bool hasStreamListeners() const;
+  void send(const QString& text);
+  void handleFrame(QWebSocket* socket, const std::optional<ForexSocketMessage>& message);
+  void handlePrice(const ForexPriceTick& tick);
+  QCoro::Task<QString> readToken();
+  void startTokenWatch();
+  QCoro::Task<void> checkSignedOut();
+  void forgetSymbol(const QString& symbol);
+
+  // REST price poll.
+  void syncFallbackPoller();
+  void ensureFallbackPoller();
+  void stopFallbackPoller();
+  QStringList symbolsNeedingRestBackfill() const;
+  QCoro::Task<void> pollFallback();
+  QCoro::Task<void> pollBackendTickerChunk(QStringList chunk);
+  void countPollFailure();
+  std::optional<ForexPriceTick> acceptIncomingTick(const ForexPriceTick& tick);
+
+  std::shared_ptr<SecureStore> storage_;
+  Clock& clock_;
+  // Cleared first on destruction, so coroutines resumed by the teardown stop at once.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  QPointer<QWebSocket> channel_;
+  std::unique_ptr<ClockTimer> pingTimer_;
+  std::unique_ptr<ClockTimer> reconnectTimer_;
+  std::unique_ptr<ClockTimer> tokenWatchTimer_;
+  bool connecting_ = false;
+  bool checkingToken_ = false;
+  std::optional<QString> connectedToken_;
+
+  QHash<QString, ForexPriceTick> latestPrices_;
+  QHash<QString, qint64> lastTickAtMs_;
+  SymbolSet effective_;
+  SymbolSet requested_;
+  SymbolSet allowed_;
+  bool allowedKnown_ = false;
+  QStringList positionIds_;
+  QStringList accountIds_;
+  bool positionsWanted_ = false;
+
+  std::unique_ptr<QNetworkAccessManager> http_;
+  std::unique_ptr<ClockTimer> fallbackTimer_;
+  bool pollInFlight_ = false;
+  int pollFailures_ = 0;
+  qint64 pollPausedUntilMs_ = 0;
+  QHash<QString, FxLastQuote> lastQuotes_;
+};
+
+}  // namespace qv

@@ -1,0 +1,17 @@
+#pragma once
+#include <QObject>
+
+class ForexSocketMessageTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void decodesPrice();
+  void decodesPositionUpdate();
+  void decodesAccountBalanceUpdate();
+  void decodesOrderEvents();
+  void decodesForceLogout_data();
+  void decodesForceLogout();
+  void dropsMalformedFrames_data();
+  void dropsMalformedFrames();
+  void binaryFramesNeedStrictUtf8();
+  void encodesCommands();
+};

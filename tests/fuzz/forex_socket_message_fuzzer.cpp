@@ -1,0 +1,43 @@
+// Feeds arbitrary frames to the price socket's decoder, then passes decoded ticks
+// through the tick sanity rules and the ticker symbol matching.
+
+#include <QHash>
+#include <cstdint>
+
+#include "features/forex/data/services/forex_socket_message.h"
+#include "features/forex/data/services/tick_sanity_rules.h"
+#include "features/forex/data/services/ticker_symbols.h"
+
+namespace {
+
+class FixedClock : public qv::Clock {
+ public:
+  qint64 nowMs() const override { return now; }
+  std::unique_ptr<qv::ClockTimer> createTimer() override { return nullptr; }
+  qint64 now = 1'700'000'000'000LL;
+};
+
+void exercise(const std::optional<qv::ForexSocketMessage>& message) {
+  static FixedClock clock;
+  static QHash<QString, qv::FxLastQuote> quotes;
+  if (!message) return;
+  if (const auto* price = std::get_if<qv::ForexSocketPrice>(&*message)) {
+    if (quotes.size() > 256) quotes.clear();
+    clock.now += 100;
+    qv::fxAcceptIncomingTick(quotes, price->tick, clock);
+    clock.now += 700;
+    qv::fxAcceptIncomingTick(quotes, price->tick, clock);
+    qv::matchOriginalSymbol(price->tick.symbol, {QStringLiteral("EURUSD"), QStringLiteral("US30")});
+  } else if (const auto* positions = std::get_if<qv::ForexSocketPositions>(&*message)) {
+    for (const auto& position : positions->positions) qv::normalizeTickerSymbol(position.symbol);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  exercise(qv::decodeForexSocketBinary(bytes));
+  exercise(qv::decodeForexSocketText(QString::fromUtf8(bytes)));
+  return 0;
+}
