@@ -163,3 +163,18 @@ void JsonReaderTest::trueOneOrTrueText() {
   QVERIFY(!is("list", Qt::CaseInsensitive));
   QVERIFY(!is("missing", Qt::CaseInsensitive));
 }
+
+void JsonReaderTest::outOfRangeNumbersReadAsNone() {
+  // Beyond 64 bits a float has no integer form: none, never an arbitrary value.
+  const Json obj = json::parse(R"({"huge": 1.7e300, "low": -1e19, "edge": 9.2e18, "ms": 1700000000000.0,
+      "min": -9223372036854775808})");
+  QVERIFY(!json::wholeNumber(json::find(obj, "huge")));
+  QVERIFY(!json::wholeNumber(json::find(obj, "low")));
+  QCOMPARE(*json::wholeNumber(json::find(obj, "edge")), 9'200'000'000'000'000'000LL);
+  QVERIFY(!json::integerOrNull(json::find(obj, "huge")));
+  QVERIFY(!json::dateTimeOrNull(json::find(obj, "huge")));
+  QVERIFY(!json::dateTimeFromIsoOrEpochMs(json::find(obj, "low")));
+  QCOMPARE(json::dateTimeOrNull(json::find(obj, "ms"))->toMSecsSinceEpoch(), 1'700'000'000'000LL);
+  QCOMPARE(json::epochMsFromSecondsOrMs(*json::wholeNumber(json::find(obj, "min"))), INT64_MIN);
+  QCOMPARE(json::epochMsFromSecondsOrMs(-5), qint64(-5000));
+}

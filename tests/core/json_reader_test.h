@@ -16,4 +16,5 @@ class JsonReaderTest : public QObject {
   void dates();
   void basicIsoAndEpochMilliseconds();
   void trueOneOrTrueText();
+  void outOfRangeNumbersReadAsNone();
 };

@@ -53,12 +53,17 @@ std::optional<double> numberOrNull(const Json* value) {
 
 double numberOrZero(const Json* value) { return numberOrNull(value).value_or(0.0); }
 
+std::optional<qint64> truncatedInteger(double value) {
+  // 2^63 is exact as a double; every double below it truncates into range.
+  constexpr double kLimit = 9'223'372'036'854'775'808.0;
+  if (!std::isfinite(value) || value >= kLimit || value < -kLimit) return std::nullopt;
+  return static_cast<qint64>(std::trunc(value));
+}
+
 std::optional<qint64> wholeNumber(const Json* value) {
   if (!value || !value->is_number()) return std::nullopt;
   if (value->is_number_integer()) return value->get<qint64>();
-  const double d = value->get<double>();
-  if (!std::isfinite(d)) return std::nullopt;
-  return static_cast<qint64>(std::trunc(d));
+  return truncatedInteger(value->get<double>());
 }
 
 std::optional<qint64> integerOrNull(const Json* value) {
@@ -66,7 +71,7 @@ std::optional<qint64> integerOrNull(const Json* value) {
   if (value->is_number_integer()) return value->get<qint64>();
   const auto d = numberOrNull(value);
   if (!d || std::trunc(*d) != *d) return std::nullopt;
-  return static_cast<qint64>(*d);
+  return truncatedInteger(*d);
 }
 
 std::optional<QString> textOrNull(const Json* value) {
@@ -143,8 +148,9 @@ std::optional<QDateTime> parseIsoDateTime(const QString& raw) {
 }
 
 QDateTime fromEpochGuess(double value) {
-  const auto v = static_cast<qint64>(std::trunc(value));
-  const qint64 ms = std::llabs(v) < 100'000'000'000LL ? v * 1000 : v;
+  const auto v = truncatedInteger(value);
+  if (!v) return {};
+  const qint64 ms = *v > -100'000'000'000LL && *v < 100'000'000'000LL ? *v * 1000 : *v;
   return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
@@ -152,14 +158,17 @@ std::optional<QDateTime> dateTimeOrNull(const Json* value) {
   if (!value) return std::nullopt;
   if (value->is_number()) {
     const double d = value->get<double>();
-    if (!std::isfinite(d)) return std::nullopt;
-    return fromEpochGuess(d);
+    const QDateTime dt = fromEpochGuess(d);
+    return dt.isValid() ? std::optional(dt) : std::nullopt;
   }
   if (value->is_string()) {
     const QString t = toQString(value->get_ref<const std::string&>()).trimmed();
     bool ok = false;
     const double d = t.toDouble(&ok);
-    if (ok && std::isfinite(d)) return fromEpochGuess(d);
+    if (ok && std::isfinite(d)) {
+      const QDateTime dt = fromEpochGuess(d);
+      return dt.isValid() ? std::optional(dt) : std::nullopt;
+    }
     return parseIsoDateTime(t);
   }
   return std::nullopt;
@@ -170,15 +179,15 @@ std::optional<QDateTime> dateTimeFromIsoOrEpochMs(const Json* value) {
   if (value->is_string()) return parseIsoDateTime(toQString(value->get_ref<const std::string&>()));
   if (value->is_number()) {
     if (value->is_number_integer()) return QDateTime::fromMSecsSinceEpoch(value->get<qint64>());
-    const double d = value->get<double>();
-    if (!std::isfinite(d)) return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::trunc(d)));
+    const auto ms = truncatedInteger(value->get<double>());
+    if (!ms) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*ms);
   }
   return std::nullopt;
 }
 
 qint64 epochMsFromSecondsOrMs(qint64 value) {
-  return std::llabs(value) < 1'000'000'000'000LL ? value * 1000 : value;
+  return value > -1'000'000'000'000LL && value < 1'000'000'000'000LL ? value * 1000 : value;
 }
 
 std::string isoAsHeld(const QDateTime& value) {

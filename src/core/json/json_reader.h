@@ -38,6 +38,9 @@ const Json* firstOf(const Json& obj, std::initializer_list<std::string_view> key
 std::optional<double> numberOrNull(const Json* value);
 double numberOrZero(const Json* value);
 // Only a JSON number counts (text is refused); reals are truncated toward zero.
+// A float cut toward zero when the result fits 64 bits; none for NaN, infinities and
+// values beyond the range (converting those would be undefined).
+std::optional<qint64> truncatedInteger(double value);
 std::optional<qint64> wholeNumber(const Json* value);
 // A JSON integer, or a real with no fraction, or integral numeric text.
 std::optional<qint64> integerOrNull(const Json* value);

@@ -27,6 +27,8 @@ void ForexSocketMessageTest::decodesPrice() {
   QCOMPARE(*price.tick.bid, 1.1);
   QCOMPARE(*price.tick.timestamp, 1'700'000'000'000LL);
   QCOMPARE(price.tick.source, QString("websocket"));
+  // A time beyond 64-bit milliseconds is no time.
+  QVERIFY(!decoded<ForexSocketPrice>(R"({"type":"price","symbol":"X","timestamp":1e300})").tick.timestamp);
 }
 
 void ForexSocketMessageTest::decodesPositionUpdate() {

@@ -9,10 +9,9 @@ namespace {
 // ISO text, or an epoch number in seconds or milliseconds read as UTC.
 std::optional<QDateTime> statusDate(const Json* value) {
   if (value && value->is_number()) {
-    const double d = value->get<double>();
-    if (!std::isfinite(d)) return std::nullopt;
-    const qint64 ms = json::epochMsFromSecondsOrMs(static_cast<qint64>(std::trunc(d)));
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    const auto whole = json::truncatedInteger(value->get<double>());
+    if (!whole) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(json::epochMsFromSecondsOrMs(*whole), Qt::UTC);
   }
   return json::dateTimeFromIsoOrEpochMs(value);
 }

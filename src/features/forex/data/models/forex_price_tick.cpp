@@ -8,9 +8,9 @@ std::optional<qint64> ForexPriceTick::parseTimestamp(const Json* value) {
   if (!value) return std::nullopt;
   if (value->is_number_integer()) return json::epochMsFromSecondsOrMs(value->get<qint64>());
   if (value->is_number()) {
-    const double d = value->get<double>();
-    if (!std::isfinite(d)) return std::nullopt;
-    return json::epochMsFromSecondsOrMs(static_cast<qint64>(std::trunc(d)));
+    const auto whole = json::truncatedInteger(value->get<double>());
+    if (!whole) return std::nullopt;
+    return json::epochMsFromSecondsOrMs(*whole);
   }
   if (value->is_string()) {
     const QString text = json::toQString(value->get_ref<const std::string&>());
