@@ -8,6 +8,7 @@
 #include "core/services/websocket_service.h"
 #include "features/theme/theme_injection.h"
 #include "injection/forex_registrations.h"
+#include "injection/forex_socket_registration.h"
 #include "injection/platform_registrations.h"
 
 namespace qv {
@@ -35,6 +36,7 @@ void configureDependencies(ServiceRegistry& r) {
   registerApiClient(r);
   registerThemeFeature(r);
   registerForexFeature(r);
+  registerForexSocket(r);
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "features/forex/forex_socket_harness.h"
+#include "injection/forex_socket_registration.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -302,4 +303,17 @@ void ForexWebSocketServiceTest::seedCachedPricesNeverReplaces() {
   QVERIFY(!latest.contains("USDJPY"));
   QCOMPARE(*latest.value("USDCHF").bid, 0.9);
   QCOMPARE(latest.size(), 3);
+}
+
+void ForexWebSocketServiceTest::registeredLazilyOnlyWhenAbsent() {
+  ServiceRegistry registry;
+  auto store = std::make_shared<InMemorySecureStore>();
+  registry.registerEagerSingleton<SecureStore>([store] { return store; });
+  registerForexSocket(registry);
+  QCOMPARE(registry.lifetimeOf(typeid(ForexWebSocketService)), ServiceRegistry::Lifetime::lazySingleton);
+  const auto socket = registry.get<ForexWebSocketService>();
+  QCOMPARE(registry.get<ForexWebSocketService>(), socket);
+  registerForexSocket(registry);  // kept as it is
+  QCOMPARE(registry.get<ForexWebSocketService>(), socket);
+  QVERIFY(!socket->isConnected());  // building it opens nothing
 }

@@ -21,4 +21,5 @@ class ForexWebSocketServiceTest : public QObject {
   void pushedMessagesReachTheirSignals();
   void malformedFramesKeepTheConnection();
   void seedCachedPricesNeverReplaces();
+  void registeredLazilyOnlyWhenAbsent();
 };
