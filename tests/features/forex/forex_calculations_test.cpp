@@ -8,6 +8,7 @@
 
 #include "core/time/clock.h"
 #include "core/utils/forex_market_hours.h"
+#include "features/forex/data/models/forex_position.h"
 #include "features/forex/presentation/utils/closed_pnl.h"
 #include "features/forex/presentation/utils/forex_equity.h"
 #include "features/forex/presentation/utils/forex_margin_calculator.h"
@@ -209,6 +210,64 @@ void ForexCalculationsTest::closedPnl() {
   QFETCH(double, lots);
   QFETCH(double, pnl);
   const double got = computeClosedPnl(side, symbol, entry, exit, lots);
+  QVERIFY2(std::fabs(got - pnl) < 1e-6, qPrintable(QString::number(got, 'g', 17)));
+}
+
+void ForexCalculationsTest::historyClosedPositions_data() {
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<double>("lots");
+  QTest::addColumn<bool>("listed");
+  QTest::newRow("filled, 0 lots") << "FILLED" << "EURUSD" << 0.0 << false;
+  QTest::newRow("closed, blank symbol") << "closed" << " " << 0.5 << false;
+  QTest::newRow("filled with blank") << "filled " << "EURUSD" << 0.5 << true;
+  QTest::newRow("closed") << "CLOSED" << "XAUUSD" << 0.1 << true;
+  QTest::newRow("open") << "OPEN" << "EURUSD" << 0.5 << false;
+  QTest::newRow("cancelled") << "Cancelled" << "EURUSD" << 0.5 << false;
+  QTest::newRow("rejected") << "REJECTED" << "EURUSD" << 0.5 << false;
+}
+
+void ForexCalculationsTest::historyClosedPositions() {
+  QFETCH(QString, status);
+  QFETCH(QString, symbol);
+  QFETCH(double, lots);
+  QFETCH(bool, listed);
+  ForexPosition p;
+  p.status = status;
+  p.symbol = symbol;
+  p.lots = lots;
+  QCOMPARE(isHistoryClosedPosition(p), listed);
+}
+
+void ForexCalculationsTest::displayClosedPnl_data() {
+  QTest::addColumn<OptDouble>("profit");
+  QTest::addColumn<OptDouble>("exit");
+  QTest::addColumn<OptDouble>("current");
+  QTest::addColumn<double>("lots");
+  QTest::addColumn<double>("pnl");
+  QTest::newRow("server profit") << OptDouble(12.5) << OptDouble(1.3) << OptDouble() << 1.0 << 12.5;
+  QTest::newRow("zero profit, current price") << OptDouble(0) << OptDouble() << OptDouble(1.21) << 1.0 << 1000.0;
+  QTest::newRow("exit before current") << OptDouble() << OptDouble(1.19) << OptDouble(1.21) << 1.0 << -1000.0;
+  QTest::newRow("no prices, no profit") << OptDouble() << OptDouble() << OptDouble() << 1.0 << 0.0;
+  QTest::newRow("no lots keeps zero profit") << OptDouble(0) << OptDouble(1.21) << OptDouble() << 0.0 << 0.0;
+}
+
+void ForexCalculationsTest::displayClosedPnl() {
+  QFETCH(OptDouble, profit);
+  QFETCH(OptDouble, exit);
+  QFETCH(OptDouble, current);
+  QFETCH(double, lots);
+  QFETCH(double, pnl);
+  ForexPosition p;
+  p.symbol = "EURUSD";
+  p.side = "BUY";
+  p.status = "CLOSED";
+  p.entryPrice = 1.2;
+  p.lots = lots;
+  p.profit = profit;
+  p.exitPrice = exit;
+  p.currentPrice = current;
+  const double got = displayClosedPositionPnl(p);
   QVERIFY2(std::fabs(got - pnl) < 1e-6, qPrintable(QString::number(got, 'g', 17)));
 }
 

@@ -20,6 +20,10 @@ class ForexCalculationsTest : public QObject {
   void marginLevel();
   void closedPnl_data();
   void closedPnl();
+  void historyClosedPositions_data();
+  void historyClosedPositions();
+  void displayClosedPnl_data();
+  void displayClosedPnl();
   void defaultContractSize_data();
   void defaultContractSize();
   void symbolNormalisation();

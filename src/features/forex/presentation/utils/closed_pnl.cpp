@@ -3,8 +3,28 @@
 #include <cmath>
 
 #include "core/utils/symbol_text.h"
+#include "features/forex/data/models/forex_position.h"
 
 namespace qv {
+
+bool isHistoryClosedPosition(const ForexPosition& position) {
+  const QString status = position.status.toUpper().trimmed();
+  for (const char16_t* dropped : {u"DELETED", u"CANCELLED", u"CANCELED", u"REJECTED"}) {
+    if (status == QStringView(dropped)) return false;
+  }
+  if (position.symbol.trimmed().isEmpty()) return false;
+  if (!(position.lots > 0)) return false;
+  return status == u"CLOSED" || status == u"FILLED";
+}
+
+double displayClosedPositionPnl(const ForexPosition& position) {
+  if (position.profit && *position.profit != 0) return *position.profit;
+  const std::optional<double> exit = position.exitPrice ? position.exitPrice : position.currentPrice;
+  if (exit && position.entryPrice > 0 && position.lots > 0) {
+    return computeClosedPnl(position.side, position.symbol, position.entryPrice, *exit, position.lots);
+  }
+  return position.profit.value_or(0);
+}
 
 double computeClosedPnl(const QString& side, const QString& symbol, double entry, double exit, double lots) {
   if (entry <= 0 || exit <= 0 || lots <= 0) return 0;
