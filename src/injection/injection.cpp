@@ -9,6 +9,7 @@
 #include "features/theme/theme_injection.h"
 #include "injection/forex_registrations.h"
 #include "injection/forex_socket_registration.h"
+#include "injection/notification_registrations.h"
 #include "injection/platform_registrations.h"
 
 namespace qv {
@@ -37,6 +38,7 @@ void configureDependencies(ServiceRegistry& r) {
   registerThemeFeature(r);
   registerForexFeature(r);
   registerForexSocket(r);
+  registerNotificationDataSources(r);
 }
 
 }  // namespace qv

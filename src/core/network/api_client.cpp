@@ -7,6 +7,7 @@
 
 #include "core/config/app_config.h"
 #include "core/errors/exceptions.h"
+#include "core/network/session_headers.h"
 #include "core/storage/secure_store.h"
 #include "core/time/clock.h"
 
@@ -79,16 +80,9 @@ QUrl targetUrl(const QString& path, const QString& base, const QUrlQuery& query)
 }
 
 QCoro::Task<void> addSessionHeaders(SecureStore& store, HttpHeaders& headers) {
-  // Read at every request, one after the other, so a sign-in or sign-out counts at once.
-  if (auto access = co_await store.read(QStringLiteral("access_token"))) {
-    const QByteArray token = access->toUtf8();
-    http::setHeader(headers, "Authorization", "Bearer " + token);
-    http::setHeader(headers, "accesstoken", token);
-  }
-  if (auto csrf = co_await store.read(QStringLiteral("csrf_token"))) http::setHeader(headers, "X-CSRF-Token", csrf->toUtf8());
-  if (auto session = co_await store.read(QStringLiteral("session_id"))) {
-    http::setHeader(headers, "sessionid", session->toUtf8());
-  }
+  // Read at every request, so a sign-in or sign-out counts at once.
+  const auto session = co_await readSessionHeaders(store);
+  for (const auto& [name, value] : session) http::setHeader(headers, name, value);
 }
 
 const char* failureName(http::Failure f) {

@@ -1,0 +1,83 @@
+#pragma once
+// An embedded browser restricted to HTTPS pages on an allow-list of hosts. Unsafe
+// addresses are refused before loading, every navigation the page attempts is
+// checked again and then handed to the navigation hook, and the view turns into an
+// explanatory panel when the browser cannot run or the page cannot load.
+//
+// The browser is Qt WebEngine where the build has it (an off-the-record profile:
+// no pop-up windows, permissions denied, downloads refused, certificate errors
+// rejected); elsewhere the view shows the unavailable panel.
+
+#include <QColor>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/widgets/web_view_url_policy.h"
+
+class QStackedLayout;
+class QLabel;
+
+namespace qv {
+
+struct PlatformWebViewOptions {
+  QUrl initialUrl;
+  QStringList allowedHosts;
+  QColor backgroundColor = Qt::white;
+  // Called once with the browser's page object (a QWebEnginePage) when it is ready.
+  std::function<void(QObject* controller)> onControllerCreated;
+  std::function<void(const QUrl&)> onPageStarted;
+  std::function<void(const QUrl&)> onPageFinished;
+  // Decides allowed navigations: true lets it proceed.
+  std::function<bool(const QUrl&)> onNavigationRequest;
+};
+
+class PlatformWebView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PlatformWebView(PlatformWebViewOptions options, QWidget* parent = nullptr);
+  ~PlatformWebView() override;
+
+  // Whether this build embeds a browser at all.
+  static bool engineAvailable();
+  // Makes views created afterwards behave as if no browser were embedded (tests).
+  static void setEngineDisabledForTesting(bool disabled);
+
+  // The navigation decision: refused unless the address is valid and allowed,
+  // then up to the navigation hook.
+  bool handleNavigationRequest(const QUrl& url);
+
+  // The text of the error panel; none while all is well.
+  std::optional<QString> errorText() const { return error_; }
+  bool hasController() const { return controller_ != nullptr; }
+  const WebViewUrlPolicy& policy() const { return policy_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void initialize();
+  void showError(const QString& text);
+  void onLoadFailed(const QUrl& url, int errorCode);
+  void createBrowser();
+
+  PlatformWebViewOptions options_;
+  WebViewUrlPolicy policy_;
+  bool initialized_ = false;
+  bool engineDisabled_ = false;
+  std::optional<QString> error_;
+  QPointer<QObject> controller_;
+  QStackedLayout* stack_ = nullptr;
+  QWidget* spinner_ = nullptr;
+  QWidget* errorPanel_ = nullptr;
+  QLabel* errorLabel_ = nullptr;
+  QList<QUrl> blocked_;
+
+  friend class PlatformWebViewEngine;
+};
+
+}  // namespace qv

@@ -1,0 +1,88 @@
+#include "core/widgets/platform_web_view_test.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include "core/utils/platform_capabilities.h"
+#include "core/widgets/platform_web_view.h"
+#include "support/test_support.h"
+
+using namespace qv;
+
+// These tests do not start the browser engine: a headless run cannot load pages
+// from an HTTPS host, so navigation is tested through the view's decision path,
+// which is what the engine's page asks for every navigation.
+
+namespace {
+
+PlatformWebViewOptions options(const QString& start, QList<QUrl>* hooked = nullptr, bool answer = true) {
+  PlatformWebViewOptions o;
+  o.initialUrl = QUrl(start);
+  o.allowedHosts = {QStringLiteral("pay.example.com")};
+  o.onNavigationRequest = [hooked, answer](const QUrl& url) {
+    if (hooked) hooked->append(url);
+    return answer;
+  };
+  return o;
+}
+
+bool panelShows(QWidget& view, const QString& text) {
+  for (auto* label : view.findChildren<QLabel*>()) {
+    if (label->isVisible() && label->text() == text) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void PlatformWebViewTest::cleanup() { PlatformWebView::setEngineDisabledForTesting(false); }
+
+void PlatformWebViewTest::httpStartShowsErrorPanel() {
+  bool controllerMade = false;
+  auto o = options("http://pay.example.com/checkout");
+  o.onControllerCreated = [&](QObject*) { controllerMade = true; };
+  PlatformWebView view(std::move(o));
+  view.resize(640, 420);
+  view.show();
+  const QString text = QStringLiteral("Only configured HTTPS pages can be opened inside the app.");
+  QCOMPARE(view.errorText(), std::optional<QString>(text));
+  QVERIFY(!view.hasController());
+  QVERIFY(!controllerMade);
+  QVERIFY(panelShows(view, text));
+  QVERIFY(panelShows(view, QStringLiteral("Embedded browser unavailable")));
+  QVERIFY(QFile::exists(test::saveScreen(&view, QStringLiteral("platform_web_view_error"))));
+}
+
+void PlatformWebViewTest::unavailableEngineShowsPanel() {
+  PlatformWebView::setEngineDisabledForTesting(true);
+  bool controllerMade = false;
+  auto o = options("https://pay.example.com/checkout");
+  o.onControllerCreated = [&](QObject*) { controllerMade = true; };
+  PlatformWebView view(std::move(o));
+  view.resize(640, 420);
+  QVERIFY(!view.errorText());  // nothing happens before the view is first shown
+  view.show();
+  QCOMPARE(view.errorText(), std::optional<QString>(PlatformCapabilities::embeddedWebViewUnavailableMessage()));
+  QVERIFY(!controllerMade);
+  QVERIFY(panelShows(view, PlatformCapabilities::embeddedWebViewUnavailableMessage()));
+  QVERIFY(QFile::exists(test::saveScreen(&view, QStringLiteral("platform_web_view_unavailable"))));
+}
+
+void PlatformWebViewTest::navigationIsCheckedThenHooked() {
+  QList<QUrl> hooked;
+  PlatformWebView view(options("https://pay.example.com/checkout", &hooked));
+  QVERIFY(view.handleNavigationRequest(QUrl("https://a.pay.example.com/step")));
+  QVERIFY(!view.handleNavigationRequest(QUrl("https://pay.example.com/#javascript:alert(1)")));
+  QVERIFY(!view.handleNavigationRequest(QUrl("https://xpay.example.com/")));
+  QVERIFY(!view.handleNavigationRequest(QUrl("https://pay.example.com.evil.io/")));
+  QVERIFY(!view.handleNavigationRequest(QUrl("http://pay.example.com/")));
+  QVERIFY(!view.handleNavigationRequest(QUrl()));
+  // Refused addresses never reach the hook.
+  QCOMPARE(hooked, QList<QUrl>{QUrl("https://a.pay.example.com/step")});
+
+  // The hook sees an allowed navigation and its "no" blocks it.
+  QList<QUrl> seen;
+  PlatformWebView finishing(options("https://pay.example.com/checkout", &seen, false));
+  QVERIFY(!finishing.handleNavigationRequest(QUrl("https://pay.example.com/payment/success?ref=1")));
+  QCOMPARE(seen, QList<QUrl>{QUrl("https://pay.example.com/payment/success?ref=1")});
+}
