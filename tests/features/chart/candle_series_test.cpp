@@ -1,15 +1,18 @@
 #include "features/chart/candle_series_test.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUrlQuery>
 
 #include "backend/loopback_backend.h"
 #include "core/errors/exceptions.h"
+#include "core/config/app_config.h"
+#include "core/network/api_client.h"
+#include "core/storage/in_memory_secure_store.h"
 #include "features/chart/data/candle_series.h"
+#include "features/chart/data/forex_candle_history.h"
+#include "features/forex/data/models/forex_price_tick.h"
+#include "features/forex/data/services/forex_service.h"
 #include "features/chart/domain/chart_history_policy.h"
 #include "support/test_support.h"
 
@@ -30,46 +33,22 @@ Json barRows(qint64 first, int count, qint64 stepMs, double base = 1.1) {
   return rows;
 }
 
-// The history request as the forex REST client sends it: symbol, interval, limit
-// 400, and a window only when it ends more than ten minutes ago.
-class LoopbackCandleFetch {
- public:
-  LoopbackCandleFetch(QString baseUrl, QString symbol, Clock& clock)
-      : baseUrl_(std::move(baseUrl)), symbol_(std::move(symbol)), clock_(clock) {}
+// The forex REST client against a loopback backend, as the chart page binds it.
+struct ForexHistorySource {
+  std::shared_ptr<ApiClient> client;
+  std::shared_ptr<ForexService> service;
 
-  QCoro::Task<QList<Json>> get(QString interval, qint64 fromMs, qint64 toMs) {
-    QUrlQuery query;
-    query.addQueryItem("symbol", symbol_);
-    query.addQueryItem("interval", interval);
-    if (toMs < clock_.nowMs() - 600'000) {
-      query.addQueryItem("from", QString::number(fromMs));
-      query.addQueryItem("to", QString::number(toMs));
-    }
-    query.addQueryItem("limit", "400");
-    QUrl url(baseUrl_ + "/api/forex/chart");
-    url.setQuery(query);
-    std::unique_ptr<QNetworkReply> reply(nam_.get(QNetworkRequest(url)));
-    co_await reply.get();
-    const Json body = json::parse(reply->readAll());
-    if (reply->error() != QNetworkReply::NoError) {
-      throw ServerException(json::text(json::find(body, "message"), reply->errorString()));
-    }
-    QList<Json> rows;
-    if (const Json* data = json::find(body, "data"); data && data->is_array()) {
-      for (const Json& row : *data) rows.append(row);
-    }
-    co_return rows;
+  ForexHistorySource(const backend::LoopbackBackend& server, Clock& clock) {
+    AppConfig::resetForTesting();
+    AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", json::toStd(server.baseUrl())},
+                                                     {"fallbackBaseUrl", json::toStd(server.baseUrl())}}));
+    client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(),
+                                         std::make_shared<InMemorySecureStore>());
+    service = std::make_shared<ForexService>(client, clock);
   }
+  ~ForexHistorySource() { AppConfig::resetForTesting(); }
 
-  CandleSeries::FetchHistory binding() {
-    return CandleSeries::fetchFrom([this](QString i, qint64 f, qint64 t) { return get(i, f, t); });
-  }
-
- private:
-  QNetworkAccessManager nam_;
-  QString baseUrl_;
-  QString symbol_;
-  Clock& clock_;
+  void bind(CandleSeries& series) const { bindForexCandleHistory(series, service); }
 };
 
 // Serves bars of the asked interval: the newest 400 without a window, else the
@@ -108,7 +87,14 @@ struct ScriptedFetch {
 
 qint64 utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch(); }
 
-ChartTick tick(const QString& symbol, double price, std::optional<qint64> at) { return {symbol, price, {}, {}, at}; }
+// Ticks reach the chart as the price socket delivers them.
+ChartTick tick(const QString& symbol, double price, std::optional<qint64> at) {
+  ForexPriceTick pushed;
+  pushed.symbol = symbol;
+  pushed.price = price;
+  pushed.timestamp = at;
+  return ChartTick::from(pushed);
+}
 
 const ForexChartInterval& intervalOf(const char* api) { return *matchInterval(QString::fromLatin1(api)); }
 
@@ -117,15 +103,15 @@ struct LoopbackChart {
   backend::LoopbackBackend server;
   ManualClock clock{utc("2024-03-05T10:07:00Z")};
   ChartHistoryCache cache;
-  std::unique_ptr<LoopbackCandleFetch> fetch;
+  std::unique_ptr<ForexHistorySource> source;
   std::unique_ptr<CandleSeries> series;
 
   bool start() {
     if (!server.start()) return false;
     serveBars(server, clock);
-    fetch = std::make_unique<LoopbackCandleFetch>(server.baseUrl(), "EURUSD", clock);
-    series = std::make_unique<CandleSeries>("EURUSD", ForexChartInterval::defaultInterval(), fetch->binding(), clock,
-                                            cache);
+    source = std::make_unique<ForexHistorySource>(server, clock);
+    series = std::make_unique<CandleSeries>("EURUSD", ForexChartInterval::defaultInterval(), nullptr, clock, cache);
+    source->bind(*series);
     return true;
   }
 };
@@ -238,11 +224,15 @@ void CandleSeriesTest::failedFirstLoadShowsShortMessage() {
   backend::LoopbackBackend server;
   QVERIFY(server.start());
   const QString longText(150, QChar('x'));
-  server.on("GET", "/api/forex/chart", backend::Reply::json({{"message", longText.toStdString()}}, 500));
+  // Every path the client tries fails; the last answer's message is what shows.
+  for (const char* path : {"/api/forex/chart", "/api/forex/market/candles/EURUSD", "/api/forex/market/candles"}) {
+    server.on("GET", path, backend::Reply::json({{"message", longText.toStdString()}}, 500));
+  }
   ManualClock clock;
   ChartHistoryCache cache;
-  LoopbackCandleFetch fetch(server.baseUrl(), "EURUSD", clock);
-  CandleSeries series("EURUSD", ForexChartInterval::defaultInterval(), fetch.binding(), clock, cache);
+  ForexHistorySource source(server, clock);
+  CandleSeries series("EURUSD", ForexChartInterval::defaultInterval(), nullptr, clock, cache);
+  source.bind(series);
   test::await(series.loadInitial());
   QVERIFY(!series.isLoading());
   QCOMPARE(series.error().value(), longText.left(100) + QString::fromUtf8("…"));
