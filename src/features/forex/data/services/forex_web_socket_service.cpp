@@ -2,15 +2,15 @@
 
 #include <QMetaMethod>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
-#include <QNetworkReply>
 #include <QWebSocket>
-#include <QCoro/QCoroNetworkReply>
 #include <coroutine>
 
 #include "core/config/app_config.h"
 #include "core/constants/api_constants.h"
+#include "core/network/plain_http_client.h"
 #include "core/storage/secure_store.h"
 #include "features/forex/data/services/ticker_symbols.h"
 
@@ -468,23 +468,22 @@ QCoro::Task<void> ForexWebSocketService::pollBackendTickerChunk(QStringList chun
   auto alive = alive_;
   TickerAnswer answer;
   try {
-    QNetworkRequest request(tickerUrl(chunk));
-    request.setRawHeader("Accept", "application/json");
+    HttpHeaders headers{{"Accept", "application/json"}};
     const QString token = co_await readToken();
     if (!*alive) co_return;
     if (!token.isEmpty()) {
-      request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-      request.setRawHeader("accesstoken", token.toUtf8());
+      headers.append({"Authorization", "Bearer " + token.toUtf8()});
+      headers.append({"accesstoken", token.toUtf8()});
     }
-    if (!http_) http_ = std::make_unique<QNetworkAccessManager>();
-    QNetworkReply* reply = http_->get(request);
-    auto limit = clock_.singleShot(kPollTimeoutMs, reply, [reply] { reply->abort(); });
-    co_await reply;
+    if (!http_) {
+      http_ = std::make_shared<QNetworkAccessManager>();
+      poller_ = std::make_unique<PlainHttpClient>(http_, clock_);
+    }
+    const PlainHttpResponse reply = co_await poller_->get(tickerUrl(chunk), std::move(headers), kPollTimeoutMs);
     if (!*alive) co_return;
-    reply->deleteLater();
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.transportOk = answer.status > 0 && reply->error() != QNetworkReply::OperationCanceledError;
-    if (answer.transportOk) answer.body = reply->readAll();
+    answer.status = reply.status;
+    answer.transportOk = reply.status > 0;
+    if (answer.transportOk) answer.body = reply.body;
   } catch (...) {
     if (!*alive) co_return;
     answer = {};

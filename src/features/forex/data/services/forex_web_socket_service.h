@@ -26,6 +26,7 @@ class QNetworkAccessManager;
 
 namespace qv {
 
+class PlainHttpClient;
 class SecureStore;
 
 class ForexWebSocketService : public QObject {
@@ -150,7 +151,8 @@ class ForexWebSocketService : public QObject {
   QStringList accountIds_;
   bool positionsWanted_ = false;
 
-  std::unique_ptr<QNetworkAccessManager> http_;
+  std::shared_ptr<QNetworkAccessManager> http_;
+  std::unique_ptr<PlainHttpClient> poller_;  // the REST price poll
   std::unique_ptr<ClockTimer> fallbackTimer_;
   bool pollInFlight_ = false;
   int pollFailures_ = 0;
