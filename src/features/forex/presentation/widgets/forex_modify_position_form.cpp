@@ -1,0 +1,84 @@
+#include "features/forex/presentation/widgets/forex_modify_position_form.h"
+
+#include <cmath>
+
+#include "features/forex/presentation/utils/forex_price_digits.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
+
+namespace qv {
+
+ForexModifyPositionForm::ForexModifyPositionForm(ForexPosition position, std::optional<int> precision)
+    : position_(std::move(position)),
+      precision_(precision),
+      digits_(forexPriceDigits(position_.symbol, precision)),
+      pip_(pipFor(digits_)) {}
+
+double ForexModifyPositionForm::pipFor(int digits) {
+  const double last = std::pow(10.0, -digits);
+  return digits >= 4 ? last * 10 : last;
+}
+
+double ForexModifyPositionForm::referencePrice() const {
+  return position_.currentPrice.value_or(position_.entryPrice);
+}
+
+std::optional<double> ForexModifyPositionForm::readNumber(const QString& text) {
+  QString s = text.trimmed();
+  s.replace(u',', u'.');
+  if (s.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const double v = s.toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::expected<std::optional<double>, QString> ForexModifyPositionForm::readLevel(const QString& text) {
+  if (text.trimmed().isEmpty()) return std::optional<double>();
+  const std::optional<double> v = readNumber(text);
+  // A typo must not read as "no level": that would remove a level the position has.
+  if (!v || *v <= 0) return std::unexpected(kInvalidLevel);
+  return v;
+}
+
+ForexModifyPositionForm::Submission ForexModifyPositionForm::submit(const QString& stopLossText,
+                                                                   const QString& takeProfitText) {
+  const auto sl = readLevel(stopLossText);
+  const auto tp = readLevel(takeProfitText);
+  Submission out;
+  if (!sl) out.stopLossError = sl.error();
+  if (!tp) out.takeProfitError = tp.error();
+  if (sl && tp) out.levels = ForexModifyLevels{.sl = *sl, .tp = *tp};
+  return out;
+}
+
+QString ForexModifyPositionForm::stepped(const QString& text, int steps) const {
+  std::optional<double> v = readNumber(text);
+  if (!v || *v <= 0) v = referencePrice();
+  const double moved = std::max(0.0, *v + steps * pip_);
+  return QString::number(moved, 'f', digits_);
+}
+
+QString ForexModifyPositionForm::levelText(std::optional<double> level) const {
+  if (!level || !std::isfinite(*level) || *level <= 0) return {};
+  return QString::number(*level, 'f', digits_);
+}
+
+QString ForexModifyPositionForm::title() const {
+  return QStringLiteral("Modify ") + position_.symbol + QStringLiteral(", ");
+}
+
+QString ForexModifyPositionForm::sideText() const {
+  return position_.side.toLower() + u' ' + formatMt5Lots(position_.lots);
+}
+
+QString ForexModifyPositionForm::detailText() const {
+  return formatMt5Ticket(position_.id) + QStringLiteral("  \u00B7  ") +
+         formatMt5Price(position_.entryPrice, position_.symbol, precision_) + QStringLiteral(" \u2192 ") +
+         formatMt5Price(position_.currentPrice, position_.symbol, precision_);
+}
+
+QString ForexModifyPositionForm::profitText() const {
+  return formatMt5Money(position_.profit.value_or(0));
+}
+
+}  // namespace qv

@@ -1,0 +1,48 @@
+#pragma once
+// The sheet that sets or clears the stop-loss and take-profit of one open
+// position. It sends nothing: the caller applies the levels it returns.
+//
+//   auto levels = co_await showForexModifyPositionSheet(this, position, market.precision);
+//   if (levels) ... send levels->sl and levels->tp (none removes that level)
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+#include <optional>
+
+#include "features/forex/presentation/widgets/forex_modify_position_form.h"
+
+class QPushButton;
+
+namespace qv {
+
+class Mt5LevelStepperField;
+
+// Opens the sheet over the window of `context`; the confirmed levels, or none when
+// the sheet is dismissed.
+QCoro::Task<std::optional<ForexModifyLevels>> showForexModifyPositionSheet(QWidget* context, ForexPosition position,
+                                                                           std::optional<int> precision);
+
+// The sheet's content; it closes its BottomSheet with the levels on "MODIFY".
+class ForexModifyPositionSheet : public QWidget {
+  Q_OBJECT
+ public:
+  ForexModifyPositionSheet(ForexPosition position, std::optional<int> precision, QWidget* parent = nullptr);
+
+  const ForexModifyPositionForm& form() const { return form_; }
+  Mt5LevelStepperField* stopLossField() const { return stopLoss_; }
+  Mt5LevelStepperField* takeProfitField() const { return takeProfit_; }
+  QPushButton* modifyButton() const { return modify_; }
+
+ private:
+  QWidget* buildHeader();
+  void step(Mt5LevelStepperField* field, int steps);
+  void clear(Mt5LevelStepperField* field);
+  void confirm();
+
+  ForexModifyPositionForm form_;
+  Mt5LevelStepperField* stopLoss_;
+  Mt5LevelStepperField* takeProfit_;
+  QPushButton* modify_;
+};
+
+}  // namespace qv
