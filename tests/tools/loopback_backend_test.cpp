@@ -83,6 +83,38 @@ class LoopbackBackendTest : public QObject {
     server.dropSockets();
     QVERIFY(test::waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }));
   }
+
+  void withoutHistoryForgetsClosedSockets() {
+    LoopbackBackend server;
+    server.setKeepHistory(false);
+    QVERIFY(server.start(QHostAddress(QHostAddress::LocalHost), 0));
+    QCOMPARE(server.baseUrl(), QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+    server.on("GET", "/api/ping", Reply::json(Json{{"ok", true}}));
+    QStringList frames;
+    server.onFrame("/api/ws/x", [&](SocketPeer&, const QString& text) { frames << text; });
+    QList<SocketPeer*> closed;
+    connect(&server, &LoopbackBackend::peerClosed, this, [&](SocketPeer* peer) { closed << peer; });
+
+    QWebSocket client;
+    client.open(QUrl(server.wsBaseUrl() + "/api/ws/x"));
+    QVERIFY(server.waitForPeers(1, 5000, "/api/ws/x"));
+    QVERIFY(test::waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+    SocketPeer* peer = server.lastPeer("/api/ws/x");
+    client.sendTextMessage("hi");
+    QVERIFY(test::waitUntil([&] { return frames.contains("hi"); }));
+    QVERIFY(peer->received.isEmpty());  // handled, not kept
+    client.close();
+    QVERIFY(test::waitUntil([&] { return !closed.isEmpty(); }));
+    QCOMPARE(closed[0], peer);
+    QVERIFY(server.peers().empty());
+
+    QNetworkAccessManager nam;
+    QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(server.baseUrl() + "/api/ping")));
+    QVERIFY(test::waitUntil([&] { return reply->isFinished(); }));
+    QCOMPARE(reply->readAll(), QByteArray(R"({"ok":true})"));
+    reply->deleteLater();
+    QVERIFY(server.requests().isEmpty());
+  }
 };
 
 QV_TEST_MAIN_CORE(LoopbackBackendTest)

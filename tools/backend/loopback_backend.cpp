@@ -105,22 +105,41 @@ LoopbackBackend::LoopbackBackend(QObject* parent) : QAbstractHttpServer(parent) 
 
 LoopbackBackend::~LoopbackBackend() {
   for (auto& s : ownedSockets_) {
-    if (s) s->abort();
+    if (!s) continue;
+    s->disconnect(this);  // no forgetting while this list is walked
+    s->abort();
   }
 }
 
-bool LoopbackBackend::start(quint16 port) {
+bool LoopbackBackend::start(quint16 port) { return start(QHostAddress(QHostAddress::LocalHost), port); }
+
+bool LoopbackBackend::start(const QHostAddress& address, quint16 port) {
+  address_ = address;
   tcp_ = new QTcpServer(this);
-  if (!tcp_->listen(QHostAddress::LocalHost, port)) return false;
+  if (!tcp_->listen(address, port)) return false;
   bind(tcp_);
   return true;
 }
 
+QString LoopbackBackend::listenError() const { return tcp_ ? tcp_->errorString() : QString(); }
+
 quint16 LoopbackBackend::port() const { return tcp_ ? tcp_->serverPort() : 0; }
 
-QString LoopbackBackend::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+namespace {
 
-QString LoopbackBackend::wsBaseUrl() const { return QStringLiteral("ws://127.0.0.1:%1").arg(port()); }
+QString hostText(const QHostAddress& address) {
+  if (address == QHostAddress::LocalHost || address == QHostAddress::Any || address == QHostAddress::AnyIPv4) {
+    return QStringLiteral("127.0.0.1");
+  }
+  if (address.protocol() == QAbstractSocket::IPv6Protocol) return u'[' + address.toString() + u']';
+  return address.toString();
+}
+
+}  // namespace
+
+QString LoopbackBackend::baseUrl() const { return QStringLiteral("http://%1:%2").arg(hostText(address_)).arg(port()); }
+
+QString LoopbackBackend::wsBaseUrl() const { return QStringLiteral("ws://%1:%2").arg(hostText(address_)).arg(port()); }
 
 void LoopbackBackend::on(const QByteArray& method, const QString& path, Handler handler) {
   routes_.insert(routes_.begin(), Route{method, path, false, std::move(handler)});
@@ -175,7 +194,7 @@ bool LoopbackBackend::handleRequest(const QHttpServerRequest& request, QTcpSocke
   rec.query = request.query();
   rec.headers = request.headers();
   rec.body = request.body();
-  requests_.append(rec);
+  if (keepHistory_) requests_.append(rec);
   emit requestReceived(rec.path);
 
   const Reply reply = answerFor(rec);
@@ -223,14 +242,27 @@ void LoopbackBackend::acceptSockets() {
     }
     SocketPeer* raw = peer.get();
     connect(ws.get(), &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) {
-      raw->received.append(text);
+      if (keepHistory_) raw->received.append(text);
       if (auto h = frameHandlers_.value(raw->path)) h(*raw, text);
       emit frameReceived(raw->path, text);
     });
+    connect(ws.get(), &QWebSocket::disconnected, this, [this, raw] { forgetPeer(raw); });
     peers_.push_back(std::move(peer));
     ownedSockets_.push_back(std::move(ws));
     emit peerConnected(raw->path);
   }
+}
+
+void LoopbackBackend::forgetPeer(SocketPeer* peer) {
+  emit peerClosed(peer);
+  if (keepHistory_) return;
+  QWebSocket* socket = peer->socket;
+  std::erase_if(peers_, [peer](const auto& p) { return p.get() == peer; });
+  // The socket is inside its own signal: let the event loop delete it.
+  for (auto& owned : ownedSockets_) {
+    if (owned.get() == socket) owned.release()->deleteLater();
+  }
+  std::erase_if(ownedSockets_, [](const auto& s) { return !s; });
 }
 
 void LoopbackBackend::onFrame(const QString& path, FrameHandler handler) { frameHandlers_.insert(path, std::move(handler)); }

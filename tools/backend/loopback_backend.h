@@ -6,6 +6,7 @@
 // as on the real backend, so the client derives the socket address from the REST one.
 
 #include <QAbstractHttpServer>
+#include <QHostAddress>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -82,9 +83,16 @@ class LoopbackBackend : public QAbstractHttpServer {
 
   // Listens on 127.0.0.1 (port 0 picks a free one).
   bool start(quint16 port = 0);
+  // Listens on `address`; the error of a failed start is in listenError().
+  bool start(const QHostAddress& address, quint16 port);
+  QString listenError() const;
   quint16 port() const;
-  QString baseUrl() const;    // "http://127.0.0.1:<port>"
-  QString wsBaseUrl() const;  // "ws://127.0.0.1:<port>"
+  QString baseUrl() const;    // "http://<address>:<port>"
+  QString wsBaseUrl() const;  // "ws://<address>:<port>"
+
+  // A long-running server keeps no history: no recorded requests or frames, and
+  // closed sockets are forgotten (peerClosed comes first).
+  void setKeepHistory(bool keep) { keepHistory_ = keep; }
 
   // Routes match the exact path (without query); a prefix route matches any path
   // beginning with its text. One-shot replies queued with enqueue() come first.
@@ -119,6 +127,8 @@ class LoopbackBackend : public QAbstractHttpServer {
   void requestReceived(const QString& path);
   void peerConnected(const QString& path);
   void frameReceived(const QString& path, const QString& text);
+  // A socket ended; without history the peer is forgotten right after this signal.
+  void peerClosed(qv::backend::SocketPeer* peer);
 
  protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -135,6 +145,7 @@ class LoopbackBackend : public QAbstractHttpServer {
   Reply answerFor(const RecordedRequest& request);
   void writeReply(QTcpSocket* socket, const Reply& reply);
   void acceptSockets();
+  void forgetPeer(SocketPeer* peer);
   bool spinUntil(const std::function<bool()>& done, int timeoutMs);
 
   QTcpServer* tcp_ = nullptr;
@@ -145,6 +156,8 @@ class LoopbackBackend : public QAbstractHttpServer {
   std::vector<std::unique_ptr<SocketPeer>> peers_;
   std::vector<std::unique_ptr<QWebSocket>> ownedSockets_;
   QHash<QString, FrameHandler> frameHandlers_;
+  QHostAddress address_{QHostAddress::LocalHost};
+  bool keepHistory_ = true;
 };
 
 }  // namespace qv::backend

@@ -1,0 +1,243 @@
+#include "tools/sim_backend/sim_backend_socket_test.h"
+
+#include <QNetworkAccessManager>
+#include <QTest>
+
+#include "core/config/app_config.h"
+#include "core/errors/exceptions.h"
+#include "core/network/api_client.h"
+#include "core/storage/in_memory_secure_store.h"
+#include "core/time/clock.h"
+#include "features/forex/data/services/forex_service.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+#include "sim_backend.h"
+#include "support/test_support.h"
+
+using namespace qv;
+using namespace qv::backend;
+
+namespace {
+
+const QString kPassword = QStringLiteral("demo-pass-123");
+
+// What the client's socket published.
+struct Pushes {
+  int prices = 0;
+  QList<QList<ForexPosition>> positions;
+  QList<ForexAccountBalanceUpdate> balances;
+  QStringList events;
+
+  explicit Pushes(ForexWebSocketService& socket) {
+    QObject::connect(&socket, &ForexWebSocketService::pricesStream, [this](const ForexPriceTick&) { ++prices; });
+    QObject::connect(&socket, &ForexWebSocketService::positionsStream,
+                     [this](const QList<ForexPosition>& list) { positions.append(list); });
+    QObject::connect(&socket, &ForexWebSocketService::accountStream,
+                     [this](const ForexAccountBalanceUpdate& u) { balances.append(u); });
+    QObject::connect(&socket, &ForexWebSocketService::orderEventsStream, [this](const QString& t) { events.append(t); });
+  }
+};
+
+}  // namespace
+
+SimBackendSocketTest::SimBackendSocketTest() = default;
+SimBackendSocketTest::~SimBackendSocketTest() = default;
+
+void SimBackendSocketTest::init() {
+  clock_ = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
+  sim_ = std::make_unique<SimBackend>(SimBackend::Options{.demoPassword = kPassword, .seed = 3}, *clock_);
+  QVERIFY(sim_->start());
+  AppConfig::resetForTesting();
+  AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", json::toStd(sim_->server().baseUrl())}}));
+  store_ = std::make_shared<InMemorySecureStore>();
+  client_ = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), store_);
+  service_ = std::make_unique<ForexService>(client_, *clock_);
+}
+
+void SimBackendSocketTest::cleanup() {
+  service_.reset();
+  client_.reset();
+  sim_.reset();
+  clock_.reset();
+  AppConfig::resetForTesting();
+}
+
+// Signs in as the demo user and keeps the session where the client reads it.
+void SimBackendSocketTest::signIn() {
+  const ApiResponse answer = test::await(client_->post(
+      "/api/auth/login/flutter", Json{{"email", "demo@example.com"}, {"password", json::toStd(kPassword)}}));
+  QCOMPARE(answer.status, 200);
+  const Json& cookies = answer.data["cookies"];
+  store_->values().insert("access_token", json::text(&cookies["accessToken"]));
+  store_->values().insert("session_id", json::text(&cookies["sessionId"]));
+  store_->values().insert("csrf_token", json::text(&cookies["csrfToken"]));
+}
+
+void SimBackendSocketTest::signInProfileAndSettings() {
+  bool refused = false;
+  try {
+    test::await(client_->post("/api/auth/login/flutter", Json{{"email", "demo@example.com"}, {"password", "guess"}}));
+  } catch (const AppException&) {
+    refused = true;
+  }
+  QVERIFY(refused);
+  signIn();
+  const ApiResponse profile = test::await(client_->get("/api/user/profile"));
+  QCOMPARE(profile.data["email"].dump(), Json("demo@example.com").dump());
+  QCOMPARE(profile.data["id"].dump(), Json(json::toStd(sim_->demoUserId())).dump());
+  const ApiResponse settings = test::await(client_->get("/api/settings"));
+  QVERIFY(settings.data["settings"].is_array());
+  QCOMPARE(settings.data["extensions"].dump(), Json::array({"forex"}).dump());
+
+  // A new trader gets a session and two accounts of their own.
+  const ApiResponse registered = test::await(client_->post(
+      "/api/auth/register",
+      Json{{"firstName", "Ann"}, {"lastName", "Lee"}, {"email", "ann@example.com"}, {"password", "12345678"}}));
+  QVERIFY(registered.data["cookies"]["accessToken"].is_string());
+  store_->values().insert("access_token", json::text(&registered.data["cookies"]["accessToken"]));
+  const auto accounts = test::await(service_->listAccounts());
+  QCOMPARE(accounts.size(), 2);
+  QCOMPARE(accounts[1].balance, 10000.0);
+
+  test::await(client_->post("/api/auth/logout"));
+  bool signedOut = false;
+  try {
+    test::await(client_->get("/api/user/profile"));
+  } catch (const AppException&) {
+    signedOut = true;
+  }
+  QVERIFY(signedOut);
+}
+
+void SimBackendSocketTest::readsThroughTheClient() {
+  signIn();
+  const auto accounts = test::await(service_->listAccounts());
+  QCOMPARE(accounts.size(), 2);
+  QCOMPARE(accounts[0].type, QStringLiteral("LIVE"));
+  QCOMPARE(accounts[0].balance, 5000.0);
+  QVERIFY(accounts[1].isDemo());
+  QCOMPARE(accounts[1].balance, 10000.0);
+  QCOMPARE(accounts[0].leverage, std::optional<qint64>(100));
+
+  const auto markets = test::await(service_->listMarkets(accounts[0].id));
+  QCOMPARE(markets.size(), 26);
+  QCOMPARE(markets[0].symbol, QStringLiteral("EURUSD"));
+  QCOMPARE(markets[0].precision, std::optional<int>(5));
+  QCOMPARE(markets[0].contractSize, std::optional<double>(100000));
+
+  QVERIFY(test::await(service_->getMarketStatus("eurusd")).isOpen);
+  QCOMPARE(test::await(service_->listPositions(accounts[0].id, "OPEN")).size(), 0);
+  QCOMPARE(test::await(service_->listOrders(accounts[0].id, QStringLiteral("OPEN"))).size(), 0);
+  QCOMPARE(test::await(service_->getTradingHaltStatus())["isHalted"].dump(), Json(false).dump());
+  const auto candles = test::await(service_->getCandles({"EUR/USD", "1h", 0, clock_->nowMs()}));
+  QCOMPARE(candles.size(), 400);
+  const auto ledger = test::await(service_->listForexTransactions(accounts[0].id, 20));
+  QCOMPARE(ledger.size(), 1);
+  QCOMPARE(ledger[0]["type"].dump(), Json("DEPOSIT").dump());
+}
+
+void SimBackendSocketTest::tradesArePushedOnTheSocket() {
+  signIn();
+  const auto accounts = test::await(service_->listAccounts());
+  const QString account = accounts[0].id;
+  ForexWebSocketService socket(store_, *clock_);
+  Pushes seen(socket);
+  test::await(socket.subscribePrices({"EURUSD"}));
+  test::await(socket.subscribeAccounts({account}));
+  QVERIFY(socket.isConnected());
+
+  // The walk moves on the clock: every step sends each subscribed price.
+  QVERIFY(test::waitUntil([&] { return seen.prices > 0; }));
+  const double first = socket.latestPrices().value("EURUSD").bid.value_or(0);
+  QVERIFY(first > 1.0);
+  bool moved = false;
+  for (int i = 0; i < 40 && !moved; ++i) {
+    const int before = seen.prices;
+    clock_->advance(500);
+    test::waitUntil([&] { return seen.prices > before; }, 1000);
+    moved = socket.latestPrices().value("EURUSD").bid.value_or(first) != first;
+  }
+  QVERIFY(moved);
+  QVERIFY(test::waitUntil([&] { return !seen.balances.isEmpty(); }));  // subscribe_accounts sends a snapshot
+  seen.balances.clear();
+
+  const Json opened = test::await(service_->createOrder({account, "EURUSD", "BUY", "MARKET", 0.1}));
+  const QString id = json::text(json::find(opened, "positionId"));
+  QVERIFY(!id.isEmpty());
+  QVERIFY(test::waitUntil([&] { return !seen.positions.isEmpty() && !seen.balances.isEmpty(); }));
+  QCOMPARE(seen.positions[0].size(), 1);
+  QCOMPARE(seen.positions[0][0].id, id);
+  QVERIFY(seen.positions[0][0].isLiveOpen());
+  QCOMPARE(seen.balances[0].accountId, account);
+  QVERIFY(test::waitUntil([&] { return seen.events.contains(QStringLiteral("position_opened")); }));
+  QCOMPARE(test::await(service_->listPositions(account, "OPEN")).size(), 1);
+
+  seen.positions.clear();
+  seen.balances.clear();
+  const Json closed = test::await(service_->closePosition(account, id));
+  QCOMPARE(closed["status"].dump(), Json("CLOSED").dump());
+  QVERIFY(test::waitUntil([&] { return !seen.positions.isEmpty() && !seen.balances.isEmpty(); }));
+  QCOMPARE(seen.positions[0][0].status, QStringLiteral("CLOSED"));
+  const double realized = closed["realizedPnl"].get<double>();
+  QCOMPARE(seen.balances.last().balance, std::round((5000 + realized) * 100) / 100);
+}
+
+void SimBackendSocketTest::repeatedIdempotencyKeyOpensOnce() {
+  signIn();
+  const QString account = test::await(service_->listAccounts())[1].id;
+  const Json body{{"idempotencyKey", "mobile:open:x:1:2"}, {"accountId", json::toStd(account)}, {"symbol", "BTCUSD"},
+                  {"side", "SELL"}, {"lots", 0.1}, {"type", "MARKET"}};
+  const ApiResponse first = test::await(client_->post("/api/forex/trade/order", body));
+  const ApiResponse again = test::await(client_->post("/api/forex/trade/order", body));
+  QCOMPARE(again.data.dump(), Json(first.data).dump());
+  QCOMPARE(test::await(service_->listPositions(account, "OPEN")).size(), 1);
+
+  // A cancellation carries its key in a header.
+  Json pending = body;
+  pending["idempotencyKey"] = "mobile:open:x:1:3";
+  pending["type"] = "SELL_LIMIT";
+  pending["price"] = sim_->exchange().quote("BTCUSD").bid + 500;
+  const QString orderId = json::text(&test::await(client_->post("/api/forex/trade/order", pending)).data["data"]["id"]);
+  const QString path = "/api/forex/trade/orders/" + orderId;
+  RequestOptions options;
+  options.headers.append({QByteArrayLiteral("Idempotency-Key"), QByteArrayLiteral("cancel-1")});
+  QCOMPARE(test::await(client_->del(path, std::nullopt, options)).status, 200);
+  QCOMPARE(test::await(client_->del(path, std::nullopt, options)).status, 200);  // the first answer again
+  QCOMPARE(test::await(service_->listOrders(account, QStringLiteral("CANCELLED"))).size(), 1);
+  RequestOptions another;
+  another.headers.append({QByteArrayLiteral("Idempotency-Key"), QByteArrayLiteral("cancel-2")});
+  bool refused = false;
+  try {
+    test::await(client_->del(path, std::nullopt, another));
+  } catch (const AppException&) {
+    refused = true;  // a new request: the order is no longer pending
+  }
+  QVERIFY(refused);
+}
+
+void SimBackendSocketTest::signedOutCallsAreRefused() {
+  bool refused = false;
+  try {
+    test::await(service_->listAccounts());
+  } catch (const AppException&) {
+    refused = true;
+  }
+  QVERIFY(refused);
+  // Quotes and markets are public, as the client asks for them before sign-in.
+  QCOMPARE(test::await(service_->listMarkets()).size(), 26);
+  const ApiResponse ticker = test::await(client_->get("/api/forex/market/ticker", QUrlQuery("symbols=EURUSD,XAUUSD")));
+  QCOMPARE(ticker.data["data"].size(), 2u);
+  // A socket without a session gets prices but no account pushes.
+  ForexWebSocketService socket(store_, *clock_);
+  Pushes seen(socket);
+  test::await(socket.subscribeAccounts({json::text(&sim_->exchange().accountList(sim_->demoUserId())[0]["id"])}));
+  test::await(socket.subscribePrices({"XAUUSD"}));
+  QVERIFY(test::waitUntil([&] { return seen.prices > 0; }));
+  // Anything sent for the accounts would come before the next step's prices.
+  const int before = seen.prices;
+  for (int i = 0; i < 10 && seen.prices == before; ++i) {
+    clock_->advance(500);
+    test::waitUntil([&] { return seen.prices > before; }, 1000);
+  }
+  QVERIFY(seen.prices > before);
+  QVERIFY(seen.balances.isEmpty());
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <QObject>
+#include <memory>
+
+namespace qv {
+class ApiClient;
+class ForexService;
+class InMemorySecureStore;
+class ManualClock;
+namespace backend {
+class SimBackend;
+}
+}  // namespace qv
+
+class SimBackendSocketTest : public QObject {
+  Q_OBJECT
+ public:
+  SimBackendSocketTest();
+  ~SimBackendSocketTest() override;
+
+ private slots:
+  void init();
+  void cleanup();
+  void signInProfileAndSettings();
+  void readsThroughTheClient();
+  void tradesArePushedOnTheSocket();
+  void repeatedIdempotencyKeyOpensOnce();
+  void signedOutCallsAreRefused();
+
+ private:
+  void signIn();
+
+  std::unique_ptr<qv::ManualClock> clock_;
+  std::unique_ptr<qv::backend::SimBackend> sim_;
+  std::shared_ptr<qv::InMemorySecureStore> store_;
+  std::shared_ptr<qv::ApiClient> client_;
+  std::unique_ptr<qv::ForexService> service_;
+};

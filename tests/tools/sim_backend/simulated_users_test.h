@@ -1,0 +1,10 @@
+#pragma once
+#include <QObject>
+
+class SimulatedUsersTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void signInAndSessions();
+  void registrationRules();
+  void tokenCarriesTheUserId();
+};

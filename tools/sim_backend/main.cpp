@@ -1,0 +1,77 @@
+// qv_sim_backend: a simulated trading backend for trying the client on this
+// machine. Not part of the client.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QTextStream>
+#include <QRandomGenerator>
+
+#include "sim_backend.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("qv_sim_backend"));
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Simulated trading backend for the Quovana client"));
+  parser.addHelpOption();
+  const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                                QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+  const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on (default 4000)."),
+                                QStringLiteral("port"), QStringLiteral("4000"));
+  const QCommandLineOption email(QStringLiteral("demo-email"), QStringLiteral("E-mail of the demo user."),
+                                 QStringLiteral("address"), QStringLiteral("demo@example.com"));
+  const QCommandLineOption password(
+      QStringLiteral("demo-password"),
+      QStringLiteral("Password of the demo user (else QV_SIM_DEMO_PASSWORD, else a new random one)."),
+      QStringLiteral("password"));
+  const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the price walk."),
+                                QStringLiteral("number"));
+  const QCommandLineOption tick(QStringLiteral("tick-ms"), QStringLiteral("Milliseconds between price steps (default 500)."),
+                                QStringLiteral("ms"), QStringLiteral("500"));
+  parser.addOptions({host, port, email, password, seed, tick});
+  parser.process(app);
+
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  QHostAddress address;
+  if (!address.setAddress(parser.value(host))) {
+    err << "Not an IP address: " << parser.value(host) << Qt::endl;
+    return 2;
+  }
+  bool portOk = false;
+  const uint portNumber = parser.value(port).toUInt(&portOk);
+  bool tickOk = false;
+  const qint64 tickMs = parser.value(tick).toLongLong(&tickOk);
+  if (!portOk || portNumber == 0 || portNumber > 65535 || !tickOk || tickMs < 20) {
+    err << "Invalid --port or --tick-ms" << Qt::endl;
+    return 2;
+  }
+
+  qv::backend::SimBackend::Options options;
+  options.demoEmail = parser.value(email);
+  options.demoPassword = parser.isSet(password) ? parser.value(password) : qEnvironmentVariable("QV_SIM_DEMO_PASSWORD");
+  if (options.demoPassword.isEmpty()) options.demoPassword = qv::backend::SimulatedUsers::generatePassword();
+  options.seed = parser.isSet(seed) ? parser.value(seed).toULongLong() : QRandomGenerator::system()->generate64();
+  options.tickMs = tickMs;
+
+  std::unique_ptr<qv::backend::SimBackend> backend;
+  try {
+    backend = std::make_unique<qv::backend::SimBackend>(options);
+  } catch (const std::exception& e) {
+    err << "Cannot start: " << e.what() << Qt::endl;
+    return 2;
+  }
+  if (!backend->start(address, static_cast<quint16>(portNumber))) {
+    err << "Cannot listen on " << parser.value(host) << ':' << portNumber << ": " << backend->server().listenError()
+        << Qt::endl;
+    return 1;
+  }
+  if (!address.isLoopback()) {
+    err << "Warning: listening beyond this machine; anyone who reaches it can sign in as the demo user." << Qt::endl;
+  }
+  out << "Simulated backend listening on " << backend->server().baseUrl() << Qt::endl;
+  out << "Demo user: " << options.demoEmail << Qt::endl;
+  out << "Demo password: " << options.demoPassword << Qt::endl;
+  return app.exec();
+}

@@ -1,0 +1,304 @@
+#include "sim_backend.h"
+
+#include <QUrl>
+#include <stdexcept>
+
+namespace qv::backend {
+
+namespace {
+
+constexpr int kMaxSymbolsPerSocket = 200;
+
+Reply message(int status, const char* text) { return Reply::json(Json{{"message", text}}, status); }
+
+Reply sessionReply(const SimSession& session, const char* text) {
+  return Reply::json(Json{{"message", text},
+                          {"cookies",
+                           {{"accessToken", json::toStd(session.accessToken)},
+                            {"sessionId", json::toStd(session.sessionId)},
+                            {"csrfToken", json::toStd(session.csrfToken)}}}});
+}
+
+QString idempotencyKey(const RecordedRequest& request) {
+  const QByteArray header = request.header("Idempotency-Key");
+  if (!header.isEmpty()) return QString::fromUtf8(header).left(200);
+  return json::text(json::find(request.json(), "idempotencyKey")).left(200);
+}
+
+QString queryValue(const RecordedRequest& request, const QString& key) {
+  return request.query.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+std::optional<qint64> queryNumber(const RecordedRequest& request, const QString& key) {
+  bool ok = false;
+  const qint64 v = queryValue(request, key).toLongLong(&ok);
+  return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+}  // namespace
+
+SimBackend::SimBackend(Options options, Clock& clock, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      clock_(clock),
+      server_(std::make_unique<LoopbackBackend>()),
+      users_(clock),
+      exchange_(clock, options_.seed) {
+  if (options_.demoPassword.size() < SimulatedUsers::kMinPasswordLength) {
+    throw std::invalid_argument("the demo password needs at least 8 characters");
+  }
+  const auto demo = users_.addUser(options_.demoEmail, options_.demoPassword, QStringLiteral("Demo"),
+                                   QStringLiteral("Trader"));
+  if (!demo) throw std::invalid_argument("the demo e-mail address is not usable");
+  demoUserId_ = *demo;
+  exchange_.openAccounts(demoUserId_, options_.demoLiveBalance, options_.demoDemoBalance);
+  server_->setKeepHistory(false);
+  installAuthRoutes();
+  installForexRoutes();
+  installFundingRoutes();
+  installSockets();
+}
+
+SimBackend::~SimBackend() {
+  ticker_.reset();
+  server_.reset();
+}
+
+bool SimBackend::start(const QHostAddress& address, quint16 port) {
+  if (!server_->start(address, port)) return false;
+  ticker_ = clock_.createTimer();
+  connect(ticker_.get(), &ClockTimer::timeout, this, &SimBackend::tick);
+  ticker_->start(options_.tickMs, false);
+  return true;
+}
+
+std::optional<QString> SimBackend::userOf(const RecordedRequest& request) const {
+  return users_.userForToken(SimulatedUsers::tokenFromHeaders(request.header("Authorization"), request.header("accesstoken")));
+}
+
+LoopbackBackend::Handler SimBackend::signedIn(SignedInHandler handler) const {
+  return [this, handler = std::move(handler)](const RecordedRequest& request) {
+    const auto user = userOf(request);
+    if (!user) return message(401, "Unauthorized");
+    return handler(request, *user);
+  };
+}
+
+Reply SimBackend::answer(const SimAnswer& result) {
+  deliver(result.pushes);
+  return Reply::json(result.body, result.status);
+}
+
+void SimBackend::send(SocketPeer& peer, const Json& frame) {
+  if (peer.isOpen()) peer.socket->sendTextMessage(QString::fromStdString(frame.dump()));
+}
+
+void SimBackend::deliver(const std::vector<SimPush>& pushes) {
+  for (const SimPush& push : pushes) {
+    const QString owner = exchange_.ownerOf(push.accountId);
+    if (owner.isEmpty()) continue;
+    for (SocketPeer* peer : peers_.keys()) {
+      // Only the owner's sockets, and only while their session lives.
+      const auto state = peers_.constFind(peer);
+      if (state != peers_.constEnd() && users_.userForToken(state->token) == owner) send(*peer, push.frame);
+    }
+  }
+}
+
+void SimBackend::tick() {
+  deliver(exchange_.advancePrices());
+  QHash<QString, Json> frames;
+  // Over a copy: a socket that fails while being written to leaves the table.
+  for (SocketPeer* peer : peers_.keys()) {
+    const QSet<QString> symbols = peers_.value(peer).symbols;
+    for (const QString& symbol : symbols) {
+      auto frame = frames.find(symbol);
+      if (frame == frames.end()) frame = frames.insert(symbol, exchange_.priceFrame(symbol));
+      send(*peer, *frame);
+    }
+  }
+}
+
+// ---- Sign-in, profile, settings ------------------------------------------------
+
+void SimBackend::installAuthRoutes() {
+  server_->on("POST", "/api/auth/login/flutter", [this](const RecordedRequest& request) {
+    const Json body = request.json();
+    const auto session = users_.signIn(json::text(json::find(body, "email")), json::text(json::find(body, "password")));
+    if (!session) return message(401, "Invalid email or password");
+    return sessionReply(*session, "You have been logged in successfully");
+  });
+  server_->on("POST", "/api/auth/register", [this](const RecordedRequest& request) {
+    const Json body = request.json();
+    const QString email = json::text(json::find(body, "email"));
+    if (users_.exists(email)) return message(409, "Email already registered");
+    const auto user = users_.addUser(email, json::text(json::find(body, "password")),
+                                     json::text(json::find(body, "firstName")), json::text(json::find(body, "lastName")));
+    if (!user) return message(400, "Enter a valid e-mail address, your first name and a password of at least 8 characters");
+    exchange_.openAccounts(*user, 0, 10000);
+    return sessionReply(*users_.startSession(*user), "You have been registered successfully");
+  });
+  // The same answer whether or not the address is known.
+  server_->on("POST", "/api/auth/reset", message(200, "If the address is registered, a reset link has been sent"));
+  server_->on("POST", "/api/auth/logout", [this](const RecordedRequest& request) {
+    users_.signOut(SimulatedUsers::tokenFromHeaders(request.header("Authorization"), request.header("accesstoken")));
+    return message(200, "You have been logged out");
+  });
+  server_->on("GET", "/api/user/profile",
+              signedIn([this](const RecordedRequest&, const QString& user) { return Reply::json(users_.profile(user)); }));
+  server_->on("PUT", "/api/user/profile", signedIn([this](const RecordedRequest& request, const QString& user) {
+                const Json body = request.json();
+                if (!body.is_object()) return message(400, "Invalid profile");
+                users_.updateProfile(user, body);
+                return message(200, "Profile updated");
+              }));
+  server_->on("GET", "/api/settings", Reply::json(Json{{"settings",
+                                                        {{{"key", "siteName"}, {"value", "Quovana (simulated)"}},
+                                                         {{"key", "defaultTradingPair"}, {"value", "EUR/USD"}}}},
+                                                       {"extensions", {"forex"}}}));
+}
+
+// ---- Forex -------------------------------------------------------------------------
+
+void SimBackend::installForexRoutes() {
+  server_->on("GET", "/api/forex/account", signedIn([this](const RecordedRequest&, const QString& user) {
+                return Reply::json(Json{{"data", exchange_.accountList(user)}});
+              }));
+  server_->on("POST", "/api/forex/account/create", signedIn([this](const RecordedRequest& request, const QString& user) {
+                return answer(exchange_.createAccount(user, json::text(json::find(request.json(), "type"))));
+              }));
+  server_->on("GET", "/api/forex/market", Reply::json(Json{{"data", exchange_.marketList()}}));
+  server_->on("GET", "/api/forex/market/status", [this](const RecordedRequest& request) {
+    const QString symbol = queryValue(request, "symbol");
+    if (!exchange_.hasSymbol(symbol)) return message(404, "Unknown symbol");
+    return Reply::json(Json{{"data", exchange_.marketStatus(symbol)}});
+  });
+  server_->on("GET", "/api/forex/market/ticker", [this](const RecordedRequest& request) {
+    return Reply::json(Json{{"data", exchange_.tickerRows(queryValue(request, "symbols").split(u',').mid(0, 200))}});
+  });
+  server_->on("GET", "/api/forex/trading-halt/status", Reply::json(Json{{"data", {{"isHalted", false}}}}));
+
+  const auto candles = [this](const RecordedRequest& request, const QString& symbol) {
+    bool limitOk = false;
+    const int limit = queryValue(request, "limit").toInt(&limitOk);
+    const auto rows = exchange_.candles(symbol, queryValue(request, "interval"), limitOk ? limit : 400,
+                                        queryNumber(request, "from"), queryNumber(request, "to"));
+    if (!rows) return message(400, "Unknown symbol or interval");
+    return Reply::json(Json{{"data", *rows}});
+  };
+  server_->on("GET", "/api/forex/chart", [candles](const RecordedRequest& r) { return candles(r, queryValue(r, "symbol")); });
+  server_->on("GET", "/api/forex/market/candles",
+              [candles](const RecordedRequest& r) { return candles(r, queryValue(r, "symbol")); });
+  server_->onPrefix("GET", "/api/forex/market/candles/", [candles](const RecordedRequest& r) {
+    return candles(r, r.path.mid(QStringLiteral("/api/forex/market/candles/").size()));
+  });
+
+  server_->on("GET", "/api/forex/trade/positions", signedIn([this](const RecordedRequest& r, const QString& user) {
+                return answer(exchange_.positions(user, queryValue(r, "accountId"), queryValue(r, "status")));
+              }));
+  server_->on("GET", "/api/forex/trade/orders", signedIn([this](const RecordedRequest& r, const QString& user) {
+                return answer(exchange_.orders(user, queryValue(r, "accountId"), queryValue(r, "status")));
+              }));
+  server_->on("POST", "/api/forex/trade/order", signedIn([this](const RecordedRequest& r, const QString& user) {
+                return answer(exchange_.placeOrder(user, r.json(), idempotencyKey(r)));
+              }));
+  server_->on("POST", "/api/forex/trade/positions/modify", signedIn([this](const RecordedRequest& r, const QString& user) {
+                return answer(exchange_.modifyPosition(user, r.json(), idempotencyKey(r)));
+              }));
+  server_->on("POST", "/api/forex/trade/positions/close", signedIn([this](const RecordedRequest& r, const QString& user) {
+                return answer(exchange_.closePosition(user, r.json(), idempotencyKey(r)));
+              }));
+  server_->on("POST", "/api/forex/trade/positions/bulk-close",
+              signedIn([this](const RecordedRequest& r, const QString& user) {
+                return answer(exchange_.bulkClose(user, r.json(), idempotencyKey(r)));
+              }));
+  server_->onPrefix("DELETE", "/api/forex/trade/orders/", signedIn([this](const RecordedRequest& r, const QString& user) {
+                      const QString id = r.path.mid(QStringLiteral("/api/forex/trade/orders/").size());
+                      return answer(exchange_.cancelOrder(user, id, idempotencyKey(r)));
+                    }));
+  server_->on("GET", "/api/forex/transaction", signedIn([this](const RecordedRequest& r, const QString& user) {
+                return Reply::json(exchange_.transactions(user, queryValue(r, "forexAccountId")));
+              }));
+}
+
+// ---- Funding: an instant card deposit, nothing more ----------------------------------
+
+void SimBackend::installFundingRoutes() {
+  server_->on("GET", "/api/finance/deposit/fiat/epayme/allowed-amounts",
+              Reply::json(Json{{"data", {{"usdAmounts", {50, 100, 200, 500, 1000}}}}}));
+  server_->on("POST", "/api/finance/deposit/fiat/epayme", signedIn([this](const RecordedRequest& r, const QString& user) {
+                const Json body = r.json();
+                return answer(exchange_.deposit(user, json::text(json::find(body, "forexAccountId")),
+                                                json::numberOrZero(json::find(body, "amount"))));
+              }));
+  server_->on("GET", "/api/finance/deposit/fiat/epayme/status", signedIn([](const RecordedRequest&, const QString&) {
+                return Reply::json(Json{{"status", "COMPLETED"}});
+              }));
+  // "/api/forex/account/<id>/withdraw"
+  server_->onPrefix("POST", "/api/forex/account/", signedIn([this](const RecordedRequest& r, const QString& user) {
+                      static const QString prefix = QStringLiteral("/api/forex/account/");
+                      static const QString suffix = QStringLiteral("/withdraw");
+                      if (!r.path.endsWith(suffix)) return message(404, "Not found");
+                      const QString account = r.path.mid(prefix.size(), r.path.size() - prefix.size() - suffix.size());
+                      return answer(exchange_.withdraw(user, account, json::numberOrZero(json::find(r.json(), "amount"))));
+                    }));
+  server_->onPrefix("GET", "/api/finance/currency/FIAT/", signedIn([](const RecordedRequest&, const QString&) {
+                      return Reply::json(Json{{"methods", Json::array()}});
+                    }));
+}
+
+// ---- The forex socket ------------------------------------------------------------
+
+void SimBackend::installSockets() {
+  connect(server_.get(), &LoopbackBackend::peerConnected, this, [this](const QString& path) {
+    if (path != kPricesPath) return;  // other sockets (notifications) stay quiet
+    SocketPeer* peer = server_->lastPeer(path);
+    if (!peer) return;
+    QString token = peer->query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+    if (token.isEmpty()) token = SimulatedUsers::tokenFromHeaders(peer->header("Authorization"), {});
+    peers_.insert(peer, Peer{{}, token});
+  });
+  connect(server_.get(), &LoopbackBackend::peerClosed, this, [this](SocketPeer* peer) { peers_.remove(peer); });
+  server_->onFrame(kPricesPath, [this](SocketPeer& peer, const QString& text) { onFrame(peer, text); });
+}
+
+void SimBackend::onFrame(SocketPeer& peer, const QString& text) {
+  auto state = peers_.find(&peer);
+  if (state == peers_.end()) return;
+  const Json frame = json::parse(text.toUtf8());
+  const QString type = json::text(json::find(frame, "type"));
+  if (type == u"ping") {
+    send(peer, Json{{"type", "pong"}});
+    return;
+  }
+  const auto listed = [&](std::string_view key) {
+    QStringList items;
+    if (const Json* list = json::find(frame, key); list && list->is_array()) {
+      for (const Json& item : *list) items.append(json::text(&item).trimmed().toUpper());
+    }
+    return items;
+  };
+  if (type == u"subscribe") {
+    for (const QString& symbol : listed("symbols")) {
+      if (!exchange_.hasSymbol(symbol) || state->symbols.size() >= kMaxSymbolsPerSocket) continue;
+      if (!state->symbols.contains(symbol)) {
+        state->symbols.insert(symbol);
+        send(peer, exchange_.priceFrame(symbol));  // a first quote at once
+      }
+    }
+  } else if (type == u"unsubscribe") {
+    for (const QString& symbol : listed("symbols")) state->symbols.remove(symbol);
+  } else if (type == u"subscribe_accounts") {
+    // A fresh balance of each listed account of this socket's user.
+    const auto user = users_.userForToken(state->token);
+    if (!user) return;
+    const Json* ids = json::find(frame, "accountIds");
+    if (!ids || !ids->is_array()) return;
+    for (const Json& id : *ids) {
+      const QString accountId = json::text(&id);
+      if (exchange_.ownsAccount(*user, accountId)) send(peer, exchange_.balanceFrame(accountId));
+    }
+  }
+}
+
+}  // namespace qv::backend
