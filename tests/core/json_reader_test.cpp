@@ -178,3 +178,41 @@ void JsonReaderTest::outOfRangeNumbersReadAsNone() {
   QCOMPARE(json::epochMsFromSecondsOrMs(*json::wholeNumber(json::find(obj, "min"))), INT64_MIN);
   QCOMPARE(json::epochMsFromSecondsOrMs(-5), qint64(-5000));
 }
+
+void JsonReaderTest::strictReaders() {
+  const Json obj = json::parse(R"({"s": "x", "n": null, "i": 3, "r": 3.5, "b": true, "d": "2024-01-02T03:04:05Z"})");
+  QCOMPARE(json::requiredString(obj, "s"), QStringLiteral("x"));
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::requiredString(obj, "i"));
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::requiredString(obj, "missing"));
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::requiredString(Json::array(), "s"));
+  QVERIFY(!json::nullableString(obj, "n"));
+  QVERIFY(!json::nullableString(obj, "missing"));
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::nullableString(obj, "b"));
+  QCOMPARE(json::requiredBool(obj, "b"), true);
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::nullableBool(obj, "s"));
+  QCOMPARE(json::requiredInteger(obj, "i"), 3);
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::requiredInteger(obj, "r"));
+  QCOMPARE(json::nullableNumber(obj, "r"), std::optional<double>(3.5));
+  QCOMPARE(json::requiredIsoDate(obj, "d"), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::requiredIsoDate(obj, "s"));
+  try {
+    json::requiredString(obj, "i");
+  } catch (const json::TypeError& e) {
+    QVERIFY(QString::fromUtf8(e.what()).contains("type"));
+  }
+}
+
+void JsonReaderTest::integersAndContainersFromText() {
+  const Json obj = json::parse(R"({"i": 4, "t": " 5 ", "r": 4.0, "x": "4.5", "o": "{\"a\":1}", "l": "[1]", "bad": "{"})");
+  QCOMPARE(json::integerOrIntegerText(json::find(obj, "i")), std::optional<qint64>(4));
+  QCOMPARE(json::integerOrIntegerText(json::find(obj, "t")), std::optional<qint64>(5));
+  QVERIFY(!json::integerOrIntegerText(json::find(obj, "r")));
+  QVERIFY(!json::integerOrIntegerText(json::find(obj, "x")));
+  QVERIFY(json::objectOrObjectText(json::find(obj, "o"))->contains("a"));
+  QVERIFY(!json::objectOrObjectText(json::find(obj, "l")));
+  QVERIFY(!json::objectOrObjectText(json::find(obj, "bad")));
+  QCOMPARE(json::arrayOrArrayText(json::find(obj, "l"))->size(), 1u);
+  QCOMPARE(json::stringList(&obj["l"]), std::nullopt);
+  QVERIFY(json::orNull(std::optional<QStringList>(QStringList{"a"})) == Json::array({"a"}));
+  QVERIFY(json::orNull(std::optional<int>()).is_null());
+}

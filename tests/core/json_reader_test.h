@@ -17,4 +17,6 @@ class JsonReaderTest : public QObject {
   void basicIsoAndEpochMilliseconds();
   void trueOneOrTrueText();
   void outOfRangeNumbersReadAsNone();
+  void strictReaders();
+  void integersAndContainersFromText();
 };

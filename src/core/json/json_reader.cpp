@@ -201,4 +201,118 @@ std::string isoUtc(const QDateTime& value) {
   return value.toUTC().toString(Qt::ISODateWithMs).toStdString();
 }
 
+Json isoOrNull(const std::optional<QDateTime>& value) { return value ? Json(isoUtc(*value)) : Json(); }
+
+Json orNull(const std::optional<QStringList>& value) {
+  if (!value) return Json();
+  Json list = Json::array();
+  for (const QString& s : *value) list.push_back(toStd(s));
+  return list;
+}
+
+std::optional<qint64> integerOrIntegerText(const Json* value) {
+  if (!value) return std::nullopt;
+  if (value->is_number_integer()) return value->get<qint64>();
+  if (!value->is_string()) return std::nullopt;
+  bool ok = false;
+  const qint64 n = toQString(value->get_ref<const std::string&>()).trimmed().toLongLong(&ok);
+  return ok ? std::optional(n) : std::nullopt;
+}
+
+namespace {
+std::optional<Json> containerOrText(const Json* value, bool wantObject) {
+  if (!value) return std::nullopt;
+  auto fits = [&](const Json& v) { return wantObject ? v.is_object() : v.is_array(); };
+  if (fits(*value)) return *value;
+  if (value->is_string()) {
+    Json parsed = parse(value->get_ref<const std::string&>());
+    if (!parsed.is_discarded() && fits(parsed)) return parsed;
+  }
+  return std::nullopt;
+}
+
+[[noreturn]] void typeError(std::string_view key, std::string_view expected, const Json* found) {
+  std::string got = found ? found->type_name() : "nothing";
+  throw TypeError("type error: \"" + std::string(key) + "\" holds " + got + ", expected " + std::string(expected));
+}
+
+const Json* present(const Json& obj, std::string_view key) {
+  if (!obj.is_object()) throw TypeError("type error: expected an object holding \"" + std::string(key) + "\"");
+  auto it = obj.find(key);
+  return it == obj.end() ? nullptr : &*it;
+}
+}  // namespace
+
+std::optional<Json> objectOrObjectText(const Json* value) { return containerOrText(value, true); }
+std::optional<Json> arrayOrArrayText(const Json* value) { return containerOrText(value, false); }
+
+std::optional<QStringList> stringList(const Json* value) {
+  if (!value || !value->is_array()) return std::nullopt;
+  QStringList out;
+  for (const Json& e : *value) {
+    if (!e.is_string()) return std::nullopt;
+    out.append(toQString(e.get_ref<const std::string&>()));
+  }
+  return out;
+}
+
+QString requiredString(const Json& obj, std::string_view key) {
+  const Json* v = present(obj, key);
+  if (!v || !v->is_string()) typeError(key, "text", v);
+  return toQString(v->get_ref<const std::string&>());
+}
+
+std::optional<QString> nullableString(const Json& obj, std::string_view key) {
+  const Json* v = present(obj, key);
+  if (!v || v->is_null()) return std::nullopt;
+  if (!v->is_string()) typeError(key, "text or null", v);
+  return toQString(v->get_ref<const std::string&>());
+}
+
+bool requiredBool(const Json& obj, std::string_view key) {
+  const Json* v = present(obj, key);
+  if (!v || !v->is_boolean()) typeError(key, "boolean", v);
+  return v->get<bool>();
+}
+
+std::optional<bool> nullableBool(const Json& obj, std::string_view key) {
+  const Json* v = present(obj, key);
+  if (!v || v->is_null()) return std::nullopt;
+  if (!v->is_boolean()) typeError(key, "boolean or null", v);
+  return v->get<bool>();
+}
+
+qint64 requiredInteger(const Json& obj, std::string_view key) {
+  const Json* v = present(obj, key);
+  if (!v || !v->is_number_integer()) typeError(key, "integer", v);
+  return v->get<qint64>();
+}
+
+std::optional<double> nullableNumber(const Json& obj, std::string_view key) {
+  const Json* v = present(obj, key);
+  if (!v || v->is_null()) return std::nullopt;
+  if (!v->is_number()) typeError(key, "number or null", v);
+  return v->get<double>();
+}
+
+const Json& requireObject(const Json& value, std::string_view what) {
+  if (!value.is_object()) typeError(what, "object", &value);
+  return value;
+}
+
+QDateTime requiredIsoDate(const Json& obj, std::string_view key) {
+  const QString t = requiredString(obj, key);
+  auto dt = parseIsoDateTime(t);
+  if (!dt) throw TypeError("invalid date under \"" + std::string(key) + "\": " + t.toStdString());
+  return *dt;
+}
+
+std::optional<QDateTime> nullableIsoDate(const Json& obj, std::string_view key) {
+  const auto t = nullableString(obj, key);
+  if (!t) return std::nullopt;
+  auto dt = parseIsoDateTime(*t);
+  if (!dt) throw TypeError("invalid date under \"" + std::string(key) + "\": " + t->toStdString());
+  return dt;
+}
+
 }  // namespace qv::json

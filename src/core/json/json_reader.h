@@ -8,9 +8,11 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 namespace qv {
@@ -93,6 +95,42 @@ Json orNull(const std::optional<QDateTime>& v);
 
 // Writes a QDateTime as ISO-8601 UTC with milliseconds ("2024-01-02T03:04:05.006Z").
 std::string isoUtc(const QDateTime& value);
+// Writers of other optional values: the value, or null when absent.
+Json isoOrNull(const std::optional<QDateTime>& value);  // ISO text as isoUtc writes it
+Json orNull(const std::optional<QStringList>& value);
+template <class T>
+  requires std::is_arithmetic_v<T>
+Json orNull(const std::optional<T>& value) {
+  return value ? Json(*value) : Json();
+}
+
+// A JSON integer, or text holding a whole decimal integer ("3"; "3.0" and "x" give none).
+std::optional<qint64> integerOrIntegerText(const Json* value);
+// An object, or text holding the JSON form of one; anything else gives none.
+std::optional<Json> objectOrObjectText(const Json* value);
+// A list, or text holding the JSON form of one; anything else gives none.
+std::optional<Json> arrayOrArrayText(const Json* value);
+// A list whose elements are all strings; anything else gives none.
+std::optional<QStringList> stringList(const Json* value);
+
+// Strict reading, for records whose keys must be present with the right type.
+// A missing or mistyped value throws TypeError, whose text names the key and the
+// expected type; "nullable" readers accept a missing or null value as none.
+class TypeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+QString requiredString(const Json& obj, std::string_view key);
+std::optional<QString> nullableString(const Json& obj, std::string_view key);
+bool requiredBool(const Json& obj, std::string_view key);
+std::optional<bool> nullableBool(const Json& obj, std::string_view key);
+qint64 requiredInteger(const Json& obj, std::string_view key);  // a JSON integer only
+std::optional<double> nullableNumber(const Json& obj, std::string_view key);
+// Throws TypeError unless `value` is an object; `what` names it in the error.
+const Json& requireObject(const Json& value, std::string_view what);
+// Required ISO-8601 text; unparseable text throws TypeError too.
+QDateTime requiredIsoDate(const Json& obj, std::string_view key);
+std::optional<QDateTime> nullableIsoDate(const Json& obj, std::string_view key);
 
 }  // namespace json
 }  // namespace qv

@@ -1,4 +1,5 @@
 #include "features/auth/auth_local_data_source_test.h"
+#include "features/auth/user_model_test.h"
 #include "support/test_support.h"
 
-QV_TEST_MAIN_CORE(AuthLocalDataSourceTest)
+QV_TEST_MAIN_CORE(AuthLocalDataSourceTest, UserModelTest, TokenClaimsTest)
