@@ -3,7 +3,9 @@
 #include <QTest>
 
 #include "core/error/exceptions.h"
+#include "core/errors/exception_text.h"
 #include "core/errors/exceptions.h"
+#include "core/errors/plain_exception.h"
 #include "core/errors/failures.h"
 #include "core/network/network_info.h"
 #include "core/usecases/usecase.h"
@@ -82,4 +84,13 @@ void ErrorsTest::noParamsAreEqual() { QVERIFY(NoParams{} == NoParams{}); }
 void ErrorsTest::networkInfoAlwaysConnected() {
   NetworkInfoImpl info;
   QVERIFY(test::await(info.isConnected()));
+}
+
+void ErrorsTest::textForms() {
+  QCOMPARE(exceptionText(FormatException("Unexpected response format")),
+           QStringLiteral("FormatException: Unexpected response format"));
+  QCOMPARE(exceptionText(UnauthorizedException("No")), QStringLiteral("UnauthorizedException: No"));
+  QCOMPARE(exceptionText(TimeoutException("Slow")), QStringLiteral("TimeoutException: Slow"));
+  QCOMPARE(exceptionText(PlainException("Failed to get profile")), QStringLiteral("Exception: Failed to get profile"));
+  QCOMPARE(exceptionText(std::runtime_error("boom")), QStringLiteral("boom"));
 }

@@ -10,4 +10,5 @@ class ErrorsTest : public QObject {
   void failureKinds();
   void noParamsAreEqual();
   void networkInfoAlwaysConnected();
+  void textForms();
 };

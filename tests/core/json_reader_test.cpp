@@ -51,6 +51,11 @@ void JsonReaderTest::textForms() {
   QCOMPARE(json::text(json::find(obj, "b")), QStringLiteral("true"));
   QCOMPARE(json::text(json::find(obj, "o"), QStringLiteral("dflt")), QStringLiteral("dflt"));
   QVERIFY(!json::stringOrNull(json::find(obj, "i")).has_value());
+  // The message form of any value.
+  QCOMPARE(json::displayText(json::find(obj, "i")), QStringLiteral("3"));
+  QCOMPARE(json::displayText(json::find(obj, "s")), QStringLiteral("x"));
+  QCOMPARE(json::displayText(json::find(obj, "o")), QStringLiteral("{}"));
+  QCOMPARE(json::displayText(json::find(obj, "missing")), QStringLiteral("null"));
 }
 
 void JsonReaderTest::aliasOrder() {

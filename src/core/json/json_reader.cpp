@@ -89,6 +89,12 @@ std::optional<QString> textOrNull(const Json* value) {
 
 QString text(const Json* value, const QString& fallback) { return textOrNull(value).value_or(fallback); }
 
+QString displayText(const Json* value) {
+  if (!value || value->is_null()) return QStringLiteral("null");
+  if (auto t = textOrNull(value)) return *t;
+  return toQString(value->dump());
+}
+
 std::optional<QString> stringOrNull(const Json* value) {
   if (!value || !value->is_string()) return std::nullopt;
   return toQString(value->get_ref<const std::string&>());

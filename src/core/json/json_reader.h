@@ -51,6 +51,9 @@ std::optional<qint64> integerOrNull(const Json* value);
 // (3 -> "3", 3.5 -> "3.5", 3.0 -> "3.0", true -> "true"); anything else is none.
 std::optional<QString> textOrNull(const Json* value);
 QString text(const Json* value, const QString& fallback = {});
+// The text form of any value, for messages: text as sent, numbers and flags as
+// `text` gives them, "null" when missing or null, lists and objects as compact JSON.
+QString displayText(const Json* value);
 // Text only when the value is a JSON string.
 std::optional<QString> stringOrNull(const Json* value);
 
