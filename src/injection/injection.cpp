@@ -7,6 +7,7 @@
 #include "core/services/stripe_service.h"
 #include "core/services/websocket_service.h"
 #include "features/theme/theme_injection.h"
+#include "injection/auth_registrations.h"
 #include "injection/forex_registrations.h"
 #include "injection/forex_socket_registration.h"
 #include "injection/notification_registrations.h"
@@ -35,6 +36,7 @@ void configureDependencies(ServiceRegistry& r) {
   registerPlatformObjects(r);
   registerCoreServices(r);
   registerApiClient(r);
+  registerAuthFeature(r);
   registerThemeFeature(r);
   registerForexFeature(r);
   registerForexSocket(r);

@@ -1,5 +1,6 @@
 #include "features/auth/auth_local_data_source_test.h"
+#include "features/auth/auth_repository_test.h"
 #include "features/auth/user_model_test.h"
 #include "support/test_support.h"
 
-QV_TEST_MAIN_CORE(AuthLocalDataSourceTest, UserModelTest, TokenClaimsTest)
+QV_TEST_MAIN_CORE(AuthLocalDataSourceTest, UserModelTest, TokenClaimsTest, AuthRepositoryTest, AuthRegistrationTest)

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/json/json_reader.h"
+#include "features/auth/data/models/user_model.h"
 
 namespace qv {
 
@@ -28,6 +29,12 @@ class AuthLocalDataSource {
   // None when "user_data" is absent; throws when it is not a JSON object.
   virtual QCoro::Task<std::optional<Json>> getCachedUserJson() = 0;
   virtual QCoro::Task<void> clearUserData() = 0;
+
+  // The typed user record over the two above. The stored copy leaves out the
+  // two-factor secret (the preferences file is not encrypted); a record that does
+  // not read throws CacheException "Failed to get cached user".
+  QCoro::Task<void> cacheUser(UserModel user);
+  QCoro::Task<std::optional<UserModel>> getCachedUser();
 };
 
 }  // namespace qv
