@@ -12,6 +12,7 @@
 #include "injection/forex_socket_registration.h"
 #include "injection/notification_registrations.h"
 #include "injection/platform_registrations.h"
+#include "injection/profile_registrations.h"
 
 namespace qv {
 
@@ -34,6 +35,7 @@ void configureDependencies(ServiceRegistry& r) {
   if (!r.isEmpty()) r.reset();
   // Platform objects first, then each subsystem's own registrations, in start-up order.
   registerPlatformObjects(r);
+  registerProfileFeature(r);
   registerCoreServices(r);
   registerApiClient(r);
   registerAuthFeature(r);
