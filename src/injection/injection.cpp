@@ -13,6 +13,7 @@
 #include "injection/notification_registrations.h"
 #include "injection/platform_registrations.h"
 #include "injection/profile_registrations.h"
+#include "injection/settings_registrations.h"
 
 namespace qv {
 
@@ -43,6 +44,7 @@ void configureDependencies(ServiceRegistry& r) {
   registerForexFeature(r);
   registerForexSocket(r);
   registerNotificationDataSources(r);
+  registerSettingsFeature(r);
 }
 
 }  // namespace qv

@@ -11,7 +11,7 @@
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
 #include "features/notification/data/datasources/notification_websocket_data_source_impl.h"
-#include "features/notification/recording_notification_platform.h"
+#include "support/recording_notification_platform.h"
 #include "injection/notification_registrations.h"
 #include "support/test_support.h"
 
