@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -37,6 +38,14 @@ QString writeTempFile(const QByteArray& content, const QString& name) {
   if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write temp file");
   f.write(content);
   return path;
+}
+
+QString refusedUrl() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost);
+  const quint16 port = probe.serverPort();
+  probe.close();
+  return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
 QString writeTempConfig(const Json& config) {

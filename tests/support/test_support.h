@@ -25,6 +25,9 @@ QString writeTempConfig(const Json& config);
 // A path named `name` in a fresh empty folder of its own; nothing exists there yet.
 QString freshTempPath(const QString& name);
 
+// An address of 127.0.0.1 on which nothing listens: connections are refused.
+QString refusedUrl();
+
 // Runs the event loop until `task` completes; throws when it takes longer than `timeoutMs`.
 template <class T>
 T await(QCoro::Task<T>&& task, int timeoutMs = 10000) {

@@ -26,14 +26,7 @@ namespace {
 const QString kCannotReach = QStringLiteral("Cannot reach Quovana Dezivoz. Check your connection and try again.");
 const QByteArrayList kSessionHeaders = {"authorization", "accesstoken", "x-csrf-token", "sessionid"};
 
-// An address on which nothing listens: connections are refused.
-QString refusedUrl() {
-  QTcpServer server;
-  server.listen(QHostAddress::LocalHost);
-  const quint16 port = server.serverPort();
-  server.close();
-  return QStringLiteral("http://127.0.0.1:%1").arg(port);
-}
+using test::refusedUrl;
 
 QString kindOf(std::exception_ptr error) {
   if (!error) return QStringLiteral("none");
