@@ -1,0 +1,144 @@
+#include "features/auth/presentation/pages/welcome_page.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "core/config/app_config.h"
+#include "features/auth/presentation/widgets/auth_label.h"
+#include "features/auth/presentation/widgets/auth_logo_mark.h"
+#include "features/auth/presentation/widgets/auth_palette.h"
+
+namespace qv {
+
+namespace {
+
+// The hero image centred on near-black, in a frame with rounded corners (all of
+// them when wide, the bottom ones when narrow).
+class WelcomeHero : public QWidget {
+ public:
+  WelcomeHero() : image_(AuthLogoMark::assetImage(QStringLiteral("onboarding/hero_coin.png"))) {
+    setObjectName(QStringLiteral("welcomeHero"));
+  }
+  void setAllCornersRounded(bool all) {
+    allCorners_ = all;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal r = 28;
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(rect()), r, r);
+    if (!allCorners_) frame.addRect(QRectF(0, 0, width(), height() - r));  // square top corners
+    frame.setFillRule(Qt::WindingFill);
+    painter.setClipPath(frame.simplified());
+    painter.fillRect(rect(), AuthPalette::nearBlack());
+    if (!image_.isNull()) {
+      const QSizeF box = QSizeF(image_.size()).scaled(QSizeF(size()) * 0.8, Qt::KeepAspectRatio);
+      painter.drawPixmap(QRectF(QPointF((width() - box.width()) / 2, (height() - box.height()) / 2), box), image_,
+                         QRectF(image_.rect()));
+    }
+  }
+
+ private:
+  QPixmap image_;
+  bool allCorners_ = true;
+};
+
+QPushButton* switchHalf(const QString& text, bool filled) {
+  auto* button = new QPushButton(text);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setMinimumHeight(52);
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  button->setFont(AppFonts::inter(AuthPalette::text(), 600, 16).font());
+  button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 26px; }")
+                                     .arg(AuthPalette::navy().name())
+                               : QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 26px; }")
+                                     .arg(AuthPalette::text().name()));
+  return button;
+}
+
+}  // namespace
+
+WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent) {
+  AuthPalette::applyFrame(this);
+
+  hero_ = new WelcomeHero;
+  text_ = new QWidget;
+  text_->setMaximumWidth(460);
+  auto* column = new QVBoxLayout(text_);
+  column->setContentsMargins(28, 24, 28, 28);
+  column->setSpacing(6);
+  column->addWidget(new AuthLabel(QStringLiteral("Welcome to"), AppFonts::inter(AuthPalette::text(), 700, 30, -0.5)));
+  auto* name = new AuthLabel(AppConfig::appName(), AppFonts::inter(AuthPalette::accent(), 700, 30, -0.5));
+  name->setWordWrap(true);
+  column->addWidget(name);
+  column->addSpacing(8);
+  auto* line = new AuthLabel(QStringLiteral("Trade global forex and indices with instant execution and live charts."),
+                             AppFonts::bodyLarge(AuthPalette::grey()));
+  line->setWordWrap(true);
+  column->addWidget(line);
+  switchGap_ = new QWidget;
+  switchGap_->setFixedHeight(36);
+  column->addWidget(switchGap_);
+  switchStretch_ = new QWidget;
+  switchStretch_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  column->addWidget(switchStretch_);
+
+  // The switch: a rounded light-grey track with two equal halves.
+  auto* track = new QWidget;
+  track->setObjectName(QStringLiteral("welcomeSwitch"));
+  track->setAttribute(Qt::WA_StyledBackground);
+  track->setStyleSheet(QStringLiteral("#welcomeSwitch { background: %1; border-radius: 30px; }").arg(AuthPalette::trackGrey().name()));
+  auto* halves = new QHBoxLayout(track);
+  halves->setContentsMargins(4, 4, 4, 4);
+  halves->setSpacing(4);
+  halves->addWidget(signUp_ = switchHalf(QStringLiteral("Sign up"), true), 1);
+  halves->addWidget(signIn_ = switchHalf(QStringLiteral("Sign in"), false), 1);
+  column->addWidget(track);
+  connect(signUp_, &QPushButton::clicked, this, &WelcomePage::signUpRequested);
+  connect(signIn_, &QPushButton::clicked, this, &WelcomePage::signInRequested);
+
+  applyLayout();
+}
+
+void WelcomePage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyLayout();
+}
+
+void WelcomePage::applyLayout() {
+  const bool wide = width() >= kWideBreakpoint;
+  if (layout() && wide == wide_) return;
+  wide_ = wide;
+  delete layout();
+  static_cast<WelcomeHero*>(hero_)->setAllCornersRounded(wide_);
+  switchGap_->setVisible(wide_);
+  switchStretch_->setVisible(!wide_);
+  if (wide_) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(24);
+    row->addWidget(hero_, 11);
+    auto* right = new QVBoxLayout;
+    right->addStretch(1);
+    right->addWidget(text_, 0, Qt::AlignHCenter);
+    right->addStretch(1);
+    row->addLayout(right, 9);
+  } else {
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(hero_, 62);
+    stack->addWidget(text_, 38);
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,414 @@
+#include "features/auth/auth_screens_test.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/config/app_config.h"
+#include "core/services/app_update_service.h"
+#include "core/widgets/page_stack.h"
+#include "core/widgets/snack_bar.h"
+#include "features/auth/presentation/pages/forgot_password_page.h"
+#include "features/auth/presentation/pages/login_page.h"
+#include "features/auth/presentation/pages/register_page.h"
+#include "features/auth/presentation/pages/welcome_page.h"
+#include "features/auth/presentation/widgets/auth_error_banner.h"
+#include "features/auth/presentation/widgets/auth_field.h"
+#include "features/auth/presentation/widgets/auth_footer_link.h"
+#include "features/auth/presentation/widgets/auth_primary_button.h"
+#include "features/auth/presentation/widgets/auth_shell.h"
+#include "features/auth/presentation/widgets/auth_underline_field.h"
+#include "features/auth/presentation/widgets/password_strength_bar.h"
+#include "support/test_support.h"
+
+using namespace qv;
+
+namespace {
+
+void type(QLineEdit* field, const QString& text) {
+  field->clear();
+  field->insert(text);
+}
+
+void fillRegistration(RegisterPage& page) {
+  type(page.firstNameField(), " Ada ");
+  type(page.lastNameField(), "Lovelace");
+  type(page.emailField(), "ada@example.com ");
+  type(page.phoneField(), "07911 123456");
+  type(page.passwordField(), "Abcdef1!");
+  type(page.confirmationField(), "Abcdef1!");
+  page.termsBox()->setChecked(true);
+}
+
+}  // namespace
+
+void AuthScreensTest::initTestCase() {
+  AppConfig::resetForTesting();
+  // Nothing listens there: the sign-in page's update check fails quietly.
+  AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", "http://127.0.0.1:9"}, {"appName", "Quovana Dezivoz"}}));
+  AppUpdateService::resetForTesting();
+}
+
+void AuthScreensTest::cleanupTestCase() {
+  AppUpdateService::resetForTesting();
+  AppConfig::resetForTesting();
+}
+
+void AuthScreensTest::shellBreakpoint_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<bool>("wide");
+  QTest::newRow("959") << 959 << false;
+  QTest::newRow("960") << 960 << true;
+}
+
+void AuthScreensTest::shellBreakpoint() {
+  QFETCH(int, width);
+  QFETCH(bool, wide);
+  AuthShell shell(new QWidget, {.showBrand = true});
+  shell.resize(width, 720);
+  shell.show();
+  QCOMPARE(shell.isWide(), wide);
+  QCOMPARE(shell.heroPane()->isVisible(), wide);
+  QCOMPARE(shell.shownBrandText(), wide ? AuthShell::kDefaultHeadline : QString());
+  QVERIFY(shell.content()->width() <= AuthShell::kColumnMaxWidth);
+  if (wide) QVERIFY(shell.heroPane()->geometry().left() == 0);
+}
+
+void AuthScreensTest::welcomeBreakpoint_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<bool>("wide");
+  QTest::newRow("899") << 899 << false;
+  QTest::newRow("900") << 900 << true;
+}
+
+void AuthScreensTest::welcomeBreakpoint() {
+  QFETCH(int, width);
+  QFETCH(bool, wide);
+  WelcomePage page;
+  page.resize(width, 800);
+  page.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&page));
+  QCOMPARE(page.isWide(), wide);
+  const QRect hero = page.heroImage()->geometry();
+  if (wide) {
+    QVERIFY(page.signUpButton()->mapTo(&page, QPoint(0, 0)).x() > hero.right());
+  } else {
+    QVERIFY(page.signUpButton()->mapTo(&page, QPoint(0, 0)).y() > hero.bottom());
+    QCOMPARE(hero.width(), width);
+  }
+}
+
+void AuthScreensTest::welcomeSwitchOpensPages() {
+  WelcomePage page;
+  QSignalSpy up(&page, &WelcomePage::signUpRequested);
+  QSignalSpy in(&page, &WelcomePage::signInRequested);
+  QCOMPARE(page.signUpButton()->text(), "Sign up");
+  QCOMPARE(page.signInButton()->text(), "Sign in");
+  page.signUpButton()->click();
+  page.signInButton()->click();
+  QCOMPARE(up.count(), 1);
+  QCOMPARE(in.count(), 1);
+}
+
+void AuthScreensTest::primaryButtonStates() {
+  AuthPrimaryButton button("Sign in", "Signing in\u2026");
+  button.resize(320, 56);
+  button.show();
+  QSignalSpy clicked(&button, &QAbstractButton::clicked);
+  QCOMPARE(button.height(), 56);
+  QTest::mouseClick(&button, Qt::LeftButton);
+  QCOMPARE(clicked.count(), 1);
+  QCOMPARE(button.shownText(), "Sign in");
+  // Loading ignores presses even while enabled.
+  button.setLoading(true);
+  QVERIFY(button.isActionEnabled());
+  QTest::mouseClick(&button, Qt::LeftButton);
+  QCOMPARE(clicked.count(), 1);
+  QCOMPARE(button.shownText(), "Signing in\u2026");
+  button.setLoading(false);
+  button.setActionEnabled(false);
+  QTest::mouseClick(&button, Qt::LeftButton);
+  QCOMPARE(clicked.count(), 1);
+  QVERIFY(!button.acceptsPress());
+}
+
+void AuthScreensTest::errorBannerIsPlainText() {
+  AuthErrorBanner banner("<b>Invalid</b> credentials");
+  auto* label = banner.findChild<QLabel*>();
+  QVERIFY(label);
+  QCOMPARE(label->textFormat(), Qt::PlainText);
+  QCOMPARE(banner.message(), "<b>Invalid</b> credentials");
+}
+
+void AuthScreensTest::strengthBarFollowsThePassword() {
+  QWidget holder;
+  auto& bar = *new PasswordStrengthBar(&holder);
+  holder.show();
+  QVERIFY(!bar.isVisible());
+  bar.setPassword("abcdefghijkl");
+  QVERIFY(bar.isVisible());
+  QCOMPARE(bar.score(), 3);
+  QCOMPARE(bar.label(), "Good");
+  QCOMPARE(PasswordStrengthBar::colourFor(3), QColor("#0B1C2C"));
+  bar.setPassword("Abcdef1!");
+  QCOMPARE(bar.label(), "Excellent");
+  bar.setPassword("");
+  QVERIFY(!bar.isVisible());
+  QCOMPARE(PasswordStrengthBar::labelFor(1), "Weak");
+  QCOMPARE(PasswordStrengthBar::labelFor(2), "Fair");
+  QCOMPARE(PasswordStrengthBar::labelFor(4), "Strong");
+  QCOMPARE(PasswordStrengthBar::colourFor(2), QColor("#F59E0B"));
+  QCOMPARE(PasswordStrengthBar::colourFor(4), QColor("#10B981"));
+}
+
+void AuthScreensTest::loginButtonFollowsInput() {
+  LoginPage page;
+  QVERIFY(!page.submitButton()->isActionEnabled());
+  type(page.emailField(), "ada@example.com");
+  type(page.passwordField(), "12345");
+  QVERIFY(!page.submitButton()->isActionEnabled());
+  type(page.passwordField(), "123456");
+  QVERIFY(page.submitButton()->isActionEnabled());
+  type(page.emailField(), "ada@example");
+  QVERIFY(!page.submitButton()->isActionEnabled());
+}
+
+void AuthScreensTest::loginSubmitsTrimmedValuesOnce() {
+  LoginPage page;
+  QSignalSpy asked(&page, &LoginPage::signInRequested);
+  type(page.emailField(), "  ada@example.com ");
+  type(page.passwordField(), " secret1 ");
+  page.submitButton()->click();
+  QCOMPARE(asked.count(), 1);
+  QCOMPARE(asked.at(0).at(0).toString(), "ada@example.com");
+  QCOMPARE(asked.at(0).at(1).toString(), "secret1");
+  QVERIFY(page.isBusy());
+  QVERIFY(page.submitButton()->isLoading());
+  // A second submit while the first is outstanding is ignored.
+  page.submit();
+  emit page.passwordField()->returnPressed();
+  QCOMPARE(asked.count(), 1);
+  // Signed out again (for example a sign-out elsewhere): the page may submit again.
+  page.settle();
+  QVERIFY(!page.isBusy());
+  page.submit();
+  QCOMPARE(asked.count(), 2);
+}
+
+void AuthScreensTest::loginEnterValidatesEvenWhenDisabled() {
+  LoginPage page;
+  QSignalSpy asked(&page, &LoginPage::signInRequested);
+  type(page.emailField(), "a b@c.d");
+  type(page.passwordField(), "123");
+  QVERIFY(!page.submitButton()->isActionEnabled());
+  emit page.passwordField()->returnPressed();
+  QCOMPARE(page.emailBox()->errorText(), std::optional<QString>("Enter a valid email"));
+  QCOMPARE(page.passwordBox()->errorText(), std::optional<QString>("At least 6 characters"));
+  QVERIFY(page.emailField()->property("error").toBool());
+  type(page.passwordField(), "");
+  page.submit();
+  QCOMPARE(page.passwordBox()->errorText(), std::optional<QString>("Password is required"));
+  type(page.emailField(), "a@b.cd");
+  type(page.passwordField(), "123456");
+  page.submit();
+  QCOMPARE(page.emailBox()->errorText(), std::nullopt);
+  QCOMPARE(asked.count(), 1);
+}
+
+void AuthScreensTest::loginErrorShowsInBanner() {
+  LoginPage page;
+  page.show();
+  QVERIFY(!page.errorBanner()->isVisible());
+  type(page.emailField(), "ada@example.com");
+  type(page.passwordField(), "secret1");
+  page.submit();
+  page.setSignInRunning(true);
+  page.showError("Invalid email or password");
+  QVERIFY(page.isBusy());  // the sign-in state still says loading until it moves on
+  page.setSignInRunning(false);
+  QVERIFY(!page.isBusy());
+  QVERIFY(page.errorBanner()->isVisible());
+  QCOMPARE(page.errorBanner()->message(), "Invalid email or password");
+  QCOMPARE(page.emailField()->text(), "ada@example.com");
+  QCOMPARE(page.passwordField()->text(), "secret1");
+  // A new submit clears the banner.
+  page.submit();
+  QVERIFY(!page.errorBanner()->isVisible());
+}
+
+void AuthScreensTest::registerTermsSnackBar() {
+  QWidget window;
+  window.resize(500, 900);
+  auto* page = new RegisterPage(&window);
+  page->resize(window.size());
+  window.show();
+  QSignalSpy asked(page, &RegisterPage::registerRequested);
+  fillRegistration(*page);
+  page->termsBox()->setChecked(false);
+  QVERIFY(!page->submitButton()->isActionEnabled());
+  emit page->referralField()->returnPressed();
+  QCOMPARE(SnackBarHost::of(page)->currentMessage(), std::optional<QString>(RegisterPage::kTermsMessage));
+  QCOMPARE(asked.count(), 0);
+  SnackBarHost::of(page)->removeAll();
+}
+
+void AuthScreensTest::registerValidatesOnSubmit() {
+  RegisterPage page;
+  QSignalSpy asked(&page, &RegisterPage::registerRequested);
+  QCOMPARE(page.selectedCountry(), "GB");
+  QCOMPARE(page.countryMenu()->count(), 10);
+  QCOMPARE(page.countryMenu()->itemText(0), "United Kingdom (+44)");
+  QCOMPARE(page.phoneField()->placeholderText(), "+44");
+  fillRegistration(page);
+  type(page.phoneField(), "791112345");
+  type(page.passwordField(), "Abcdef1 ");
+  type(page.confirmationField(), "Abcdef1 ");
+  QVERIFY(page.submitButton()->isActionEnabled());
+  page.submit();
+  QCOMPARE(asked.count(), 0);
+  QCOMPARE(page.boxOf(page.phoneField())->errorText(), std::optional<QString>("Enter a valid United Kingdom phone number"));
+  QCOMPARE(page.boxOf(page.passwordField())->errorText(), std::optional<QString>("At least 8 characters"));
+  QCOMPARE(page.boxOf(page.firstNameField())->errorText(), std::nullopt);
+
+  type(page.phoneField(), " - -- ");
+  type(page.passwordField(), "Abcdef1!");
+  type(page.confirmationField(), "Abcdef1! ");
+  type(page.emailField(), "ada@example");
+  page.submit();
+  QCOMPARE(page.boxOf(page.phoneField())->errorText(), std::optional<QString>("Phone number is required"));
+  QCOMPARE(page.boxOf(page.confirmationField())->errorText(), std::optional<QString>("Passwords do not match"));
+  QCOMPARE(page.boxOf(page.emailField())->errorText(), std::optional<QString>("Enter a valid email"));
+  QCOMPARE(asked.count(), 0);
+
+  page.selectCountry("SG");
+  QCOMPARE(page.phoneField()->placeholderText(), "+65");
+}
+
+void AuthScreensTest::registerSendsNormalisedValues() {
+  RegisterPage page;
+  QSignalSpy asked(&page, &RegisterPage::registerRequested);
+  fillRegistration(page);
+  type(page.referralField(), "  ");
+  page.submitButton()->click();
+  QCOMPARE(asked.count(), 1);
+  const auto sent = asked.at(0).at(0).value<RegistrationSubmission>();
+  QCOMPARE(sent, (RegistrationSubmission{"Ada", "Lovelace", "ada@example.com", "Abcdef1!", std::nullopt, "GB", "+4407911123456"}));
+
+  // United States and Canada share "+1"; the country sent stays the chosen one.
+  page.selectCountry("CA");
+  type(page.phoneField(), "(555) 123-4567");
+  type(page.referralField(), "FRIEND");
+  emit page.referralField()->returnPressed();
+  QCOMPARE(asked.count(), 2);
+  const auto canada = asked.at(1).at(0).value<RegistrationSubmission>();
+  QCOMPARE(canada.countryCode, "CA");
+  QCOMPARE(canada.phone, "+15551234567");
+  QCOMPARE(canada.referralCode, std::optional<QString>("FRIEND"));
+}
+
+void AuthScreensTest::registerBusyOnlyWhileRegistering() {
+  RegisterPage page;
+  fillRegistration(page);
+  page.setRegistrationRunning(true);
+  QVERIFY(page.submitButton()->isLoading());
+  QCOMPARE(page.submitButton()->shownText(), "Creating account\u2026");
+  page.setRegistrationRunning(false);
+  page.showError("Email already exists");
+  QVERIFY(!page.submitButton()->isLoading());
+  QCOMPARE(page.errorBanner()->message(), "Email already exists");
+  QCOMPARE(page.firstNameField()->text(), " Ada ");
+}
+
+void AuthScreensTest::resetValidatesUntrimmedText() {
+  ForgotPasswordPage page;
+  QSignalSpy asked(&page, &ForgotPasswordPage::resetRequested);
+  type(page.emailField(), " ada@example.com ");
+  QVERIFY(page.submitButton()->isActionEnabled());
+  page.submitButton()->click();
+  QCOMPARE(page.emailBox()->errorText(), std::optional<QString>("Enter a valid email address"));
+  QCOMPARE(asked.count(), 0);
+  type(page.emailField(), "ada@example.com");
+  emit page.emailField()->returnPressed();
+  QCOMPARE(asked.count(), 1);
+  QCOMPARE(asked.at(0).at(0).toString(), "ada@example.com");
+  QCOMPARE(page.emailBox()->errorText(), std::nullopt);
+}
+
+void AuthScreensTest::resetConfirmationAndTryAgain() {
+  QWidget window;
+  window.resize(500, 800);
+  auto* stack = new PageStack(new QWidget, &window);
+  stack->resize(window.size());
+  auto* page = new ForgotPasswordPage;
+  stack->push(page);
+  window.show();
+  type(page->emailField(), "ada@example.com");
+  QCOMPARE(page->shell()->shownBrandText(), ForgotPasswordPage::kFormBrand);
+  page->setResetRunning(true);
+  QVERIFY(page->submitButton()->isLoading());
+  page->setResetRunning(false);
+  page->showSent();
+  QVERIFY(page->isSent());
+  QCOMPARE(page->shell()->shownBrandText(), ForgotPasswordPage::kSentBrand);
+  QCOMPARE(page->sentToText(), "ada@example.com");
+  QVERIFY(page->backToSignInButton()->isVisible());
+  page->tryAgainButton()->click();
+  QVERIFY(!page->isSent());
+  QCOMPARE(page->shell()->shownBrandText(), ForgotPasswordPage::kFormBrand);
+  QCOMPARE(page->emailField()->text(), "ada@example.com");
+  page->showSent();
+  QCOMPARE(stack->depth(), 2);
+  page->backToSignInButton()->click();
+  QCOMPARE(stack->depth(), 1);
+}
+
+void AuthScreensTest::resetErrorSnackBar() {
+  QWidget window;
+  window.resize(500, 800);
+  auto* page = new ForgotPasswordPage(&window);
+  page->resize(window.size());
+  window.show();
+  type(page->emailField(), "ada@example.com");
+  page->showError("User not found");
+  QCOMPARE(SnackBarHost::of(page)->currentMessage(), std::optional<QString>("User not found"));
+  QVERIFY(!page->isSent());
+  QCOMPARE(page->emailField()->text(), "ada@example.com");
+  SnackBarHost::of(page)->removeAll();
+}
+
+void AuthScreensTest::screens_data() {
+  QTest::addColumn<QString>("screen");
+  QTest::addColumn<int>("width");
+  for (const QString screen : {"welcome", "login", "register", "reset"}) {
+    QTest::newRow(qPrintable(screen + "_wide")) << screen << 1280;
+    QTest::newRow(qPrintable(screen + "_narrow")) << screen << 420;
+  }
+}
+
+void AuthScreensTest::screens() {
+  QFETCH(QString, screen);
+  QFETCH(int, width);
+  std::unique_ptr<QWidget> page;
+  if (screen == "welcome") page = std::make_unique<WelcomePage>();
+  if (screen == "login") {
+    auto login = std::make_unique<LoginPage>();
+    type(login->emailField(), "ada@example.com");
+    login->showError("Invalid email or password");
+    page = std::move(login);
+  }
+  if (screen == "register") {
+    auto reg = std::make_unique<RegisterPage>();
+    fillRegistration(*reg);
+    page = std::move(reg);
+  }
+  if (screen == "reset") page = std::make_unique<ForgotPasswordPage>();
+  page->resize(width, width > 900 ? 800 : 860);
+  page->show();
+  QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+  const QString name = "auth_" + screen + (width > 900 ? "_wide" : "_narrow");
+  QVERIFY(!QImage(test::saveScreen(page.get(), name)).isNull());
+}
