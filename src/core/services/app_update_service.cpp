@@ -31,10 +31,10 @@ AppUpdatePlatform& platform() {
 
 Clock& clock() { return platform().clock ? *platform().clock : Clock::system(); }
 
+// A client of its own for each check (a few per run), so none outlives the application.
 std::shared_ptr<PlainHttpClient> httpClient() {
   if (platform().http) return platform().http;
-  static std::shared_ptr<PlainHttpClient> own = std::make_shared<PlainHttpClient>(nullptr, Clock::system());
-  return own;
+  return std::make_shared<PlainHttpClient>(nullptr, Clock::system());
 }
 
 // The base address with one trailing "/" removed.
