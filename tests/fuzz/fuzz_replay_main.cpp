@@ -1,6 +1,7 @@
 // Runs a fuzz target's entry point over every file of its corpus (directories are
 // read recursively, in name order), so the ordinary build checks the decoders too.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
