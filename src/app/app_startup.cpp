@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/configuration_error_app.h"
+#include "app/forex_session_startup.h"
 #include "core/config/app_config.h"
 #include "core/constants/app_constants.h"
 #include "core/errors/plain_exception.h"
@@ -45,6 +46,10 @@ StartupResult startApp(const QString& configPath) {
   } catch (const std::exception& e) {
     return {errorWindow(QStringLiteral("Exception: ") + QString::fromUtf8(e.what())), true};
   }
+
+  // Initialising the session waits for no network answer, so it has finished
+  // before the first window is built.
+  startForexSession();
 
   return {mainWindow(), false};
 }

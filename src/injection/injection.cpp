@@ -9,6 +9,7 @@
 #include "features/theme/theme_injection.h"
 #include "injection/auth_registrations.h"
 #include "injection/forex_registrations.h"
+#include "injection/forex_session_registration.h"
 #include "injection/forex_socket_registration.h"
 #include "injection/notification_registrations.h"
 #include "injection/platform_registrations.h"
@@ -43,6 +44,7 @@ void configureDependencies(ServiceRegistry& r) {
   registerThemeFeature(r);
   registerForexFeature(r);
   registerForexSocket(r);
+  registerForexSession(r);
   registerNotificationDataSources(r);
   registerSettingsFeature(r);
 }

@@ -3,7 +3,9 @@
 
 #include "app/app_startup.h"
 #include "app/configuration_error_app.h"
+#include "app/forex_session_startup.h"
 #include "core/config/app_config.h"
+#include "features/forex/data/services/forex_session.h"
 #include "injection/service_registry.h"
 #include "support/test_support.h"
 
@@ -49,6 +51,13 @@ class AppStartupTest : public QObject {
     QVERIFY(!started.configurationFailed);
     QCOMPARE(started.window->windowTitle(), QStringLiteral("Test Terminal"));
     QVERIFY(!registry().isEmpty());
+    QVERIFY(registry().isRegistered<ForexSession>());
+  }
+
+  void forexSessionStartFailureIsSwallowed() {
+    registry().registerLazySingleton<ForexSession>(
+        []() -> std::shared_ptr<ForexSession> { throw std::runtime_error("no session"); });
+    test::await(startForexSession(registry()));  // completes without a failure
   }
 };
 

@@ -5,6 +5,7 @@
 #include "features/forex/forex_price_poll_test.h"
 #include "features/forex/forex_records_test.h"
 #include "features/forex/forex_service_test.h"
+#include "features/forex/forex_session_test.h"
 #include "features/forex/forex_socket_message_test.h"
 #include "features/forex/forex_trade_eligibility_test.h"
 #include "features/forex/forex_web_socket_service_test.h"
@@ -14,4 +15,4 @@
 
 QV_TEST_MAIN_CORE(ForexRecordsTest, ClientLedgerTest, ForexBulkCloseTest, ForexServiceTest, TickSanityRulesTest,
                   ForexSocketMessageTest, ForexWebSocketServiceTest, ForexPricePollTest, ForexCalculationsTest,
-                  ForexTradeEligibilityTest, Mt5FormattersTest, ForexModifyPositionFormTest)
+                  ForexTradeEligibilityTest, Mt5FormattersTest, ForexModifyPositionFormTest, ForexSessionTest)

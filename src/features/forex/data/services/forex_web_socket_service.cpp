@@ -8,6 +8,7 @@
 #include <QWebSocket>
 #include <coroutine>
 
+#include "core/async/detached.h"
 #include "core/config/app_config.h"
 #include "core/constants/api_constants.h"
 #include "core/network/plain_http_client.h"
@@ -25,16 +26,6 @@ const QStringList& ForexWebSocketService::defaultPriceSymbols() {
 namespace {
 
 const QString kTokenKey = QStringLiteral("access_token");
-
-QCoro::Task<void> ignoringErrors(QCoro::Task<void> task) {
-  try {
-    co_await task;
-  } catch (...) {
-    // Background work reports nothing; the next cycle or reconnect tries again.
-  }
-}
-
-void runDetached(QCoro::Task<void> task) { ignoringErrors(std::move(task)); }
 
 // Opens the socket and resumes once the handshake succeeded or failed. Resumes
 // directly from the socket's signals, so nothing depends on a later event-loop turn.
@@ -165,7 +156,7 @@ void ForexWebSocketService::seedCachedPrices(const QList<ForexPriceTick>& ticks)
     const QString key = tick.symbol.trimmed().toUpper();
     if (key.isEmpty()) continue;
     if (tick.price <= 0 && (!tick.bid || *tick.bid <= 0)) continue;
-    if (!latestPrices_.contains(key)) latestPrices_.insert(key, tick);
+    if (!latestPrices_.contains(key)) storeLatestPrice(key, tick);
   }
 }
 
@@ -210,7 +201,7 @@ QCoro::Task<void> ForexWebSocketService::refreshEffectivePriceSymbols() {
 }
 
 void ForexWebSocketService::forgetSymbol(const QString& symbol) {
-  latestPrices_.remove(symbol);
+  if (latestPrices_.remove(symbol)) priceArrivalOrder_.removeOne(symbol);
   lastTickAtMs_.remove(symbol);
   lastQuotes_.remove(symbol);
 }
@@ -357,7 +348,14 @@ void ForexWebSocketService::send(const QString& text) {
 }
 
 void ForexWebSocketService::handleFrame(QWebSocket* socket, const std::optional<ForexSocketMessage>& message) {
-  if (socket != channel_ || !message) return;
+  if (socket != channel_) return;
+  dispatch(message);
+}
+
+void ForexWebSocketService::handleText(const QString& text) { dispatch(decodeForexSocketText(text)); }
+
+void ForexWebSocketService::dispatch(const std::optional<ForexSocketMessage>& message) {
+  if (!message) return;
   if (const auto* price = std::get_if<ForexSocketPrice>(&*message)) {
     handlePrice(price->tick);
   } else if (const auto* positions = std::get_if<ForexSocketPositions>(&*message)) {
@@ -379,8 +377,27 @@ void ForexWebSocketService::handlePrice(const ForexPriceTick& tick) {
   syncFallbackPoller();
   const auto accepted = acceptIncomingTick(tick);
   if (!accepted) return;
-  latestPrices_.insert(key, *accepted);
+  storeLatestPrice(key, *accepted);
   emit pricesStream(*accepted);
+}
+
+void ForexWebSocketService::storeLatestPrice(const QString& key, const ForexPriceTick& tick) {
+  auto it = latestPrices_.find(key);
+  if (it != latestPrices_.end()) {
+    *it = tick;
+    return;
+  }
+  latestPrices_.insert(key, tick);
+  priceArrivalOrder_.append(key);
+}
+
+QList<ForexPriceTick> ForexWebSocketService::latestPricesInArrivalOrder(qsizetype limit) const {
+  QList<ForexPriceTick> out;
+  for (const QString& key : priceArrivalOrder_) {
+    if (out.size() >= limit) break;
+    out.append(latestPrices_.value(key));
+  }
+  return out;
 }
 
 std::optional<ForexPriceTick> ForexWebSocketService::acceptIncomingTick(const ForexPriceTick& tick) {
@@ -530,12 +547,12 @@ QCoro::Task<void> ForexWebSocketService::pollBackendTickerChunk(QStringList chun
     const qint64 now = clock_.nowMs();
     const auto seen = lastTickAtMs_.constFind(*symbol);
     if (seen == lastTickAtMs_.constEnd() || now - *seen >= kPollFreshnessMs) {
-      latestPrices_.insert(*symbol, *accepted);
+      storeLatestPrice(*symbol, *accepted);
       lastTickAtMs_.insert(*symbol, now);
       emit pricesStream(*accepted);
       if (!*alive) co_return;
     } else if (!latestPrices_.contains(*symbol)) {
-      latestPrices_.insert(*symbol, *accepted);
+      storeLatestPrice(*symbol, *accepted);
     }
   }
 }

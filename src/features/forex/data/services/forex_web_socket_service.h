@@ -70,6 +70,11 @@ class ForexWebSocketService : public QObject {
   void seedCachedPrices(const QList<ForexPriceTick>& ticks);
   // A snapshot: later ticks do not change it.
   QHash<QString, ForexPriceTick> latestPrices() const { return latestPrices_; }
+  // The latest prices in the order their symbols first got an entry, at most `limit`.
+  QList<ForexPriceTick> latestPricesInArrivalOrder(qsizetype limit) const;
+  // Handles one text frame as if the current connection had received it
+  // (replays, benchmarks of the tick pipeline).
+  void handleText(const QString& text);
 
   QStringList effectivePriceSymbols() const { return effective_.order; }
   QStringList requestedPriceSymbols() const { return requested_.order; }
@@ -112,6 +117,8 @@ class ForexWebSocketService : public QObject {
   bool hasStreamListeners() const;
   void send(const QString& text);
   void handleFrame(QWebSocket* socket, const std::optional<ForexSocketMessage>& message);
+  void dispatch(const std::optional<ForexSocketMessage>& message);
+  void storeLatestPrice(const QString& key, const ForexPriceTick& tick);
   void handlePrice(const ForexPriceTick& tick);
   QCoro::Task<QString> readToken();
   void startTokenWatch();
@@ -142,6 +149,7 @@ class ForexWebSocketService : public QObject {
   std::optional<QString> connectedToken_;
 
   QHash<QString, ForexPriceTick> latestPrices_;
+  QStringList priceArrivalOrder_;  // symbols of latestPrices_ in the order of their first entry
   QHash<QString, qint64> lastTickAtMs_;
   SymbolSet effective_;
   SymbolSet requested_;

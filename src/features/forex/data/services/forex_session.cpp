@@ -1,0 +1,95 @@
+#include "features/forex/data/services/forex_session.h"
+
+#include "core/async/detached.h"
+#include "core/storage/preferences_store.h"
+#include "core/utils/ordered_text_set.h"
+#include "features/forex/data/services/forex_service.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+
+namespace qv {
+
+ForexSession::ForexSession(std::shared_ptr<ForexService> service, std::shared_ptr<ForexWebSocketService> socket,
+                           std::shared_ptr<PreferencesStore> prefs, Clock& clock, QObject* parent)
+    : QObject(parent),
+      service_(std::move(service)),
+      socket_(std::move(socket)),
+      prefs_(std::move(prefs)),
+      clock_(clock) {}
+
+ForexSession::~ForexSession() {
+  *alive_ = false;
+  for (const auto& link : {accountSub_, positionsSub_, orderEventsSub_, pricesSub_}) disconnect(link);
+}
+
+QCoro::Task<void> ForexSession::initialize() {
+  if (auto symbol = prefs_->getString(kActiveSymbolKey); symbol && !symbol->isEmpty()) activeSymbol_ = *symbol;
+  if (auto interval = prefs_->getString(kChartIntervalKey); interval && !interval->isEmpty()) {
+    chartInterval_ = *interval;
+  }
+
+  hydrateCachedState();
+
+  OrderedTextSet symbols;
+  symbols.add(activeSymbol_);
+  symbols.addAll(watchlist());
+  symbols.addAll(priceSymbolsForPositions(openPositions_));
+  if (!symbols.isEmpty()) runDetached(socket_->subscribePrices(symbols.items()));
+
+  if (!openPositions_.isEmpty()) {
+    QStringList ids;
+    for (const ForexPosition& p : openPositions_) ids.append(p.id);
+    runDetached(socket_->subscribePositions(ids));
+  }
+
+  if (!accounts_.isEmpty()) {
+    OrderedTextSet ids;
+    for (const ForexAccount& a : accounts_) ids.add(a.id);
+    for (const ForexAccount& a : accounts_) ids.add(a.accountId);
+    if (!ids.isEmpty()) runDetached(socket_->subscribeAccounts(ids.items()));
+  }
+
+  // Each listener once, however often the session is initialised.
+  ForexWebSocketService* socket = socket_.get();
+  if (!pricesSub_) {
+    pricesSub_ = connect(socket, &ForexWebSocketService::pricesStream, this, [this] { onPriceTick(); });
+  }
+  if (!accountSub_) {
+    accountSub_ = connect(socket, &ForexWebSocketService::accountStream, this, &ForexSession::onBalance);
+  }
+  if (!positionsSub_) {
+    positionsSub_ = connect(socket, &ForexWebSocketService::positionsStream, this,
+                            [this](const QList<ForexPosition>& positions) {
+                              lastTicketPushAtMs_ = clock_.nowMs();
+                              mergeIncomingPositions(positions);
+                            });
+  }
+  if (!orderEventsSub_) {
+    orderEventsSub_ = connect(socket, &ForexWebSocketService::orderEventsStream, this, [this] {
+      lastTicketPushAtMs_ = clock_.nowMs();
+      scheduleOrderEventRefresh();
+    });
+  }
+
+  if (!ticketTimer_) {
+    ticketTimer_ = clock_.createTimer();
+    connect(ticketTimer_.get(), &ClockTimer::timeout, this, &ForexSession::onTicketTimer);
+    ticketTimer_->start(kTicketTimerMs, false);
+  }
+
+  runDetached(socket_->ensurePositionsSocket());
+
+  if (activeAccount_) {
+    runDetached(refreshTickets());
+    runDetached(refreshMarkets());
+  }
+  runDetached(refreshAccounts());
+  co_return;
+}
+
+void ForexSession::onTicketTimer() {
+  // Pushes keep the tickets current; the timer only fills in when they go quiet.
+  if (lastTicketPushAtMs_ && clock_.nowMs() - *lastTicketPushAtMs_ < kTicketPushQuietMs) return;
+  runDetached(refreshTickets());
+}
+
+}  // namespace qv

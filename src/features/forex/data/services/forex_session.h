@@ -1,0 +1,225 @@
+#pragma once
+// The one holder of the forex terminal's state: the trading accounts and the
+// active one, the active symbol and chart timeframe, the markets of the active
+// account with their open or closed status, pushed balances, open positions,
+// pending orders and the quotes watchlist.
+//
+// It sits between the REST client, the live socket and the preferences store,
+// starts with the app, restores its last state from the store, and then keeps it
+// current from the backend, socket pushes and a 12 s ticket timer. Screens read it
+// through getters and signals and never keep their own copy of accounts or tickets.
+// Lists handed to listeners are value copies (implicitly shared).
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "core/async/shared_task.h"
+#include "core/json/json_reader.h"
+#include "core/time/clock.h"
+#include "core/utils/insertion_ordered_map.h"
+#include "features/forex/data/models/forex_account.h"
+#include "features/forex/data/models/forex_account_balance_update.h"
+#include "features/forex/data/models/forex_market.h"
+#include "features/forex/data/models/forex_market_status.h"
+#include "features/forex/data/models/forex_order.h"
+#include "features/forex/data/models/forex_position.h"
+#include "features/forex/data/models/forex_price_tick.h"
+
+namespace qv {
+
+class ForexService;
+class ForexWebSocketService;
+class PreferencesStore;
+
+using ForexBalanceMap = InsertionOrderedMap<QString, ForexAccountBalanceUpdate>;
+using ForexMarketStatusMap = InsertionOrderedMap<QString, ForexMarketStatus>;
+
+// Contract size for live profit when the market gives none: metals 100, six
+// characters ending in USD 100,000, six-letter pairs 100,000, everything else 1.
+// (Closed profit and the history use their own rules on purpose.)
+double liveProfitContractSize(const QString& symbol);
+
+class ForexSession : public QObject {
+  Q_OBJECT
+ public:
+  // Preference keys.
+  static inline const QString kActiveSymbolKey = QStringLiteral("forex_active_symbol");
+  static inline const QString kChartIntervalKey = QStringLiteral("forex_chart_interval");
+  static inline const QString kActiveAccountKey = QStringLiteral("forex_active_account_id");
+  static inline const QString kWatchlistKey = QStringLiteral("forex_quotes_watchlist");
+  static inline const QString kCachedPricesKey = QStringLiteral("forex_cached_prices_v1");
+  static inline const QString kCachedAccountsKey = QStringLiteral("forex_cached_accounts_v1");
+  static inline const QString kCachedPositionsKey = QStringLiteral("forex_cached_open_positions_v1");
+
+  static constexpr qint64 kTicketTimerMs = 12'000;
+  static constexpr qint64 kTicketPushQuietMs = 25'000;
+  static constexpr qint64 kOrderEventRefreshDelayMs = 220;
+  static constexpr qint64 kPricesPersistIntervalMs = 4'000;
+  static constexpr qsizetype kMaxCachedPrices = 60;
+  static constexpr qint64 kMarketStatusFreshMs = 45'000;
+  static constexpr double kBogusProfit = 1e7;
+
+  ForexSession(std::shared_ptr<ForexService> service, std::shared_ptr<ForexWebSocketService> socket,
+               std::shared_ptr<PreferencesStore> prefs, Clock& clock = Clock::system(), QObject* parent = nullptr);
+  ~ForexSession() override;
+
+  // Restores the saved choices and caches, subscribes the socket, starts the
+  // listeners and the ticket timer, and starts the refreshes without waiting for
+  // any answer. A second call adds no listener or timer and keeps what is held.
+  QCoro::Task<void> initialize();
+
+  // ---- Plain state ----
+  const QList<ForexAccount>& accounts() const { return accounts_; }
+  const std::optional<ForexAccount>& activeAccount() const { return activeAccount_; }
+  const QString& activeSymbol() const { return activeSymbol_; }
+  const QString& chartInterval() const { return chartInterval_; }
+  const QList<ForexMarket>& markets() const { return markets_; }
+  const QList<ForexPosition>& openPositions() const { return openPositions_; }
+  const QList<ForexOrder>& pendingOrders() const { return pendingOrders_; }
+
+  // ---- Accounts and balances ----
+  // Fetches the accounts (LIVE first), picks the preferred one and follows them all
+  // on the socket. A failed fetch reaches the caller and changes nothing.
+  QCoro::Task<QList<ForexAccount>> refreshAccounts();
+  static QList<ForexAccount> sortLiveFirst(const QList<ForexAccount>& accounts);
+  void selectAccount(const ForexAccount& account);
+  // An unknown id keeps the active account (or the first); with no accounts at all
+  // a DEMO placeholder with that id becomes active.
+  void selectAccountById(const QString& id);
+  std::optional<ForexAccountBalanceUpdate> liveBalance() const { return balanceFor(activeAccount_); }
+  // A snapshot: later pushes do not change it.
+  ForexBalanceMap liveBalances() const { return balances_; }
+  std::optional<ForexAccountBalanceUpdate> balanceFor(const std::optional<ForexAccount>& account) const;
+
+  // ---- Markets, statuses, watchlist ----
+  // Never fails: a failed or outdated answer returns the markets held.
+  QCoro::Task<QList<ForexMarket>> refreshMarkets();
+  // Fetches the statuses older than 45 s, one request per status key shared by
+  // overlapping calls; fails when a request fails.
+  QCoro::Task<void> refreshMarketStatuses(QList<ForexMarket> markets);
+  // Upper-case symbols of the active markets in server order.
+  QStringList allowedQuoteSymbols() const;
+  std::optional<ForexMarket> marketFor(const QString& symbol) const;
+  QStringList watchlist() const;
+  // The store is synchronous: these finish at once and throw CacheException when
+  // the watchlist could not be written (no event is published then).
+  void setWatchlist(const QStringList& symbols);
+  void addQuote(const QString& symbol);
+  void removeQuote(const QString& symbol);
+  // Active markets in server order, only the watchlist's when it is not empty.
+  QList<ForexMarket> quotesForDisplay() const;
+  QList<ForexMarket> quotesAvailableToAdd() const;
+  void selectSymbol(const QString& symbol);
+  void selectChartInterval(const QString& interval);
+  // "CATEGORY:<category>" or, without a category, "SYMBOL:<symbol>".
+  static QString marketStatusKey(const ForexMarket& market);
+  static bool isActiveMarket(const ForexMarket& market);
+
+  // ---- Tickets ----
+  // One refresh at a time; callers during a refresh for the same account join it.
+  // Never fails.
+  QCoro::Task<void> refreshTickets();
+  // The open positions' symbols plus, for six-letter pairs not quoted in USD,
+  // the two conversion pairs of the quote currency.
+  static QStringList priceSymbolsForPositions(const QList<ForexPosition>& positions);
+
+  // ---- Live profit and market hours ----
+  // Floating profit in US dollars from the latest tick (or the held price); the
+  // server's profit when the market is closed or no usable price or rate is at hand.
+  double pnlForPosition(const ForexPosition& position, const std::optional<ForexPriceTick>& tick) const;
+  double contractSizeFor(const QString& symbol) const;
+  bool isMarketOpen(const QString& symbol) const;
+  std::optional<ForexMarketStatus> marketStatusFor(const QString& symbol) const;
+
+ signals:
+  void accountsStream(const QList<qv::ForexAccount>& accounts);
+  void activeAccountStream(const std::optional<qv::ForexAccount>& account);
+  void liveBalanceStream(const std::optional<qv::ForexAccountBalanceUpdate>& balance);
+  // The session's own balance map.
+  void allBalancesStream(const qv::ForexBalanceMap& balances);
+  void marketsStream(const QList<qv::ForexMarket>& markets);
+  void marketStatusesStream(const qv::ForexMarketStatusMap& statuses);
+  void activeSymbolStream(const QString& symbol);
+  void watchlistStream(const QStringList& symbols);
+  void openPositionsStream(const QList<qv::ForexPosition>& positions);
+  void pendingOrdersStream(const QList<qv::ForexOrder>& orders);
+
+ private:
+  struct StatusRequest {
+    SharedTask<ForexMarketStatus> task;
+    quint64 token = 0;
+  };
+
+  // Accounts.
+  std::optional<ForexAccount> pickPreferredAccount(const QList<ForexAccount>& accounts) const;
+  void setActive(const std::optional<ForexAccount>& account);
+  void onBalance(const ForexAccountBalanceUpdate& update);
+  const ForexAccount* accountMatching(const QString& text) const;
+
+  // Markets.
+  QCoro::Task<ForexMarketStatus> fetchMarketStatus(QString key, ForexMarket market, quint64 token);
+
+  // Tickets.
+  QCoro::Task<void> doRefreshTickets();
+  QCoro::Task<void> refreshAfter(SharedTask<void> running);
+  QCoro::Task<QList<ForexOrder>> ordersOrEmpty(QString accountId);
+  void publishTickets(bool persist = true);
+  void mergeIncomingPositions(const QList<ForexPosition>& positions);
+  void scheduleOrderEventRefresh();
+  void onTicketTimer();
+  bool belongsToActiveAccount(const ForexPosition& position) const;
+  QString activeAccountId() const { return activeAccount_ ? activeAccount_->id : QString(); }
+
+  // Preference cache.
+  void persistPricesCache();
+  void persistAccountsCache();
+  void persistPositionsCache();
+  void hydrateCachedState();
+  void onPriceTick();
+
+  // Live profit.
+  static std::optional<QString> quoteCurrency(const QString& symbol);
+  std::optional<double> quoteToUsdRate(const QString& code) const;
+  bool isMarketOpenFallback(const QString& symbol) const;
+
+  std::shared_ptr<ForexService> service_;
+  std::shared_ptr<ForexWebSocketService> socket_;
+  std::shared_ptr<PreferencesStore> prefs_;
+  Clock& clock_;
+  // Cleared first on destruction, so coroutines resumed afterwards stop at once.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  QList<ForexAccount> accounts_;
+  std::optional<ForexAccount> activeAccount_;
+  QString activeSymbol_ = QStringLiteral("EURUSD");
+  QString chartInterval_ = QStringLiteral("15m");
+  QList<ForexMarket> markets_;
+  QHash<QString, ForexMarket> marketsBySymbol_;
+  qint64 marketsGeneration_ = 0;
+  ForexMarketStatusMap marketStatuses_;
+  QHash<QString, qint64> marketStatusFetchedAtMs_;
+  QHash<QString, StatusRequest> marketStatusInFlight_;
+  quint64 statusRequestCounter_ = 0;
+  ForexBalanceMap balances_;
+
+  QMetaObject::Connection accountSub_;
+  QMetaObject::Connection positionsSub_;
+  QMetaObject::Connection orderEventsSub_;
+  QMetaObject::Connection pricesSub_;
+  std::unique_ptr<ClockTimer> ticketTimer_;
+  qint64 lastPricesPersistMs_ = 0;
+
+  QList<ForexPosition> openPositions_;
+  QList<ForexOrder> pendingOrders_;
+  std::optional<qint64> lastTicketPushAtMs_;
+  std::unique_ptr<ClockTimer> orderEventRefreshTimer_;
+  SharedTask<void> ticketsInFlight_;
+  QString ticketsInFlightAccountId_;  // the account the running refresh asked for
+  SharedTask<void> ticketsFollowUp_;  // one more refresh once another account's ends
+};
+
+}  // namespace qv

@@ -1,0 +1,159 @@
+// Accounts and balances of the forex session.
+#include "core/async/detached.h"
+#include "core/storage/preferences_store.h"
+#include "core/utils/ordered_text_set.h"
+#include "features/forex/data/services/forex_service.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+
+namespace qv {
+
+namespace {
+
+bool isLive(const ForexAccount& account) { return account.type.toUpper() == u"LIVE"; }
+
+bool matches(const ForexAccount& account, const QString& text) {
+  return account.id == text || account.accountId == text;
+}
+
+}  // namespace
+
+QList<ForexAccount> ForexSession::sortLiveFirst(const QList<ForexAccount>& accounts) {
+  QList<ForexAccount> out;
+  out.reserve(accounts.size());
+  for (const ForexAccount& a : accounts) {
+    if (isLive(a)) out.append(a);
+  }
+  for (const ForexAccount& a : accounts) {
+    if (!isLive(a)) out.append(a);
+  }
+  return out;
+}
+
+std::optional<ForexAccount> ForexSession::pickPreferredAccount(const QList<ForexAccount>& accounts) const {
+  if (accounts.isEmpty()) return std::nullopt;
+  const QList<ForexAccount> sorted = sortLiveFirst(accounts);
+  // A saved account that is blocked is passed over, not a reason to stop looking.
+  if (const auto saved = prefs_->getString(kActiveAccountKey)) {
+    for (const ForexAccount& a : sorted) {
+      if (matches(a, *saved) && a.isTradable()) return a;
+    }
+  }
+  for (const ForexAccount& a : sorted) {
+    if (a.isTradable() && isLive(a)) return a;
+  }
+  for (const ForexAccount& a : sorted) {
+    if (a.isTradable()) return a;
+  }
+  return sorted.first();
+}
+
+void ForexSession::setActive(const std::optional<ForexAccount>& account) {
+  ++marketsGeneration_;  // a market answer asked for before this change is dropped
+  activeAccount_ = account;
+  emit activeAccountStream(account);
+  if (!account) {
+    emit liveBalanceStream(std::nullopt);
+    return;
+  }
+  prefs_->setString(kActiveAccountKey, account->id);
+  OrderedTextSet ids;
+  ids.add(account->id);
+  ids.add(account->accountId);
+  runDetached(socket_->subscribeAccounts(ids.items()));
+  runDetached(socket_->ensurePositionsSocket());
+  runDetached(refreshTickets());
+  if (const auto balance = balanceFor(account)) emit liveBalanceStream(balance);
+}
+
+QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
+  auto alive = alive_;
+  const QList<ForexAccount> answer = co_await service_->listAccounts();
+  if (!*alive) co_return answer;
+  accounts_ = sortLiveFirst(answer);
+  persistAccountsCache();
+  emit accountsStream(accounts_);
+
+  if (accounts_.isEmpty()) {
+    setActive(std::nullopt);
+    markets_.clear();
+    marketsBySymbol_.clear();
+    emit marketsStream(markets_);
+    runDetached(socket_->setAllowedPriceSymbols({}));
+    openPositions_.clear();
+    pendingOrders_.clear();
+    publishTickets(true);
+    co_return QList<ForexAccount>(accounts_);  // a copy: QCoro moves from a member handed to co_return
+  }
+
+  setActive(pickPreferredAccount(accounts_));
+  runDetached(refreshMarkets());
+  runDetached(refreshTickets());  // joins the refresh the activation started
+  // Follow every account after a refresh; a later selection narrows it again.
+  OrderedTextSet ids;
+  for (const ForexAccount& a : accounts_) ids.add(a.id);
+  for (const ForexAccount& a : accounts_) ids.add(a.accountId);
+  if (!ids.isEmpty()) {
+    try {
+      co_await socket_->subscribeAccounts(ids.items());
+    } catch (...) {
+      // The socket re-sends its subscriptions when it reconnects.
+    }
+    if (!*alive) co_return answer;
+  }
+  co_return QList<ForexAccount>(accounts_);
+}
+
+void ForexSession::selectAccount(const ForexAccount& account) {
+  setActive(account);
+  runDetached(refreshMarkets());
+}
+
+void ForexSession::selectAccountById(const QString& id) {
+  std::optional<ForexAccount> chosen;
+  if (const ForexAccount* match = accountMatching(id)) {
+    chosen = *match;
+  } else if (activeAccount_) {
+    chosen = activeAccount_;
+  } else if (!accounts_.isEmpty()) {
+    chosen = accounts_.first();
+  } else {
+    ForexAccount placeholder;  // record defaults: DEMO, ACTIVE, USD, no MT5 login
+    placeholder.id = id;
+    placeholder.accountId = id;
+    placeholder.type = QStringLiteral("DEMO");
+    placeholder.status = QStringLiteral("ACTIVE");
+    placeholder.balance = 0;
+    placeholder.currency = QStringLiteral("USD");
+    placeholder.mt5Status = QStringLiteral("NOT_REQUESTED");
+    chosen = placeholder;
+  }
+  setActive(chosen);
+  runDetached(refreshMarkets());
+}
+
+const ForexAccount* ForexSession::accountMatching(const QString& text) const {
+  for (const ForexAccount& a : accounts_) {
+    if (matches(a, text)) return &a;
+  }
+  return nullptr;
+}
+
+std::optional<ForexAccountBalanceUpdate> ForexSession::balanceFor(const std::optional<ForexAccount>& account) const {
+  if (!account) return std::nullopt;
+  if (const auto* byId = balances_.find(account->id)) return *byId;
+  return balances_.value(account->accountId);
+}
+
+void ForexSession::onBalance(const ForexAccountBalanceUpdate& update) {
+  balances_.insert(update.accountId, update);
+  if (const ForexAccount* account = accountMatching(update.accountId)) {
+    const ForexAccount matched = *account;
+    balances_.insert(matched.id, update);
+    balances_.insert(matched.accountId, update);
+  }
+  emit allBalancesStream(balances_);
+  if (activeAccount_ && matches(*activeAccount_, update.accountId)) emit liveBalanceStream(update);
+}
+
+}  // namespace qv

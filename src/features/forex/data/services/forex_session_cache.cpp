@@ -1,0 +1,103 @@
+// The session's caches in the preferences store: the last prices, accounts and
+// open positions, shown at start before the backend answers.
+#include "core/storage/preferences_store.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+
+namespace qv {
+
+namespace {
+
+template <class T>
+void writeArray(PreferencesStore& prefs, const QString& key, const QList<T>& items) {
+  Json array = Json::array();
+  for (const T& item : items) array.push_back(item.toJson());
+  prefs.setString(key, json::toQString(array.dump()));
+}
+
+// The JSON objects of a stored array; none when the key is missing or empty, or
+// its text is not a JSON array.
+std::optional<QList<Json>> storedObjects(const PreferencesStore& prefs, const QString& key) {
+  const auto text = prefs.getString(key);
+  if (!text || text->isEmpty()) return std::nullopt;
+  const Json parsed = json::parse(json::toStd(*text));
+  if (!parsed.is_array()) return std::nullopt;
+  QList<Json> out;
+  for (const Json& item : parsed) {
+    if (item.is_object()) out.append(item);
+  }
+  return out;
+}
+
+}  // namespace
+
+void ForexSession::onPriceTick() {
+  // One clock read per tick; the cache is written at most once per interval.
+  const qint64 now = clock_.nowMs();
+  if (now - lastPricesPersistMs_ <= kPricesPersistIntervalMs) return;
+  lastPricesPersistMs_ = now;
+  persistPricesCache();
+}
+
+void ForexSession::persistPricesCache() {
+  const QList<ForexPriceTick> ticks = socket_->latestPricesInArrivalOrder(kMaxCachedPrices);
+  if (ticks.isEmpty()) return;  // the previous value stays
+  writeArray(*prefs_, kCachedPricesKey, ticks);
+}
+
+void ForexSession::persistAccountsCache() { writeArray(*prefs_, kCachedAccountsKey, accounts_); }
+
+void ForexSession::persistPositionsCache() { writeArray(*prefs_, kCachedPositionsKey, openPositions_); }
+
+void ForexSession::hydrateCachedState() {
+  // Three independent blocks: one that cannot be read leaves the others alone.
+  try {
+    if (const auto objects = storedObjects(*prefs_, kCachedPricesKey)) {
+      QList<ForexPriceTick> ticks;
+      for (const Json& o : *objects) ticks.append(ForexPriceTick::fromJson(o, QStringLiteral("cache")));
+      socket_->seedCachedPrices(ticks);
+    }
+  } catch (...) {
+  }
+
+  try {
+    if (accounts_.isEmpty()) {
+      if (const auto objects = storedObjects(*prefs_, kCachedAccountsKey)) {
+        QList<ForexAccount> restored;
+        for (const Json& o : *objects) {
+          ForexAccount a = ForexAccount::fromJson(o);
+          if (!a.id.isEmpty()) restored.append(a);
+        }
+        restored = sortLiveFirst(restored);
+        if (!restored.isEmpty()) {
+          accounts_ = restored;
+          // Set directly: no subscription, no saved id and no refresh until initialize asks.
+          activeAccount_ = pickPreferredAccount(accounts_);
+          emit accountsStream(accounts_);
+          emit activeAccountStream(activeAccount_);
+        }
+      }
+    }
+  } catch (...) {
+  }
+
+  try {
+    if (openPositions_.isEmpty()) {
+      if (const auto objects = storedObjects(*prefs_, kCachedPositionsKey)) {
+        QList<ForexPosition> restored;
+        for (const Json& o : *objects) {
+          ForexPosition p = ForexPosition::fromJson(o);
+          if (p.id.isEmpty() || p.status.toUpper() != u"OPEN" || !belongsToActiveAccount(p)) continue;
+          restored.append(p);
+        }
+        if (!restored.isEmpty()) {
+          openPositions_ = restored;
+          publishTickets(false);  // restoring does not rewrite the cache
+        }
+      }
+    }
+  } catch (...) {
+  }
+}
+
+}  // namespace qv

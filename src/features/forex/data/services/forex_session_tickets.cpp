@@ -1,0 +1,167 @@
+// Ticket refresh (open positions and pending orders) and pushed position updates.
+#include "core/async/detached.h"
+#include "core/utils/ordered_text_set.h"
+#include "core/utils/symbol_text.h"
+#include "features/forex/data/services/forex_service.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+
+namespace qv {
+
+namespace {
+
+const QString kOpen = QStringLiteral("OPEN");
+
+QStringList idsOf(const QList<ForexPosition>& positions) {
+  QStringList ids;
+  ids.reserve(positions.size());
+  for (const ForexPosition& p : positions) ids.append(p.id);
+  return ids;
+}
+
+bool samePlacement(const ForexPosition& a, const ForexPosition& b) {
+  return a.entryPrice == b.entryPrice && a.stopLossPrice == b.stopLossPrice &&
+         a.takeProfitPrice == b.takeProfitPrice && a.lots == b.lots;
+}
+
+}  // namespace
+
+QCoro::Task<void> ForexSession::refreshTickets() {
+  const QString wanted = activeAccountId();
+  if (ticketsInFlight_.isRunning()) {
+    if (ticketsInFlightAccountId_ == wanted) {
+      co_await ticketsInFlight_;
+      co_return;
+    }
+    // The running refresh asked for another account and will drop its answer:
+    // one more refresh follows it, shared by everybody who asks meanwhile.
+    if (!ticketsFollowUp_.isRunning()) ticketsFollowUp_ = SharedTask<void>(refreshAfter(ticketsInFlight_));
+    co_await ticketsFollowUp_;
+    co_return;
+  }
+  ticketsInFlightAccountId_ = wanted;
+  ticketsInFlight_ = SharedTask<void>(doRefreshTickets());
+  co_await ticketsInFlight_;
+}
+
+QCoro::Task<void> ForexSession::refreshAfter(SharedTask<void> running) {
+  auto alive = alive_;
+  co_await running;  // never fails
+  if (!*alive) co_return;
+  co_await refreshTickets();
+}
+
+QCoro::Task<QList<ForexOrder>> ForexSession::ordersOrEmpty(QString accountId) {
+  try {
+    co_return co_await service_->listOrders(accountId, kOpen);
+  } catch (...) {
+    co_return QList<ForexOrder>();  // a failed orders request counts as no pending orders
+  }
+}
+
+QCoro::Task<void> ForexSession::doRefreshTickets() {
+  if (!activeAccount_) {
+    openPositions_.clear();
+    pendingOrders_.clear();
+    publishTickets(true);
+    co_return;
+  }
+  const QString id = activeAccount_->id;
+  auto alive = alive_;
+  runDetached(socket_->ensurePositionsSocket());
+
+  // Both requests run side by side; the orders one never fails.
+  QCoro::Task<QList<ForexOrder>> ordersRequest = ordersOrEmpty(id);
+  QList<ForexPosition> positions;
+  bool positionsOk = true;
+  try {
+    positions = co_await service_->listPositions(id, kOpen);
+  } catch (...) {
+    positionsOk = false;
+  }
+  const QList<ForexOrder> orders = co_await ordersRequest;
+  if (!*alive || !positionsOk) co_return;
+  if (activeAccountId() != id || !activeAccount_) co_return;  // the account changed meanwhile
+
+  QList<ForexPosition> open;
+  for (const ForexPosition& p : positions) {
+    if (p.isLiveOpen()) open.append(p);
+  }
+  QList<ForexOrder> pending;
+  for (const ForexOrder& o : orders) {
+    if (o.type.toUpper() != u"MARKET") pending.append(o);
+  }
+  openPositions_ = open;
+  pendingOrders_ = pending;
+  publishTickets(true);
+
+  if (!openPositions_.isEmpty()) runDetached(socket_->subscribePrices(priceSymbolsForPositions(openPositions_)));
+  try {
+    // Also with no positions: the socket then forgets its position ids.
+    co_await socket_->subscribePositions(idsOf(openPositions_));
+  } catch (...) {
+    // The socket re-sends its subscriptions when it reconnects.
+  }
+}
+
+void ForexSession::publishTickets(bool persist) {
+  if (persist) persistPositionsCache();
+  const QList<ForexPosition> positions = openPositions_;
+  const QList<ForexOrder> orders = pendingOrders_;
+  emit openPositionsStream(positions);
+  emit pendingOrdersStream(orders);
+}
+
+bool ForexSession::belongsToActiveAccount(const ForexPosition& position) const {
+  if (!activeAccount_) return true;
+  const QString owner = position.accountId.value_or(QString());
+  return owner.isEmpty() || owner == activeAccount_->id || owner == activeAccount_->accountId;
+}
+
+void ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions) {
+  if (positions.isEmpty()) return;
+  InsertionOrderedMap<QString, ForexPosition> held;
+  for (const ForexPosition& p : openPositions_) held.insert(p.id, p);
+  bool changed = false;
+  for (const ForexPosition& pushed : positions) {
+    if (!belongsToActiveAccount(pushed)) continue;
+    if (pushed.isLiveOpen()) {
+      // Only a new entry, stop, target or size replaces the held record; live
+      // profit comes from prices, and the next refresh renews the rest.
+      const ForexPosition* known = held.find(pushed.id);
+      if (known && samePlacement(*known, pushed)) continue;
+      held.insert(pushed.id, pushed);
+      changed = true;
+    } else if (held.remove(pushed.id)) {
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  openPositions_ = held.values();
+  publishTickets(true);
+  runDetached(socket_->subscribePositions(idsOf(openPositions_)));
+}
+
+void ForexSession::scheduleOrderEventRefresh() {
+  // A burst of events closer than the delay leads to one refresh after the last.
+  orderEventRefreshTimer_ = clock_.singleShot(kOrderEventRefreshDelayMs, this, [this] { runDetached(refreshTickets()); });
+}
+
+QStringList ForexSession::priceSymbolsForPositions(const QList<ForexPosition>& positions) {
+  OrderedTextSet out;
+  for (const ForexPosition& p : positions) {
+    const QString symbol = p.symbol.trimmed().toUpper();
+    if (symbol.isEmpty()) continue;
+    out.add(symbol);
+    if (isSixAsciiLetters(symbol)) {
+      const QString quote = symbol.right(3);
+      if (quote != u"USD") {
+        out.add(quote + QStringLiteral("USD"));
+        out.add(QStringLiteral("USD") + quote);
+      }
+    }
+  }
+  return out.items();
+}
+
+}  // namespace qv

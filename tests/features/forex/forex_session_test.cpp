@@ -1,0 +1,592 @@
+#include "features/forex/forex_session_test.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+#include "core/errors/exceptions.h"
+#include "features/forex/forex_session_harness.h"
+#include "injection/forex_registrations.h"
+#include "injection/forex_session_registration.h"
+#include "injection/forex_socket_registration.h"
+#include "injection/service_registry.h"
+
+using namespace qv;
+using test::account;
+using test::ForexSessionHarness;
+using test::idsOf;
+using test::record;
+using test::market;
+
+namespace {
+
+QStringList symbolsOf(const QList<ForexMarket>& markets) {
+  QStringList out;
+  for (const auto& m : markets) out.append(m.symbol);
+  return out;
+}
+
+qint64 utcMs(const char* iso) {
+  return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC().toMSecsSinceEpoch();
+}
+
+}  // namespace
+
+// ---- Start-up ------------------------------------------------------------------------
+
+void ForexSessionTest::initialisesWithStoredPreferredAccount() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("l1", "2001", "LIVE"), account("d1", "1001", "DEMO")});
+  h.marketsByAccount["d1"] = Json::array(
+      {market("EURUSD", "ACTIVE", "forex"), market("GBPUSD", "ACTIVE", "forex"), market("XAUUSD", "ACTIVE", "metals")});
+  h.prefs->setString(ForexSession::kActiveAccountKey, "d1");
+
+  test::await(h.s().initialize());
+  QVERIFY(test::waitUntil([&] { return h.s().markets().size() == 3; }));
+  QCOMPARE(h.s().activeAccount()->id, QStringLiteral("d1"));
+  QCOMPARE(idsOf(h.s().accounts()), QStringList({"l1", "d1"}));
+  QVERIFY(h.countFor(test::kMarketsPath, "d1") >= 1);
+  QVERIFY(h.countFor(test::kPositionsPath, "d1") >= 1);
+
+  // One status request per group, then the statuses are known.
+  QVERIFY(test::waitUntil([&] { return h.s().marketStatusFor("XAUUSD").has_value(); }));
+  QVERIFY(h.s().marketStatusFor("eurusd")->isOpen);
+  QCOMPARE(h.server.countTo(test::kStatusPath), 2);
+
+  // The socket quotes the account's symbols and follows its accounts.
+  QVERIFY(test::waitUntil(
+      [&] { return h.socket->effectivePriceSymbols() == QStringList({"EURUSD", "GBPUSD", "XAUUSD"}); }));
+  QVERIFY(test::waitUntil([&] {
+    for (const QString& f : h.frames()) {
+      if (f.contains("subscribe_accounts") && f.contains("1001") && f.contains("2001")) return true;
+    }
+    return false;
+  }));
+
+  // A watchlist edit persists and survives a new session object.
+  auto saved = record<QStringList>(h.s(), &ForexSession::watchlistStream);
+  h.s().addQuote("gbpusd");
+  QCOMPARE(*saved, QList<QStringList>{QStringList({"GBPUSD"})});
+  QCOMPARE(h.prefs->getStringList(ForexSession::kWatchlistKey), QStringList({"GBPUSD"}));
+  h.settle();
+  h.newSession();
+  QCOMPARE(h.s().watchlist(), QStringList({"GBPUSD"}));
+  test::await(h.s().initialize());
+  QVERIFY(test::waitUntil([&] { return h.s().markets().size() == 3; }));
+  QCOMPARE(symbolsOf(h.s().quotesForDisplay()), QStringList({"GBPUSD"}));
+  h.settle();
+}
+
+void ForexSessionTest::defaultSymbolAndInterval_data() {
+  QTest::addColumn<QVariant>("storedSymbol");
+  QTest::addColumn<QVariant>("storedInterval");
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<QString>("interval");
+  QTest::newRow("nothing stored") << QVariant() << QVariant() << "EURUSD" << "15m";
+  QTest::newRow("empty texts") << QVariant("") << QVariant("") << "EURUSD" << "15m";
+  QTest::newRow("stored") << QVariant("GBPUSD") << QVariant("1h") << "GBPUSD" << "1h";
+}
+
+void ForexSessionTest::defaultSymbolAndInterval() {
+  QFETCH(QVariant, storedSymbol);
+  QFETCH(QVariant, storedInterval);
+  QFETCH(QString, symbol);
+  QFETCH(QString, interval);
+  ForexSessionHarness h;
+  if (storedSymbol.isValid()) h.prefs->setString(ForexSession::kActiveSymbolKey, storedSymbol.toString());
+  if (storedInterval.isValid()) h.prefs->setString(ForexSession::kChartIntervalKey, storedInterval.toString());
+  QCOMPARE(h.s().activeSymbol(), QStringLiteral("EURUSD"));
+  test::await(h.s().initialize());
+  QCOMPARE(h.s().activeSymbol(), symbol);
+  QCOMPARE(h.s().chartInterval(), interval);
+  QVERIFY(h.waitForRequests(test::kAccountsPath, 1));
+  h.settle();
+}
+
+// ---- Accounts and balances -----------------------------------------------------------
+
+void ForexSessionTest::preferredAccount_data() {
+  QTest::addColumn<QByteArray>("accounts");
+  QTest::addColumn<QString>("saved");
+  QTest::addColumn<QString>("chosen");
+  QTest::addColumn<QStringList>("order");
+  const QByteArray three = R"([{"id":"d1","accountId":"1001","type":"DEMO"},
+    {"id":"l1","accountId":"2001","type":"LIVE","status":"CLOSED"},
+    {"id":"l2","accountId":"2002","type":"live"}])";
+  const QStringList liveFirst = {"l1", "l2", "d1"};
+  QTest::newRow("no saved id: first tradable LIVE") << three << "" << "l2" << liveFirst;
+  QTest::newRow("saved demo") << three << "d1" << "d1" << liveFirst;
+  QTest::newRow("saved blocked live is passed over") << three << "l1" << "l2" << liveFirst;
+  QTest::newRow("saved login, id written back") << three << "1001" << "d1" << liveFirst;
+  QTest::newRow("all blocked: first of LIVE-first order")
+      << QByteArray(R"([{"id":"d1","type":"DEMO","status":"  banned "},
+                       {"id":"l1","type":"LIVE","status":"CLOSED"},
+                       {"id":"l2","type":"LIVE","status":"suspended"}])")
+      << "" << "l1" << liveFirst;
+  QTest::newRow("empty status is tradable")
+      << QByteArray(R"([{"id":"d1","type":"DEMO","status":""},{"id":"l1","type":"LIVE","status":"DISABLED"}])") << ""
+      << "d1" << QStringList({"l1", "d1"});
+}
+
+void ForexSessionTest::preferredAccount() {
+  QFETCH(QByteArray, accounts);
+  QFETCH(QString, saved);
+  QFETCH(QString, chosen);
+  QFETCH(QStringList, order);
+  ForexSessionHarness h;
+  h.accounts = json::parse(accounts);
+  if (!saved.isEmpty()) h.prefs->setString(ForexSession::kActiveAccountKey, saved);
+  auto published = record<QList<ForexAccount>>(h.s(), &ForexSession::accountsStream);
+
+  const auto answer = test::await(h.s().refreshAccounts());
+  QCOMPARE(idsOf(answer), order);
+  QCOMPARE(idsOf(h.s().accounts()), order);
+  QCOMPARE(published->size(), 1);
+  QCOMPARE(h.s().activeAccount()->id, chosen);
+  QCOMPARE(h.prefs->getString(ForexSession::kActiveAccountKey), chosen);
+  QCOMPARE(json::parse(json::toStd(*h.prefs->getString(ForexSession::kCachedAccountsKey))).size(),
+           size_t(order.size()));
+  h.loadAccounts();
+}
+
+void ForexSessionTest::emptyAccountListClearsMarketsAndTickets() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.marketsByAccount["a1"] = Json::array({market("EURUSD")});
+  h.positionsByAccount["a1"] = Json::array({test::position("p1", "EURUSD")});
+  h.ordersByAccount["a1"] = Json::array({Json{{"id", "o1"}, {"symbol", "EURUSD"}, {"type", "LIMIT"}}});
+  h.loadAccounts();
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 1 && h.s().markets().size() == 1; }));
+  QCOMPARE(h.s().pendingOrders().size(), 1);
+
+  auto active = record<std::optional<ForexAccount>>(h.s(), &ForexSession::activeAccountStream);
+  auto live = record<std::optional<ForexAccountBalanceUpdate>>(h.s(), &ForexSession::liveBalanceStream);
+  auto markets = record<QList<ForexMarket>>(h.s(), &ForexSession::marketsStream);
+  auto positions = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
+  auto orders = record<QList<ForexOrder>>(h.s(), &ForexSession::pendingOrdersStream);
+
+  h.accounts = Json::array();
+  QVERIFY(test::await(h.s().refreshAccounts()).isEmpty());
+  QVERIFY(!h.s().activeAccount());
+  QVERIFY(h.s().markets().isEmpty());
+  QVERIFY(h.s().openPositions().isEmpty());
+  QVERIFY(h.s().pendingOrders().isEmpty());
+  QCOMPARE(active->size(), 1);
+  QVERIFY(!active->first());
+  QCOMPARE(live->size(), 1);
+  QVERIFY(!live->first());
+  QCOMPARE(markets->size(), 1);
+  QVERIFY(markets->first().isEmpty());
+  QCOMPARE(positions->size(), 1);
+  QVERIFY(positions->first().isEmpty());
+  QCOMPARE(orders->size(), 1);
+  QCOMPARE(h.prefs->getString(ForexSession::kCachedAccountsKey), QStringLiteral("[]"));
+  QCOMPARE(h.prefs->getString(ForexSession::kCachedPositionsKey), QStringLiteral("[]"));
+  h.settle();
+}
+
+void ForexSessionTest::failedAccountFetchReachesCallerAndKeepsState() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.loadAccounts();
+  const QString cached = *h.prefs->getString(ForexSession::kCachedAccountsKey);
+  h.server.enqueue("GET", test::kAccountsPath, backend::Reply::json(Json{{"message", "Server down"}}, 500));
+  QVERIFY_THROWS_EXCEPTION(AppException, test::await(h.s().refreshAccounts()));
+  QCOMPARE(idsOf(h.s().accounts()), QStringList({"a1"}));
+  QCOMPARE(h.s().activeAccount()->id, QStringLiteral("a1"));
+  QCOMPARE(*h.prefs->getString(ForexSession::kCachedAccountsKey), cached);
+}
+
+void ForexSessionTest::selectAccountByIdMakesDemoPlaceholder() {
+  ForexSessionHarness h;
+  h.s().selectAccountById("x9");
+  const auto placeholder = h.s().activeAccount();
+  QVERIFY(placeholder);
+  QCOMPARE(placeholder->id, QStringLiteral("x9"));
+  QCOMPARE(placeholder->accountId, QStringLiteral("x9"));
+  QCOMPARE(placeholder->type, QStringLiteral("DEMO"));
+  QCOMPARE(placeholder->status, QStringLiteral("ACTIVE"));
+  QCOMPARE(placeholder->currency, QStringLiteral("USD"));
+  QCOMPARE(placeholder->mt5Status, QStringLiteral("NOT_REQUESTED"));
+  QVERIFY(!placeholder->leverage);
+  QCOMPARE(h.prefs->getString(ForexSession::kActiveAccountKey), QStringLiteral("x9"));
+  QVERIFY(h.waitForRequests(test::kMarketsPath, 1));
+
+  h.accounts = Json::array({account("a1", "1001", "LIVE"), account("a2", "2002", "DEMO")});
+  h.loadAccounts();
+  h.s().selectAccountById("unknown");  // keeps the active account
+  QCOMPARE(h.s().activeAccount()->id, QStringLiteral("a1"));
+  h.s().selectAccountById("2002");  // matched by its login
+  QCOMPARE(h.s().activeAccount()->id, QStringLiteral("a2"));
+  QCOMPARE(h.prefs->getString(ForexSession::kActiveAccountKey), QStringLiteral("a2"));
+  h.settle();
+}
+
+void ForexSessionTest::balancePushStoredUnderLoginAndId() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE"), account("a2", "2002", "DEMO")});
+  test::await(h.s().initialize());
+  QVERIFY(test::waitUntil([&] { return h.s().activeAccount() && h.peer() && h.peer()->isOpen(); }));
+  QVERIFY(test::waitUntil([&] { return h.server.countTo(test::kMarketsPath) > 0; }));
+  const ForexBalanceMap before = h.s().liveBalances();
+  auto live = record<std::optional<ForexAccountBalanceUpdate>>(h.s(), &ForexSession::liveBalanceStream);
+  auto all = record<ForexBalanceMap>(h.s(), &ForexSession::allBalancesStream);
+
+  h.push(Json{{"type", "account_balance_update"}, {"accountId", "1001"}, {"data", Json{{"balance", 500}}}});
+  QVERIFY(test::waitUntil([&] { return !all->isEmpty(); }));
+  QCOMPARE(all->last().keys(), QList<QString>({"1001", "a1"}));
+  QCOMPARE(h.s().balanceFor(h.s().accounts().first())->balance, 500.0);
+  QCOMPARE(h.s().liveBalance()->balance, 500.0);
+  QCOMPARE(live->size(), 1);
+  QVERIFY(before.isEmpty());  // a snapshot taken before the push
+
+  // A push of another account is stored and published, but is not the live balance.
+  h.push(Json{{"type", "account_balance_update"}, {"accountId", "9999"}, {"data", Json{{"balance", 7}}}});
+  QVERIFY(test::waitUntil([&] { return all->size() == 2; }));
+  QCOMPARE(all->last().keys(), QList<QString>({"1001", "a1", "9999"}));
+  QCOMPARE(live->size(), 1);
+  h.settle();
+}
+
+// ---- Dezivoz, statuses, watchlist ----------------------------------------------------
+
+void ForexSessionTest::staleMarketAnswerIsDropped() {
+  ForexSessionHarness h;
+  const auto a = ForexAccount::fromJson(account("A", "1", "LIVE"));
+  const auto b = ForexAccount::fromJson(account("B", "2", "LIVE"));
+  h.marketsByAccount["B"] = Json::array({market("GBPUSD")});
+  auto published = record<QList<ForexMarket>>(h.s(), &ForexSession::marketsStream);
+
+  // A's answer is slow and arrives after the switch to B.
+  h.server.enqueue("GET", test::kMarketsPath, backend::Reply::json(Json::array({market("EURUSD")})).after(400));
+  h.s().selectAccount(a);
+  QVERIFY(h.waitForRequests(test::kMarketsPath, 1));
+  h.s().selectAccount(b);
+  QVERIFY(test::waitUntil([&] { return symbolsOf(h.s().markets()) == QStringList({"GBPUSD"}); }));
+  QTest::qWait(600);
+  QCOMPARE(symbolsOf(h.s().markets()), QStringList({"GBPUSD"}));
+  QCOMPARE(published->size(), 1);
+  QCOMPARE(h.countFor(test::kMarketsPath, "A"), 1);
+
+  // Two refreshes in a row: only the second answer is applied.
+  h.server.enqueue("GET", test::kMarketsPath, backend::Reply::json(Json::array({market("USDJPY")})).after(300));
+  h.marketsByAccount["B"] = Json::array({market("AUDUSD")});
+  auto first = h.s().refreshMarkets();
+  auto second = h.s().refreshMarkets();
+  QCOMPARE(symbolsOf(test::await(std::move(second))), QStringList({"AUDUSD"}));
+  QCOMPARE(symbolsOf(test::await(std::move(first))), QStringList({"AUDUSD"}));
+  QCOMPARE(symbolsOf(h.s().markets()), QStringList({"AUDUSD"}));
+  h.settle();
+}
+
+void ForexSessionTest::statusKeys_data() {
+  QTest::addColumn<QByteArray>("market");
+  QTest::addColumn<QString>("key");
+  QTest::newRow("category padded") << QByteArray(R"({"symbol":"EURUSD","category":" fx "})") << "CATEGORY:FX";
+  QTest::newRow("no category") << QByteArray(R"({"symbol":"eurusd"})") << "SYMBOL:EURUSD";
+  QTest::newRow("blank category") << QByteArray(R"({"symbol":"gbpusd","category":"   "})") << "SYMBOL:GBPUSD";
+}
+
+void ForexSessionTest::statusKeys() {
+  QFETCH(QByteArray, market);
+  QFETCH(QString, key);
+  QCOMPARE(ForexSession::marketStatusKey(ForexMarket::fromJson(json::parse(market))), key);
+}
+
+void ForexSessionTest::statusFreshnessAndSharedRequests() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  Json markets = Json::array();
+  for (const char* s : {"EURUSD", "GBPUSD", "USDJPY", "USDCHF", "USDCAD", "AUDUSD", "NZDUSD", "EURGBP", "EURJPY",
+                        "GBPJPY"}) {
+    markets.push_back(market(s, "ACTIVE", "forex"));
+  }
+  markets.push_back(market("XAUUSD", "ACTIVE", "metals"));
+  h.marketsByAccount["a1"] = markets;
+  auto published = record<ForexMarketStatusMap>(h.s(), &ForexSession::marketStatusesStream);
+  h.loadAccounts();
+  // Ten markets of one category and one of another: two requests.
+  QVERIFY(test::waitUntil([&] { return published->size() == 1; }));
+  QCOMPARE(h.server.countTo(test::kStatusPath), 2);
+  QStringList keys = published->first().keys();
+  keys.sort();  // in the order the answers arrived
+  QCOMPARE(keys, QStringList({"CATEGORY:FOREX", "CATEGORY:METALS"}));
+
+  const QList<ForexMarket> list = h.s().markets();
+  test::await(h.s().refreshMarketStatuses(list));  // fresh: nothing asked, nothing published
+  QCOMPARE(h.server.countTo(test::kStatusPath), 2);
+  QCOMPARE(published->size(), 1);
+  h.clock.advance(44'000);
+  test::await(h.s().refreshMarketStatuses(list));
+  QCOMPARE(h.server.countTo(test::kStatusPath), 2);
+  h.clock.advance(1'000);
+  test::await(h.s().refreshMarketStatuses(list));
+  QCOMPARE(h.server.countTo(test::kStatusPath), 4);
+  QCOMPARE(published->size(), 2);
+
+  // Overlapping refreshes share one request per key.
+  h.clock.advance(45'000);
+  h.statusReply = [](const backend::RecordedRequest&) {
+    return backend::Reply::json(Json{{"isOpen", false}}).after(200);
+  };
+  auto one = h.s().refreshMarketStatuses(list);
+  auto two = h.s().refreshMarketStatuses(list);
+  test::await(std::move(one));
+  test::await(std::move(two));
+  QCOMPARE(h.server.countTo(test::kStatusPath), 6);
+  QVERIFY(!h.s().isMarketOpen("EURUSD"));
+
+  // A failed request fails the refresh; the statuses that arrived stay stored.
+  h.clock.advance(45'000);
+  h.statusReply = [](const backend::RecordedRequest& r) {
+    if (r.query.queryItemValue("category") == "metals") return backend::Reply::json(Json{{"message", "x"}}, 500);
+    return backend::Reply::json(Json{{"isOpen", true}});
+  };
+  QVERIFY_THROWS_EXCEPTION(AppException, test::await(h.s().refreshMarketStatuses(list)));
+  QVERIFY(h.s().isMarketOpen("EURUSD"));
+  QCOMPARE(published->size(), 4);
+}
+
+void ForexSessionTest::activeSymbolMovesToFirstAllowed() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.marketsByAccount["a1"] = Json::array({market("EURUSD", "SUSPENDED"), market("gbpusd", "open"), market("USDJPY")});
+  auto symbols = record<QString>(h.s(), &ForexSession::activeSymbolStream);
+  h.loadAccounts();
+  QVERIFY(test::waitUntil([&] { return !symbols->isEmpty(); }));
+  QCOMPARE(*symbols, QStringList({"GBPUSD"}));
+  QCOMPARE(h.s().activeSymbol(), QStringLiteral("GBPUSD"));
+  QCOMPARE(h.prefs->getString(ForexSession::kActiveSymbolKey), QStringLiteral("GBPUSD"));
+  QCOMPARE(h.s().allowedQuoteSymbols(), QStringList({"GBPUSD", "USDJPY"}));
+  QCOMPARE(h.s().marketFor("GbpUsd")->symbol, QStringLiteral("gbpusd"));
+  QVERIFY(!h.s().marketFor(" GBPUSD"));
+}
+
+void ForexSessionTest::watchlistNormalisation() {
+  ForexSessionHarness h;
+  QVERIFY(h.s().watchlist().isEmpty());
+  h.prefs->setStringList(ForexSession::kWatchlistKey, {" eurusd", "", "GBPUSD", "  "});
+  QCOMPARE(h.s().watchlist(), QStringList({"EURUSD", "GBPUSD"}));
+}
+
+void ForexSessionTest::watchlistEditsKeepKnownSymbols() {
+  ForexSessionHarness h;
+  h.s().setWatchlist({"EURUSD"});  // no markets loaded: nothing is known
+  QCOMPARE(h.prefs->getStringList(ForexSession::kWatchlistKey), QStringList());
+
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.marketsByAccount["a1"] = Json::array({market("EURUSD"), market("GBPUSD"), market("USDJPY", "SUSPENDED")});
+  h.loadAccounts();
+  QVERIFY(test::waitUntil([&] { return h.s().markets().size() == 3; }));
+  h.s().setWatchlist({"usdjpy", "XXXYYY", "eurusd"});
+  QCOMPARE(h.s().watchlist(), QStringList({"USDJPY", "EURUSD"}));
+  h.s().addQuote("gbpusd");
+  h.s().addQuote("EURUSD");
+  QCOMPARE(h.s().watchlist(), QStringList({"USDJPY", "EURUSD", "GBPUSD"}));
+  h.s().removeQuote("usdjpy");
+  QCOMPARE(h.s().watchlist(), QStringList({"EURUSD", "GBPUSD"}));
+
+  // A write that fails publishes nothing and reaches the caller.
+  auto saved = record<QStringList>(h.s(), &ForexSession::watchlistStream);
+  h.prefs->failWrites = true;
+  QVERIFY_THROWS_EXCEPTION(CacheException, h.s().addQuote("USDJPY"));
+  QVERIFY(saved->isEmpty());
+  h.prefs->failWrites = false;
+}
+
+void ForexSessionTest::removingFromEmptyWatchlistListsEveryOther() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.marketsByAccount["a1"] = Json::array({market("EURUSD"), market("GBPUSD"), market("USDJPY", "SUSPENDED")});
+  h.loadAccounts();
+  QVERIFY(test::waitUntil([&] { return h.s().markets().size() == 3; }));
+  auto saved = record<QStringList>(h.s(), &ForexSession::watchlistStream);
+  h.s().removeQuote("GBPUSD");
+  QCOMPARE(h.prefs->getStringList(ForexSession::kWatchlistKey), QStringList({"EURUSD", "USDJPY"}));
+  QCOMPARE(*saved, (QList<QStringList>{QStringList({"EURUSD", "USDJPY"})}));
+}
+
+void ForexSessionTest::displayFollowsServerOrder() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.marketsByAccount["a1"] =
+      Json::array({market("EURUSD"), market("GBPUSD"), market("USDJPY"), market("USDCHF", "SUSPENDED")});
+  h.loadAccounts();
+  QVERIFY(test::waitUntil([&] { return h.s().markets().size() == 4; }));
+  // An empty watchlist shows every active market and offers nothing to add.
+  QCOMPARE(symbolsOf(h.s().quotesForDisplay()), QStringList({"EURUSD", "GBPUSD", "USDJPY"}));
+  QVERIFY(h.s().quotesAvailableToAdd().isEmpty());
+  h.s().setWatchlist({"USDJPY", "EURUSD"});
+  QCOMPARE(symbolsOf(h.s().quotesForDisplay()), QStringList({"EURUSD", "USDJPY"}));
+  QCOMPARE(symbolsOf(h.s().quotesAvailableToAdd()), QStringList({"GBPUSD"}));
+}
+
+void ForexSessionTest::chartIntervalWritesOnlyChanges() {
+  ForexSessionHarness h;
+  h.s().selectChartInterval("15m");
+  h.s().selectChartInterval("   ");
+  QVERIFY(!h.prefs->containsKey(ForexSession::kChartIntervalKey));
+  h.s().selectChartInterval(" 1h ");
+  QCOMPARE(h.s().chartInterval(), QStringLiteral("1h"));
+  QCOMPARE(h.prefs->getString(ForexSession::kChartIntervalKey), QStringLiteral("1h"));
+
+  // A symbol is published every time it is chosen, also unchanged; blanks are ignored.
+  auto symbols = record<QString>(h.s(), &ForexSession::activeSymbolStream);
+  h.s().selectSymbol(" gbpusd ");
+  h.s().selectSymbol("GBPUSD");
+  h.s().selectSymbol("  ");
+  QCOMPARE(*symbols, QStringList({"GBPUSD", "GBPUSD"}));
+  QCOMPARE(h.prefs->getString(ForexSession::kActiveSymbolKey), QStringLiteral("GBPUSD"));
+}
+
+// ---- Live profit and market hours ----------------------------------------------------
+
+void ForexSessionTest::profit_data() {
+  QTest::addColumn<QByteArray>("position");
+  QTest::addColumn<QByteArray>("tick");
+  QTest::addColumn<double>("expected");
+  const QByteArray eurTick = R"({"symbol":"EURUSD","bid":1.1010,"ask":1.1012,"price":1.1011})";
+  QTest::newRow("buy at the bid") << QByteArray(R"({"symbol":"EURUSD","side":"BUY","lots":1,"entryPrice":1.1})")
+                                  << eurTick << 100.0;
+  QTest::newRow("sell at the ask") << QByteArray(R"({"symbol":"EURUSD","side":"SELL","lots":1,"entryPrice":1.1})")
+                                   << eurTick << -120.0;
+  QTest::newRow("yen converted with USDJPY")
+      << QByteArray(R"({"symbol":"USDJPY","side":"SELL","lots":0.5,"entryPrice":150})")
+      << QByteArray(R"({"symbol":"USDJPY","bid":148.98,"ask":149,"price":149})") << 50'000.0 / 149.0;
+  QTest::newRow("gold without market: size 100")
+      << QByteArray(R"({"symbol":"XAUUSD","side":"BUY","lots":0.1,"entryPrice":2000})")
+      << QByteArray(R"({"symbol":"XAUUSD","bid":2010,"ask":2010.5,"price":2010})") << 100.0;
+  QTest::newRow("BTCUSD without market: size 100000")
+      << QByteArray(R"({"symbol":"BTCUSD","side":"BUY","lots":0.01,"entryPrice":40000})")
+      << QByteArray(R"({"symbol":"BTCUSD","bid":40000.1,"price":40000.1})") << 100.0;
+  QTest::newRow("US30 without market: size 1")
+      << QByteArray(R"({"symbol":"US30","side":"BUY","lots":1,"entryPrice":35000})")
+      << QByteArray(R"({"symbol":"US30","bid":35010,"price":35010})") << 10.0;
+  QTest::newRow("no rate: the server's profit")
+      << QByteArray(R"({"symbol":"EURGBP","side":"BUY","lots":1,"entryPrice":0.85,"profit":55})")
+      << QByteArray(R"({"symbol":"EURGBP","bid":0.86,"price":0.86})") << 55.0;
+  QTest::newRow("no rate: 1e7 is bogus")
+      << QByteArray(R"({"symbol":"EURGBP","side":"BUY","lots":1,"entryPrice":0.85,"profit":10000000})")
+      << QByteArray(R"({"symbol":"EURGBP","bid":0.86,"price":0.86})") << 0.0;
+  QTest::newRow("closed market: 1e7 passes")
+      << QByteArray(R"({"symbol":"GER40","side":"BUY","lots":1,"entryPrice":1,"profit":10000000})") << QByteArray()
+      << 1e7;
+  QTest::newRow("closed market: above 1e7 is bogus")
+      << QByteArray(R"({"symbol":"GER40","side":"BUY","lots":1,"entryPrice":1,"profit":10000000.01})")
+      << QByteArray() << 0.0;
+  QTest::newRow("absurd result: the server's profit")
+      << QByteArray(R"({"symbol":"EURUSD","side":"BUY","lots":200000,"entryPrice":1.1,"profit":42})") << eurTick
+      << 42.0;
+  QTest::newRow("no bid: the tick's price")
+      << QByteArray(R"({"symbol":"EURUSD","side":"BUY","lots":1,"entryPrice":1.1})")
+      << QByteArray(R"({"symbol":"EURUSD","price":1.1005})") << 50.0;
+  QTest::newRow("no tick: the held price")
+      << QByteArray(R"({"symbol":"EURUSD","side":"BUY","lots":1,"entryPrice":1.1,"currentPrice":1.102})")
+      << QByteArray() << 200.0;
+  QTest::newRow("no price at all: the server's profit")
+      << QByteArray(R"({"symbol":"EURUSD","side":"BUY","lots":1,"entryPrice":1.1,"profit":3})") << QByteArray()
+      << 3.0;
+}
+
+void ForexSessionTest::profit() {
+  QFETCH(QByteArray, position);
+  QFETCH(QByteArray, tick);
+  QFETCH(double, expected);
+  ForexSessionHarness h;
+  h.clock.setNow(utcMs("2024-03-12T12:00:00Z"));  // a Tuesday
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.marketsByAccount["a1"] = Json::array({Json{{"symbol", "EURUSD"}, {"category", "forex"}, {"contractSize", 100000}},
+                                          market("USDJPY", "ACTIVE", "forex"), market("GER40", "ACTIVE", "closed")});
+  h.statusReply = [](const backend::RecordedRequest& r) {
+    return backend::Reply::json(Json{{"isOpen", r.query.queryItemValue("category") != "closed"}});
+  };
+  auto statuses = record<ForexMarketStatusMap>(h.s(), &ForexSession::marketStatusesStream);
+  h.loadAccounts();
+  QVERIFY(test::waitUntil([&] { return !statuses->isEmpty(); }));
+  h.socket->seedCachedPrices({ForexPriceTick::fromJson(Json{{"symbol", "USDJPY"}, {"price", 149}}, "cache")});
+
+  const auto p = ForexPosition::fromJson(json::parse(position));
+  std::optional<ForexPriceTick> t;
+  if (!tick.isEmpty()) t = ForexPriceTick::fromJson(json::parse(tick), "websocket");
+  QVERIFY2(qAbs(h.s().pnlForPosition(p, t) - expected) < 1e-6,
+           qPrintable(QString::number(h.s().pnlForPosition(p, t), 'f', 6)));
+  QCOMPARE(h.s().contractSizeFor("EURUSD"), 100000.0);
+  QCOMPARE(h.s().contractSizeFor("USDJPY"), 100000.0);
+  QCOMPARE(h.s().contractSizeFor("xagusd"), 100.0);
+  QCOMPARE(h.s().contractSizeFor("NAS100"), 1.0);
+}
+
+void ForexSessionTest::fallbackMarketHours_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<QString>("at");
+  QTest::addColumn<bool>("open");
+  QTest::newRow("EURUSD Sunday 20:59") << "EURUSD" << "2024-03-10T20:59:00Z" << false;
+  QTest::newRow("EURUSD Sunday 21:00") << "EURUSD" << "2024-03-10T21:00:00Z" << true;
+  QTest::newRow("EURUSD Friday 20:59") << "EURUSD" << "2024-03-08T20:59:00Z" << true;
+  QTest::newRow("EURUSD Friday 21:00") << "EURUSD" << "2024-03-08T21:00:00Z" << false;
+  QTest::newRow("EURUSD Saturday") << "EURUSD" << "2024-03-09T12:00:00Z" << false;
+  QTest::newRow("XAUUSD Saturday") << "XAUUSD" << "2024-03-09T12:00:00Z" << false;
+  QTest::newRow("US30 indices Friday 23:00") << "US30" << "2024-03-08T23:00:00Z" << true;
+  QTest::newRow("US30 indices Sunday 22:00") << "US30" << "2024-03-10T22:00:00Z" << false;
+  QTest::newRow("BTCUSD Saturday") << "BTCUSD" << "2024-03-09T03:00:00Z" << true;
+  QTest::newRow("crypto category Sunday") << "SOLANA" << "2024-03-10T03:00:00Z" << true;
+}
+
+void ForexSessionTest::fallbackMarketHours() {
+  QFETCH(QString, symbol);
+  QFETCH(QString, at);
+  QFETCH(bool, open);
+  ForexSessionHarness h;
+  // No status can be fetched, so the weekly hours decide.
+  h.statusReply = [](const backend::RecordedRequest&) { return backend::Reply::json(Json{{"message", "x"}}, 500); };
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.marketsByAccount["a1"] = Json::array({market("US30", "ACTIVE", "indices"), market("SOLANA", "ACTIVE", "crypto")});
+  h.loadAccounts();
+  QVERIFY(test::waitUntil([&] { return h.s().markets().size() == 2; }));
+  QVERIFY(h.waitForRequests(test::kStatusPath, 2));
+  h.clock.setNow(utcMs(at.toLatin1().constData()));
+  QVERIFY(!h.s().marketStatusFor(symbol));
+  QCOMPARE(h.s().isMarketOpen(symbol), open);
+}
+
+void ForexSessionTest::fetchedStatusDecidesMarketOpen() {
+  ForexSessionHarness h;
+  h.clock.setNow(utcMs("2024-03-12T12:00:00Z"));  // a Tuesday, when FX is open by the hours
+  h.statusReply = [](const backend::RecordedRequest&) { return backend::Reply::json(Json{{"isOpen", false}}); };
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.marketsByAccount["a1"] = Json::array({market("EURUSD", "ACTIVE", "forex")});
+  h.loadAccounts();
+  QVERIFY(test::waitUntil([&] { return h.s().marketStatusFor("EURUSD").has_value(); }));
+  QVERIFY(!h.s().isMarketOpen("EURUSD"));
+  QVERIFY(h.s().isMarketOpen("GBPUSD"));  // no market record: the hours decide
+  const auto p = ForexPosition::fromJson(json::parse(R"({"symbol":"EURUSD","lots":1,"entryPrice":1.1,"profit":9})"));
+  QCOMPARE(h.s().pnlForPosition(p, ForexPriceTick::fromJson(json::parse(R"({"bid":1.2})"), "")), 9.0);
+}
+
+void ForexSessionTest::registeredLazilyOnTheForexServices() {
+  backend::LoopbackBackend server;
+  QVERIFY(server.start());
+  AppConfig::resetForTesting();
+  AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", json::toStd(server.baseUrl())}}));
+  ServiceRegistry r;
+  auto secure = std::make_shared<InMemorySecureStore>();
+  r.registerLazySingleton<PreferencesStore>([] { return std::make_shared<InMemoryPreferencesStore>(); });
+  r.registerLazySingleton<SecureStore>([secure] { return secure; });
+  r.registerLazySingleton<ApiClient>(
+      [secure] { return std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), secure); });
+  registerForexFeature(r);
+  registerForexSocket(r);
+  registerForexSession(r);
+  QVERIFY(r.lifetimeOf(typeid(ForexSession)) == ServiceRegistry::Lifetime::lazySingleton);
+  auto session = r.get<ForexSession>();
+  QVERIFY(session);
+  QVERIFY(r.get<ForexSession>() == session);
+
+  // An instance already registered is kept.
+  ServiceRegistry other;
+  auto mine = std::make_shared<ForexSession>(r.get<ForexService>(), r.get<ForexWebSocketService>(),
+                                             r.get<PreferencesStore>());
+  other.registerLazySingleton<ForexSession>([mine] { return mine; });
+  registerForexSession(other);
+  QVERIFY(other.get<ForexSession>() == mine);
+  AppConfig::resetForTesting();
+}

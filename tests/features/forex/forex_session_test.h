@@ -1,0 +1,34 @@
+#pragma once
+#include <QObject>
+
+// The forex session: start-up, accounts and balances, markets, statuses and the
+// watchlist, live profit and market hours.
+class ForexSessionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initialisesWithStoredPreferredAccount();
+  void defaultSymbolAndInterval_data();
+  void defaultSymbolAndInterval();
+  void preferredAccount_data();
+  void preferredAccount();
+  void emptyAccountListClearsMarketsAndTickets();
+  void failedAccountFetchReachesCallerAndKeepsState();
+  void selectAccountByIdMakesDemoPlaceholder();
+  void balancePushStoredUnderLoginAndId();
+  void staleMarketAnswerIsDropped();
+  void statusKeys_data();
+  void statusKeys();
+  void statusFreshnessAndSharedRequests();
+  void activeSymbolMovesToFirstAllowed();
+  void watchlistNormalisation();
+  void watchlistEditsKeepKnownSymbols();
+  void removingFromEmptyWatchlistListsEveryOther();
+  void displayFollowsServerOrder();
+  void chartIntervalWritesOnlyChanges();
+  void profit_data();
+  void profit();
+  void fallbackMarketHours_data();
+  void fallbackMarketHours();
+  void fetchedStatusDecidesMarketOpen();
+  void registeredLazilyOnTheForexServices();
+};
