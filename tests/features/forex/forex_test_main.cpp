@@ -1,6 +1,7 @@
 #include "features/forex/client_ledger_test.h"
 #include "features/forex/forex_bulk_close_test.h"
 #include "features/forex/forex_calculations_test.h"
+#include "features/forex/forex_margin_alert_service_test.h"
 #include "features/forex/forex_modify_position_form_test.h"
 #include "features/forex/forex_price_poll_test.h"
 #include "features/forex/forex_records_test.h"
@@ -15,4 +16,5 @@
 
 QV_TEST_MAIN_CORE(ForexRecordsTest, ClientLedgerTest, ForexBulkCloseTest, ForexServiceTest, TickSanityRulesTest,
                   ForexSocketMessageTest, ForexWebSocketServiceTest, ForexPricePollTest, ForexCalculationsTest,
-                  ForexTradeEligibilityTest, Mt5FormattersTest, ForexModifyPositionFormTest, ForexSessionTest)
+                  ForexTradeEligibilityTest, Mt5FormattersTest, ForexModifyPositionFormTest, ForexMarginAlertServiceTest,
+                  ForexSessionTest)
