@@ -7,6 +7,7 @@
 #include "features/forex/forex_records_test.h"
 #include "features/forex/forex_service_test.h"
 #include "features/forex/forex_session_test.h"
+#include "features/forex/forex_session_tickets_test.h"
 #include "features/forex/forex_socket_message_test.h"
 #include "features/forex/forex_trade_eligibility_test.h"
 #include "features/forex/forex_web_socket_service_test.h"
@@ -17,4 +18,4 @@
 QV_TEST_MAIN_CORE(ForexRecordsTest, ClientLedgerTest, ForexBulkCloseTest, ForexServiceTest, TickSanityRulesTest,
                   ForexSocketMessageTest, ForexWebSocketServiceTest, ForexPricePollTest, ForexCalculationsTest,
                   ForexTradeEligibilityTest, Mt5FormattersTest, ForexModifyPositionFormTest, ForexMarginAlertServiceTest,
-                  ForexSessionTest)
+                  ForexSessionTest, ForexSessionTicketsTest)

@@ -127,6 +127,18 @@ class ForexSession : public QObject {
   // the two conversion pairs of the quote currency.
   static QStringList priceSymbolsForPositions(const QList<ForexPosition>& positions);
 
+  // ---- Optimistic trade updates ----
+  void applyOptimisticEntryFromOrderResult(const Json& orderResult, const QString& accountId,
+                                           std::optional<qint64> leverage, const QString& orderType,
+                                           const QString& side, double requestedPrice, double lots,
+                                           const QString& symbol, std::optional<double> stopLossPrice = std::nullopt,
+                                           std::optional<double> takeProfitPrice = std::nullopt);
+  void applyOptimisticModify(const QString& positionId, std::optional<double> stopLossPrice,
+                             std::optional<double> takeProfitPrice, bool clearStopLoss = false,
+                             bool clearTakeProfit = false);
+  void applyOptimisticClose(const QString& positionId);
+  QCoro::Task<void> refreshTicketsAfterOrder();
+
   // ---- Live profit and market hours ----
   // Floating profit in US dollars from the latest tick (or the held price); the
   // server's profit when the market is closed or no usable price or rate is at hand.

@@ -1,0 +1,167 @@
+// The forex tick pipeline on one core: a socket text frame is decoded, screened
+// by the tick sanity rules, stored as the latest price, published on the price
+// signal and seen by the session's listener (which writes the prices cache at most
+// every 4 s). A news burst is about 2,500 ticks a second; the goal is 300,000.
+// Also: the session's merge of a pushed list of 500 positions.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <random>
+
+#include "core/config/app_config.h"
+#include "core/network/api_client.h"
+#include "core/storage/in_memory_preferences_store.h"
+#include "core/storage/in_memory_secure_store.h"
+#include "core/time/clock.h"
+#include "features/forex/data/services/forex_service.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+
+using namespace qv;
+
+namespace {
+
+struct Quote {
+  const char* symbol;
+  double mid;
+  double pip;
+};
+
+// The socket's default symbols plus the rest of a typical watchlist: 25 in all.
+const Quote kQuotes[] = {
+    {"EURUSD", 1.0852, 0.0001}, {"GBPUSD", 1.2710, 0.0001}, {"USDJPY", 149.32, 0.01},  {"USDCHF", 0.8812, 0.0001},
+    {"USDCAD", 1.3561, 0.0001}, {"AUDUSD", 0.6573, 0.0001}, {"NZDUSD", 0.6102, 0.0001}, {"XAUUSD", 2034.5, 0.1},
+    {"BTCUSD", 42150.0, 1.0},   {"ETHUSD", 2250.0, 0.1},    {"US30", 37650.0, 1.0},    {"NAS100", 16820.0, 0.5},
+    {"US500", 4780.0, 0.25},    {"EURGBP", 0.8538, 0.0001}, {"EURJPY", 162.05, 0.01},  {"GBPJPY", 189.77, 0.01},
+    {"AUDJPY", 98.15, 0.01},    {"EURCHF", 0.9563, 0.0001}, {"EURAUD", 1.6510, 0.0001}, {"GBPCHF", 1.1200, 0.0001},
+    {"CADJPY", 110.10, 0.01},   {"CHFJPY", 169.40, 0.01},   {"XAGUSD", 23.15, 0.01},   {"EURCAD", 1.4716, 0.0001},
+    {"AUDNZD", 1.0772, 0.0001},
+};
+constexpr int kSymbols = sizeof(kQuotes) / sizeof(kQuotes[0]);
+
+// A random walk of one to three pips per tick, so no quote repeats and none jumps.
+QList<QString> makeFrames(int perSymbol) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> steps(1, 3);
+  std::bernoulli_distribution up(0.5);
+  double mids[kSymbols];
+  for (int s = 0; s < kSymbols; ++s) mids[s] = kQuotes[s].mid;
+  QList<QString> frames;
+  qint64 stamp = 1'700'000'000'000LL;
+  for (int i = 0; i < perSymbol; ++i) {
+    for (int s = 0; s < kSymbols; ++s) {
+      mids[s] += (up(rng) ? 1 : -1) * steps(rng) * kQuotes[s].pip;
+      const double half = kQuotes[s].pip;
+      Json frame{{"type", "price"},          {"symbol", kQuotes[s].symbol}, {"bid", mids[s] - half},
+                 {"ask", mids[s] + half},    {"price", mids[s]},            {"change", 0.0012},
+                 {"changePercent", 0.11},    {"timestamp", ++stamp}};
+      frames.append(json::toQString(frame.dump()));
+    }
+  }
+  return frames;
+}
+
+// The session and socket of one benchmark; kept to the end of the program, so no
+// teardown with requests in flight runs between measurements.
+struct Pipeline {
+  std::shared_ptr<InMemorySecureStore> secure = std::make_shared<InMemorySecureStore>();
+  std::shared_ptr<InMemoryPreferencesStore> prefs = std::make_shared<InMemoryPreferencesStore>();
+  ManualClock clock;
+  std::shared_ptr<ForexWebSocketService> socket;
+  std::unique_ptr<ForexSession> session;
+
+  Pipeline() {
+    auto client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), secure);
+    socket = std::make_shared<ForexWebSocketService>(secure, clock);
+    session = std::make_unique<ForexSession>(std::make_shared<ForexService>(client, clock), socket, prefs, clock);
+    QStringList symbols;
+    for (const Quote& q : kQuotes) symbols.append(q.symbol);
+    auto started = session->initialize();
+    auto subscribed = socket->subscribePrices(symbols);
+  }
+};
+
+Pipeline& newPipeline() { return *new Pipeline; }
+
+void BM_TickPipeline(benchmark::State& state) {
+  Pipeline& p = newPipeline();
+  const QList<QString> frames = makeFrames(400);
+  int64_t accepted = 0;
+  QObject::connect(p.socket.get(), &ForexWebSocketService::pricesStream, p.session.get(),
+                   [&accepted](const ForexPriceTick&) { ++accepted; });
+  qsizetype i = 0;
+  for (auto _ : state) {
+    p.socket->handleText(frames[i]);
+    if (++i == frames.size()) i = 0;
+    p.clock.advance(1);  // a millisecond between ticks: the cache is written every 4,000 ticks
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["accepted"] = benchmark::Counter(double(accepted) / double(std::max<int64_t>(1, state.iterations())));
+}
+BENCHMARK(BM_TickPipeline);
+
+QList<ForexPosition> pushedPositions(double stopLoss) {
+  QList<ForexPosition> list;
+  for (int i = 0; i < 500; ++i) {
+    const Quote& q = kQuotes[i % kSymbols];
+    ForexPosition p;
+    p.id = QStringLiteral("pos-%1").arg(100000 + i);
+    p.accountId = QStringLiteral("a1");
+    p.symbol = QString::fromLatin1(q.symbol);
+    p.side = i % 2 ? QStringLiteral("SELL") : QStringLiteral("BUY");
+    p.lots = 0.01 * (1 + i % 10);
+    p.entryPrice = q.mid;
+    p.currentPrice = q.mid;
+    p.profit = 1.5;
+    p.stopLossPrice = q.mid * stopLoss;
+    list.append(p);
+  }
+  return list;
+}
+
+// A pushed list that repeats every held entry, stop, target and size: no publication.
+void BM_MergeUnchangedPositions(benchmark::State& state) {
+  Pipeline& p = newPipeline();
+  const auto list = pushedPositions(0.99);
+  emit p.socket->positionsStream(list);
+  for (auto _ : state) emit p.socket->positionsStream(list);
+  state.SetItemsProcessed(state.iterations() * list.size());
+}
+BENCHMARK(BM_MergeUnchangedPositions);
+
+// Every pushed position moved its stop: all replaced, published and cached.
+void BM_MergeChangedPositions(benchmark::State& state) {
+  Pipeline& p = newPipeline();
+  const auto a = pushedPositions(0.99);
+  const auto b = pushedPositions(0.98);
+  emit p.socket->positionsStream(a);
+  bool flip = false;
+  for (auto _ : state) {
+    emit p.socket->positionsStream(flip ? a : b);
+    flip = !flip;
+  }
+  state.SetItemsProcessed(state.iterations() * a.size());
+}
+BENCHMARK(BM_MergeChangedPositions);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  // Nothing listens on the discard port, and the loop never runs: no answer arrives.
+  QTemporaryDir dir;
+  const QString config = dir.filePath("app_config.json");
+  QFile file(config);
+  if (!file.open(QIODevice::WriteOnly)) return 1;
+  file.write(R"({"baseUrl": "http://127.0.0.1:9", "wsBaseUrl": "ws://127.0.0.1:9"})");
+  file.close();
+  AppConfig::initialize(config);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

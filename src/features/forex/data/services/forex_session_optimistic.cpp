@@ -1,0 +1,155 @@
+// Optimistic trade updates: an accepted order, modification or close shows at
+// once; the next ticket refresh replaces the guess with the server's lists.
+#include <cmath>
+
+#include "core/async/detached.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double kLotsTolerance = 1e-8;
+const QString kPositionPlaceholder = QStringLiteral("opt-pos-");
+const QString kOrderPlaceholder = QStringLiteral("opt-ord-");
+
+// The value under `key` when it is a JSON number (text does not count).
+std::optional<double> numberAt(const Json& result, std::string_view key) {
+  const Json* v = json::find(result, key);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->get<double>();
+}
+
+std::optional<double> positivePriceAt(const Json& result) {
+  const auto price = numberAt(result, "price");
+  if (price && *price > 0) return price;
+  return std::nullopt;
+}
+
+// An id given as text or number; an empty one counts as none.
+std::optional<QString> idAt(const Json& result, std::initializer_list<std::string_view> keys) {
+  auto id = json::textOrNull(json::firstOf(result, keys));
+  if (id && id->isEmpty()) return std::nullopt;
+  return id;
+}
+
+}  // namespace
+
+void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, const QString& accountId,
+                                                       std::optional<qint64> leverage, const QString& orderType,
+                                                       const QString& side, double requestedPrice, double lots,
+                                                       const QString& symbol, std::optional<double> stopLossPrice,
+                                                       std::optional<double> takeProfitPrice) {
+  const QString type = orderType.toUpper();
+  const QString sideUpper = side.toUpper();
+  const QString sym = symbol.trimmed().toUpper();
+  const qint64 nowMs = clock_.nowMs();
+  const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs);
+  const Json& result = orderResult.is_object() ? orderResult : Json::object();
+
+  if (type == u"MARKET") {
+    const QString id = idAt(result, {"positionId", "id"}).value_or(kPositionPlaceholder + QString::number(nowMs));
+    double entry = requestedPrice;
+    if (const auto e = numberAt(result, "entryPrice")) {
+      entry = *e;
+    } else if (const auto o = numberAt(result, "openPrice")) {
+      entry = *o;
+    } else if (const auto p = positivePriceAt(result)) {
+      entry = *p;
+    }
+    if (!(entry > 0)) return;
+
+    ForexPosition position;
+    position.id = id;
+    position.accountId = accountId;
+    position.symbol = sym;
+    position.side = sideUpper;
+    position.lots = lots;
+    position.entryPrice = entry;
+    position.currentPrice = entry;
+    position.profit = 0.0;
+    position.stopLossPrice = stopLossPrice;
+    position.takeProfitPrice = takeProfitPrice;
+    position.openedAt = now;
+    position.status = QStringLiteral("OPEN");
+    position.leverage = leverage ? leverage : (activeAccount_ && activeAccount_->leverage ? activeAccount_->leverage
+                                                                                          : std::optional<qint64>(100));
+
+    InsertionOrderedMap<QString, ForexPosition> held;
+    for (const ForexPosition& p : openPositions_) {
+      // An earlier placeholder of this very order gives way to the new record.
+      const bool earlierGuess = p.id.startsWith(kPositionPlaceholder) && p.symbol == sym && p.side == sideUpper &&
+                                std::abs(p.lots - lots) <= kLotsTolerance;
+      if (!earlierGuess) held.insert(p.id, p);
+    }
+    held.insert(id, position);
+    openPositions_ = held.values();
+    publishTickets(true);
+
+    QStringList ids;
+    for (const ForexPosition& p : openPositions_) ids.append(p.id);
+    runDetached(socket_->subscribePrices({sym}));
+    runDetached(socket_->subscribePositions(ids));
+    return;
+  }
+
+  const QString id = idAt(result, {"id"}).value_or(kOrderPlaceholder + QString::number(nowMs));
+  const double price = positivePriceAt(result).value_or(requestedPrice);
+  if (!(price > 0)) return;
+  ForexOrder order;
+  order.id = id;
+  order.symbol = sym;
+  order.side = sideUpper;
+  order.type = type;
+  order.lots = lots;
+  order.price = price;
+  order.stopLossPrice = stopLossPrice;
+  order.takeProfitPrice = takeProfitPrice;
+  order.status = QStringLiteral("OPEN");
+  order.createdAt = now;
+
+  InsertionOrderedMap<QString, ForexOrder> held;
+  for (const ForexOrder& o : pendingOrders_) held.insert(o.id, o);
+  held.insert(id, order);
+  pendingOrders_ = held.values();
+  publishTickets(true);
+}
+
+void ForexSession::applyOptimisticModify(const QString& positionId, std::optional<double> stopLossPrice,
+                                         std::optional<double> takeProfitPrice, bool clearStopLoss,
+                                         bool clearTakeProfit) {
+  QList<ForexPosition> next = openPositions_;
+  bool replaced = false;
+  for (ForexPosition& p : next) {
+    if (p.id != positionId) continue;
+    if (clearStopLoss) {
+      p.stopLossPrice.reset();
+    } else if (stopLossPrice) {
+      p.stopLossPrice = stopLossPrice;
+    }
+    if (clearTakeProfit) {
+      p.takeProfitPrice.reset();
+    } else if (takeProfitPrice) {
+      p.takeProfitPrice = takeProfitPrice;
+    }
+    replaced = true;
+  }
+  if (!replaced) return;
+  openPositions_ = next;
+  publishTickets(true);
+}
+
+void ForexSession::applyOptimisticClose(const QString& positionId) {
+  QList<ForexPosition> rest;
+  for (const ForexPosition& p : openPositions_) {
+    if (p.id != positionId) rest.append(p);
+  }
+  if (rest.size() == openPositions_.size()) return;
+  openPositions_ = rest;
+  publishTickets(true);
+}
+
+QCoro::Task<void> ForexSession::refreshTicketsAfterOrder() { co_await refreshTickets(); }
+
+}  // namespace qv

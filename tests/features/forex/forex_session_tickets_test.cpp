@@ -1,0 +1,467 @@
+#include "features/forex/forex_session_tickets_test.h"
+
+#include <QTest>
+
+#include "features/forex/forex_session_harness.h"
+
+using namespace qv;
+using test::account;
+using test::ForexSessionHarness;
+using test::idsOf;
+using test::record;
+using test::market;
+using test::position;
+
+namespace {
+
+QStringList cachedPositionIds(const ForexSessionHarness& h) {
+  QStringList out;
+  const auto text = h.prefs->getString(ForexSession::kCachedPositionsKey);
+  if (!text) return out;
+  for (const Json& p : json::parse(json::toStd(*text))) out.append(json::text(json::find(p, "id")));
+  return out;
+}
+
+// A harness with account a1 (login 1001) loaded and active.
+void loadOneAccount(ForexSessionHarness& h) {
+  h.accounts = Json::array({account("a1", "1001", "LIVE"), account("a2", "2002", "DEMO")});
+  h.marketsByAccount["a1"] = Json::array({market("EURUSD"), market("GBPUSD")});
+  h.loadAccounts();
+}
+
+}  // namespace
+
+// ---- Refreshes -----------------------------------------------------------------------
+
+void ForexSessionTicketsTest::concurrentRefreshesShareOneRequestPair() {
+  ForexSessionHarness h;
+  loadOneAccount(h);
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD")});
+  h.server.clearRequests();
+  h.server.enqueue("GET", test::kPositionsPath,
+                   backend::Reply::json(Json::array({position("p1", "EURUSD")})).after(200));
+  auto one = h.s().refreshTickets();
+  auto two = h.s().refreshTickets();
+  auto three = h.s().refreshTickets();
+  test::await(std::move(one));
+  test::await(std::move(two));
+  test::await(std::move(three));
+  QCOMPARE(h.server.countTo(test::kPositionsPath), 1);
+  QCOMPARE(h.server.countTo(test::kOrdersPath), 1);
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1"}));
+  // A call after it ended starts a new one.
+  test::await(h.s().refreshTickets());
+  QCOMPARE(h.server.countTo(test::kPositionsPath), 2);
+}
+
+void ForexSessionTicketsTest::accountSwitchRefreshesTheNewAccount() {
+  ForexSessionHarness h;
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD", "a1")});
+  h.positionsByAccount["a2"] = Json::array({position("p2", "GBPUSD", "a2")});
+  loadOneAccount(h);
+  QVERIFY(test::waitUntil([&] { return idsOf(h.s().openPositions()) == QStringList({"p1"}); }));
+
+  // A slow refresh for a1 is still running when the user switches to a2.
+  h.server.enqueue("GET", test::kPositionsPath,
+                   backend::Reply::json(Json::array({position("p1", "EURUSD", "a1")})).after(300));
+  const int before = h.server.countTo(test::kPositionsPath);
+  auto slow = h.s().refreshTickets();
+  QVERIFY(h.waitForRequests(test::kPositionsPath, before + 1));
+  h.s().selectAccount(ForexAccount::fromJson(account("a2", "2002", "DEMO")));
+  auto joined = h.s().refreshTickets();
+  test::await(std::move(slow));
+  test::await(std::move(joined));
+  // a1's answer was dropped, and a2's tickets arrived without waiting for the timer.
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p2"}));
+  QCOMPARE(h.countFor(test::kPositionsPath, "a2"), 1);
+  QCOMPARE(cachedPositionIds(h), QStringList({"p2"}));
+}
+
+void ForexSessionTicketsTest::failedRequestsAndPendingTypes() {
+  ForexSessionHarness h;
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD"), position("p2", "GBPUSD")});
+  h.ordersByAccount["a1"] = Json::array({Json{{"id", "o1"}, {"type", "MARKET"}}, Json{{"id", "o2"}, {"type", "market"}},
+                                         Json{{"id", "o3"}, {"type", "LIMIT"}}});
+  loadOneAccount(h);
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 2; }));
+  QCOMPARE(h.s().pendingOrders().size(), 1);
+  QCOMPARE(h.s().pendingOrders().first().id, QStringLiteral("o3"));
+
+  // Failed orders: the positions are renewed, the pending list is empty.
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD")});
+  h.server.enqueue("GET", test::kOrdersPath, backend::Reply::json(Json{{"message", "x"}}, 500));
+  test::await(h.s().refreshTickets());
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1"}));
+  QVERIFY(h.s().pendingOrders().isEmpty());
+
+  // Failed positions: both lists and the cache stay.
+  h.positionsByAccount["a1"] = Json::array();
+  auto published = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
+  h.server.enqueue("GET", test::kPositionsPath, backend::Reply::json(Json{{"message", "x"}}, 500));
+  test::await(h.s().refreshTickets());
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1"}));
+  QCOMPARE(cachedPositionIds(h), QStringList({"p1"}));
+  QVERIFY(published->isEmpty());
+}
+
+void ForexSessionTicketsTest::noActiveAccountPublishesEmptyLists() {
+  ForexSessionHarness h;
+  auto positions = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
+  auto orders = record<QList<ForexOrder>>(h.s(), &ForexSession::pendingOrdersStream);
+  test::await(h.s().refreshTickets());
+  QCOMPARE(positions->size(), 1);
+  QCOMPARE(orders->size(), 1);
+  QVERIFY(positions->first().isEmpty());
+  QCOMPARE(h.prefs->getString(ForexSession::kCachedPositionsKey), QStringLiteral("[]"));
+  QCOMPARE(h.server.countTo(test::kPositionsPath), 0);
+}
+
+// ---- Pushed updates ------------------------------------------------------------------
+
+void ForexSessionTicketsTest::mergeOfPushedPositions() {
+  ForexSessionHarness h;
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD")});
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  test::await(h.s().initialize());
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 1; }));
+  QVERIFY(h.socketOpen());
+  h.settle();
+  auto published = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
+
+  // A new open position goes to the end, and the socket follows every id.
+  QVERIFY(h.pushPositions(Json::array({position("p2", "GBPUSD")})));
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1", "p2"}));
+  QCOMPARE(published->size(), 1);
+  QCOMPARE(cachedPositionIds(h), QStringList({"p1", "p2"}));
+  QVERIFY(test::waitUntil(
+      [&] { return h.frames().contains(R"({"type":"subscribe_positions","positionIds":["p1","p2"]})"); }));
+
+  // A held position with a new stop loss is replaced in its place.
+  Json moved = position("p1", "EURUSD");
+  moved["stopLossPrice"] = 1.05;
+  QVERIFY(h.pushPositions(Json::array({moved})));
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1", "p2"}));
+  QCOMPARE(h.s().openPositions().first().stopLossPrice, std::optional<double>(1.05));
+  QCOMPARE(published->size(), 2);
+
+  // Only a new profit: nothing changes, nothing is published.
+  moved["profit"] = 12.5;
+  moved["currentPrice"] = 1.2;
+  QVERIFY(h.pushPositions(Json::array({moved})));
+  QCOMPARE(published->size(), 2);
+  QVERIFY(!h.s().openPositions().first().profit);
+
+  // A closed position leaves; a closed one that is not held changes nothing.
+  Json closed = position("p2", "GBPUSD");
+  closed["status"] = "CLOSED";
+  QVERIFY(h.pushPositions(Json::array({closed})));
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1"}));
+  QCOMPARE(published->size(), 3);
+  QVERIFY(h.pushPositions(Json::array({closed})));
+  QVERIFY(h.pushPositions(Json::array()));
+  QCOMPARE(published->size(), 3);
+}
+
+void ForexSessionTicketsTest::mergeFollowsTheActiveAccount() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.startWithAccount();
+  Json none = position("p4", "USDJPY");
+  none.erase("accountId");
+  QVERIFY(h.pushPositions(Json::array(
+      {position("p1", "EURUSD", "2002"), position("p2", "EURUSD", "1001"), position("p3", "EURUSD", "a1"), none})));
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p2", "p3", "p4"}));
+}
+
+void ForexSessionTicketsTest::orderEventBurstGivesOneRefresh() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.startWithAccount();
+  h.server.clearRequests();
+
+  const Json event{{"type", "order_update"}};
+  QVERIFY(h.pushEvent(event));  // 0 ms
+  h.clock.advance(100);
+  QVERIFY(h.pushEvent(event));  // 100 ms
+  h.clock.advance(100);
+  QVERIFY(h.pushEvent(event));  // 200 ms
+  h.clock.advance(219);
+  h.settle();
+  QCOMPARE(h.server.countTo(test::kPositionsPath), 0);
+  h.clock.advance(1);  // 420 ms: 220 ms after the last event
+  QVERIFY(h.waitForRequests(test::kPositionsPath, 1));
+  h.clock.advance(2'000);
+  h.settle();
+  QCOMPARE(h.server.countTo(test::kPositionsPath), 1);
+}
+
+void ForexSessionTicketsTest::ticketTimerStaysQuietAfterPushes() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  test::await(h.s().initialize());  // the 12 s timer starts now
+  QVERIFY(test::waitUntil([&] { return h.s().activeAccount().has_value(); }));
+  QVERIFY(h.socketOpen());
+  h.settle();
+  h.server.clearRequests();
+  auto refreshes = [&] { return h.server.countTo(test::kPositionsPath); };
+
+  // A balance push does not quiet the timer.
+  h.clock.advance(2'000);
+  h.push(Json{{"type", "account_balance_update"}, {"accountId", "1001"}, {"data", Json{{"balance", 1}}}});
+  QVERIFY(test::waitUntil([&] { return h.s().liveBalance().has_value(); }));
+  h.clock.advance(10'000);  // 12 s
+  QVERIFY(h.waitForRequests(test::kPositionsPath, 1));
+
+  // A position push at 14 s brings one refresh 220 ms later, then quiets the ticks at
+  // 24 s (10 s after it) and 36 s (22 s after it); the tick at 48 s refreshes.
+  h.clock.advance(2'000);
+  QVERIFY(h.pushPositions(Json::array()));
+  h.clock.advance(220);
+  QVERIFY(h.waitForRequests(test::kPositionsPath, 2));
+  h.clock.advance(24'000 - 14'220);
+  h.settle();
+  QCOMPARE(refreshes(), 2);
+  h.clock.advance(12'000);
+  h.settle();
+  QCOMPARE(refreshes(), 2);
+  h.clock.advance(12'000);
+  QVERIFY(h.waitForRequests(test::kPositionsPath, 3));
+}
+
+void ForexSessionTicketsTest::priceSymbolsForPositions_data() {
+  QTest::addColumn<QStringList>("symbols");
+  QTest::addColumn<QStringList>("expected");
+  QTest::newRow("conversion pairs") << QStringList({"EURJPY", "XAUUSD"})
+                                    << QStringList({"EURJPY", "JPYUSD", "USDJPY", "XAUUSD"});
+  QTest::newRow("indices add nothing") << QStringList({"US30", " us30 ", ""}) << QStringList({"US30"});
+  QTest::newRow("USD quotes add nothing") << QStringList({"eurusd", "GBPUSD"}) << QStringList({"EURUSD", "GBPUSD"});
+}
+
+void ForexSessionTicketsTest::priceSymbolsForPositions() {
+  QFETCH(QStringList, symbols);
+  QFETCH(QStringList, expected);
+  QList<ForexPosition> positions;
+  for (const QString& s : symbols) {
+    ForexPosition p;
+    p.symbol = s;
+    positions.append(p);
+  }
+  QCOMPARE(ForexSession::priceSymbolsForPositions(positions), expected);
+}
+
+// ---- Optimistic updates --------------------------------------------------------------
+
+void ForexSessionTicketsTest::placeholderReplacedByServerRecord() {
+  ForexSessionHarness h;
+  auto published = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
+  h.s().applyOptimisticEntryFromOrderResult(Json::object(), "a1", 200, "market", "buy", 1.1000, 0.10, " eurusd ");
+  QCOMPARE(h.s().openPositions().size(), 1);
+  const ForexPosition guess = h.s().openPositions().first();
+  QCOMPARE(guess.id, QStringLiteral("opt-pos-%1").arg(h.clock.nowMs()));
+  QCOMPARE(guess.symbol, QStringLiteral("EURUSD"));
+  QCOMPARE(guess.side, QStringLiteral("BUY"));
+  QCOMPARE(guess.entryPrice, 1.1000);
+  QCOMPARE(guess.leverage, std::optional<qint64>(200));
+  QCOMPARE(cachedPositionIds(h), QStringList({guess.id}));
+
+  h.clock.advance(5);
+  h.s().applyOptimisticEntryFromOrderResult(Json{{"positionId", 123}, {"entryPrice", 1.1002}}, "a1", std::nullopt,
+                                            "MARKET", "BUY", 1.1000, 0.10, "EURUSD");
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"123"}));
+  QCOMPARE(h.s().openPositions().first().entryPrice, 1.1002);
+  QCOMPARE(h.s().openPositions().first().currentPrice, std::optional<double>(1.1002));
+  QCOMPARE(h.s().openPositions().first().status, QStringLiteral("OPEN"));
+  QCOMPARE(h.s().openPositions().first().profit, std::optional<double>(0));
+  QCOMPARE(published->size(), 2);
+  QCOMPARE(cachedPositionIds(h), QStringList({"123"}));
+}
+
+void ForexSessionTicketsTest::optimisticEntryRules() {
+  ForexSessionHarness h;
+  auto& s = h.s();
+  // Nothing to show: no id, no price and no requested price; or an entry price of 0.
+  s.applyOptimisticEntryFromOrderResult(Json::object(), "a1", std::nullopt, "MARKET", "BUY", 0, 0.1, "EURUSD");
+  s.applyOptimisticEntryFromOrderResult(Json{{"entryPrice", 0}}, "a1", std::nullopt, "MARKET", "BUY", 1.1, 0.1,
+                                        "EURUSD");
+  QVERIFY(s.openPositions().isEmpty());
+  // A "price" of 0 falls back to the requested price; without leverage or account: 100.
+  s.applyOptimisticEntryFromOrderResult(Json{{"price", 0}, {"id", nullptr}}, "a1", std::nullopt, "MARKET", "SELL",
+                                        1.2, 0.2, "GBPUSD");
+  QCOMPARE(s.openPositions().size(), 1);
+  QCOMPARE(s.openPositions().first().entryPrice, 1.2);
+  QCOMPARE(s.openPositions().first().leverage, std::optional<qint64>(100));
+
+  // Two guesses of one symbol and side with other lots: a result for 0.10 removes only that one.
+  h.clock.advance(1);
+  s.applyOptimisticEntryFromOrderResult(Json::object(), "a1", std::nullopt, "MARKET", "BUY", 1.1, 0.10, "EURUSD");
+  const QString first = s.openPositions().last().id;
+  h.clock.advance(1);
+  s.applyOptimisticEntryFromOrderResult(Json::object(), "a1", std::nullopt, "MARKET", "BUY", 1.1, 0.20, "EURUSD");
+  const QString second = s.openPositions().last().id;
+  s.applyOptimisticEntryFromOrderResult(Json{{"positionId", "9"}}, "a1", std::nullopt, "MARKET", "BUY", 1.1,
+                                        0.10 + 1e-9, "EURUSD");
+  QStringList ids = idsOf(s.openPositions());
+  QVERIFY(!ids.contains(first));
+  QVERIFY(ids.contains(second));
+  QCOMPARE(ids.last(), QStringLiteral("9"));
+
+  // A pending order: the result's id, the requested price when it gives none.
+  auto orders = record<QList<ForexOrder>>(s, &ForexSession::pendingOrdersStream);
+  s.applyOptimisticEntryFromOrderResult(Json{{"id", 77}}, "a1", std::nullopt, "limit", "buy", 1.0950, 0.1, "EURUSD",
+                                        1.09, 1.12);
+  QCOMPARE(s.pendingOrders().size(), 1);
+  const ForexOrder order = s.pendingOrders().first();
+  QCOMPARE(order.id, QStringLiteral("77"));
+  QCOMPARE(order.price, std::optional<double>(1.0950));
+  QCOMPARE(order.status, QStringLiteral("OPEN"));
+  QCOMPARE(order.type, QStringLiteral("LIMIT"));
+  QCOMPARE(order.stopLossPrice, std::optional<double>(1.09));
+  QCOMPARE(orders->size(), 1);
+  // The same id again replaces it in place.
+  s.applyOptimisticEntryFromOrderResult(Json{{"id", "77"}, {"price", 1.0960}}, "a1", std::nullopt, "LIMIT", "BUY",
+                                        1.0950, 0.1, "EURUSD");
+  QCOMPARE(s.pendingOrders().size(), 1);
+  QCOMPARE(s.pendingOrders().first().price, std::optional<double>(1.0960));
+}
+
+void ForexSessionTicketsTest::optimisticModifyAndClose() {
+  ForexSessionHarness h;
+  Json withStop = position("p1", "EURUSD");
+  withStop["stopLossPrice"] = 1.05;
+  // The server may list an id twice; closing it removes every copy.
+  h.positionsByAccount["a1"] =
+      Json::array({withStop, position("p2", "GBPUSD"), position("p9", "USDJPY"), position("p9", "USDJPY")});
+  loadOneAccount(h);
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 4; }));
+  auto& s = h.s();
+  auto published = record<QList<ForexPosition>>(s, &ForexSession::openPositionsStream);
+
+  s.applyOptimisticModify("p1", std::nullopt, 1.25, /*clearStopLoss=*/true);
+  QVERIFY(!s.openPositions().first().stopLossPrice);
+  QCOMPARE(s.openPositions().first().takeProfitPrice, std::optional<double>(1.25));
+  s.applyOptimisticModify("p1", 1.07, std::nullopt, false, /*clearTakeProfit=*/true);
+  QCOMPARE(s.openPositions().first().stopLossPrice, std::optional<double>(1.07));
+  QVERIFY(!s.openPositions().first().takeProfitPrice);
+  s.applyOptimisticModify("p1", std::nullopt, std::nullopt);  // nothing given: both stay
+  QCOMPARE(s.openPositions().first().stopLossPrice, std::optional<double>(1.07));
+  QCOMPARE(published->size(), 3);
+  s.applyOptimisticModify("nope", 1.0, 2.0);
+  QCOMPARE(published->size(), 3);
+
+  s.applyOptimisticClose("nope");
+  QCOMPARE(published->size(), 3);
+  s.applyOptimisticClose("p9");
+  QCOMPARE(idsOf(s.openPositions()), QStringList({"p1", "p2"}));
+  s.applyOptimisticClose("p2");
+  QCOMPARE(idsOf(s.openPositions()), QStringList({"p1"}));
+  QCOMPARE(cachedPositionIds(h), QStringList({"p1"}));
+  QCOMPARE(published->size(), 5);
+}
+
+// ---- Preference cache ----------------------------------------------------------------
+
+void ForexSessionTicketsTest::pricesCacheWrittenAtMostEveryFourSeconds() {
+  ForexSessionHarness h;
+  test::await(h.s().initialize());
+  QVERIFY(h.socketOpen());
+  h.settle();
+  QVERIFY(h.pushPrice("EURUSD", 1.1000, 1.1002));  // the first tick writes at once
+  const auto written = h.prefs->getString(ForexSession::kCachedPricesKey);
+  QVERIFY(written && written->contains("EURUSD"));
+
+  h.prefs->remove(ForexSession::kCachedPricesKey);
+  h.clock.advance(3'000);
+  QVERIFY(h.pushPrice("EURUSD", 1.1001, 1.1003));
+  QVERIFY(!h.prefs->containsKey(ForexSession::kCachedPricesKey));
+  h.clock.advance(1'001);
+  QVERIFY(h.pushPrice("EURUSD", 1.1002, 1.1004));
+  const Json cached = json::parse(json::toStd(*h.prefs->getString(ForexSession::kCachedPricesKey)));
+  QCOMPARE(cached.size(), size_t(1));
+  QCOMPARE(cached[0]["bid"].get<double>(), 1.1002);
+}
+
+void ForexSessionTicketsTest::pricesCacheKeepsTheOldestSixty() {
+  ForexSessionHarness h;
+  QList<ForexPriceTick> seeded;
+  for (int i = 0; i < 75; ++i) {
+    seeded.append(ForexPriceTick::fromJson(
+        Json{{"symbol", json::toStd(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')))}, {"price", 1.0 + i}},
+        "cache"));
+  }
+  h.socket->seedCachedPrices(seeded);
+  test::await(h.s().initialize());
+  QVERIFY(h.socketOpen());
+  h.settle();
+  QVERIFY(h.pushPrice("EURUSD", 1.1000, 1.1002));
+  const Json cached = json::parse(json::toStd(*h.prefs->getString(ForexSession::kCachedPricesKey)));
+  QCOMPARE(cached.size(), size_t(60));
+  QCOMPARE(cached[0]["symbol"].get<std::string>(), std::string("S00"));
+  QCOMPARE(cached[59]["symbol"].get<std::string>(), std::string("S59"));
+}
+
+void ForexSessionTicketsTest::restartShowsCachedStateBeforeTheBackendAnswers() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("d1", "1001", "DEMO"), account("a1", "2001", "LIVE")});
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD")});
+  test::await(h.s().initialize());
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 1; }));
+  QVERIFY(h.socketOpen());
+  h.settle();
+  QVERIFY(h.pushPrice("EURUSD", 1.1000, 1.1002));
+  QVERIFY(h.prefs->containsKey(ForexSession::kCachedPricesKey));
+
+  // After a restart the backend is slow; the cached state shows at once.
+  h.restart();
+  h.server.clearRequests();
+  h.server.enqueue("GET", test::kAccountsPath, backend::Reply::json(Json{{"data", h.accounts}}).after(500));
+  h.server.enqueue("GET", test::kPositionsPath, backend::Reply::json(Json{{"data", Json::array()}}).after(500));
+  auto accounts = record<QList<ForexAccount>>(h.s(), &ForexSession::accountsStream);
+  auto active = record<std::optional<ForexAccount>>(h.s(), &ForexSession::activeAccountStream);
+  auto positions = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
+  const QString cachedPositions = *h.prefs->getString(ForexSession::kCachedPositionsKey);
+
+  test::await(h.s().initialize());
+  QCOMPARE(accounts->size(), 1);
+  QCOMPARE(accounts->first().size(), 2);
+  QCOMPARE(accounts->first().first().id, QStringLiteral("a1"));
+  QCOMPARE(active->size(), 1);
+  QCOMPARE(active->first()->id, QStringLiteral("a1"));
+  QCOMPARE(positions->size(), 1);
+  QCOMPARE(idsOf(positions->first()), QStringList({"p1"}));
+  QCOMPARE(*h.prefs->getString(ForexSession::kCachedPositionsKey), cachedPositions);  // not rewritten
+  QCOMPARE(h.socket->latestPrices().value("EURUSD").source, QStringLiteral("websocket"));
+  QCOMPARE(h.socket->latestPrices().value("EURUSD").bid, std::optional<double>(1.1000));
+  // With an account restored, tickets and markets are asked for at once, while the
+  // account list is still on its way.
+  QVERIFY(h.waitForRequests(test::kPositionsPath, 1));
+  QVERIFY(h.waitForRequests(test::kMarketsPath, 1));
+  QVERIFY(h.waitForRequests(test::kAccountsPath, 1));
+  QCOMPARE(accounts->size(), 1);
+  h.settle(700);
+}
+
+void ForexSessionTicketsTest::hydrationFilters() {
+  ForexSessionHarness h;
+  h.prefs->setString(ForexSession::kCachedPricesKey, "not json");
+  h.prefs->setString(ForexSession::kCachedAccountsKey,
+                     R"([{"id":"d1","type":"DEMO"},{"id":"l1","type":"LIVE","status":"CLOSED"},{"id":"","type":"LIVE"}])");
+  const QString positions = R"([
+    {"id":"p1","accountId":"d1","symbol":"EURUSD","status":"CLOSED"},
+    {"id":"","accountId":"d1","symbol":"EURUSD","status":"OPEN"},
+    {"id":"p3","accountId":"zz","symbol":"EURUSD","status":"OPEN"},
+    {"id":"p4","accountId":"d1","symbol":"EURUSD","status":"open"},
+    {"id":"p5","symbol":"GBPUSD","status":"OPEN","closedAt":"2024-01-01T00:00:00Z"}])";
+  h.prefs->setString(ForexSession::kCachedPositionsKey, positions);
+  h.server.enqueue("GET", test::kAccountsPath, backend::Reply::json(Json::array()).after(300));
+
+  test::await(h.s().initialize());
+  QStringList accountIds;
+  for (const auto& a : h.s().accounts()) accountIds.append(a.id);
+  QCOMPARE(accountIds, QStringList({"l1", "d1"}));
+  QCOMPARE(h.s().activeAccount()->id, QStringLiteral("d1"));
+  QVERIFY(!h.prefs->containsKey(ForexSession::kActiveAccountKey));  // restoring saves no choice
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p4"}));
+  QCOMPARE(*h.prefs->getString(ForexSession::kCachedPositionsKey), positions);
+  QVERIFY(h.waitForRequests(test::kAccountsPath, 1));
+  h.settle(400);
+}

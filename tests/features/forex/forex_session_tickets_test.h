@@ -1,0 +1,26 @@
+#pragma once
+#include <QObject>
+
+// The forex session's tickets: refreshes, pushed updates, optimistic updates, the
+// ticket timer and the preference cache.
+class ForexSessionTicketsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void concurrentRefreshesShareOneRequestPair();
+  void accountSwitchRefreshesTheNewAccount();
+  void failedRequestsAndPendingTypes();
+  void noActiveAccountPublishesEmptyLists();
+  void mergeOfPushedPositions();
+  void mergeFollowsTheActiveAccount();
+  void orderEventBurstGivesOneRefresh();
+  void ticketTimerStaysQuietAfterPushes();
+  void priceSymbolsForPositions_data();
+  void priceSymbolsForPositions();
+  void placeholderReplacedByServerRecord();
+  void optimisticEntryRules();
+  void optimisticModifyAndClose();
+  void pricesCacheWrittenAtMostEveryFourSeconds();
+  void pricesCacheKeepsTheOldestSixty();
+  void restartShowsCachedStateBeforeTheBackendAnswers();
+  void hydrationFilters();
+};
