@@ -13,6 +13,8 @@
 #include "features/auth/domain/usecases/login_with_google_usecase.h"
 #include "features/auth/domain/usecases/logout_usecase.h"
 #include "features/auth/domain/usecases/register_usecase.h"
+#include "features/auth/presentation/auth_bloc.h"
+#include "features/profile/presentation/profile_service.h"
 
 namespace qv {
 
@@ -43,6 +45,15 @@ void registerAuthFeature(ServiceRegistry& r) {
     r.get<AuthRepository>();  // resolved like its siblings, though it has no operation
     return std::make_shared<LoginWithGoogleUseCase>();
   });
+  if (!r.isRegistered<AuthBloc>()) {
+    r.registerLazySingleton<AuthBloc>([&r] {
+      auto bloc = makeStateHolder<AuthBloc>(r.get<LoginUseCase>(), r.get<RegisterUseCase>(), r.get<LogoutUseCase>(),
+                                            r.get<GetCachedUserUseCase>(), r.get<CheckAuthStatusUseCase>(),
+                                            r.get<ForgotPasswordUseCase>(), r.get<ProfileService>());
+      r.get<LoginWithGoogleUseCase>();
+      return bloc;
+    });
+  }
 }
 
 }  // namespace qv

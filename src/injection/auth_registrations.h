@@ -4,8 +4,9 @@
 
 namespace qv {
 
-// The session store, the authentication client, its repository and use cases, as
-// lazy single instances. Needs the stores and ApiClient registered.
+// The session store, the authentication client, its repository, use cases and
+// AuthBloc (kept when already registered), as lazy single instances. Needs the
+// stores, ApiClient and ProfileService registered.
 void registerAuthFeature(ServiceRegistry& registry);
 
 }  // namespace qv

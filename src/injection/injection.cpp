@@ -40,6 +40,8 @@ void configureDependencies(ServiceRegistry& r) {
   registerProfileFeature(r);
   registerCoreServices(r);
   registerApiClient(r);
+  registerProfileFactories(r);
+  initializeProfileService(r);
   registerAuthFeature(r);
   registerThemeFeature(r);
   registerForexFeature(r);

@@ -1,3 +1,4 @@
+#include "features/auth/auth_bloc_test.h"
 #include "features/auth/auth_form_rules_test.h"
 #include "features/auth/auth_local_data_source_test.h"
 #include "features/auth/auth_repository_test.h"
@@ -6,4 +7,4 @@
 #include "support/test_support.h"
 
 QV_TEST_MAIN_GUI(AuthLocalDataSourceTest, UserModelTest, TokenClaimsTest, AuthRepositoryTest, AuthRegistrationTest,
-                 AuthFormRulesTest, AuthScreensTest)
+                 AuthFormRulesTest, AuthScreensTest, AuthBlocTest)
