@@ -8,6 +8,7 @@
 
 #include "core/widgets/page_stack.h"
 #include "core/widgets/snack_bar.h"
+#include "features/auth/presentation/auth_bloc.h"
 #include "features/auth/presentation/utils/auth_form_rules.h"
 #include "features/auth/presentation/widgets/auth_decorations.h"
 #include "features/auth/presentation/widgets/auth_field.h"
@@ -108,6 +109,26 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget* parent) : QWidget(parent) {
     render();
   });
   render();
+}
+
+ForgotPasswordPage::ForgotPasswordPage(std::shared_ptr<AuthBloc> bloc, QWidget* parent) : ForgotPasswordPage(parent) {
+  bloc_ = std::move(bloc);
+  connect(this, &ForgotPasswordPage::resetRequested, this,
+          [this](const QString& email) { bloc_->add(AuthForgotPasswordRequested{email}); });
+  connect(bloc_.get(), &StateHolderBase::changed, this, &ForgotPasswordPage::followAuthState);
+  const auto* loading = std::get_if<AuthLoading>(&bloc_->state());
+  setResetRunning(loading && loading->phase == AuthLoadingPhase::forgotPassword);
+}
+
+void ForgotPasswordPage::followAuthState() {
+  const AuthState& state = bloc_->state();
+  const auto* loading = std::get_if<AuthLoading>(&state);
+  setResetRunning(loading && loading->phase == AuthLoadingPhase::forgotPassword);
+  if (std::holds_alternative<AuthForgotPasswordSent>(state)) {
+    showSent();
+  } else if (const auto* error = std::get_if<AuthError>(&state)) {
+    showError(error->message);
+  }
 }
 
 QString ForgotPasswordPage::sentToText() const { return sentTo_->text(); }

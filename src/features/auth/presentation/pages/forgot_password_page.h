@@ -4,6 +4,7 @@
 // answer: the e-mail was sent, or the error (shown in a snack bar).
 
 #include <QWidget>
+#include <memory>
 
 class QLineEdit;
 class QPushButton;
@@ -11,6 +12,7 @@ class QStackedWidget;
 
 namespace qv {
 
+class AuthBloc;
 class AuthField;
 class AuthFooterLink;
 class AuthLabel;
@@ -24,6 +26,8 @@ class ForgotPasswordPage : public QWidget {
   static inline const QString kSentBrand = QStringLiteral("Check your inbox");
 
   explicit ForgotPasswordPage(QWidget* parent = nullptr);
+  // Asks through `bloc` and follows its states.
+  explicit ForgotPasswordPage(std::shared_ptr<AuthBloc> bloc, QWidget* parent = nullptr);
 
   // From the sign-in state: a reset request is (not) under way.
   void setResetRunning(bool running);
@@ -52,7 +56,9 @@ class ForgotPasswordPage : public QWidget {
 
  private:
   void render();
+  void followAuthState();
 
+  std::shared_ptr<AuthBloc> bloc_;
   AuthShell* shell_;
   QStackedWidget* views_;
   QWidget* form_;

@@ -7,6 +7,10 @@
 #include <QVBoxLayout>
 
 #include "core/services/app_update_service.h"
+#include "core/widgets/page_stack.h"
+#include "features/auth/presentation/auth_bloc.h"
+#include "features/auth/presentation/pages/forgot_password_page.h"
+#include "features/auth/presentation/pages/register_page.h"
 #include "features/auth/presentation/utils/auth_form_rules.h"
 #include "features/auth/presentation/widgets/auth_decorations.h"
 #include "features/auth/presentation/widgets/auth_error_banner.h"
@@ -65,6 +69,34 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
   connect(forgot_, &QPushButton::clicked, this, &LoginPage::forgotPasswordRequested);
   connect(registerLink_, &QAbstractButton::clicked, this, &LoginPage::registerRequested);
   render();
+}
+
+LoginPage::LoginPage(std::shared_ptr<AuthBloc> bloc, QWidget* parent) : LoginPage(parent) {
+  bloc_ = std::move(bloc);
+  connect(this, &LoginPage::signInRequested, this,
+          [this](const QString& email, const QString& password) { bloc_->add(AuthLoginRequested{email, password}); });
+  connect(this, &LoginPage::registerRequested, this, [this] {
+    if (PageStack* stack = PageStack::of(this)) stack->push(new RegisterPage(bloc_));
+  });
+  connect(this, &LoginPage::forgotPasswordRequested, this, [this] {
+    if (PageStack* stack = PageStack::of(this)) stack->push(new ForgotPasswordPage(bloc_));
+  });
+  connect(bloc_.get(), &StateHolderBase::changed, this, &LoginPage::followAuthState);
+  const auto* loading = std::get_if<AuthLoading>(&bloc_->state());
+  setSignInRunning(loading && loading->phase == AuthLoadingPhase::login);
+}
+
+void LoginPage::followAuthState() {
+  const AuthState& state = bloc_->state();
+  const auto* loading = std::get_if<AuthLoading>(&state);
+  signInRunning_ = loading && loading->phase == AuthLoadingPhase::login;
+  if (const auto* error = std::get_if<AuthError>(&state)) {
+    showError(error->message);
+  } else if (std::holds_alternative<AuthUnauthenticated>(state)) {
+    settle();
+  } else {
+    render();
+  }
 }
 
 void LoginPage::setSignInRunning(bool running) {

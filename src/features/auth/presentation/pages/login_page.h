@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QLineEdit;
@@ -13,6 +14,7 @@ class QPushButton;
 
 namespace qv {
 
+class AuthBloc;
 class AuthErrorBanner;
 class AuthPrimaryButton;
 class AuthShell;
@@ -23,6 +25,9 @@ class LoginPage : public QWidget {
   Q_OBJECT
  public:
   explicit LoginPage(QWidget* parent = nullptr);
+  // Signs in through `bloc` and follows its states; opens the registration and
+  // reset pages above itself with the same state holder.
+  explicit LoginPage(std::shared_ptr<AuthBloc> bloc, QWidget* parent = nullptr);
 
   // From the sign-in state: a sign-in is (not) under way.
   void setSignInRunning(bool running);
@@ -58,7 +63,9 @@ class LoginPage : public QWidget {
 
  private:
   void render();
+  void followAuthState();
 
+  std::shared_ptr<AuthBloc> bloc_;
   AuthShell* shell_;
   QWidget* form_;
   QLineEdit* email_;

@@ -8,6 +8,7 @@
 #include "core/constants/country_phone.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/snack_bar.h"
+#include "features/auth/presentation/auth_bloc.h"
 #include "features/auth/presentation/widgets/auth_decorations.h"
 #include "features/auth/presentation/widgets/auth_error_banner.h"
 #include "features/auth/presentation/widgets/auth_field.h"
@@ -101,6 +102,27 @@ RegisterPage::RegisterPage(QWidget* parent) : QWidget(parent) {
   connect(signInLink_, &QAbstractButton::clicked, this, [this] { closePage(this); });
   connect(shell_, &AuthShell::backRequested, this, [this] { closePage(this); });
   render();
+}
+
+RegisterPage::RegisterPage(std::shared_ptr<AuthBloc> bloc, QWidget* parent) : RegisterPage(parent) {
+  bloc_ = std::move(bloc);
+  connect(this, &RegisterPage::registerRequested, this, [this](const RegistrationSubmission& s) {
+    bloc_->add(AuthRegisterRequested{s.firstName, s.lastName, s.email, s.password, s.referralCode, s.countryCode, s.phone});
+  });
+  connect(bloc_.get(), &StateHolderBase::changed, this, &RegisterPage::followAuthState);
+  const auto* loading = std::get_if<AuthLoading>(&bloc_->state());
+  setRegistrationRunning(loading && loading->phase == AuthLoadingPhase::registration);
+}
+
+void RegisterPage::followAuthState() {
+  const AuthState& state = bloc_->state();
+  const auto* loading = std::get_if<AuthLoading>(&state);
+  running_ = loading && loading->phase == AuthLoadingPhase::registration;
+  if (const auto* error = std::get_if<AuthError>(&state)) {
+    showError(error->message);
+  } else {
+    render();
+  }
 }
 
 QString RegisterPage::selectedCountry() const { return country_->currentData().toString(); }

@@ -5,6 +5,7 @@
 // registration is under way" as the sign-in state tells it.
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "features/auth/presentation/utils/auth_form_rules.h"
@@ -15,6 +16,7 @@ class QLineEdit;
 
 namespace qv {
 
+class AuthBloc;
 class AuthErrorBanner;
 class AuthField;
 class AuthFooterLink;
@@ -30,6 +32,8 @@ class RegisterPage : public QWidget {
   static inline const QString kDefaultCountry = QStringLiteral("GB");
 
   explicit RegisterPage(QWidget* parent = nullptr);
+  // Registers through `bloc` and follows its states.
+  explicit RegisterPage(std::shared_ptr<AuthBloc> bloc, QWidget* parent = nullptr);
 
   // From the sign-in state: a registration is (not) under way.
   void setRegistrationRunning(bool running);
@@ -68,6 +72,9 @@ class RegisterPage : public QWidget {
  private:
   void render();
   bool validate();
+  void followAuthState();
+
+  std::shared_ptr<AuthBloc> bloc_;
 
   AuthShell* shell_;
   QWidget* form_;

@@ -8,6 +8,10 @@
 #include <QVBoxLayout>
 
 #include "core/config/app_config.h"
+#include "core/widgets/page_stack.h"
+#include "features/auth/presentation/auth_bloc.h"
+#include "features/auth/presentation/pages/login_page.h"
+#include "features/auth/presentation/pages/register_page.h"
 #include "features/auth/presentation/widgets/auth_label.h"
 #include "features/auth/presentation/widgets/auth_logo_mark.h"
 #include "features/auth/presentation/widgets/auth_palette.h"
@@ -107,6 +111,20 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent) {
   connect(signIn_, &QPushButton::clicked, this, &WelcomePage::signInRequested);
 
   applyLayout();
+}
+
+WelcomePage::WelcomePage(std::shared_ptr<AuthBloc> bloc, QWidget* parent) : WelcomePage(parent) {
+  bloc_ = std::move(bloc);
+  connect(this, &WelcomePage::signUpRequested, this, [this] { open(new RegisterPage(bloc_)); });
+  connect(this, &WelcomePage::signInRequested, this, [this] { open(new LoginPage(bloc_)); });
+}
+
+void WelcomePage::open(QWidget* page) {
+  if (PageStack* stack = PageStack::of(this)) {
+    stack->push(page);
+  } else {
+    delete page;
+  }
 }
 
 void WelcomePage::resizeEvent(QResizeEvent* event) {

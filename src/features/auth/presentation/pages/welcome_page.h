@@ -4,10 +4,13 @@
 // side by side (11 to 9); narrow: the image over the top 62%, the text below.
 
 #include <QWidget>
+#include <memory>
 
 class QPushButton;
 
 namespace qv {
+
+class AuthBloc;
 
 class WelcomePage : public QWidget {
   Q_OBJECT
@@ -15,6 +18,8 @@ class WelcomePage : public QWidget {
   static constexpr int kWideBreakpoint = 900;
 
   explicit WelcomePage(QWidget* parent = nullptr);
+  // Opens the registration and sign-in pages above itself, handing them `bloc`.
+  explicit WelcomePage(std::shared_ptr<AuthBloc> bloc, QWidget* parent = nullptr);
 
   bool isWide() const { return wide_; }
   QPushButton* signUpButton() const { return signUp_; }
@@ -30,7 +35,9 @@ class WelcomePage : public QWidget {
 
  private:
   void applyLayout();
+  void open(QWidget* page);
 
+  std::shared_ptr<AuthBloc> bloc_;
   QWidget* hero_;
   QWidget* text_;
   QWidget* switchGap_;
