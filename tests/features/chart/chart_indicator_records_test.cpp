@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "features/chart/domain/indicators/chart_indicator_spec.h"
+#include "features/chart/domain/indicators/chart_indicator_definition.h"
 
 using namespace qv;
 

@@ -3,7 +3,7 @@
 #include <QList>
 
 #include "features/chart/domain/indicators/chart_indicator_plot.h"
-#include "features/chart/domain/indicators/chart_indicator_spec.h"
+#include "features/chart/domain/indicators/chart_indicator_definition.h"
 
 namespace qv {
 

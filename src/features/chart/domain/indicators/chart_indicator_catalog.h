@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "features/chart/domain/indicators/chart_indicator_spec.h"
+#include "features/chart/domain/indicators/chart_indicator_definition.h"
 
 namespace qv {
 

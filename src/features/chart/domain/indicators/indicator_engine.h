@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "features/chart/domain/indicators/chart_indicator_spec.h"
+#include "features/chart/domain/indicators/chart_indicator_definition.h"
 #include "features/chart/domain/indicators/indicator_workspace.h"
 
 namespace qv {

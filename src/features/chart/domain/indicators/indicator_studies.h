@@ -5,7 +5,7 @@
 #include <array>
 #include <span>
 
-#include "features/chart/domain/indicators/chart_indicator_spec.h"
+#include "features/chart/domain/indicators/chart_indicator_definition.h"
 #include "features/chart/domain/indicators/chart_plot_values.h"
 #include "features/chart/domain/indicators/indicator_workspace.h"
 
