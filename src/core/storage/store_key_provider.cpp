@@ -9,7 +9,17 @@
 
 namespace qv {
 
+namespace {
+KeyProviderFactory& keyProviderOverride() {
+  static KeyProviderFactory factory;
+  return factory;
+}
+}  // namespace
+
+void setPlatformKeyProviderFactory(KeyProviderFactory factory) { keyProviderOverride() = std::move(factory); }
+
 std::shared_ptr<StoreKeyProvider> platformKeyProvider(const QString& storePath) {
+  if (const auto& factory = keyProviderOverride()) return factory(storePath);
 #if defined(Q_OS_WIN)
   return std::make_shared<DpapiKeyProvider>(storePath + QStringLiteral(".key"));
 #elif defined(QV_HAVE_KEYCHAIN)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace qv {
@@ -39,5 +40,10 @@ class UnavailableKeyProvider : public StoreKeyProvider {
 // The platform's provider for the store file at `storePath`: the data-protection
 // functions on Windows, the desktop keyring elsewhere (when built with QtKeychain).
 std::shared_ptr<StoreKeyProvider> platformKeyProvider(const QString& storePath);
+
+// Stands another provider in for the platform's in this process (tests and
+// benchmarks that play the user's keyring); an empty function restores it.
+using KeyProviderFactory = std::function<std::shared_ptr<StoreKeyProvider>(const QString& storePath)>;
+void setPlatformKeyProviderFactory(KeyProviderFactory factory);
 
 }  // namespace qv

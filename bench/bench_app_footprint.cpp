@@ -1,0 +1,186 @@
+// Whole-client figures, each next to a bare Qt Widgets window measured the same
+// way in the same run:
+//  - time from process start to the first painted window;
+//  - time from process start to the home shell, signing in, and again with the
+//    session the first run left behind;
+//  - resident memory (Linux RSS) after a hold time signed in with 25 streamed
+//    symbols (goal: at most twice the bare window's).
+// The processes are qv_app_probe runs against the simulated backend, which this
+// program serves in-process on an ephemeral loopback port. Every client run gets
+// fresh data folders. QV_BENCH_HOLD_MS shortens the memory hold (default 60 s).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "sim_backend.h"
+
+namespace {
+
+using qv::backend::SimBackend;
+
+struct ProbeRun {
+  qint64 startedAt = 0;
+  QHash<QString, qint64> values;  // line name -> number
+  bool ok = false;
+
+  double millisTo(const QString& mark) const { return static_cast<double>(values.value(mark) - startedAt); }
+};
+
+// The simulated backend and a configuration file pointing at it.
+class Environment {
+ public:
+  Environment() {
+    SimBackend::Options options;
+    options.demoPassword = QStringLiteral("bench-password-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    sim_ = std::make_unique<SimBackend>(options);
+    if (!sim_->start()) qFatal("the simulated backend did not start");
+    password_ = options.demoPassword;
+    configPath_ = dir_.filePath(QStringLiteral("app_config.json"));
+    QFile config(configPath_);
+    config.open(QIODevice::WriteOnly);
+    const nlohmann::ordered_json json{
+        {"baseUrl", QStringLiteral("http://127.0.0.1:%1").arg(sim_->server().port()).toStdString()},
+        {"appName", "Quovana Dezivoz"}};
+    config.write(QByteArray::fromStdString(json.dump()));
+  }
+
+  QString configPath() const { return configPath_; }
+  QString email() const { return QStringLiteral("demo@example.com"); }
+  QString password() const { return password_; }
+  QString symbols(int count) const { return sim_->exchange().symbols().mid(0, count).join(u','); }
+
+  // A data folder of its own for a client run (or a chain of runs sharing it).
+  std::unique_ptr<QTemporaryDir> freshHome() const { return std::make_unique<QTemporaryDir>(); }
+
+  ProbeRun run(const QStringList& args, const QString& home, int holdMs) const {
+    QProcess probe;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), "offscreen");
+    probe.setProcessEnvironment(env);
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+
+    ProbeRun result;
+    QEventLoop loop;
+    QObject::connect(&probe, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &probe, &QProcess::kill);
+    guard.start(holdMs + 60'000);
+    result.startedAt = QDateTime::currentMSecsSinceEpoch();
+    probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/qv_app_probe"), args);
+    loop.exec();  // the backend keeps serving while the probe runs
+    for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+      const auto parts = line.trimmed().split(' ');
+      if (parts.size() == 2) result.values.insert(QString::fromUtf8(parts[0]), parts[1].toLongLong());
+    }
+    result.ok = probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    return result;
+  }
+
+  // Client runs sharing `home` share its stand-in keyring too.
+  QStringList clientArgs(const QString& home, bool signIn, int symbolCount, int holdMs) const {
+    QStringList args{QStringLiteral("client"),       QStringLiteral("--config"),
+                     configPath_,                    QStringLiteral("--hold-ms"),
+                     QString::number(holdMs),        QStringLiteral("--keyring-file"),
+                     home + QStringLiteral("/keyring.bin")};
+    if (signIn) args << QStringLiteral("--email") << email() << QStringLiteral("--password") << password();
+    if (symbolCount > 0) args << QStringLiteral("--symbols") << symbols(symbolCount);
+    return args;
+  }
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<SimBackend> sim_;
+  QString configPath_;
+  QString password_;
+};
+
+Environment* environment = nullptr;
+
+int holdMs() {
+  bool ok = false;
+  const int value = qEnvironmentVariableIntValue("QV_BENCH_HOLD_MS", &ok);
+  return ok ? value : 60'000;
+}
+
+void BM_FirstWindowBare(benchmark::State& state) {
+  for (auto _ : state) {
+    auto home = environment->freshHome();
+    const auto run = environment->run({QStringLiteral("bare")}, home->path(), 0);
+    if (!run.ok || !run.values.contains(QStringLiteral("first-window"))) return state.SkipWithError("probe failed");
+    state.SetIterationTime(run.millisTo(QStringLiteral("first-window")) / 1000.0);
+  }
+}
+
+void BM_FirstWindowClient(benchmark::State& state) {
+  for (auto _ : state) {
+    auto home = environment->freshHome();
+    const auto run = environment->run(environment->clientArgs(home->path(), true, 0, 0), home->path(), 0);
+    if (!run.ok || !run.values.contains(QStringLiteral("first-window"))) return state.SkipWithError("probe failed");
+    state.SetIterationTime(run.millisTo(QStringLiteral("first-window")) / 1000.0);
+    state.counters["home_shell_ms"] = run.millisTo(QStringLiteral("home-shell"));
+  }
+}
+
+// The second run starts on the session and caches the first one left behind.
+void BM_HomeShellCachedState(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto home = environment->freshHome();
+    const auto first = environment->run(environment->clientArgs(home->path(), true, 0, 500), home->path(), 500);
+    state.ResumeTiming();
+    const auto again = environment->run(environment->clientArgs(home->path(), false, 0, 0), home->path(), 0);
+    if (!first.ok || !again.ok || !again.values.contains(QStringLiteral("home-shell"))) {
+      return state.SkipWithError("no home shell from the cached session");
+    }
+    state.SetIterationTime(again.millisTo(QStringLiteral("home-shell")) / 1000.0);
+    state.counters["first_window_ms"] = again.millisTo(QStringLiteral("first-window"));
+  }
+}
+
+void BM_ResidentMemorySignedIn(benchmark::State& state) {
+  const int hold = holdMs();
+  for (auto _ : state) {
+    auto bareHome = environment->freshHome();
+    const auto bare = environment->run({QStringLiteral("bare"), QStringLiteral("--hold-ms"), QString::number(hold)},
+                                       bareHome->path(), hold);
+    auto clientHome = environment->freshHome();
+    const auto client = environment->run(environment->clientArgs(clientHome->path(), true, 25, hold), clientHome->path(), hold);
+    const qint64 bareKb = bare.values.value(QStringLiteral("rss-kb"));
+    const qint64 clientKb = client.values.value(QStringLiteral("rss-kb"));
+    if (!bare.ok || !client.ok || bareKb <= 0 || clientKb <= 0) return state.SkipWithError("probe failed");
+    state.SetIterationTime(hold / 1000.0);
+    state.counters["bare_rss_MB"] = bareKb / 1024.0;
+    state.counters["client_rss_MB"] = clientKb / 1024.0;
+    state.counters["client_to_bare"] = static_cast<double>(clientKb) / static_cast<double>(bareKb);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_FirstWindowBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstWindowClient)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HomeShellCachedState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ResidentMemorySignedIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  Environment env;
+  environment = &env;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
