@@ -1,12 +1,9 @@
 #include "app/app_startup.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
 #include "app/configuration_error_app.h"
+#include "app/crypto_trading_app.h"
 #include "app/forex_session_startup.h"
 #include "core/config/app_config.h"
-#include "core/constants/app_constants.h"
 #include "core/errors/plain_exception.h"
 #include "injection/injection.h"
 
@@ -15,18 +12,6 @@ namespace qv {
 namespace {
 
 std::unique_ptr<QWidget> errorWindow(const QString& text) { return std::make_unique<ConfigurationErrorApp>(text); }
-
-// Stands in for the root view until the signed-in and signed-out trees exist.
-std::unique_ptr<QWidget> mainWindow() {
-  auto window = std::make_unique<QWidget>();
-  window->setWindowTitle(AppConstants::appName());
-  window->resize(1280, 800);
-  auto* layout = new QVBoxLayout(window.get());
-  auto* title = new QLabel(AppConstants::appName(), window.get());
-  title->setAlignment(Qt::AlignCenter);
-  layout->addWidget(title);
-  return window;
-}
 
 }  // namespace
 
@@ -51,7 +36,7 @@ StartupResult startApp(const QString& configPath) {
   // before the first window is built.
   startForexSession();
 
-  return {mainWindow(), false};
+  return {std::make_unique<CryptoTradingApp>(), false};
 }
 
 }  // namespace qv

@@ -33,10 +33,10 @@ void registerCoreServices(ServiceRegistry& r) {
 
 }  // namespace
 
-void configureDependencies(ServiceRegistry& r) {
+void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceRegistry&)>& registerPlatform) {
   if (!r.isEmpty()) r.reset();
   // Platform objects first, then each subsystem's own registrations, in start-up order.
-  registerPlatformObjects(r);
+  (registerPlatform ? registerPlatform : registerPlatformObjects)(r);
   registerProfileFeature(r);
   registerCoreServices(r);
   registerApiClient(r);

@@ -1,8 +1,12 @@
+#include "app/app_startup_test.h"
+
 #include <QLabel>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "app/app_startup.h"
 #include "app/configuration_error_app.h"
+#include "app/crypto_trading_app.h"
 #include "app/forex_session_startup.h"
 #include "core/config/app_config.h"
 #include "features/forex/data/services/forex_session.h"
@@ -11,55 +15,50 @@
 
 using namespace qv;
 
-class AppStartupTest : public QObject {
-  Q_OBJECT
- private slots:
-  void init() {
-    AppConfig::resetForTesting();
-    registry().reset();
-  }
+void AppStartupTest::init() {
+  QStandardPaths::setTestModeEnabled(true);  // the registry's stores stay out of the user's folders
+  AppConfig::resetForTesting();
+  registry().reset();
+}
 
-  void badConfigurationShowsErrorWindow() {
-    const QString path = test::writeTempFile(R"({"baseUrl": 4000})");
-    auto started = startApp(path);
-    QVERIFY(started.configurationFailed);
-    auto* window = qobject_cast<ConfigurationErrorApp*>(started.window.get());
-    QVERIFY(window);
-    const QString text = window->findChild<QLabel*>("configurationErrorText")->text();
-    QVERIFY2(text.startsWith("Exception: Failed to load app configuration. Please ensure "
-                             "assets/config/app_config.json exists and is valid.\nError: "),
-             qPrintable(text));
-    QVERIFY(text.contains("baseUrl"));
-    // Nothing else started.
-    QVERIFY(registry().isEmpty());
-    QStringList texts;
-    for (auto* l : window->findChildren<QLabel*>()) texts << l->text();
-    QVERIFY(texts.contains("Configuration Error"));
-    QVERIFY(texts.contains("Failed to load app configuration"));
-    QVERIFY(texts.contains("Please ensure assets/config/app_config.json exists and is properly configured."));
-    test::saveScreen(window, "configuration_error");
-  }
+void AppStartupTest::badConfigurationShowsErrorWindow() {
+  const QString path = test::writeTempFile(R"({"baseUrl": 4000})");
+  auto started = startApp(path);
+  QVERIFY(started.configurationFailed);
+  auto* window = qobject_cast<ConfigurationErrorApp*>(started.window.get());
+  QVERIFY(window);
+  const QString text = window->findChild<QLabel*>("configurationErrorText")->text();
+  QVERIFY2(text.startsWith("Exception: Failed to load app configuration. Please ensure "
+                           "assets/config/app_config.json exists and is valid.\nError: "),
+           qPrintable(text));
+  QVERIFY(text.contains("baseUrl"));
+  // Nothing else started.
+  QVERIFY(registry().isEmpty());
+  QStringList texts;
+  for (auto* l : window->findChildren<QLabel*>()) texts << l->text();
+  QVERIFY(texts.contains("Configuration Error"));
+  QVERIFY(texts.contains("Failed to load app configuration"));
+  QVERIFY(texts.contains("Please ensure assets/config/app_config.json exists and is properly configured."));
+  test::saveScreen(window, "configuration_error");
+}
 
-  void missingConfigurationShowsErrorWindow() {
-    auto started = startApp("/nonexistent/app_config.json");
-    QVERIFY(started.configurationFailed);
-  }
+void AppStartupTest::missingConfigurationShowsErrorWindow() {
+  auto started = startApp("/nonexistent/app_config.json");
+  QVERIFY(started.configurationFailed);
+}
 
-  void goodConfigurationOpensMainWindow() {
-    const QString path = test::writeTempFile(R"({"appName": "Test Terminal"})");
-    auto started = startApp(path);
-    QVERIFY(!started.configurationFailed);
-    QCOMPARE(started.window->windowTitle(), QStringLiteral("Test Terminal"));
-    QVERIFY(!registry().isEmpty());
-    QVERIFY(registry().isRegistered<ForexSession>());
-  }
+void AppStartupTest::goodConfigurationOpensTheRootView() {
+  const QString path = test::writeTempFile(R"({"appName": "Test Terminal"})");
+  auto started = startApp(path);
+  QVERIFY(!started.configurationFailed);
+  QCOMPARE(started.window->windowTitle(), QStringLiteral("Test Terminal"));
+  QVERIFY(!registry().isEmpty());
+  QVERIFY(registry().isRegistered<ForexSession>());
+  QVERIFY(qobject_cast<CryptoTradingApp*>(started.window.get()));
+}
 
-  void forexSessionStartFailureIsSwallowed() {
-    registry().registerLazySingleton<ForexSession>(
-        []() -> std::shared_ptr<ForexSession> { throw std::runtime_error("no session"); });
-    test::await(startForexSession(registry()));  // completes without a failure
-  }
-};
-
-QV_TEST_MAIN_GUI(AppStartupTest)
-#include "app_startup_test.moc"
+void AppStartupTest::forexSessionStartFailureIsSwallowed() {
+  registry().registerLazySingleton<ForexSession>(
+      []() -> std::shared_ptr<ForexSession> { throw std::runtime_error("no session"); });
+  test::await(startForexSession(registry()));  // completes without a failure
+}

@@ -1,0 +1,148 @@
+#include "app/auth_wrapper.h"
+
+#include <QVBoxLayout>
+
+#include "app/blocking_wait_screen.h"
+#include "app/onboarding_gate.h"
+#include "app/settings_loading_wrapper.h"
+#include "core/async/detached.h"
+#include "core/services/maintenance_service.h"
+#include "core/widgets/maintenance_aware_scaffold.h"
+#include "core/widgets/page_stack.h"
+#include "core/widgets/snack_bar.h"
+#include "features/auth/presentation/auth_bloc.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/profile/presentation/profile_bloc.h"
+#include "features/profile/presentation/profile_service.h"
+#include "features/settings/presentation/bloc/settings_bloc.h"
+#include "features/settings/presentation/widgets/settings_provider.h"
+#include "injection/service_registry.h"
+
+namespace qv {
+
+namespace {
+
+AuthWrapper::View viewFor(const AuthState& state) {
+  using View = AuthWrapper::View;
+  if (const auto* loading = std::get_if<AuthLoading>(&state)) {
+    // Only the session check and sign-out block the window; sign-in,
+    // registration and reset keep the welcome tree with its pages.
+    if (loading->phase == AuthLoadingPhase::sessionCheck) return View::sessionCheck;
+    if (loading->phase == AuthLoadingPhase::logout) return View::signingOut;
+    return View::signedOut;
+  }
+  return std::holds_alternative<AuthAuthenticated>(state) ? View::signedIn : View::signedOut;
+}
+
+}  // namespace
+
+AuthWrapper::AuthWrapper(ServiceRegistry& registry, std::shared_ptr<AuthBloc> authBloc,
+                         std::shared_ptr<ProfileBloc> profileBloc, RootViewOptions options, QWidget* parent)
+    : QWidget(parent),
+      registry_(registry),
+      authBloc_(std::move(authBloc)),
+      profileBloc_(std::move(profileBloc)),
+      profileService_(registry.get<ProfileService>()),
+      maintenance_(registry.get<MaintenanceService>()),
+      options_(std::move(options)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  wasSignedIn_ = std::holds_alternative<AuthAuthenticated>(authBloc_->state());
+  connect(authBloc_.get(), &StateHolderBase::changed, this, &AuthWrapper::authChanged);
+  connect(profileBloc_.get(), &StateHolderBase::changed, this, &AuthWrapper::profileChanged);
+}
+
+void AuthWrapper::start() {
+  if (!tree_) build();
+}
+
+void AuthWrapper::authChanged() {
+  const AuthState& state = authBloc_->state();
+  const bool signedIn = std::holds_alternative<AuthAuthenticated>(state);
+  if (signedIn && !wasSignedIn_) returnToFirstPage();  // sign-in pages pushed over the welcome screen go
+  wasSignedIn_ = signedIn;
+  if (std::holds_alternative<AuthUnauthenticated>(state)) performLogoutCleanup();
+  build();
+}
+
+void AuthWrapper::profileChanged() {
+  // A profile reset while signed in (not a sign-out) fetches it again.
+  if (std::holds_alternative<AuthAuthenticated>(authBloc_->state()) &&
+      std::holds_alternative<ProfileInitial>(profileBloc_->state())) {
+    profileService_->autoFetchProfile();
+  }
+}
+
+void AuthWrapper::build() {
+  const AuthState& state = authBloc_->state();
+  if (tree_ && state.index() == builtKind_) return;
+  builtKind_ = state.index();
+  const View next = viewFor(state);
+  // The same view keeps its tree, so the welcome screen survives a failed sign-in.
+  if (tree_ && next == view_) return;
+  view_ = next;
+
+  if (tree_) {
+    // Dropped later: the old tree may be the sender of what led here.
+    tree_->hide();
+    layout()->removeWidget(tree_);
+    tree_->deleteLater();
+  }
+  tree_ = buildTree(next);
+  layout()->addWidget(tree_);
+  tree_->show();
+}
+
+QWidget* AuthWrapper::buildTree(View view) {
+  switch (view) {
+    case View::sessionCheck:
+      return new BlockingWaitScreen(kSessionCheckText, this);
+    case View::signingOut:
+      return new BlockingWaitScreen(kSigningOutText, this);
+    case View::signedIn:
+      return signedInTree();
+    case View::signedOut:
+      break;
+  }
+  return new MaintenanceAwareScaffold(maintenance_, new OnboardingGate(authBloc_), this);
+}
+
+QWidget* AuthWrapper::signedInTree() {
+  // A new settings holder and first load for every signed-in session.
+  ServiceRegistry* registry = &registry_;
+  auto* provider = new SettingsProvider([registry] { return registry->get<SettingsBloc>(); }, *options_.clock, this);
+  provider->start();  // before the shell is built, so that it finds the holder
+  provider->setChild(new SettingsLoadingWrapper(maintenance_, options_.homeShell, provider));
+  QMetaObject::invokeMethod(this, &AuthWrapper::afterSignedInBuild, Qt::QueuedConnection);
+  return provider;
+}
+
+void AuthWrapper::afterSignedInBuild() {
+  if (view_ != View::signedIn) return;
+  profileService_->autoFetchProfile();
+  try {
+    // Not awaited; a failed refresh leaves the accounts as they were.
+    runDetached(registry_.get<ForexSession>()->refreshAccounts());
+  } catch (...) {
+    // "ForexSession refresh error": diagnostics are discarded.
+  }
+}
+
+void AuthWrapper::returnToFirstPage() {
+  if (PageStack* stack = PageStack::of(this)) stack->popToFirst();
+}
+
+void AuthWrapper::performLogoutCleanup() {
+  try {
+    profileService_->clearCache();
+    profileService_->reset();
+    SnackBarHost::of(this)->removeAll();
+    returnToFirstPage();
+    // A desktop window has no system status bar to restyle.
+  } catch (...) {
+    // Whatever was done before a failure stays done.
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,45 @@
+#include "app/crypto_trading_app.h"
+
+#include <QVBoxLayout>
+
+#include "app/auth_wrapper.h"
+#include "core/constants/app_constants.h"
+#include "core/theme/app_theme_host.h"
+#include "core/widgets/page_stack.h"
+#include "features/auth/presentation/auth_bloc.h"
+#include "features/profile/presentation/profile_bloc.h"
+#include "features/profile/presentation/profile_service.h"
+#include "features/theme/presentation/theme_bloc.h"
+
+namespace qv {
+
+CryptoTradingApp::CryptoTradingApp(ServiceRegistry& registry, RootViewOptions options, QWidget* parent)
+    : QWidget(parent) {
+  setWindowTitle(AppConstants::appName());
+  setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  resize(1280, 800);
+
+  themeBloc_ = registry.get<ThemeBloc>();
+  connect(themeBloc_.get(), &StateHolderBase::changed, this, &CryptoTradingApp::applyTheme);
+  applyTheme();
+  themeBloc_->add(ThemeLoadRequested{});
+
+  authBloc_ = registry.get<AuthBloc>();
+  profileBloc_ = registry.get<ProfileBloc>();
+  registry.get<ProfileService>()->initialize(profileBloc_);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  wrapper_ = new AuthWrapper(registry, authBloc_, profileBloc_, std::move(options));
+  pages_ = new PageStack(wrapper_, this);
+  column->addWidget(pages_);
+  // The wrapper listens before the check's first state arrives.
+  authBloc_->add(AuthCheckRequested{});
+  wrapper_->start();
+}
+
+CryptoTradingApp::~CryptoTradingApp() = default;
+
+void CryptoTradingApp::applyTheme() { AppThemeHost::instance().apply(ThemeBloc::themeFor(themeBloc_->state())); }
+
+}  // namespace qv

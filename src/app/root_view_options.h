@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/settings_loading_wrapper.h"
+#include "core/time/clock.h"
+
+namespace qv {
+
+// What the root view takes besides the registry.
+struct RootViewOptions {
+  // Runs the signed-in tree's settings refresh.
+  Clock* clock = &Clock::system();
+  // The signed-in home shell; none means SettingsLoadingWrapper::defaultHomeShell().
+  HomeShellFactory homeShell;
+};
+
+}  // namespace qv

@@ -1,0 +1,12 @@
+#pragma once
+#include <QObject>
+
+class AppStartupTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void badConfigurationShowsErrorWindow();
+  void missingConfigurationShowsErrorWindow();
+  void goodConfigurationOpensTheRootView();
+  void forexSessionStartFailureIsSwallowed();
+};

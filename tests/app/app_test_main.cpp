@@ -1,0 +1,5 @@
+#include "app/app_startup_test.h"
+#include "app/root_view_test.h"
+#include "support/test_support.h"
+
+QV_TEST_MAIN_GUI(AppStartupTest, RootViewTest)

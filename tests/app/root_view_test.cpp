@@ -1,0 +1,288 @@
+#include "app/root_view_test.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/blocking_wait_screen.h"
+#include "app/onboarding_gate.h"
+#include "app/root_view_harness.h"
+#include "app/settings_loading_wrapper.h"
+#include "core/constants/app_constants.h"
+#include "core/services/maintenance_service.h"
+#include "core/theme/app_theme_host.h"
+#include "core/widgets/maintenance_aware_scaffold.h"
+#include "core/widgets/page_stack.h"
+#include "core/widgets/snack_bar.h"
+#include "features/auth/presentation/auth_bloc.h"
+#include "features/auth/presentation/pages/login_page.h"
+#include "features/auth/presentation/pages/welcome_page.h"
+#include "features/profile/presentation/profile_bloc.h"
+#include "features/profile/presentation/profile_service.h"
+#include "features/theme/presentation/theme_bloc.h"
+#include "support/test_support.h"
+
+using namespace qv;
+using backend::Reply;
+using test::RootView;
+using View = AuthWrapper::View;
+
+namespace {
+
+QString waitText(const RootView& root) {
+  auto* screen = qobject_cast<BlockingWaitScreen*>(root.wrapper()->currentTree());
+  return screen ? screen->text() : QString();
+}
+
+MaintenanceAwareScaffold* welcomeScaffold(const RootView& root) {
+  return qobject_cast<MaintenanceAwareScaffold*>(root.wrapper()->currentTree());
+}
+
+MaintenanceAwareScaffold* signedInScaffold(const RootView& root) {
+  auto* wrapper = root.settingsProvider()->findChild<SettingsLoadingWrapper*>();
+  return wrapper ? wrapper->scaffold() : nullptr;
+}
+
+bool settingsLoaded(const RootView& root) {
+  return std::holds_alternative<SettingsLoaded>(root.settingsState());
+}
+
+void signIn(RootView& root) {
+  root.server().on("POST", test::kLoginPath, Reply::json({{"user", fixtures::userJson()}}));
+  root.app->authBloc()->add(AuthLoginRequested{"ada@example.com", "secret1"});
+}
+
+void signOut(RootView& root) {
+  root.server().on("POST", test::kLogoutPath, Reply::json({{"message", "Logged out"}}).after(300));
+  root.app->authBloc()->add(AuthLogoutRequested{});
+}
+
+}  // namespace
+
+void RootViewTest::cleanup() { ProfileService::instance()->reset(); }
+
+void RootViewTest::startWithoutSessionWaitsThenWelcomes() {
+  RootView root(RootView::Start::signedOut, true);
+  root.open();
+  QCOMPARE(root.app->windowTitle(), AppConstants::appName());
+  QCOMPARE(root.view(), View::sessionCheck);
+  QCOMPARE(waitText(root), "Please wait...");
+  test::saveScreen(root.app.get(), "root_session_check");
+
+  QList<View> shown;
+  QObject::connect(root.app->authBloc(), &StateHolderBase::changed, root.app.get(), [&] { shown << root.view(); });
+  root.secure->release();
+  QVERIFY(root.reaches(View::signedOut));
+  QCOMPARE(shown, QList<View>({View::signedOut}));
+  auto* scaffold = welcomeScaffold(root);
+  QVERIFY(scaffold);
+  auto* gate = qobject_cast<OnboardingGate*>(scaffold->child());
+  QVERIFY(gate);
+  QVERIFY(gate->welcomePage()->isVisible());
+  QVERIFY(!scaffold->isBannerShown());
+  QCOMPARE(root.app->pages()->depth(), 1);
+  QCOMPARE(root.server().countTo(test::kSettingsPath), 0);  // settings are fetched only while signed in
+  test::saveScreen(root.app.get(), "root_welcome");
+}
+
+void RootViewTest::storedSessionGoesStraightToTheSignedInTree() {
+  RootView root(RootView::Start::storedSession, true);
+  root.open();
+  QCOMPARE(waitText(root), "Please wait...");
+  QList<View> shown;
+  QObject::connect(root.app->authBloc(), &StateHolderBase::changed, root.app.get(), [&] { shown << root.view(); });
+  root.secure->release();
+  QVERIFY(root.reaches(View::signedIn));
+  QCOMPARE(shown, QList<View>({View::signedIn}));  // the welcome screen never showed
+  QVERIFY(root.settingsProvider());
+  QVERIFY(root.settingsProvider()->findChild<QWidget*>("homeShellPlaceholder"));
+
+  QVERIFY(root.server().waitForRequests(1, 5000, test::kSettingsPath));
+  QVERIFY(test::waitUntil([&] { return settingsLoaded(root); }));
+  const auto& loaded = std::get<SettingsLoaded>(root.settingsState());
+  QVERIFY(!loaded.isFallback);
+  QCOMPARE(loaded.settings.extensions, QStringList({"forex", "p2p"}));
+  QCOMPARE(root.prefs->getString("app_settings"), QString::fromStdString(test::settingsJson().dump()));
+  // After the tree is built: the profile and the forex accounts are fetched.
+  QVERIFY(root.server().waitForRequests(1, 5000, test::kProfilePath));
+  QVERIFY(root.server().waitForRequests(1, 5000, test::kAccountsPath));
+  QVERIFY(test::waitUntil([] { return ProfileService::instance()->currentProfile().has_value(); }));
+  // The forex accounts answer 404 here; the window stays as it is.
+  QTest::qWait(50);
+  QCOMPARE(root.view(), View::signedIn);
+  test::saveScreen(root.app.get(), "root_signed_in");
+}
+
+void RootViewTest::themeFollowsTheSavedChoice_data() {
+  QTest::addColumn<QString>("saved");
+  QTest::addColumn<bool>("dark");
+  QTest::newRow("nothing saved") << QString() << true;
+  QTest::newRow("light") << "light" << false;
+  QTest::newRow("dark") << "dark" << true;
+}
+
+void RootViewTest::themeFollowsTheSavedChoice() {
+  QFETCH(QString, saved);
+  QFETCH(bool, dark);
+  RootView root;
+  if (!saved.isNull()) root.prefs->setString("CACHED_THEME", saved);
+  root.open();
+  QVERIFY(test::waitUntil([&] { return std::holds_alternative<ThemeLoaded>(root.app->themeBloc()->state()); }));
+  QCOMPARE(AppThemeHost::instance().current().isDark(), dark);
+}
+
+void RootViewTest::signingInLeavesOnlyTheSignedInTree() {
+  RootView root;
+  root.open();
+  QVERIFY(root.reaches(View::signedOut));
+  root.server().on("POST", test::kLoginPath, Reply::json({{"user", fixtures::userJson()}}).after(300));
+  QWidget* welcomeTree = root.wrapper()->currentTree();
+  root.app->findChild<WelcomePage*>()->signInButton()->click();
+  auto* login = qobject_cast<LoginPage*>(root.app->pages()->top());
+  QVERIFY(login);
+  login->emailField()->insert("ada@example.com");
+  login->passwordField()->insert("secret1");
+  login->submit();
+
+  // Signing in does not block the window: the welcome tree and the page stay.
+  QVERIFY(test::waitUntil([&] {
+    const auto* loading = std::get_if<AuthLoading>(&root.app->authBloc()->state());
+    return loading && loading->phase == AuthLoadingPhase::login;
+  }));
+  QCOMPARE(root.view(), View::signedOut);
+  QCOMPARE(root.wrapper()->currentTree(), welcomeTree);
+  QCOMPARE(root.app->pages()->top(), login);
+  test::saveScreen(root.app.get(), "root_signing_in");
+
+  QPointer<LoginPage> page(login);
+  QVERIFY(root.reaches(View::signedIn));
+  QCOMPARE(root.app->pages()->depth(), 1);
+  QCOMPARE(root.app->pages()->top(), root.wrapper());
+  QVERIFY(test::waitUntil([&] { return page.isNull(); }));
+  QVERIFY(root.server().waitForRequests(1, 5000, test::kSettingsPath));
+  QVERIFY(root.server().waitForRequests(1, 5000, test::kProfilePath));
+  QVERIFY(root.server().waitForRequests(1, 5000, test::kAccountsPath));
+}
+
+void RootViewTest::signingOutClearsTheWindowAndTheProfile() {
+  RootView root(RootView::Start::storedSession);
+  root.open();
+  QVERIFY(root.reaches(View::signedIn));
+  QVERIFY(test::waitUntil([&] { return root.secure->values().contains("cached_profile_data"); }));
+  QVERIFY(test::waitUntil([] { return ProfileService::instance()->currentProfile().has_value(); }));
+
+  auto* snackBars = SnackBarHost::of(root.app.get());
+  snackBars->show({.message = "Order placed"});
+  snackBars->show({.message = "Position closed"});
+  QCOMPARE(snackBars->queuedCount(), 1);
+
+  signOut(root);
+  QCOMPARE(root.view(), View::signingOut);
+  QCOMPARE(waitText(root), "Signing out...");
+  test::saveScreen(root.app.get(), "root_signing_out");
+  root.app->pages()->push(new QLabel("Ledger entry"));
+  root.app->pages()->push(new QLabel("Ledger detail"));
+
+  QVERIFY(root.reaches(View::signedOut));
+  QCOMPARE(root.app->pages()->depth(), 1);
+  QVERIFY(!snackBars->currentMessage());
+  QCOMPARE(snackBars->queuedCount(), 0);
+  QVERIFY(!ProfileService::instance()->currentProfile());
+  QVERIFY(test::waitUntil([&] { return !root.secure->values().contains("cached_profile_data"); }));
+  QVERIFY(!root.secure->values().contains("access_token"));
+  QVERIFY(welcomeScaffold(root));
+}
+
+void RootViewTest::profileResetWhileSignedInFetchesAgain() {
+  RootView root(RootView::Start::storedSession);
+  root.open();
+  QVERIFY(root.reaches(View::signedIn));
+  QVERIFY(test::waitUntil([] { return ProfileService::instance()->currentProfile().has_value(); }));
+  ProfileService::instance()->reset();
+  QVERIFY(!ProfileService::instance()->currentProfile());
+  // Back to the initial profile state while signed in: fetched again at once.
+  QVERIFY(test::waitUntil([] { return ProfileService::instance()->currentProfile().has_value(); }));
+  QVERIFY(std::holds_alternative<ProfileLoaded>(root.app->profileBloc()->state()));
+}
+
+void RootViewTest::slowSettingsFallBackAfter22s() {
+  RootView root(RootView::Start::storedSession);
+  root.server().enqueue("GET", test::kSettingsPath, Reply::json(test::settingsJson()).after(1500));
+  root.open();
+  QVERIFY(root.reaches(View::signedIn));
+  QVERIFY(root.server().waitForRequests(1, 5000, test::kSettingsPath));
+  QCOMPARE(root.settingsState(), SettingsState(SettingsLoading{"Loading settings..."}));
+  root.backend.clock.advance(21'999);
+  QVERIFY(!settingsLoaded(root));
+  root.backend.clock.advance(1);
+  const auto fallback = std::get<SettingsLoaded>(root.settingsState());
+  QVERIFY(fallback.isFallback);
+  QVERIFY(fallback.settings.settings.isEmpty());
+  QCOMPARE(fallback.settings.extensions, QStringList({"forex"}));
+  QVERIFY(!root.prefs->containsKey("app_settings"));
+
+  // The late answer is stored and leaves the state alone.
+  QVERIFY(test::waitUntil([&] { return root.prefs->containsKey("app_settings"); }));
+  QCOMPARE(root.prefs->getString("app_settings"), QString::fromStdString(test::settingsJson().dump()));
+  QVERIFY(test::waitUntil([&] { return root.settingsProvider()->bloc()->runningHandlers() == 0; }));
+  QVERIFY(std::get<SettingsLoaded>(root.settingsState()).isFallback);
+}
+
+void RootViewTest::settingsRefreshRunsOnlyWhileSignedIn() {
+  RootView root(RootView::Start::storedSession);
+  root.open();
+  QVERIFY(root.reaches(View::signedIn));
+  QVERIFY(test::waitUntil([&] { return settingsLoaded(root); }));
+  root.server().enqueue("GET", test::kSettingsPath, Reply::json({{"message", "down"}}, 500));
+  const SettingsState before = root.settingsState();
+  root.backend.clock.advance(300'000);
+  QVERIFY(root.server().waitForRequests(2, 5000, test::kSettingsPath));
+  QVERIFY(test::waitUntil([&] { return root.settingsProvider()->bloc()->runningHandlers() == 0; }));
+  // A failed refresh falls back on the stored copy here, the same settings.
+  QCOMPARE(std::get<SettingsLoaded>(root.settingsState()).settings.extensions,
+           std::get<SettingsLoaded>(before).settings.extensions);
+
+  QPointer<SettingsProvider> provider(root.settingsProvider());
+  signOut(root);
+  QVERIFY(root.reaches(View::signedOut));
+  QVERIFY(test::waitUntil([&] {
+    // The old tree goes at the next turn of the event loop; the test's loops are nested.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return provider.isNull();
+  }));
+  root.backend.clock.advance(600'000);
+  QTest::qWait(100);
+  QCOMPARE(root.server().countTo(test::kSettingsPath), 2);
+
+  // The next sign-in starts over with a new load.
+  signIn(root);
+  QVERIFY(root.reaches(View::signedIn));
+  QVERIFY(root.server().waitForRequests(3, 5000, test::kSettingsPath));
+}
+
+void RootViewTest::maintenanceBannerAboveBothTrees() {
+  RootView root;
+  root.open();
+  QVERIFY(root.reaches(View::signedOut));
+  auto maintenance = root.registry.get<MaintenanceService>();
+  auto* scaffold = welcomeScaffold(root);
+  QVERIFY(!scaffold->isBannerShown());
+  maintenance->handleServiceError("Request failed with status 503", "MarketService");
+  QVERIFY(scaffold->isBannerShown());
+  test::saveScreen(root.app.get(), "root_welcome_maintenance");
+
+  signIn(root);
+  QVERIFY(root.reaches(View::signedIn));
+  QVERIFY(signedInScaffold(root));
+  QVERIFY(signedInScaffold(root)->isBannerShown());
+  test::saveScreen(root.app.get(), "root_signed_in_maintenance");
+
+  maintenance->clearMaintenanceMode();
+  QVERIFY(!signedInScaffold(root)->isBannerShown());
+  maintenance->setMaintenanceMode(true);
+  QVERIFY(signedInScaffold(root)->isBannerShown());
+  maintenance->setMaintenanceMode(false);
+  QVERIFY(!signedInScaffold(root)->isBannerShown());
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <QObject>
+
+class RootViewTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void cleanup();
+  void startWithoutSessionWaitsThenWelcomes();
+  void storedSessionGoesStraightToTheSignedInTree();
+  void themeFollowsTheSavedChoice_data();
+  void themeFollowsTheSavedChoice();
+  void signingInLeavesOnlyTheSignedInTree();
+  void signingOutClearsTheWindowAndTheProfile();
+  void profileResetWhileSignedInFetchesAgain();
+  void slowSettingsFallBackAfter22s();
+  void settingsRefreshRunsOnlyWhileSignedIn();
+  void maintenanceBannerAboveBothTrees();
+};
