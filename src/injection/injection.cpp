@@ -41,13 +41,15 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   registerCoreServices(r);
   registerApiClient(r);
   registerProfileFactories(r);
+  registerNotificationDataSources(r);
+  registerGlobalNotificationService(r);
   initializeProfileService(r);
   registerAuthFeature(r);
+  registerNotificationFeature(r);
   registerThemeFeature(r);
   registerForexFeature(r);
   registerForexSocket(r);
   registerForexSession(r);
-  registerNotificationDataSources(r);
   registerSettingsFeature(r);
 }
 

@@ -2,8 +2,23 @@
 
 #include "core/storage/secure_store.h"
 #include "features/notification/data/datasources/notification_websocket_data_source_impl.h"
+#include "features/notification/presentation/global_notification_service.h"
+#include "features/profile/presentation/profile_service.h"
 
 namespace qv {
+
+namespace {
+
+ServiceRegistry::Builder<GlobalNotificationService> feedBuilder(ServiceRegistry& r) {
+  return [&r] {
+    auto socket = r.get<NotificationWebSocketDataSource>();
+    return std::make_shared<GlobalNotificationService>(std::move(socket), r.get<ProfileService>());
+  };
+}
+
+void disposeFeed(GlobalNotificationService& feed) { feed.dispose(); }
+
+}  // namespace
 
 void registerNotificationDataSources(ServiceRegistry& r) {
   r.registerFactory<NotificationWebSocketDataSource>([&r]() -> std::shared_ptr<NotificationWebSocketDataSource> {
@@ -11,6 +26,14 @@ void registerNotificationDataSources(ServiceRegistry& r) {
     auto store = r.isRegistered<SecureStore>() ? r.get<SecureStore>() : nullptr;
     return std::make_shared<NotificationWebSocketDataSourceImpl>(std::move(store));
   });
+}
+
+void registerGlobalNotificationService(ServiceRegistry& r) {
+  r.registerEagerSingleton<GlobalNotificationService>(feedBuilder(r), disposeFeed);
+}
+
+void registerNotificationFeature(ServiceRegistry& r) {
+  r.replaceEagerSingleton<GlobalNotificationService>(feedBuilder(r), disposeFeed);
 }
 
 }  // namespace qv

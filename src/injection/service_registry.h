@@ -40,6 +40,14 @@ class ServiceRegistry {
     add<T>(Lifetime::eagerSingleton, std::move(builder), std::move(dispose));
     entry(key<T>()).instance = build(key<T>());
   }
+  // Takes the key over from an earlier registration: the earlier one is removed
+  // first (a built instance is handed to its dispose function), then the new
+  // instance is built.
+  template <class T>
+  void replaceEagerSingleton(Builder<T> builder, Dispose<T> dispose = {}) {
+    if (isRegistered<T>()) unregister<T>();
+    registerEagerSingleton<T>(std::move(builder), std::move(dispose));
+  }
   // Built by the first lookup and kept for the run.
   template <class T>
   void registerLazySingleton(Builder<T> builder, Dispose<T> dispose = {}) {

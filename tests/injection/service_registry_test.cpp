@@ -139,6 +139,31 @@ class ServiceRegistryTest : public QObject {
     QVERIFY(r.isEmpty());
   }
 
+  void replacingDisposesTheOldInstanceFirst() {
+    ServiceRegistry r;
+    QStringList steps;
+    int serial = 0;
+    auto builder = [&] {
+      steps << QStringLiteral("build %1").arg(++serial);
+      return std::make_shared<Disposable>();
+    };
+    auto dispose = [&](Disposable& d) {
+      d.disposed = true;
+      steps << QStringLiteral("dispose");
+    };
+    // Replacing an absent key only registers it.
+    r.replaceEagerSingleton<Disposable>(builder, dispose);
+    auto first = r.get<Disposable>();
+    r.replaceEagerSingleton<Disposable>(builder, dispose);
+    auto second = r.get<Disposable>();
+    QCOMPARE(steps, QStringList({"build 1", "dispose", "build 2"}));
+    QVERIFY(first->disposed);
+    QVERIFY(!second->disposed);
+    QVERIFY(first != second);
+    QCOMPARE(r.size(), size_t(1));
+    QCOMPARE(r.lifetimeOf(typeid(Disposable)), ServiceRegistry::Lifetime::eagerSingleton);
+  }
+
   void configureDependenciesRunsTwice() {
     QStandardPaths::setTestModeEnabled(true);
     AppConfig::resetForTesting();
