@@ -1,5 +1,18 @@
 // qv_sim_backend: a simulated trading backend for trying the client on this
 // machine. Not part of the client.
+//
+//   qv_sim_backend [--host 127.0.0.1] [--port 4000] [--demo-email ...] [--demo-password ...]
+//                  [--seed N] [--tick-ms 500]
+//
+// "--port 0" listens on a free port chosen by the system, for tests that start
+// the backend as a child process. Once listening, the program writes, one line
+// each and in this order:
+//
+//   Simulated backend listening on http://127.0.0.1:<port>
+//   Demo user: <e-mail>
+//   Demo password: <password>
+//
+// so a caller reads the port from the first line and waits for the last.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,7 +30,7 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                 QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-  const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on (default 4000)."),
+  const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on (default 4000; 0 picks a free one)."),
                                 QStringLiteral("port"), QStringLiteral("4000"));
   const QCommandLineOption email(QStringLiteral("demo-email"), QStringLiteral("E-mail of the demo user."),
                                  QStringLiteral("address"), QStringLiteral("demo@example.com"));
@@ -43,7 +56,7 @@ int main(int argc, char** argv) {
   const uint portNumber = parser.value(port).toUInt(&portOk);
   bool tickOk = false;
   const qint64 tickMs = parser.value(tick).toLongLong(&tickOk);
-  if (!portOk || portNumber == 0 || portNumber > 65535 || !tickOk || tickMs < 20) {
+  if (!portOk || portNumber > 65535 || !tickOk || tickMs < 20) {
     err << "Invalid --port or --tick-ms" << Qt::endl;
     return 2;
   }

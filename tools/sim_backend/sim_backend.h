@@ -3,6 +3,8 @@
 // the simulated users and exchange. It serves sign-in, registration, reset,
 // sign-out, the profile, the server settings, the forex REST calls, a minimal
 // funding flow and the forex socket with live prices and account pushes.
+// A socket that subscribes to a symbol gets its current quote at once and then
+// every price step. The program (main.cpp) also takes "--port 0" for a free port.
 
 #include <QHash>
 #include <QHostAddress>
@@ -35,6 +37,8 @@ class SimBackend : public QObject {
   explicit SimBackend(Options options, Clock& clock = Clock::system(), QObject* parent = nullptr);
   ~SimBackend() override;
 
+  // Port 0 listens on a free port; server().port() and server().baseUrl() then
+  // name it (a test starting the backend in-process reads it back there).
   bool start(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost), quint16 port = 0);
   LoopbackBackend& server() { return *server_; }
   SimulatedExchange& exchange() { return exchange_; }

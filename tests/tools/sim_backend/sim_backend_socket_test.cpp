@@ -1,7 +1,10 @@
 #include "tools/sim_backend/sim_backend_socket_test.h"
 
 #include <QNetworkAccessManager>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+#include <QWebSocket>
 
 #include "core/config/app_config.h"
 #include "core/errors/exceptions.h"
@@ -10,6 +13,9 @@
 #include "core/time/clock.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/auth/data/datasources/auth_remote_data_source.h"
+#include "features/profile/data/models/profile_model.h"
+#include "features/settings/data/models/settings_model.h"
 #include "sim_backend.h"
 #include "support/test_support.h"
 
@@ -179,6 +185,15 @@ void SimBackendSocketTest::tradesArePushedOnTheSocket() {
   QCOMPARE(seen.positions[0][0].status, QStringLiteral("CLOSED"));
   const double realized = closed["realizedPnl"].get<double>();
   QCOMPARE(seen.balances.last().balance, std::round((5000 + realized) * 100) / 100);
+
+  // A pending order and its cancellation are pushed as order events.
+  seen.events.clear();
+  const double below = sim_->exchange().quote("EURUSD").ask * 0.9;
+  const Json pending = test::await(service_->createOrder({account, "EURUSD", "BUY", "BUY_LIMIT", 0.1, below}));
+  QVERIFY(test::waitUntil([&] { return seen.events.count(QStringLiteral("order_update")) == 1; }));
+  test::await(service_->cancelOrder(json::text(json::firstOf(pending, {"id", "orderId"}))));
+  QVERIFY(test::waitUntil([&] { return seen.events.count(QStringLiteral("order_update")) == 2; }));
+  QCOMPARE(test::await(service_->listOrders(account, QStringLiteral("CANCELLED"))).size(), 1);
 }
 
 void SimBackendSocketTest::repeatedIdempotencyKeyOpensOnce() {
@@ -190,6 +205,15 @@ void SimBackendSocketTest::repeatedIdempotencyKeyOpensOnce() {
   const ApiResponse again = test::await(client_->post("/api/forex/trade/order", body));
   QCOMPARE(again.data.dump(), Json(first.data).dump());
   QCOMPARE(test::await(service_->listPositions(account, "OPEN")).size(), 1);
+
+  // The same with the key in the header.
+  Json unkeyed = body;
+  unkeyed.erase("idempotencyKey");
+  RequestOptions keyed;
+  keyed.headers.append({QByteArrayLiteral("Idempotency-Key"), QByteArrayLiteral("open-h-1")});
+  const ApiResponse byHeader = test::await(client_->post("/api/forex/trade/order", unkeyed, keyed));
+  QCOMPARE(test::await(client_->post("/api/forex/trade/order", unkeyed, keyed)).data.dump(), Json(byHeader.data).dump());
+  QCOMPARE(test::await(service_->listPositions(account, "OPEN")).size(), 2);
 
   // A cancellation carries its key in a header.
   Json pending = body;
@@ -240,4 +264,120 @@ void SimBackendSocketTest::signedOutCallsAreRefused() {
   }
   QVERIFY(seen.prices > before);
   QVERIFY(seen.balances.isEmpty());
+}
+
+void SimBackendSocketTest::clientRecordsReadTheAnswers() {
+  // Sign-in, registration, reset and sign-out through the client's own data source.
+  AuthRemoteDataSourceImpl auth(client_, *clock_);
+  const UserModel user = test::await(auth.login("demo@example.com", kPassword));
+  QCOMPARE(user.id, sim_->demoUserId());
+  const std::optional<QString> token = auth.session().accessToken;
+  QVERIFY(token && !token->isEmpty());
+  store_->values().insert("access_token", *token);
+
+  const ProfileModel profile = ProfileModel::fromJson(test::await(client_->get("/api/user/profile")).data);
+  QCOMPARE(profile.id, sim_->demoUserId());
+  QCOMPARE(profile.email, QStringLiteral("demo@example.com"));
+  QCOMPARE(profile.firstName, QStringLiteral("Demo"));
+
+  const SettingsModel settings = SettingsModel::fromJson(test::await(client_->get("/api/settings")).data);
+  QVERIFY(!settings.settings.isEmpty());
+  QCOMPARE(settings.extensions, QStringList({"forex"}));
+
+  for (const QString& symbol : ForexWebSocketService::defaultPriceSymbols()) {
+    const ForexMarketStatus status = test::await(service_->getMarketStatus(symbol));
+    QVERIFY2(status.isOpen && status.nextClose, qPrintable(symbol));
+  }
+
+  test::await(auth.requestPasswordReset("nobody@example.com"));
+  test::await(auth.logout());
+
+  AuthRemoteDataSourceImpl newcomer(client_, *clock_);
+  const UserModel registered =
+      test::await(newcomer.registerUser("Ann", "Lee", "ann@example.com", "12345678", std::nullopt, {}, {}));
+  QVERIFY(!registered.id.isEmpty());
+  QVERIFY(registered.id != sim_->demoUserId());
+  QCOMPARE(registered.email, QStringLiteral("ann@example.com"));
+}
+
+void SimBackendSocketTest::subscriberGetsCurrentQuotesAtOnce() {
+  QWebSocket socket;
+  QStringList frames;
+  QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) { frames.append(text); });
+  socket.open(QUrl(sim_->server().wsBaseUrl() + SimBackend::kPricesPath));
+  QVERIFY(test::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+  socket.sendTextMessage(R"({"type":"subscribe","symbols":["eurusd","XAUUSD","NOPE"]})");
+
+  // The current quotes arrive without waiting for the next step.
+  QVERIFY(test::waitUntil([&] { return frames.size() == 2; }));
+  const auto bidOf = [&](const QString& text, const QString& symbol) {
+    const Json frame = json::parse(text.toUtf8());
+    if (json::text(json::find(frame, "symbol")) != symbol) return -1.0;
+    return json::numberOrZero(json::find(frame, "bid"));
+  };
+  QCOMPARE(bidOf(frames[0], "EURUSD"), sim_->exchange().quote("EURUSD").bid);
+  QCOMPARE(bidOf(frames[1], "XAUUSD"), sim_->exchange().quote("XAUUSD").bid);
+
+  // A repeated subscription sends nothing more; the next step reaches the socket.
+  socket.sendTextMessage(R"({"type":"subscribe","symbols":["EURUSD"]})");
+  socket.sendTextMessage(R"({"type":"ping"})");
+  QVERIFY(test::waitUntil([&] { return frames.size() == 3; }));
+  QCOMPARE(json::text(json::find(json::parse(frames[2].toUtf8()), "type")), QStringLiteral("pong"));
+  clock_->advance(SimBackend::Options{}.tickMs);
+  QVERIFY(test::waitUntil([&] { return frames.size() == 5; }));
+  const bool euroFirst = bidOf(frames[3], "EURUSD") > 0;  // a step sends its symbols in any order
+  QCOMPARE(bidOf(frames[euroFirst ? 3 : 4], "EURUSD"), sim_->exchange().quote("EURUSD").bid);
+  QCOMPARE(bidOf(frames[euroFirst ? 4 : 3], "XAUUSD"), sim_->exchange().quote("XAUUSD").bid);
+}
+
+void SimBackendSocketTest::defaultSymbolsWalk() {
+  // Every symbol the client subscribes by default is quoted and moves (the walk
+  // is pulled back to its path, so compare every step, not only the ends).
+  QHash<QString, QSet<double>> seen;
+  for (const QString& symbol : ForexWebSocketService::defaultPriceSymbols()) {
+    QVERIFY2(sim_->exchange().hasSymbol(symbol), qPrintable(symbol));
+    QVERIFY2(sim_->exchange().quote(symbol).bid > 0, qPrintable(symbol));
+  }
+  for (int i = 0; i < 40; ++i) {
+    clock_->advance(500);
+    sim_->tick();
+    for (const QString& symbol : ForexWebSocketService::defaultPriceSymbols()) {
+      seen[symbol].insert(sim_->exchange().quote(symbol).bid);
+    }
+  }
+  for (const QString& symbol : ForexWebSocketService::defaultPriceSymbols()) {
+    QVERIFY2(seen.value(symbol).size() > 1, qPrintable(symbol));
+  }
+}
+
+void SimBackendSocketTest::childProcessOnEphemeralPort() {
+  QProcess sim;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QV_SIM_DEMO_PASSWORD");
+  sim.setProcessEnvironment(env);
+  sim.start(QStringLiteral(QV_SIM_BACKEND_EXE), {"--port", "0", "--tick-ms", "100", "--seed", "7"});
+  QVERIFY(sim.waitForStarted(5000));
+  QString output;
+  const bool ready = test::waitUntil(
+      [&] {
+        output += QString::fromUtf8(sim.readAllStandardOutput());
+        return output.contains(QRegularExpression("Demo password: \\S+\\n"));
+      },
+      10000);
+  QVERIFY2(ready, qPrintable(output + QString::fromUtf8(sim.readAllStandardError())));
+  const auto address = QRegularExpression("listening on (http://127\\.0\\.0\\.1:(\\d+))").match(output);
+  const auto password = QRegularExpression("Demo password: (\\S+)").match(output);
+  QVERIFY(address.hasMatch() && password.hasMatch());
+  QVERIFY(address.captured(2).toUInt() > 0);
+  QVERIFY(password.captured(1).size() >= 8);
+
+  // The printed password signs the demo user in at the printed address.
+  AppConfig::resetForTesting();
+  AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", json::toStd(address.captured(1))}}));
+  auto client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), store_);
+  AuthRemoteDataSourceImpl auth(client);
+  QVERIFY(!test::await(auth.login("demo@example.com", password.captured(1))).id.isEmpty());
+
+  sim.terminate();
+  QVERIFY(sim.waitForFinished(5000));
 }

@@ -26,6 +26,10 @@ class SimBackendSocketTest : public QObject {
   void tradesArePushedOnTheSocket();
   void repeatedIdempotencyKeyOpensOnce();
   void signedOutCallsAreRefused();
+  void clientRecordsReadTheAnswers();
+  void subscriberGetsCurrentQuotesAtOnce();
+  void defaultSymbolsWalk();
+  void childProcessOnEphemeralPort();
 
  private:
   void signIn();
