@@ -1,0 +1,7 @@
+#include "features/profile/presentation/pages/profile_page.h"
+
+namespace qv {
+
+ProfilePage::ProfilePage(QWidget* parent) : TabPlaceholderPage(QStringLiteral("Profile"), parent) {}
+
+}  // namespace qv
