@@ -1,0 +1,59 @@
+#pragma once
+// Keeps the bottom bar's trade pill current: a new position list, a change of the
+// active account, or a tick of a symbol with an open position asks for a rebuild;
+// requests are merged into at most one rebuild per frame, and the total is worked
+// out only then. Ticks of other symbols cost one set lookup.
+
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/time/clock.h"
+#include "features/forex/data/models/forex_position.h"
+#include "features/forex/data/models/forex_price_tick.h"
+
+namespace qv {
+
+class ForexSession;
+class ForexWebSocketService;
+class FrameCoalescer;
+
+class TradePillTracker : public QObject {
+  Q_OBJECT
+ public:
+  // Works without a session and socket (no pill, nothing followed). `isShown`
+  // tells whether the owner is still on screen; none means always.
+  TradePillTracker(std::shared_ptr<ForexSession> session, std::shared_ptr<ForexWebSocketService> socket,
+                   Clock& clock, std::function<bool()> isShown = {}, QObject* parent = nullptr);
+  ~TradePillTracker() override;
+
+  // The total as of the last rebuild; none means the trade item shows its label.
+  const std::optional<double>& total() const { return total_; }
+  // Rebuilds so far, the first one included.
+  int rebuilds() const { return rebuilds_; }
+  bool isRebuildPending() const;
+
+  // Works the total out at once (the first build).
+  void rebuildNow();
+
+ signals:
+  void rebuilt();
+
+ private:
+  void requestRebuild();
+  void followSymbols(const QList<ForexPosition>& positions);
+  void onTick(const ForexPriceTick& tick);
+
+  std::shared_ptr<ForexSession> session_;
+  std::shared_ptr<ForexWebSocketService> socket_;
+  Clock& clock_;
+  std::function<bool()> isShown_;
+  FrameCoalescer* frame_;
+  QSet<QString> openSymbols_;  // upper case
+  std::optional<double> total_;
+  int rebuilds_ = 0;
+};
+
+}  // namespace qv

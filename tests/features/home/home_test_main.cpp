@@ -1,0 +1,6 @@
+#include "features/home/home_page_test.h"
+#include "features/home/home_rules_test.h"
+#include "features/home/trade_pill_test.h"
+#include "support/test_support.h"
+
+QV_TEST_MAIN_GUI(HomeRulesTest, TradePillTest, HomePageTest)
