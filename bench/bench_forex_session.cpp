@@ -5,13 +5,11 @@
 // Also: the session's merge of a pushed list of 500 positions.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QFile>
+#include "bench_main.h"
+
 #include <QNetworkAccessManager>
-#include <QTemporaryDir>
 #include <random>
 
-#include "core/config/app_config.h"
 #include "core/network/api_client.h"
 #include "core/storage/in_memory_preferences_store.h"
 #include "core/storage/in_memory_secure_store.h"
@@ -149,19 +147,4 @@ BENCHMARK(BM_MergeChangedPositions);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  // Nothing listens on the discard port, and the loop never runs: no answer arrives.
-  QTemporaryDir dir;
-  const QString config = dir.filePath("app_config.json");
-  QFile file(config);
-  if (!file.open(QIODevice::WriteOnly)) return 1;
-  file.write(R"({"baseUrl": "http://127.0.0.1:9", "wsBaseUrl": "ws://127.0.0.1:9"})");
-  file.close();
-  AppConfig::initialize(config);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return qv::bench::runWithSilentBackend(argc, argv); }
