@@ -1,7 +1,7 @@
 #include "features/theme/presentation/theme_bloc.h"
 
-#include <QCoro/QCoroSignal>
 
+#include "core/async/next_emission.h"
 #include "core/theme/app_themes.h"
 
 namespace qv {
@@ -73,7 +73,7 @@ QCoro::Task<void> ThemeBloc::changeRequested(AppThemeType type) {
     add(ThemeLoadRequested{});
     while (!std::holds_alternative<ThemeLoaded>(state()) && !std::holds_alternative<ThemeError>(state())) {
       if (isClosed()) co_return;
-      co_await qCoro(this, &StateHolderBase::changed);
+      co_await nextEmission(this, &StateHolderBase::changed);
     }
     if (!std::holds_alternative<ThemeLoaded>(state())) co_return;
   }

@@ -1,12 +1,12 @@
 #include "features/notification/data/datasources/notification_websocket_data_source_impl.h"
 
-#include <QCoroSignal>
 #include <QLoggingCategory>
 #include <QNetworkRequest>
 #include <QWebSocket>
 
 #include "core/constants/api_constants.h"
 #include "core/network/session_headers.h"
+#include "core/async/next_emission.h"
 #include "core/services/notification_service.h"
 #include "core/time/clock.h"
 #include "features/notification/data/datasources/notification_push_filter.h"
@@ -125,7 +125,7 @@ QCoro::Task<void> NotificationWebSocketDataSourceImpl::open() {
   QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) { onText(text); });
   socket->open(request);
 
-  while (generation == generation_ && handshakePending_) co_await qCoro(this, &NotificationWebSocketDataSourceImpl::attemptSettled);
+  while (generation == generation_ && handshakePending_) co_await nextEmission(this, &NotificationWebSocketDataSourceImpl::attemptSettled);
 }
 
 // One end of the current attempt or connection; later signals of the same socket

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QObject>
+
+class NextEmissionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void burstResumesOnce();
+  void goneSenderDoesNotSuspend();
+};
