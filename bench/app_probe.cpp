@@ -25,6 +25,7 @@
 #include "core/async/detached.h"
 #include "core/storage/store_key_provider.h"
 #include "features/auth/presentation/auth_bloc.h"
+#include "features/home/presentation/pages/home_page.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "injection/service_registry.h"
 
@@ -60,11 +61,12 @@ class FirstPaintWatch : public QObject {
   bool seen_ = false;
 };
 
-// The signed-in tree is on screen once the home shell (or its stand-in) is visible.
+// The signed-in tree is on screen once the home shell shows its tabs (the first
+// settings answer has come).
 bool homeShellShown() {
   for (QWidget* w : QApplication::allWidgets()) {
-    if (!w->isVisible()) continue;
-    if (w->inherits("qv::HomePage") || w->objectName() == QLatin1String("homeShellPlaceholder")) return true;
+    auto* home = qobject_cast<qv::HomePage*>(w);
+    if (home && home->isVisible() && !home->isPreparing()) return true;
   }
   return false;
 }

@@ -113,7 +113,9 @@ QWidget* AuthWrapper::signedInTree() {
   ServiceRegistry* registry = &registry_;
   auto* provider = new SettingsProvider([registry] { return registry->get<SettingsBloc>(); }, *options_.clock, this);
   provider->start();  // before the shell is built, so that it finds the holder
-  provider->setChild(new SettingsLoadingWrapper(maintenance_, options_.homeShell, provider));
+  const HomeShellFactory homeShell =
+      options_.homeShell ? options_.homeShell : SettingsLoadingWrapper::defaultHomeShell(registry_);
+  provider->setChild(new SettingsLoadingWrapper(maintenance_, homeShell, provider));
   QMetaObject::invokeMethod(this, &AuthWrapper::afterSignedInBuild, Qt::QueuedConnection);
   return provider;
 }

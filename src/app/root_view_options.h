@@ -9,7 +9,7 @@ namespace qv {
 struct RootViewOptions {
   // Runs the signed-in tree's settings refresh.
   Clock* clock = &Clock::system();
-  // The signed-in home shell; none means SettingsLoadingWrapper::defaultHomeShell().
+  // The signed-in home shell; none means the home shell on the root view's registry.
   HomeShellFactory homeShell;
 };
 

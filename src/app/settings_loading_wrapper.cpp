@@ -2,24 +2,16 @@
 
 #include <QVBoxLayout>
 
-#include "core/constants/app_constants.h"
 #include "core/widgets/maintenance_aware_scaffold.h"
-#include "core/widgets/themed_label.h"
+#include "features/home/presentation/pages/home_page.h"
+#include "injection/service_registry.h"
 
 namespace qv {
 
-HomeShellFactory SettingsLoadingWrapper::defaultHomeShell() { return &SettingsLoadingWrapper::placeholderHomeShell; }
-
-QWidget* SettingsLoadingWrapper::placeholderHomeShell(QWidget* parent) {
-  auto* page = new QWidget(parent);
-  page->setObjectName(QStringLiteral("homeShellPlaceholder"));
-  page->setAutoFillBackground(true);
-  auto* column = new QVBoxLayout(page);
-  auto* title = new ThemedLabel(AppConstants::appName(), &GlobalThemeExtensions::h5);
-  title->setTextFormat(Qt::PlainText);
-  title->setAlignment(Qt::AlignCenter);
-  column->addWidget(title);
-  return page;
+HomeShellFactory SettingsLoadingWrapper::defaultHomeShell(ServiceRegistry& registry) {
+  return [&registry](QWidget* parent) -> QWidget* {
+    return new HomePage(HomeDependencies::fromRegistry(registry), 0, parent);
+  };
 }
 
 SettingsLoadingWrapper::SettingsLoadingWrapper(std::shared_ptr<MaintenanceService> maintenance,
@@ -28,7 +20,7 @@ SettingsLoadingWrapper::SettingsLoadingWrapper(std::shared_ptr<MaintenanceServic
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   // Built under this wrapper so that the shell can find the settings provider above it.
-  homeShell_ = (homeShell ? homeShell : defaultHomeShell())(this);
+  homeShell_ = (homeShell ? homeShell : defaultHomeShell(ServiceRegistry::instance()))(this);
   scaffold_ = new MaintenanceAwareScaffold(std::move(maintenance), homeShell_);
   column->addWidget(scaffold_);
 }

@@ -8,6 +8,7 @@ namespace qv {
 
 class MaintenanceAwareScaffold;
 class MaintenanceService;
+class ServiceRegistry;
 
 // Builds the signed-in home shell under `parent`, which already sits inside the
 // settings provider (the shell finds the settings there).
@@ -19,10 +20,8 @@ using HomeShellFactory = std::function<QWidget*(QWidget* parent)>;
 class SettingsLoadingWrapper : public QWidget {
   Q_OBJECT
  public:
-  // The shell the signed-in tree shows when none is given.
-  static HomeShellFactory defaultHomeShell();
-  // A plain page standing for the home shell.
-  static QWidget* placeholderHomeShell(QWidget* parent);
+  // The home shell on the collaborators of `registry`, opened on its first tab.
+  static HomeShellFactory defaultHomeShell(ServiceRegistry& registry);
 
   SettingsLoadingWrapper(std::shared_ptr<MaintenanceService> maintenance, const HomeShellFactory& homeShell = {},
                          QWidget* parent = nullptr);

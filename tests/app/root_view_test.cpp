@@ -19,6 +19,7 @@
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/auth/presentation/pages/welcome_page.h"
+#include "features/home/presentation/pages/home_page.h"
 #include "features/profile/presentation/profile_bloc.h"
 #include "features/profile/presentation/profile_service.h"
 #include "features/theme/presentation/theme_bloc.h"
@@ -97,7 +98,7 @@ void RootViewTest::storedSessionGoesStraightToTheSignedInTree() {
   QVERIFY(root.reaches(View::signedIn));
   QCOMPARE(shown, QList<View>({View::signedIn}));  // the welcome screen never showed
   QVERIFY(root.settingsProvider());
-  QVERIFY(root.settingsProvider()->findChild<QWidget*>("homeShellPlaceholder"));
+  QVERIFY(root.settingsProvider()->findChild<HomePage*>());
 
   QVERIFY(root.server().waitForRequests(1, 5000, test::kSettingsPath));
   QVERIFY(test::waitUntil([&] { return settingsLoaded(root); }));

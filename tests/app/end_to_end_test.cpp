@@ -1,0 +1,152 @@
+// A trader's first minutes, end to end: the simulated backend on an ephemeral
+// loopback port and the real client window started the way the program starts
+// it (configuration file, registry, forex session, root view), with its real
+// file stores in a folder of the test's own. The keyring is played in memory.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/app_startup.h"
+#include "app/crypto_trading_app.h"
+#include "core/storage/in_memory_key_provider.h"
+#include "core/storage/store_key_provider.h"
+#include "features/auth/presentation/auth_bloc.h"
+#include "features/auth/presentation/pages/login_page.h"
+#include "features/auth/presentation/pages/welcome_page.h"
+#include "features/auth/presentation/widgets/auth_primary_button.h"
+#include "features/forex/data/services/forex_service.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/home/presentation/pages/home_page.h"
+#include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
+#include "injection/service_registry.h"
+#include "sim_backend.h"
+#include "support/test_support.h"
+
+using namespace qv;
+using backend::SimBackend;
+
+namespace {
+
+const QString kPassword = QStringLiteral("e2e-demo-pass-7Q");
+
+template <class W>
+W* shown(QWidget* root) {
+  for (W* w : root->findChildren<W*>()) {
+    if (w->isVisible()) return w;
+  }
+  return nullptr;
+}
+
+void type(QLineEdit* field, const QString& text) {
+  field->clear();
+  field->insert(text);
+}
+
+}  // namespace
+
+class EndToEndTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dataDir_.isValid());
+    // The stores' files go to the test's own folder.
+    qputenv("XDG_DATA_HOME", dataDir_.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", dataDir_.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", dataDir_.filePath(QStringLiteral("cache")).toUtf8());
+    keyring_ = std::make_shared<InMemoryKeyProvider>();
+    setPlatformKeyProviderFactory([keyring = keyring_](const QString&) { return keyring; });
+
+    sim_ = std::make_unique<SimBackend>(SimBackend::Options{.demoPassword = kPassword, .seed = 7, .tickMs = 100});
+    QVERIFY(sim_->start());
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(sim_->server().port());
+    auto started = startApp(test::writeTempConfig({{"baseUrl", base.toStdString()}}));
+    QVERIFY(!started.configurationFailed);
+    window_ = std::move(started.window);
+    window_->resize(1280, 800);
+    window_->show();
+  }
+
+  void cleanupTestCase() {
+    window_.reset();
+    setPlatformKeyProviderFactory({});
+  }
+
+  void tradersFirstMinutes() {
+    // Signed out at first: the welcome screen.
+    QVERIFY(test::waitUntil([&] { return shown<WelcomePage>(window_.get()) != nullptr; }, 15'000));
+    test::saveScreen(window_.get(), "e2e_1_welcome");
+
+    // Sign in as the demo user through the sign-in page.
+    shown<WelcomePage>(window_.get())->signInButton()->click();
+    LoginPage* login = nullptr;
+    QVERIFY(test::waitUntil([&] { return (login = shown<LoginPage>(window_.get())) != nullptr; }));
+    type(login->emailField(), QStringLiteral("demo@example.com"));
+    type(login->passwordField(), kPassword);
+    test::saveScreen(window_.get(), "e2e_2_sign_in");
+    login->submitButton()->click();
+    QVERIFY(test::waitUntil([&] { return shown<HomePage>(window_.get()) != nullptr; }, 15'000));
+    QVERIFY(!shown<LoginPage>(window_.get()));
+
+    auto& reg = registry();
+    auto session = reg.get<ForexSession>();
+    QVERIFY(test::waitUntil([&] { return session->activeAccount().has_value(); }, 15'000));
+    test::saveScreen(window_.get(), "e2e_3_home");
+
+    // Live prices move.
+    auto socket = reg.get<ForexWebSocketService>();
+    QList<double> prices;
+    connect(socket.get(), &ForexWebSocketService::pricesStream, this, [&](const ForexPriceTick& tick) {
+      if (tick.symbol == QLatin1String("EURUSD") && (prices.isEmpty() || prices.last() != tick.price)) {
+        prices << tick.price;
+      }
+    });
+    test::await(socket->subscribePrices({QStringLiteral("EURUSD")}));
+    QVERIFY(test::waitUntil([&] { return prices.size() >= 3; }, 15'000));
+
+    // A market order: the position arrives through the socket's push.
+    // A narrow window: the bottom bar with the trade pill.
+    HomePage* home = shown<HomePage>(window_.get());
+    window_->resize(700, 900);
+    QVERIFY(test::waitUntil([&] { return home->bottomBar() && home->bottomBar()->isVisible(); }));
+    const auto pill = [home] { return home->bottomBar() ? home->bottomBar()->shownText(2) : QString(); };
+    QCOMPARE(pill(), QStringLiteral("Trade"));
+    const QString accountId = session->activeAccount()->id;
+    auto forex = reg.get<ForexService>();
+    test::await(forex->createOrder(ForexOrderRequest{
+        .accountId = accountId, .symbol = QStringLiteral("EURUSD"), .side = QStringLiteral("BUY"),
+        .type = QStringLiteral("MARKET"), .lots = 0.10}));
+    QVERIFY(test::waitUntil([&] { return session->openPositions().size() == 1; }, 15'000));
+    const ForexPosition position = session->openPositions().first();
+    QCOMPARE(position.symbol, QStringLiteral("EURUSD"));
+    QVERIFY(test::waitUntil([&] { return pill() != QLatin1String("Trade"); }, 5'000));
+    const QString firstPill = pill();
+    QVERIFY(test::waitUntil([&] { return pill() != firstPill; }, 15'000));  // follows the ticks
+    test::saveScreen(window_.get(), "e2e_4_position_open");
+
+    // Close it: the pill goes back to "Trade".
+    test::await(forex->closePosition(accountId, position.id));
+    QVERIFY(test::waitUntil([&] { return session->openPositions().isEmpty(); }, 15'000));
+    QVERIFY(test::waitUntil([&] { return pill() == QLatin1String("Trade"); }, 5'000));
+    test::saveScreen(window_.get(), "e2e_5_position_closed");
+
+    // Sign out: back to the welcome screen.
+    reg.get<AuthBloc>()->add(AuthLogoutRequested{});
+    QVERIFY(test::waitUntil([&] { return shown<WelcomePage>(window_.get()) != nullptr; }, 15'000));
+    QVERIFY(!shown<HomePage>(window_.get()));
+    test::saveScreen(window_.get(), "e2e_6_signed_out");
+  }
+
+ private:
+  QTemporaryDir dataDir_;
+  std::shared_ptr<InMemoryKeyProvider> keyring_;
+  std::unique_ptr<SimBackend> sim_;
+  std::unique_ptr<QWidget> window_;
+};
+
+QV_TEST_MAIN_GUI(EndToEndTest)
+#include "end_to_end_test.moc"
