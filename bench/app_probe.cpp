@@ -45,7 +45,8 @@ qint64 residentKilobytes() {
   return -1;
 }
 
-// Reports the first paint of a window once.
+// Reports the first paint of any widget once: the first frame on screen (the
+// window itself gets no paint event when its children cover it).
 class FirstPaintWatch : public QObject {
  public:
   using QObject::QObject;
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
   const QString mode = parser.positionalArguments().value(0);
   const int holdMs = parser.value(hold).toInt();
   FirstPaintWatch firstPaint;
+  app.installEventFilter(&firstPaint);
 
   if (mode == QLatin1String("bare")) {
     QWidget window;
@@ -127,7 +129,6 @@ int main(int argc, char** argv) {
     window.resize(1280, 800);
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(new QLabel(QStringLiteral("Bare window"), &window));
-    window.installEventFilter(&firstPaint);
     window.show();
     holdThenReportMemory(holdMs);
     return app.exec();
@@ -146,7 +147,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "configuration failed\n");
     return 3;
   }
-  started.window->installEventFilter(&firstPaint);
   started.window->show();
 
   if (parser.isSet(email)) {
