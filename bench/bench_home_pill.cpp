@@ -13,10 +13,10 @@
 #include "core/storage/in_memory_preferences_store.h"
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
+#include "core/utils/frame_coalescer.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
-#include "features/home/presentation/utils/frame_coalescer.h"
 #include "features/home/presentation/utils/trade_pill_tracker.h"
 #include "features/home/presentation/utils/trade_pnl.h"
 

@@ -58,6 +58,11 @@ class ServiceRegistry {
   std::shared_ptr<T> get() {
     return std::static_pointer_cast<T>(resolve(key<T>()));
   }
+  // None when the key is not registered.
+  template <class T>
+  std::shared_ptr<T> getIfRegistered() {
+    return isRegistered<T>() ? get<T>() : nullptr;
+  }
   template <class T>
   bool isRegistered() const {
     return entries_.contains(key<T>());

@@ -17,6 +17,12 @@ TabPlaceholderPage::TabPlaceholderPage(const QString& title, QWidget* parent) : 
   column->addStretch(1);
 }
 
+void TabPlaceholderPage::setBody(QWidget* body) {
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  delete column->takeAt(column->count() - 1);  // the stretch
+  column->addWidget(body, 1);
+}
+
 QString TabPlaceholderPage::title() const { return title_->text(); }
 
 void TabPlaceholderPage::paintEvent(QPaintEvent*) {

@@ -17,6 +17,8 @@ class TabPlaceholderPage : public QWidget {
   ThemedLabel* titleLabel() const { return title_; }
 
  protected:
+  // Puts the page's content under the title, taking the free height.
+  void setBody(QWidget* body);
   void paintEvent(QPaintEvent* event) override;
 
  private:

@@ -5,8 +5,8 @@
 
 #include "core/services/tab_activity.h"
 #include "core/time/clock.h"
+#include "core/utils/frame_coalescer.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
-#include "features/home/presentation/utils/frame_coalescer.h"
 #include "features/home/presentation/utils/home_tab_selection.h"
 #include "features/home/presentation/utils/home_tabs.h"
 #include "features/home/presentation/utils/nav_profile.h"

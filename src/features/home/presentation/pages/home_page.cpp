@@ -40,8 +40,10 @@ constexpr int kShortcutCount = 9;
 // Read by pages that animate: only the tab in front runs its animations.
 const char* const kAnimationsProperty = "animationsEnabled";
 
-QWidget* buildTabPage(const QString& id) {
-  if (id == u"quotes") return new ForexQuotesPage;
+// The shell's own forex services go to the quotes page, so a shell built on
+// another registry shows that registry's prices.
+QWidget* buildTabPage(const QString& id, const HomeDependencies& deps) {
+  if (id == u"quotes") return new ForexQuotesPage(deps.session, deps.socket, *deps.clock);
   if (id == u"chart") return new ForexChartPage;
   if (id == u"trade") return new ForexTradeBookPage;
   if (id == u"history") return new ForexHistoryPage;
@@ -67,11 +69,6 @@ class NavDivider : public QWidget {
 
 QString avatarBaseUrl() { return AppConfig::isInitialized() ? AppConfig::baseUrl() : QString(); }
 
-template <class T>
-std::shared_ptr<T> optionalService(ServiceRegistry& r) {
-  return r.isRegistered<T>() ? r.get<T>() : nullptr;
-}
-
 }  // namespace
 
 HomeDependencies HomeDependencies::fromRegistry(ServiceRegistry& r) {
@@ -79,8 +76,8 @@ HomeDependencies HomeDependencies::fromRegistry(ServiceRegistry& r) {
   deps.authBloc = r.get<AuthBloc>();
   deps.profileBloc = r.get<ProfileBloc>();
   deps.profileService = r.get<ProfileService>();
-  deps.session = optionalService<ForexSession>(r);
-  deps.socket = optionalService<ForexWebSocketService>(r);
+  deps.session = r.getIfRegistered<ForexSession>();
+  deps.socket = r.getIfRegistered<ForexWebSocketService>();
   return deps;
 }
 
@@ -226,7 +223,7 @@ void HomePage::renderPages() {
   for (int i = 0; i < tabs.size(); ++i) {
     if (!builtPages_[i] && selection_.isVisited(tabs[i].id)) {
       QWidget* slot = pages_->widget(i);
-      QWidget* page = buildTabPage(tabs[i].id);
+      QWidget* page = buildTabPage(tabs[i].id, deps_);
       pages_->insertWidget(i, page);
       pages_->removeWidget(slot);
       slot->deleteLater();

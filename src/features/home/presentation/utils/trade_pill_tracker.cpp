@@ -1,8 +1,8 @@
 #include "features/home/presentation/utils/trade_pill_tracker.h"
 
+#include "core/utils/frame_coalescer.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
-#include "features/home/presentation/utils/frame_coalescer.h"
 #include "features/home/presentation/utils/trade_pnl.h"
 
 namespace qv {

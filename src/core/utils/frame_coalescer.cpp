@@ -1,4 +1,4 @@
-#include "features/home/presentation/utils/frame_coalescer.h"
+#include "core/utils/frame_coalescer.h"
 
 namespace qv {
 
