@@ -20,7 +20,7 @@ SettingsLoadingWrapper::SettingsLoadingWrapper(std::shared_ptr<MaintenanceServic
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   // Built under this wrapper so that the shell can find the settings provider above it.
-  homeShell_ = (homeShell ? homeShell : defaultHomeShell(ServiceRegistry::instance()))(this);
+  homeShell_ = homeShell(this);
   scaffold_ = new MaintenanceAwareScaffold(std::move(maintenance), homeShell_);
   column->addWidget(scaffold_);
 }

@@ -23,7 +23,7 @@ class SettingsLoadingWrapper : public QWidget {
   // The home shell on the collaborators of `registry`, opened on its first tab.
   static HomeShellFactory defaultHomeShell(ServiceRegistry& registry);
 
-  SettingsLoadingWrapper(std::shared_ptr<MaintenanceService> maintenance, const HomeShellFactory& homeShell = {},
+  SettingsLoadingWrapper(std::shared_ptr<MaintenanceService> maintenance, const HomeShellFactory& homeShell,
                          QWidget* parent = nullptr);
 
   MaintenanceAwareScaffold* scaffold() const { return scaffold_; }

@@ -41,11 +41,6 @@ W* shown(QWidget* root) {
   return nullptr;
 }
 
-void type(QLineEdit* field, const QString& text) {
-  field->clear();
-  field->insert(text);
-}
-
 }  // namespace
 
 class EndToEndTest : public QObject {
@@ -85,8 +80,8 @@ class EndToEndTest : public QObject {
     shown<WelcomePage>(window_.get())->signInButton()->click();
     LoginPage* login = nullptr;
     QVERIFY(test::waitUntil([&] { return (login = shown<LoginPage>(window_.get())) != nullptr; }));
-    type(login->emailField(), QStringLiteral("demo@example.com"));
-    type(login->passwordField(), kPassword);
+    test::type(login->emailField(), QStringLiteral("demo@example.com"));
+    test::type(login->passwordField(), kPassword);
     test::saveScreen(window_.get(), "e2e_2_sign_in");
     login->submitButton()->click();
     QVERIFY(test::waitUntil([&] { return shown<HomePage>(window_.get()) != nullptr; }, 15'000));

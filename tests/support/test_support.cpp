@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <QLineEdit>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,6 +57,11 @@ QString writeTempConfig(const Json& config) {
 QString freshTempPath(const QString& name) {
   static int counter = 0;
   return tempDir().path() + QStringLiteral("/fresh-%1/").arg(++counter) + name;
+}
+
+void type(QLineEdit* field, const QString& text) {
+  field->clear();
+  field->insert(text);
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {

@@ -12,6 +12,8 @@
 
 #include "core/json/json_reader.h"
 
+class QLineEdit;
+
 namespace qv::test {
 
 // Where screen captures go (build/screens by default).
@@ -61,6 +63,9 @@ T await(QCoro::Task<T>&& task, int timeoutMs = 10000) {
   if (error) std::rethrow_exception(error);
   if constexpr (!std::is_void_v<T>) return std::move(*value);
 }
+
+// Replaces the text of `field` as typing would (its edit signals fire).
+void type(QLineEdit* field, const QString& text);
 
 // Spins the event loop until `condition` holds or `timeoutMs` passes.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);

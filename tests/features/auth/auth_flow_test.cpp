@@ -66,11 +66,6 @@ struct Flow {
   PageStack* stack;
 };
 
-void type(QLineEdit* field, const QString& text) {
-  field->clear();
-  field->insert(text);
-}
-
 template <class State>
 bool is(const AuthState& s) { return std::holds_alternative<State>(s); }
 
@@ -90,8 +85,8 @@ void AuthFlowTest::signInWithBadThenGoodCredentials() {
   LoginPage* login = flow.top<LoginPage>();
   QVERIFY(login);
 
-  type(login->emailField(), " ada@example.com ");
-  type(login->passwordField(), "wrong-pass");
+  test::type(login->emailField(), " ada@example.com ");
+  test::type(login->passwordField(), "wrong-pass");
   login->submitButton()->click();
   QVERIFY(login->isBusy());
   QVERIFY(flow.reached(is<AuthError>));
@@ -102,7 +97,7 @@ void AuthFlowTest::signInWithBadThenGoodCredentials() {
           (Json{{"email", "ada@example.com"}, {"password", "wrong-pass"}}));
   test::saveScreen(&flow.window, "auth_login_error");
 
-  type(login->passwordField(), " right-pass ");
+  test::type(login->passwordField(), " right-pass ");
   emit login->passwordField()->returnPressed();
   QVERIFY(!login->errorBanner()->isVisible());
   QVERIFY(flow.reached(is<AuthAuthenticated>));
@@ -118,8 +113,8 @@ void AuthFlowTest::secondSubmitWhileSigningInIsIgnored() {
   flow.backend.server.on("POST", kLoginPath, Reply::json({{"user", fixtures::userJson()}}).after(300));
   auto* login = new LoginPage(flow.bloc);
   flow.stack->push(login);
-  type(login->emailField(), "ada@example.com");
-  type(login->passwordField(), "secret1");
+  test::type(login->emailField(), "ada@example.com");
+  test::type(login->passwordField(), "secret1");
   login->submit();
   QVERIFY(flow.reached([](const AuthState& s) { return is<AuthLoading>(s); }));
   QVERIFY(login->submitButton()->isLoading());
@@ -135,13 +130,13 @@ void AuthFlowTest::registrationSendsTheNormalisedForm() {
   static_cast<WelcomePage*>(flow.stack->first())->signUpButton()->click();
   RegisterPage* page = flow.top<RegisterPage>();
   QVERIFY(page);
-  type(page->firstNameField(), " Ada ");
-  type(page->lastNameField(), "Lovelace");
-  type(page->emailField(), "ada@example.com");
-  type(page->phoneField(), "07911 123456");
-  type(page->passwordField(), "Abcdef1!");
-  type(page->confirmationField(), "Abcdef1!");
-  type(page->referralField(), " FRIEND ");
+  test::type(page->firstNameField(), " Ada ");
+  test::type(page->lastNameField(), "Lovelace");
+  test::type(page->emailField(), "ada@example.com");
+  test::type(page->phoneField(), "07911 123456");
+  test::type(page->passwordField(), "Abcdef1!");
+  test::type(page->confirmationField(), "Abcdef1!");
+  test::type(page->referralField(), " FRIEND ");
   page->termsBox()->setChecked(true);
   page->submitButton()->click();
   QVERIFY(flow.reached([](const AuthState& s) { return is<AuthLoading>(s); }));
@@ -164,12 +159,12 @@ void AuthFlowTest::registrationErrorShowsOnBothPages() {
   login->registerLink()->click();
   RegisterPage* page = flow.top<RegisterPage>();
   QVERIFY(page);
-  type(page->firstNameField(), "Ada");
-  type(page->lastNameField(), "Lovelace");
-  type(page->emailField(), "ada@example.com");
-  type(page->phoneField(), "7911123456");
-  type(page->passwordField(), "Abcdef1!");
-  type(page->confirmationField(), "Abcdef1!");
+  test::type(page->firstNameField(), "Ada");
+  test::type(page->lastNameField(), "Lovelace");
+  test::type(page->emailField(), "ada@example.com");
+  test::type(page->phoneField(), "7911123456");
+  test::type(page->passwordField(), "Abcdef1!");
+  test::type(page->confirmationField(), "Abcdef1!");
   page->termsBox()->setChecked(true);
   page->submit();
   QVERIFY(flow.reached(is<AuthError>));
@@ -189,7 +184,7 @@ void AuthFlowTest::passwordResetShowsTheConfirmation() {
   login->forgotButton()->click();
   ForgotPasswordPage* page = flow.top<ForgotPasswordPage>();
   QVERIFY(page);
-  type(page->emailField(), "ada@example.com");
+  test::type(page->emailField(), "ada@example.com");
   emit page->emailField()->returnPressed();
   QVERIFY(flow.reached([](const AuthState& s) { return is<AuthLoading>(s); }));
   QVERIFY(page->submitButton()->isLoading());
@@ -211,7 +206,7 @@ void AuthFlowTest::passwordResetFailureShowsASnackBar() {
   flow.backend.server.on("POST", kResetPath, Reply::json({{"message", "No account for this e-mail"}}, 400));
   auto* page = new ForgotPasswordPage(flow.bloc);
   flow.stack->push(page);
-  type(page->emailField(), "ada@example.com");
+  test::type(page->emailField(), "ada@example.com");
   page->submit();
   QVERIFY(flow.reached(is<AuthError>));
   QVERIFY(!page->isSent());
@@ -242,7 +237,7 @@ void AuthFlowTest::otherPhasesDoNotBlockTheResetForm() {
   flow.backend.server.on("POST", "/api/auth/logout", Reply::json({}).after(300));
   auto* page = new ForgotPasswordPage(flow.bloc);
   flow.stack->push(page);
-  type(page->emailField(), "ada@example.com");
+  test::type(page->emailField(), "ada@example.com");
   flow.bloc->add(AuthLogoutRequested{});
   QVERIFY(flow.reached([](const AuthState& s) { return is<AuthLoading>(s); }));
   QVERIFY(!page->isBusy());

@@ -29,18 +29,13 @@ using namespace qv;
 
 namespace {
 
-void type(QLineEdit* field, const QString& text) {
-  field->clear();
-  field->insert(text);
-}
-
 void fillRegistration(RegisterPage& page) {
-  type(page.firstNameField(), " Ada ");
-  type(page.lastNameField(), "Lovelace");
-  type(page.emailField(), "ada@example.com ");
-  type(page.phoneField(), "07911 123456");
-  type(page.passwordField(), "Abcdef1!");
-  type(page.confirmationField(), "Abcdef1!");
+  test::type(page.firstNameField(), " Ada ");
+  test::type(page.lastNameField(), "Lovelace");
+  test::type(page.emailField(), "ada@example.com ");
+  test::type(page.phoneField(), "07911 123456");
+  test::type(page.passwordField(), "Abcdef1!");
+  test::type(page.confirmationField(), "Abcdef1!");
   page.termsBox()->setChecked(true);
 }
 
@@ -168,20 +163,20 @@ void AuthScreensTest::strengthBarFollowsThePassword() {
 void AuthScreensTest::loginButtonFollowsInput() {
   LoginPage page;
   QVERIFY(!page.submitButton()->isActionEnabled());
-  type(page.emailField(), "ada@example.com");
-  type(page.passwordField(), "12345");
+  test::type(page.emailField(), "ada@example.com");
+  test::type(page.passwordField(), "12345");
   QVERIFY(!page.submitButton()->isActionEnabled());
-  type(page.passwordField(), "123456");
+  test::type(page.passwordField(), "123456");
   QVERIFY(page.submitButton()->isActionEnabled());
-  type(page.emailField(), "ada@example");
+  test::type(page.emailField(), "ada@example");
   QVERIFY(!page.submitButton()->isActionEnabled());
 }
 
 void AuthScreensTest::loginSubmitsTrimmedValuesOnce() {
   LoginPage page;
   QSignalSpy asked(&page, &LoginPage::signInRequested);
-  type(page.emailField(), "  ada@example.com ");
-  type(page.passwordField(), " secret1 ");
+  test::type(page.emailField(), "  ada@example.com ");
+  test::type(page.passwordField(), " secret1 ");
   page.submitButton()->click();
   QCOMPARE(asked.count(), 1);
   QCOMPARE(asked.at(0).at(0).toString(), "ada@example.com");
@@ -202,18 +197,18 @@ void AuthScreensTest::loginSubmitsTrimmedValuesOnce() {
 void AuthScreensTest::loginEnterValidatesEvenWhenDisabled() {
   LoginPage page;
   QSignalSpy asked(&page, &LoginPage::signInRequested);
-  type(page.emailField(), "a b@c.d");
-  type(page.passwordField(), "123");
+  test::type(page.emailField(), "a b@c.d");
+  test::type(page.passwordField(), "123");
   QVERIFY(!page.submitButton()->isActionEnabled());
   emit page.passwordField()->returnPressed();
   QCOMPARE(page.emailBox()->errorText(), std::optional<QString>("Enter a valid email"));
   QCOMPARE(page.passwordBox()->errorText(), std::optional<QString>("At least 6 characters"));
   QVERIFY(page.emailField()->property("error").toBool());
-  type(page.passwordField(), "");
+  test::type(page.passwordField(), "");
   page.submit();
   QCOMPARE(page.passwordBox()->errorText(), std::optional<QString>("Password is required"));
-  type(page.emailField(), "a@b.cd");
-  type(page.passwordField(), "123456");
+  test::type(page.emailField(), "a@b.cd");
+  test::type(page.passwordField(), "123456");
   page.submit();
   QCOMPARE(page.emailBox()->errorText(), std::nullopt);
   QCOMPARE(asked.count(), 1);
@@ -223,8 +218,8 @@ void AuthScreensTest::loginErrorShowsInBanner() {
   LoginPage page;
   page.show();
   QVERIFY(!page.errorBanner()->isVisible());
-  type(page.emailField(), "ada@example.com");
-  type(page.passwordField(), "secret1");
+  test::type(page.emailField(), "ada@example.com");
+  test::type(page.passwordField(), "secret1");
   page.submit();
   page.setSignInRunning(true);
   page.showError("Invalid email or password");
@@ -264,9 +259,9 @@ void AuthScreensTest::registerValidatesOnSubmit() {
   QCOMPARE(page.countryMenu()->itemText(0), "United Kingdom (+44)");
   QCOMPARE(page.phoneField()->placeholderText(), "+44");
   fillRegistration(page);
-  type(page.phoneField(), "791112345");
-  type(page.passwordField(), "Abcdef1 ");
-  type(page.confirmationField(), "Abcdef1 ");
+  test::type(page.phoneField(), "791112345");
+  test::type(page.passwordField(), "Abcdef1 ");
+  test::type(page.confirmationField(), "Abcdef1 ");
   QVERIFY(page.submitButton()->isActionEnabled());
   page.submit();
   QCOMPARE(asked.count(), 0);
@@ -274,10 +269,10 @@ void AuthScreensTest::registerValidatesOnSubmit() {
   QCOMPARE(page.boxOf(page.passwordField())->errorText(), std::optional<QString>("At least 8 characters"));
   QCOMPARE(page.boxOf(page.firstNameField())->errorText(), std::nullopt);
 
-  type(page.phoneField(), " - -- ");
-  type(page.passwordField(), "Abcdef1!");
-  type(page.confirmationField(), "Abcdef1! ");
-  type(page.emailField(), "ada@example");
+  test::type(page.phoneField(), " - -- ");
+  test::type(page.passwordField(), "Abcdef1!");
+  test::type(page.confirmationField(), "Abcdef1! ");
+  test::type(page.emailField(), "ada@example");
   page.submit();
   QCOMPARE(page.boxOf(page.phoneField())->errorText(), std::optional<QString>("Phone number is required"));
   QCOMPARE(page.boxOf(page.confirmationField())->errorText(), std::optional<QString>("Passwords do not match"));
@@ -292,7 +287,7 @@ void AuthScreensTest::registerSendsNormalisedValues() {
   RegisterPage page;
   QSignalSpy asked(&page, &RegisterPage::registerRequested);
   fillRegistration(page);
-  type(page.referralField(), "  ");
+  test::type(page.referralField(), "  ");
   page.submitButton()->click();
   QCOMPARE(asked.count(), 1);
   const auto sent = asked.at(0).at(0).value<RegistrationSubmission>();
@@ -300,8 +295,8 @@ void AuthScreensTest::registerSendsNormalisedValues() {
 
   // United States and Canada share "+1"; the country sent stays the chosen one.
   page.selectCountry("CA");
-  type(page.phoneField(), "(555) 123-4567");
-  type(page.referralField(), "FRIEND");
+  test::type(page.phoneField(), "(555) 123-4567");
+  test::type(page.referralField(), "FRIEND");
   emit page.referralField()->returnPressed();
   QCOMPARE(asked.count(), 2);
   const auto canada = asked.at(1).at(0).value<RegistrationSubmission>();
@@ -326,12 +321,12 @@ void AuthScreensTest::registerBusyOnlyWhileRegistering() {
 void AuthScreensTest::resetValidatesUntrimmedText() {
   ForgotPasswordPage page;
   QSignalSpy asked(&page, &ForgotPasswordPage::resetRequested);
-  type(page.emailField(), " ada@example.com ");
+  test::type(page.emailField(), " ada@example.com ");
   QVERIFY(page.submitButton()->isActionEnabled());
   page.submitButton()->click();
   QCOMPARE(page.emailBox()->errorText(), std::optional<QString>("Enter a valid email address"));
   QCOMPARE(asked.count(), 0);
-  type(page.emailField(), "ada@example.com");
+  test::type(page.emailField(), "ada@example.com");
   emit page.emailField()->returnPressed();
   QCOMPARE(asked.count(), 1);
   QCOMPARE(asked.at(0).at(0).toString(), "ada@example.com");
@@ -346,7 +341,7 @@ void AuthScreensTest::resetConfirmationAndTryAgain() {
   auto* page = new ForgotPasswordPage;
   stack->push(page);
   window.show();
-  type(page->emailField(), "ada@example.com");
+  test::type(page->emailField(), "ada@example.com");
   QCOMPARE(page->shell()->shownBrandText(), ForgotPasswordPage::kFormBrand);
   page->setResetRunning(true);
   QVERIFY(page->submitButton()->isLoading());
@@ -372,7 +367,7 @@ void AuthScreensTest::resetErrorSnackBar() {
   auto* page = new ForgotPasswordPage(&window);
   page->resize(window.size());
   window.show();
-  type(page->emailField(), "ada@example.com");
+  test::type(page->emailField(), "ada@example.com");
   page->showError("User not found");
   QCOMPARE(SnackBarHost::of(page)->currentMessage(), std::optional<QString>("User not found"));
   QVERIFY(!page->isSent());
@@ -396,7 +391,7 @@ void AuthScreensTest::screens() {
   if (screen == "welcome") page = std::make_unique<WelcomePage>();
   if (screen == "login") {
     auto login = std::make_unique<LoginPage>();
-    type(login->emailField(), "ada@example.com");
+    test::type(login->emailField(), "ada@example.com");
     login->showError("Invalid email or password");
     page = std::move(login);
   }
