@@ -17,7 +17,7 @@
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
-#include "features/home/presentation/utils/trade_pill_tracker.h"
+#include "features/home/presentation/models/trade_pill_tracker.h"
 #include "features/home/presentation/utils/trade_pnl.h"
 
 using namespace qv;

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "features/chart/candle_walks.h"
-#include "features/chart/domain/indicators/chart_indicator_catalog.h"
-#include "features/chart/domain/indicators/indicator_engine.h"
+#include "features/forex/chart/candle_walks.h"
+#include "features/forex/chart/domain/indicators/chart_indicator_catalog.h"
+#include "features/forex/chart/domain/indicators/indicator_engine.h"
 
 namespace {
 std::atomic<long long> allocations{0};

@@ -7,7 +7,7 @@
 
 #include "core/theme/global_theme_extensions.h"
 #include "features/forex/forex_session_harness.h"
-#include "features/home/presentation/utils/trade_pill_tracker.h"
+#include "features/home/presentation/models/trade_pill_tracker.h"
 #include "features/home/presentation/utils/trade_pnl.h"
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
 

@@ -6,9 +6,9 @@
 
 #include "core/state/state_holder.h"
 #include "core/theme/app_theme.h"
-#include "features/theme/domain/get_saved_theme_use_case.h"
-#include "features/theme/domain/get_system_theme_use_case.h"
-#include "features/theme/domain/save_theme_use_case.h"
+#include "features/theme/domain/get_saved_theme_usecase.h"
+#include "features/theme/domain/get_system_theme_usecase.h"
+#include "features/theme/domain/save_theme_usecase.h"
 #include "features/theme/presentation/theme_state.h"
 
 namespace qv {

@@ -10,7 +10,7 @@
 #include "core/utils/frame_coalescer.h"
 #include "features/forex/forex_session_harness.h"
 #include "features/forex/presentation/pages/forex_quotes_page.h"
-#include "features/forex/presentation/utils/live_quote_board.h"
+#include "features/forex/presentation/models/live_quote_board.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 
 using namespace qv;

@@ -10,7 +10,7 @@
 #include "core/widgets/themed_label.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
-#include "features/forex/presentation/utils/live_quote_board.h"
+#include "features/forex/presentation/models/live_quote_board.h"
 #include "injection/service_registry.h"
 
 namespace qv {

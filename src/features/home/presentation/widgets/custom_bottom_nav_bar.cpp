@@ -11,7 +11,7 @@
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/mt5_nav_icon_painter.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
-#include "features/home/presentation/utils/trade_pill_tracker.h"
+#include "features/home/presentation/models/trade_pill_tracker.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 
 #include "core/state/state_holder.h"
 #include "core/time/clock.h"
-#include "features/settings/domain/usecases/get_settings_use_case.h"
+#include "features/settings/domain/usecases/get_settings_usecase.h"
 #include "features/settings/presentation/bloc/settings_state.h"
 
 namespace qv {

@@ -1,0 +1,45 @@
+#pragma once
+// The layout of the chart area, shared by the painter (drawing) and the view (hit
+// tests, dragging a level, choosing the visible window). Logical pixels from the
+// area's top-left corner.
+
+#include <QSizeF>
+
+#include "features/forex/chart/domain/chart_view_records.h"
+
+namespace qv {
+
+class ChartGeometry {
+ public:
+  static constexpr double kPriceAxisWidth = 62;
+  static constexpr double kTopInset = 16;
+  static constexpr double kTimeAxisHeight = 26;
+  static constexpr int kMaxSubpanes = 3;
+
+  // `subpanes`: indicator sub-panes shown under the price area (0 to 3).
+  ChartGeometry(QSizeF size, int subpanes) : size_(size), subpanes_(subpanes) {}
+
+  double plotRight() const { return size_.width() - kPriceAxisWidth; }
+  double plotBottom() const { return size_.height() - kTimeAxisHeight; }
+  // Bottom of the candle area; the sub-panes take 19 %, 38 % or 48 % of the plot height.
+  double mainBottom() const;
+  // Sub-pane share of the plot height (0 without sub-panes).
+  double subpaneShare() const;
+
+  // Drawing: not clamped, so prices outside the range lie outside the main area.
+  double priceToY(double price, const PriceRange& range) const;
+  // Dragging: above the top inset gives the high, below the main bottom the low.
+  double yToPrice(double y, const PriceRange& range) const;
+
+  // Left edge of the first visible slot; the newest candle's centre lies 6.5
+  // spacings left of the plot right.
+  double xOrigin(qsizetype visibleCount, double spacing) const;
+  // Centre of visible item i (a candle, or value i of a cut indicator plot).
+  double itemX(qsizetype index, qsizetype visibleCount, double spacing) const;
+
+ private:
+  QSizeF size_;
+  int subpanes_;
+};
+
+}  // namespace qv

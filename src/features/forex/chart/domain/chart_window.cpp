@@ -1,0 +1,44 @@
+#include "features/forex/chart/domain/chart_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "features/forex/chart/domain/chart_geometry.h"
+
+namespace qv {
+
+VisibleSlice ChartWindow::visibleSlice(const CandleList& candles, double width) const {
+  const qsizetype count = candles.size();
+  if (count == 0) return {};
+  const double usable = std::max(width - ChartGeometry::kPriceAxisWidth, kMinUsableWidth);
+  const auto k = std::max<qsizetype>(qsizetype(std::ceil(usable / spacing)), kMinVisibleCandles);
+  const auto end = std::clamp<qsizetype>(count - qsizetype(std::floor(rightOffset)), 1, count);
+  const qsizetype start = std::max<qsizetype>(end - k, 0);
+  return {candles.mid(start, end - start), start, end};
+}
+
+PriceRange ChartWindow::visiblePriceRange(const CandleList& candles, QSizeF size) const {
+  return priceRangeOf(visibleSlice(candles, size.width()));
+}
+
+PriceRange ChartWindow::priceRangeOf(const VisibleSlice& slice) const {
+  if (slice.candles.isEmpty()) return {0, 1};
+  double lo = slice.candles.first().low;
+  double hi = slice.candles.first().high;
+  for (const auto& c : slice.candles) {
+    lo = std::min(lo, c.low);
+    hi = std::max(hi, c.high);
+  }
+  const double pip = std::pow(10.0, -digits);
+  if (draggedPrice) {
+    const double lastClose = slice.candles.last().close;
+    if (std::abs(*draggedPrice - lastClose) <= 2.5 * std::max(hi - lo, 10 * pip)) {
+      lo = std::min(lo, *draggedPrice);
+      hi = std::max(hi, *draggedPrice);
+    }
+  }
+  const double pad = std::max((hi - lo) * 0.1, 8 * pip);
+  return {lo - pad, hi + pad};
+}
+
+}  // namespace qv
