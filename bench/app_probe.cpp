@@ -25,8 +25,8 @@
 #include "core/async/detached.h"
 #include "core/storage/store_key_provider.h"
 #include "features/auth/presentation/auth_bloc.h"
-#include "features/home/presentation/pages/home_page.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/home/presentation/pages/home_page.h"
 #include "injection/service_registry.h"
 
 namespace {
@@ -107,10 +107,13 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Quovana"));
 
   QCommandLineParser parser;
-  const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Configuration file."), QStringLiteral("file"));
+  const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Configuration file."),
+                                  QStringLiteral("file"));
   const QCommandLineOption email(QStringLiteral("email"), QStringLiteral("Sign in as."), QStringLiteral("email"));
-  const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password."), QStringLiteral("password"));
-  const QCommandLineOption symbols(QStringLiteral("symbols"), QStringLiteral("Symbols to stream."), QStringLiteral("list"));
+  const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password."),
+                                    QStringLiteral("password"));
+  const QCommandLineOption symbols(QStringLiteral("symbols"), QStringLiteral("Symbols to stream."),
+                                   QStringLiteral("list"));
   const QCommandLineOption hold(QStringLiteral("hold-ms"), QStringLiteral("Time before the memory reading."),
                                 QStringLiteral("ms"), QStringLiteral("0"));
   const QCommandLineOption keyring(QStringLiteral("keyring-file"), QStringLiteral("Stand-in keyring."),

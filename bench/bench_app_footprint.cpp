@@ -91,9 +91,12 @@ class Environment {
 
   // Client runs sharing `home` share its stand-in keyring too.
   QStringList clientArgs(const QString& home, bool signIn, int symbolCount, int holdMs) const {
-    QStringList args{QStringLiteral("client"),       QStringLiteral("--config"),
-                     configPath_,                    QStringLiteral("--hold-ms"),
-                     QString::number(holdMs),        QStringLiteral("--keyring-file"),
+    QStringList args{QStringLiteral("client"),
+                     QStringLiteral("--config"),
+                     configPath_,
+                     QStringLiteral("--hold-ms"),
+                     QString::number(holdMs),
+                     QStringLiteral("--keyring-file"),
                      home + QStringLiteral("/keyring.bin")};
     if (signIn) args << QStringLiteral("--email") << email() << QStringLiteral("--password") << password();
     if (symbolCount > 0) args << QStringLiteral("--symbols") << symbols(symbolCount);
@@ -157,7 +160,8 @@ void BM_ResidentMemorySignedIn(benchmark::State& state) {
     const auto bare = environment->run({QStringLiteral("bare"), QStringLiteral("--hold-ms"), QString::number(hold)},
                                        bareHome->path(), hold);
     auto clientHome = environment->freshHome();
-    const auto client = environment->run(environment->clientArgs(clientHome->path(), true, 25, hold), clientHome->path(), hold);
+    const auto client =
+        environment->run(environment->clientArgs(clientHome->path(), true, 25, hold), clientHome->path(), hold);
     const qint64 bareKb = bare.values.value(QStringLiteral("rss-kb"));
     const qint64 clientKb = client.values.value(QStringLiteral("rss-kb"));
     if (!bare.ok || !client.ok || bareKb <= 0 || clientKb <= 0) return state.SkipWithError("probe failed");

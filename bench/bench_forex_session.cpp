@@ -5,11 +5,10 @@
 // Also: the session's merge of a pushed list of 500 positions.
 #include <benchmark/benchmark.h>
 
-#include "bench_main.h"
-
 #include <QNetworkAccessManager>
 #include <random>
 
+#include "bench_main.h"
 #include "core/network/api_client.h"
 #include "core/storage/in_memory_preferences_store.h"
 #include "core/storage/in_memory_secure_store.h"
@@ -30,12 +29,12 @@ struct Quote {
 
 // The socket's default symbols plus the rest of a typical watchlist: 25 in all.
 const Quote kQuotes[] = {
-    {"EURUSD", 1.0852, 0.0001}, {"GBPUSD", 1.2710, 0.0001}, {"USDJPY", 149.32, 0.01},  {"USDCHF", 0.8812, 0.0001},
+    {"EURUSD", 1.0852, 0.0001}, {"GBPUSD", 1.2710, 0.0001}, {"USDJPY", 149.32, 0.01},   {"USDCHF", 0.8812, 0.0001},
     {"USDCAD", 1.3561, 0.0001}, {"AUDUSD", 0.6573, 0.0001}, {"NZDUSD", 0.6102, 0.0001}, {"XAUUSD", 2034.5, 0.1},
-    {"BTCUSD", 42150.0, 1.0},   {"ETHUSD", 2250.0, 0.1},    {"US30", 37650.0, 1.0},    {"NAS100", 16820.0, 0.5},
-    {"US500", 4780.0, 0.25},    {"EURGBP", 0.8538, 0.0001}, {"EURJPY", 162.05, 0.01},  {"GBPJPY", 189.77, 0.01},
+    {"BTCUSD", 42150.0, 1.0},   {"ETHUSD", 2250.0, 0.1},    {"US30", 37650.0, 1.0},     {"NAS100", 16820.0, 0.5},
+    {"US500", 4780.0, 0.25},    {"EURGBP", 0.8538, 0.0001}, {"EURJPY", 162.05, 0.01},   {"GBPJPY", 189.77, 0.01},
     {"AUDJPY", 98.15, 0.01},    {"EURCHF", 0.9563, 0.0001}, {"EURAUD", 1.6510, 0.0001}, {"GBPCHF", 1.1200, 0.0001},
-    {"CADJPY", 110.10, 0.01},   {"CHFJPY", 169.40, 0.01},   {"XAGUSD", 23.15, 0.01},   {"EURCAD", 1.4716, 0.0001},
+    {"CADJPY", 110.10, 0.01},   {"CHFJPY", 169.40, 0.01},   {"XAGUSD", 23.15, 0.01},    {"EURCAD", 1.4716, 0.0001},
     {"AUDNZD", 1.0772, 0.0001},
 };
 constexpr int kSymbols = sizeof(kQuotes) / sizeof(kQuotes[0]);
@@ -53,9 +52,10 @@ QList<QString> makeFrames(int perSymbol) {
     for (int s = 0; s < kSymbols; ++s) {
       mids[s] += (up(rng) ? 1 : -1) * steps(rng) * kQuotes[s].pip;
       const double half = kQuotes[s].pip;
-      Json frame{{"type", "price"},          {"symbol", kQuotes[s].symbol}, {"bid", mids[s] - half},
-                 {"ask", mids[s] + half},    {"price", mids[s]},            {"change", 0.0012},
-                 {"changePercent", 0.11},    {"timestamp", ++stamp}};
+      Json frame{{"type", "price"},       {"symbol", kQuotes[s].symbol},
+                 {"bid", mids[s] - half}, {"ask", mids[s] + half},
+                 {"price", mids[s]},      {"change", 0.0012},
+                 {"changePercent", 0.11}, {"timestamp", ++stamp}};
       frames.append(json::toQString(frame.dump()));
     }
   }
@@ -82,7 +82,9 @@ struct Pipeline {
   }
 };
 
-Pipeline& newPipeline() { return *new Pipeline; }
+Pipeline& newPipeline() {
+  return *new Pipeline;
+}
 
 void BM_TickPipeline(benchmark::State& state) {
   Pipeline& p = newPipeline();
@@ -147,4 +149,6 @@ BENCHMARK(BM_MergeChangedPositions);
 
 }  // namespace
 
-int main(int argc, char** argv) { return qv::bench::runWithSilentBackend(argc, argv); }
+int main(int argc, char** argv) {
+  return qv::bench::runWithSilentBackend(argc, argv);
+}

@@ -5,10 +5,9 @@
 // alone. The "rebuilds" counters give rebuilds per tick and per frame.
 #include <benchmark/benchmark.h>
 
-#include "bench_main.h"
-
 #include <QNetworkAccessManager>
 
+#include "bench_main.h"
 #include "core/network/api_client.h"
 #include "core/storage/in_memory_preferences_store.h"
 #include "core/storage/in_memory_secure_store.h"
@@ -47,9 +46,9 @@ struct PillRig {
     for (int i = 0; i < positions; ++i) {
       const double mid = kMids[i % 5];
       session->applyOptimisticEntryFromOrderResult(
-          Json{{"positionId", json::toStd(QStringLiteral("pos-%1").arg(i))}, {"entryPrice", mid}},
-          QStringLiteral("a1"), 100, QStringLiteral("MARKET"), i % 2 ? QStringLiteral("SELL") : QStringLiteral("BUY"),
-          mid, 0.01 * (1 + i % 7), QString::fromLatin1(kHeld[i % 5]));
+          Json{{"positionId", json::toStd(QStringLiteral("pos-%1").arg(i))}, {"entryPrice", mid}}, QStringLiteral("a1"),
+          100, QStringLiteral("MARKET"), i % 2 ? QStringLiteral("SELL") : QStringLiteral("BUY"), mid,
+          0.01 * (1 + i % 7), QString::fromLatin1(kHeld[i % 5]));
     }
     tracker = new TradePillTracker(session, socket, clock);
     tracker->rebuildNow();
@@ -97,7 +96,8 @@ void BM_PillBurstPerFrame(benchmark::State& state) {
     ++bursts;
   }
   state.SetItemsProcessed(state.iterations() * list.size());
-  state.counters["rebuilds_per_frame"] = double(rig.tracker->rebuilds() - before) / double(std::max<int64_t>(1, bursts));
+  state.counters["rebuilds_per_frame"] =
+      double(rig.tracker->rebuilds() - before) / double(std::max<int64_t>(1, bursts));
 }
 BENCHMARK(BM_PillBurstPerFrame)->Unit(benchmark::kMicrosecond);
 
@@ -106,10 +106,13 @@ void BM_PillRebuild(benchmark::State& state) {
   PillRig& rig = *new PillRig(int(state.range(0)));  // kept to the end of the program
   for (auto _ : state) benchmark::DoNotOptimize(activeFloatingPnl(rig.session.get(), rig.socket.get(), rig.clock));
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["positions"] = double(positionsOfAccount(rig.session->openPositions(), rig.session->activeAccount()).size());
+  state.counters["positions"] =
+      double(positionsOfAccount(rig.session->openPositions(), rig.session->activeAccount()).size());
 }
 BENCHMARK(BM_PillRebuild)->Arg(10)->Arg(200);
 
 }  // namespace
 
-int main(int argc, char** argv) { return qv::bench::runWithSilentBackend(argc, argv); }
+int main(int argc, char** argv) {
+  return qv::bench::runWithSilentBackend(argc, argv);
+}

@@ -20,11 +20,21 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 using namespace qv;
 
@@ -45,9 +55,8 @@ void entryAlone(benchmark::State& state, QString id) {
     auto studies = engine.compute(candles, ids);
     benchmark::DoNotOptimize(studies.data());
   }
-  state.counters["per_candle"] = benchmark::Counter(static_cast<double>(candles.size()),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  state.counters["per_candle"] = benchmark::Counter(
+      static_cast<double>(candles.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The chart's redraw: the visible candles plus 220 earlier ones.
@@ -81,9 +90,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("ChartRecompute/all68/1500", allEntries)->Unit(benchmark::kMicrosecond);
   for (const auto& spec : ChartIndicatorCatalog::all()) {
     const QString id = spec.id;
-    benchmark::RegisterBenchmark(("Entry/" + id.toStdString() + "/1000000").c_str(),
-                                 [id](benchmark::State& s) { entryAlone(s, id); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Entry/" + id.toStdString() + "/1000000").c_str(), [id](benchmark::State& s) {
+      entryAlone(s, id);
+    })->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

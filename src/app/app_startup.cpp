@@ -11,7 +11,9 @@ namespace qv {
 
 namespace {
 
-std::unique_ptr<QWidget> errorWindow(const QString& text) { return std::make_unique<ConfigurationErrorApp>(text); }
+std::unique_ptr<QWidget> errorWindow(const QString& text) {
+  return std::make_unique<ConfigurationErrorApp>(text);
+}
 
 }  // namespace
 

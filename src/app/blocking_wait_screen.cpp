@@ -34,6 +34,8 @@ BlockingWaitScreen::BlockingWaitScreen(const QString& text, QWidget* parent) : Q
   setAccessibleName(text);
 }
 
-QString BlockingWaitScreen::text() const { return text_->text(); }
+QString BlockingWaitScreen::text() const {
+  return text_->text();
+}
 
 }  // namespace qv

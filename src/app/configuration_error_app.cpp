@@ -62,7 +62,8 @@ ConfigurationErrorApp::ConfigurationErrorApp(const QString& errorText, QWidget* 
   auto* icon = new ErrorIcon(64, this);
   column->addWidget(icon, 0, Qt::AlignHCenter);
   column->addWidget(label(QStringLiteral("Configuration Error"), 24, true, Qt::white, this));
-  column->addWidget(label(QStringLiteral("Failed to load app configuration"), 16, false, QColor(0xE0, 0xE0, 0xE0), this));
+  column->addWidget(
+      label(QStringLiteral("Failed to load app configuration"), 16, false, QColor(0xE0, 0xE0, 0xE0), this));
 
   auto* box = new QLabel(errorText, this);
   box->setObjectName(QStringLiteral("configurationErrorText"));
@@ -72,11 +73,13 @@ ConfigurationErrorApp::ConfigurationErrorApp(const QString& errorText, QWidget* 
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(14);
   box->setFont(mono);
-  box->setStyleSheet(QStringLiteral("QLabel { background: #424242; color: #EEEEEE; border-radius: 8px; padding: 12px; }"));
+  box->setStyleSheet(
+      QStringLiteral("QLabel { background: #424242; color: #EEEEEE; border-radius: 8px; padding: 12px; }"));
   column->addWidget(box);
 
-  column->addWidget(label(QStringLiteral("Please ensure assets/config/app_config.json exists and is properly configured."),
-                          14, false, QColor(0xBD, 0xBD, 0xBD), this));
+  column->addWidget(
+      label(QStringLiteral("Please ensure assets/config/app_config.json exists and is properly configured."), 14, false,
+            QColor(0xBD, 0xBD, 0xBD), this));
   column->addStretch();
 }
 

@@ -40,6 +40,8 @@ CryptoTradingApp::CryptoTradingApp(ServiceRegistry& registry, RootViewOptions op
 
 CryptoTradingApp::~CryptoTradingApp() = default;
 
-void CryptoTradingApp::applyTheme() { AppThemeHost::instance().apply(ThemeBloc::themeFor(themeBloc_->state())); }
+void CryptoTradingApp::applyTheme() {
+  AppThemeHost::instance().apply(ThemeBloc::themeFor(themeBloc_->state()));
+}
 
 }  // namespace qv

@@ -11,8 +11,8 @@ QCoro::Task<void> startForexSession(ServiceRegistry& registry) {
     auto session = registry.get<ForexSession>();
     co_await session->initialize();
     // Margin alerts follow the session's pushed balances for the whole run.
-    auto* alerts = new ForexMarginAlertService(session.get(), NotificationService::instance(), Clock::system(),
-                                               session.get());
+    auto* alerts =
+        new ForexMarginAlertService(session.get(), NotificationService::instance(), Clock::system(), session.get());
     alerts->start();
   } catch (...) {
     // "⚠️ ForexSession init error": diagnostics are discarded; start-up goes on.

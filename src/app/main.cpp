@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Quovana"));
 
   // QV_CONFIG points the client at another configuration file (another backend).
-  const QString configPath = qEnvironmentVariableIsSet("QV_CONFIG") ? qEnvironmentVariable("QV_CONFIG")
-                                                                      : qv::AppConfig::defaultPath();
+  const QString configPath =
+      qEnvironmentVariableIsSet("QV_CONFIG") ? qEnvironmentVariable("QV_CONFIG") : qv::AppConfig::defaultPath();
   auto started = qv::startApp(configPath);
   started.window->show();
   return app.exec();

@@ -16,7 +16,9 @@ ServiceRegistry::Builder<GlobalNotificationService> feedBuilder(ServiceRegistry&
   };
 }
 
-void disposeFeed(GlobalNotificationService& feed) { feed.dispose(); }
+void disposeFeed(GlobalNotificationService& feed) {
+  feed.dispose();
+}
 
 }  // namespace
 

@@ -60,7 +60,8 @@ void registerProfileFactories(ServiceRegistry& r) {
   });
   r.registerFactory<TwoFactorSetupBloc>([&r] {
     return makeStateHolder<TwoFactorSetupBloc>(r.get<GenerateTwoFactorSecretUseCase>(),
-                                               r.get<VerifyTwoFactorSetupUseCase>(), r.get<SaveTwoFactorSetupUseCase>());
+                                               r.get<VerifyTwoFactorSetupUseCase>(),
+                                               r.get<SaveTwoFactorSetupUseCase>());
   });
   r.registerFactory<NotificationSettingsCubit>([&r] {
     return makeStateHolder<NotificationSettingsCubit>(r.get<UpdateNotificationSettingsUseCase>(),

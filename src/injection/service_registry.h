@@ -115,6 +115,8 @@ class ServiceRegistry {
 };
 
 // Shorthand for the process-wide registry.
-inline ServiceRegistry& registry() { return ServiceRegistry::instance(); }
+inline ServiceRegistry& registry() {
+  return ServiceRegistry::instance();
+}
 
 }  // namespace qv

@@ -112,9 +112,11 @@ class EndToEndTest : public QObject {
     QCOMPARE(pill(), QStringLiteral("Trade"));
     const QString accountId = session->activeAccount()->id;
     auto forex = reg.get<ForexService>();
-    test::await(forex->createOrder(ForexOrderRequest{
-        .accountId = accountId, .symbol = QStringLiteral("EURUSD"), .side = QStringLiteral("BUY"),
-        .type = QStringLiteral("MARKET"), .lots = 0.10}));
+    test::await(forex->createOrder(ForexOrderRequest{.accountId = accountId,
+                                                     .symbol = QStringLiteral("EURUSD"),
+                                                     .side = QStringLiteral("BUY"),
+                                                     .type = QStringLiteral("MARKET"),
+                                                     .lots = 0.10}));
     QVERIFY(test::waitUntil([&] { return session->openPositions().size() == 1; }, 15'000));
     const ForexPosition position = session->openPositions().first();
     QCOMPARE(position.symbol, QStringLiteral("EURUSD"));

@@ -62,7 +62,9 @@ void signOut(RootView& root) {
 
 }  // namespace
 
-void RootViewTest::cleanup() { ProfileService::instance()->reset(); }
+void RootViewTest::cleanup() {
+  ProfileService::instance()->reset();
+}
 
 void RootViewTest::startWithoutSessionWaitsThenWelcomes() {
   RootView root(RootView::Start::signedOut, true);

@@ -11,7 +11,9 @@
 using namespace qv;
 
 namespace {
-void load(const char* jsonText) { AppConfig::initialize(test::writeTempFile(jsonText, "app_config.json")); }
+void load(const char* jsonText) {
+  AppConfig::initialize(test::writeTempFile(jsonText, "app_config.json"));
+}
 
 QString loadError(const QByteArray& content) {
   try {
@@ -23,8 +25,12 @@ QString loadError(const QByteArray& content) {
 }
 }  // namespace
 
-void AppConfigTest::init() { AppConfig::resetForTesting(); }
-void AppConfigTest::cleanupTestCase() { AppConfig::resetForTesting(); }
+void AppConfigTest::init() {
+  AppConfig::resetForTesting();
+}
+void AppConfigTest::cleanupTestCase() {
+  AppConfig::resetForTesting();
+}
 
 void AppConfigTest::emptyObjectTakesDefaults() {
   load("{}");
@@ -61,12 +67,16 @@ void AppConfigTest::wsDerivation_data() {
   QTest::newRow("https") << QByteArray(R"({"baseUrl":"https://api.example.com"})") << "https://api.example.com"
                          << "wss://api.example.com";
   QTest::newRow("capital scheme kept") << QByteArray(R"({"baseUrl":"HTTPS://API.example.com"})")
-                                       << "HTTPS://API.example.com" << "HTTPS://API.example.com";
-  QTest::newRow("empty ws kept") << QByteArray(R"({"baseUrl":"http://h:1","wsBaseUrl":""})") << "http://h:1" << "";
+                                       << "HTTPS://API.example.com"
+                                       << "HTTPS://API.example.com";
+  QTest::newRow("empty ws kept") << QByteArray(R"({"baseUrl":"http://h:1","wsBaseUrl":""})") << "http://h:1"
+                                 << "";
   QTest::newRow("null ws derived") << QByteArray(R"({"baseUrl":"http://h:1","wsBaseUrl":null})") << "http://h:1"
                                    << "ws://h:1";
-  QTest::newRow("empty base kept") << QByteArray(R"({"baseUrl":""})") << "" << "";
-  QTest::newRow("base not trimmed") << QByteArray(R"({"baseUrl":" http://h "})") << " http://h " << " http://h ";
+  QTest::newRow("empty base kept") << QByteArray(R"({"baseUrl":""})") << ""
+                                   << "";
+  QTest::newRow("base not trimmed") << QByteArray(R"({"baseUrl":" http://h "})") << " http://h "
+                                    << " http://h ";
 }
 
 void AppConfigTest::wsDerivation() {

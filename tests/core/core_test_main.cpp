@@ -7,4 +7,5 @@
 #include "core/state_holder_test.h"
 #include "support/test_support.h"
 
-QV_TEST_MAIN_CORE(JsonReaderTest, ErrorsTest, AppConfigTest, ClockTest, StateHolderTest, CountryPhoneTest, NextEmissionTest)
+QV_TEST_MAIN_CORE(JsonReaderTest, ErrorsTest, AppConfigTest, ClockTest, StateHolderTest, CountryPhoneTest,
+                  NextEmissionTest)

@@ -8,7 +8,9 @@ using namespace qv;
 
 namespace {
 const QString kNone = QStringLiteral("<none>");
-QString orNone(const std::optional<QString>& v) { return v.value_or(kNone); }
+QString orNone(const std::optional<QString>& v) {
+  return v.value_or(kNone);
+}
 }  // namespace
 
 void CountryPhoneTest::countriesInMenuOrder() {
@@ -24,8 +26,10 @@ void CountryPhoneTest::countriesInMenuOrder() {
 void CountryPhoneTest::ruleLookup_data() {
   QTest::addColumn<QString>("code");
   QTest::addColumn<QString>("name");
-  QTest::newRow("upper") << "DE" << "Germany";
-  QTest::newRow("lower") << "sg" << "Singapore";
+  QTest::newRow("upper") << "DE"
+                         << "Germany";
+  QTest::newRow("lower") << "sg"
+                         << "Singapore";
   QTest::newRow("empty") << "" << kNone;
   QTest::newRow("unknown") << "ZZ" << kNone;
   QTest::newRow("padded is unknown") << " GB" << kNone;
@@ -43,19 +47,37 @@ void CountryPhoneTest::phoneValidation_data() {
   QTest::addColumn<QString>("country");
   QTest::addColumn<QString>("error");
   const QString gbMessage = "Enter a valid United Kingdom phone number";
-  QTest::newRow("GB 9 digits") << "791112345" << "GB" << gbMessage;
-  QTest::newRow("GB 10 digits") << "7911123456" << "GB" << kNone;
-  QTest::newRow("GB 11 digits with 0 and space") << "07911 123456" << "GB" << kNone;
-  QTest::newRow("GB 12 digits") << "079111234567" << "GB" << gbMessage;
-  QTest::newRow("typed prefix counts") << "+44 7911 123456" << "GB" << gbMessage;
-  QTest::newRow("brackets and dashes ignored") << "(555) 123-4567" << "US" << kNone;
-  QTest::newRow("spaces and dashes only") << " - -  " << "GB" << "Phone number is required";
-  QTest::newRow("empty") << "" << "SG" << "Phone number is required";
-  QTest::newRow("non-ASCII digits ignored") << QString::fromUtf8("٧٩١١١٢٣٤٥٦") << "GB" << "Phone number is required";
-  QTest::newRow("unknown country") << "7911123456" << "ZZ" << "Select a valid country";
-  QTest::newRow("no country") << "7911123456" << "" << "Select a valid country";
-  QTest::newRow("lower-case code") << "91234567" << "sg" << kNone;
-  QTest::newRow("UAE 8 digits") << "50123456" << "AE" << "Enter a valid United Arab Emirates phone number";
+  QTest::newRow("GB 9 digits") << "791112345"
+                               << "GB" << gbMessage;
+  QTest::newRow("GB 10 digits") << "7911123456"
+                                << "GB" << kNone;
+  QTest::newRow("GB 11 digits with 0 and space") << "07911 123456"
+                                                 << "GB" << kNone;
+  QTest::newRow("GB 12 digits") << "079111234567"
+                                << "GB" << gbMessage;
+  QTest::newRow("typed prefix counts") << "+44 7911 123456"
+                                       << "GB" << gbMessage;
+  QTest::newRow("brackets and dashes ignored") << "(555) 123-4567"
+                                               << "US" << kNone;
+  QTest::newRow("spaces and dashes only") << " - -  "
+                                          << "GB"
+                                          << "Phone number is required";
+  QTest::newRow("empty") << ""
+                         << "SG"
+                         << "Phone number is required";
+  QTest::newRow("non-ASCII digits ignored") << QString::fromUtf8("٧٩١١١٢٣٤٥٦") << "GB"
+                                            << "Phone number is required";
+  QTest::newRow("unknown country") << "7911123456"
+                                   << "ZZ"
+                                   << "Select a valid country";
+  QTest::newRow("no country") << "7911123456"
+                              << ""
+                              << "Select a valid country";
+  QTest::newRow("lower-case code") << "91234567"
+                                   << "sg" << kNone;
+  QTest::newRow("UAE 8 digits") << "50123456"
+                                << "AE"
+                                << "Enter a valid United Arab Emirates phone number";
 }
 
 void CountryPhoneTest::phoneValidation() {
@@ -69,11 +91,21 @@ void CountryPhoneTest::phoneNormalisation_data() {
   QTest::addColumn<QString>("phone");
   QTest::addColumn<QString>("country");
   QTest::addColumn<QString>("sent");
-  QTest::newRow("leading 0 stays") << "07911 123456" << "GB" << "+4407911123456";
-  QTest::newRow("US") << "(555) 123-4567" << "US" << "+15551234567";
-  QTest::newRow("Canada shares +1") << "555 123 4567" << "CA" << "+15551234567";
-  QTest::newRow("typed plus removed") << "+65 9123 4567" << "SG" << "+656591234567";
-  QTest::newRow("unknown country keeps trimmed text") << "  +1 (555) 12 " << "XX" << "+1 (555) 12";
+  QTest::newRow("leading 0 stays") << "07911 123456"
+                                   << "GB"
+                                   << "+4407911123456";
+  QTest::newRow("US") << "(555) 123-4567"
+                      << "US"
+                      << "+15551234567";
+  QTest::newRow("Canada shares +1") << "555 123 4567"
+                                    << "CA"
+                                    << "+15551234567";
+  QTest::newRow("typed plus removed") << "+65 9123 4567"
+                                      << "SG"
+                                      << "+656591234567";
+  QTest::newRow("unknown country keeps trimmed text") << "  +1 (555) 12 "
+                                                      << "XX"
+                                                      << "+1 (555) 12";
 }
 
 void CountryPhoneTest::phoneNormalisation() {
@@ -86,12 +118,18 @@ void CountryPhoneTest::phoneNormalisation() {
 void CountryPhoneTest::passwordPolicy_data() {
   QTest::addColumn<QString>("password");
   QTest::addColumn<QString>("error");
-  QTest::newRow("7 characters") << "Ab1!xyz" << "At least 8 characters";
-  QTest::newRow("empty") << "" << "At least 8 characters";
-  QTest::newRow("no special") << "Abcdef12" << "Include a special character";
-  QTest::newRow("no upper") << "abcdef12" << "Include an uppercase letter";
-  QTest::newRow("no lower") << "ABCDEF1!" << "Include a lowercase letter";
-  QTest::newRow("no digit") << "Abcdefg!" << "Include a number";
+  QTest::newRow("7 characters") << "Ab1!xyz"
+                                << "At least 8 characters";
+  QTest::newRow("empty") << ""
+                         << "At least 8 characters";
+  QTest::newRow("no special") << "Abcdef12"
+                              << "Include a special character";
+  QTest::newRow("no upper") << "abcdef12"
+                            << "Include an uppercase letter";
+  QTest::newRow("no lower") << "ABCDEF1!"
+                            << "Include a lowercase letter";
+  QTest::newRow("no digit") << "Abcdefg!"
+                            << "Include a number";
   QTest::newRow("all four classes") << "Abcdef1!" << kNone;
   QTest::newRow("space is special") << "Abcdef1 " << kNone;
   QTest::newRow("non-ASCII letter is special") << QString::fromUtf8("Abcdef1é") << kNone;

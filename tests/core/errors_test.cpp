@@ -5,8 +5,8 @@
 #include "core/error/exceptions.h"
 #include "core/errors/exception_text.h"
 #include "core/errors/exceptions.h"
-#include "core/errors/plain_exception.h"
 #include "core/errors/failures.h"
+#include "core/errors/plain_exception.h"
 #include "core/network/network_info.h"
 #include "core/usecases/usecase.h"
 #include "support/test_support.h"
@@ -79,7 +79,9 @@ void ErrorsTest::failureKinds() {
   QCOMPARE(ok.value_or(0), 5);
 }
 
-void ErrorsTest::noParamsAreEqual() { QVERIFY(NoParams{} == NoParams{}); }
+void ErrorsTest::noParamsAreEqual() {
+  QVERIFY(NoParams{} == NoParams{});
+}
 
 void ErrorsTest::networkInfoAlwaysConnected() {
   NetworkInfoImpl info;

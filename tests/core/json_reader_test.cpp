@@ -155,7 +155,9 @@ void JsonReaderTest::basicIsoAndEpochMilliseconds() {
 void JsonReaderTest::trueOneOrTrueText() {
   const Json obj = json::parse(R"({"t": true, "f": false, "one": 1, "oneReal": 1.0, "two": 2, "lower": "true",
       "upper": "TRUE", "yes": "yes", "list": [true]})");
-  auto is = [&](const char* key, Qt::CaseSensitivity cs) { return json::isTrueOneOrTrueText(json::find(obj, key), cs); };
+  auto is = [&](const char* key, Qt::CaseSensitivity cs) {
+    return json::isTrueOneOrTrueText(json::find(obj, key), cs);
+  };
   QVERIFY(is("t", Qt::CaseSensitive));
   QVERIFY(!is("f", Qt::CaseSensitive));
   QVERIFY(is("one", Qt::CaseSensitive));
@@ -208,7 +210,8 @@ void JsonReaderTest::strictReaders() {
 }
 
 void JsonReaderTest::integersAndContainersFromText() {
-  const Json obj = json::parse(R"({"i": 4, "t": " 5 ", "r": 4.0, "x": "4.5", "o": "{\"a\":1}", "l": "[1]", "bad": "{"})");
+  const Json obj =
+      json::parse(R"({"i": 4, "t": " 5 ", "r": 4.0, "x": "4.5", "o": "{\"a\":1}", "l": "[1]", "bad": "{"})");
   QCOMPARE(json::integerOrIntegerText(json::find(obj, "i")), std::optional<qint64>(4));
   QCOMPARE(json::integerOrIntegerText(json::find(obj, "t")), std::optional<qint64>(5));
   QVERIFY(!json::integerOrIntegerText(json::find(obj, "r")));

@@ -1,19 +1,19 @@
-#include <QTest>
+#include "injection/service_registry.h"
 
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
+#include <QTest>
 
 #include "core/config/app_config.h"
 #include "core/network/api_client.h"
 #include "core/network/network_info.h"
 #include "core/network/plain_http_client.h"
-#include "core/storage/encrypted_file_store.h"
-#include "core/storage/file_preferences_store.h"
 #include "core/services/navigation_service.h"
 #include "core/services/notification_service.h"
 #include "core/services/screenshot_service.h"
+#include "core/storage/encrypted_file_store.h"
+#include "core/storage/file_preferences_store.h"
 #include "injection/injection.h"
-#include "injection/service_registry.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -129,11 +129,13 @@ class ServiceRegistryTest : public QObject {
     QVERIFY(!r.isRegistered<Disposable>());
 
     // A lazy key that was never built has nothing to dispose.
-    r.registerLazySingleton<Disposable>([] { return std::make_shared<Disposable>(); }, [&](Disposable&) { ++disposals; });
+    r.registerLazySingleton<Disposable>([] { return std::make_shared<Disposable>(); },
+                                        [&](Disposable&) { ++disposals; });
     r.unregister<Disposable>();
     QCOMPARE(disposals, 1);
 
-    r.registerEagerSingleton<Disposable>([] { return std::make_shared<Disposable>(); }, [&](Disposable&) { ++disposals; });
+    r.registerEagerSingleton<Disposable>([] { return std::make_shared<Disposable>(); },
+                                         [&](Disposable&) { ++disposals; });
     r.reset();
     QCOMPARE(disposals, 1);
     QVERIFY(r.isEmpty());

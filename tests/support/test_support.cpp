@@ -1,11 +1,10 @@
 #include "support/test_support.h"
 
-#include <QLineEdit>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>

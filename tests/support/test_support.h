@@ -86,14 +86,14 @@ int runAll(int argc, char** argv) {
 
 }  // namespace qv::test
 
-#define QV_TEST_MAIN_CORE(...)                              \
-  int main(int argc, char** argv) {                         \
-    QCoreApplication app(argc, argv);                       \
-    return qv::test::runAll<__VA_ARGS__>(argc, argv);       \
+#define QV_TEST_MAIN_CORE(...)                        \
+  int main(int argc, char** argv) {                   \
+    QCoreApplication app(argc, argv);                 \
+    return qv::test::runAll<__VA_ARGS__>(argc, argv); \
   }
 
-#define QV_TEST_MAIN_GUI(...)                               \
-  int main(int argc, char** argv) {                         \
-    QApplication app(argc, argv);                           \
-    return qv::test::runAll<__VA_ARGS__>(argc, argv);       \
+#define QV_TEST_MAIN_GUI(...)                         \
+  int main(int argc, char** argv) {                   \
+    QApplication app(argc, argv);                     \
+    return qv::test::runAll<__VA_ARGS__>(argc, argv); \
   }

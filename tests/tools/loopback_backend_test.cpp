@@ -1,10 +1,11 @@
+#include "backend/loopback_backend.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
 #include <QWebSocket>
 
-#include "backend/loopback_backend.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -62,9 +63,8 @@ class LoopbackBackendTest : public QObject {
   void webSocketsShareThePort() {
     LoopbackBackend server;
     QVERIFY(server.start());
-    server.onFrame("/api/ws/echo", [](SocketPeer& peer, const QString& text) {
-      peer.socket->sendTextMessage("echo:" + text);
-    });
+    server.onFrame("/api/ws/echo",
+                   [](SocketPeer& peer, const QString& text) { peer.socket->sendTextMessage("echo:" + text); });
     QWebSocket client;
     QStringList got;
     connect(&client, &QWebSocket::textMessageReceived, this, [&](const QString& t) { got << t; });

@@ -21,40 +21,65 @@ QByteArray findHeader(const QList<QPair<QByteArray, QByteArray>>& headers, const
 
 QByteArray methodName(QHttpServerRequest::Method m) {
   switch (m) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    default: return "OTHER";
+    case QHttpServerRequest::Method::Get:
+      return "GET";
+    case QHttpServerRequest::Method::Put:
+      return "PUT";
+    case QHttpServerRequest::Method::Delete:
+      return "DELETE";
+    case QHttpServerRequest::Method::Post:
+      return "POST";
+    case QHttpServerRequest::Method::Head:
+      return "HEAD";
+    case QHttpServerRequest::Method::Options:
+      return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+      return "PATCH";
+    default:
+      return "OTHER";
   }
 }
 
 QByteArray reasonPhrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 422: return "Unprocessable Entity";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 307:
+      return "Temporary Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 422:
+      return "Unprocessable Entity";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
 }  // namespace
 
-QByteArray RecordedRequest::header(const QByteArray& name) const { return findHeader(headers, name); }
+QByteArray RecordedRequest::header(const QByteArray& name) const {
+  return findHeader(headers, name);
+}
 
 bool RecordedRequest::hasHeader(const QByteArray& name) const {
   for (const auto& h : headers) {
@@ -63,7 +88,9 @@ bool RecordedRequest::hasHeader(const QByteArray& name) const {
   return false;
 }
 
-QByteArray SocketPeer::header(const QByteArray& name) const { return findHeader(headers, name); }
+QByteArray SocketPeer::header(const QByteArray& name) const {
+  return findHeader(headers, name);
+}
 
 Reply Reply::json(const Json& body, int status) {
   Reply r;
@@ -111,7 +138,9 @@ LoopbackBackend::~LoopbackBackend() {
   }
 }
 
-bool LoopbackBackend::start(quint16 port) { return start(QHostAddress(QHostAddress::LocalHost), port); }
+bool LoopbackBackend::start(quint16 port) {
+  return start(QHostAddress(QHostAddress::LocalHost), port);
+}
 
 bool LoopbackBackend::start(const QHostAddress& address, quint16 port) {
   address_ = address;
@@ -121,9 +150,13 @@ bool LoopbackBackend::start(const QHostAddress& address, quint16 port) {
   return true;
 }
 
-QString LoopbackBackend::listenError() const { return tcp_ ? tcp_->errorString() : QString(); }
+QString LoopbackBackend::listenError() const {
+  return tcp_ ? tcp_->errorString() : QString();
+}
 
-quint16 LoopbackBackend::port() const { return tcp_ ? tcp_->serverPort() : 0; }
+quint16 LoopbackBackend::port() const {
+  return tcp_ ? tcp_->serverPort() : 0;
+}
 
 namespace {
 
@@ -137,9 +170,13 @@ QString hostText(const QHostAddress& address) {
 
 }  // namespace
 
-QString LoopbackBackend::baseUrl() const { return QStringLiteral("http://%1:%2").arg(hostText(address_)).arg(port()); }
+QString LoopbackBackend::baseUrl() const {
+  return QStringLiteral("http://%1:%2").arg(hostText(address_)).arg(port());
+}
 
-QString LoopbackBackend::wsBaseUrl() const { return QStringLiteral("ws://%1:%2").arg(hostText(address_)).arg(port()); }
+QString LoopbackBackend::wsBaseUrl() const {
+  return QStringLiteral("ws://%1:%2").arg(hostText(address_)).arg(port());
+}
 
 void LoopbackBackend::on(const QByteArray& method, const QString& path, Handler handler) {
   routes_.insert(routes_.begin(), Route{method, path, false, std::move(handler)});
@@ -265,7 +302,9 @@ void LoopbackBackend::forgetPeer(SocketPeer* peer) {
   std::erase_if(ownedSockets_, [](const auto& s) { return !s; });
 }
 
-void LoopbackBackend::onFrame(const QString& path, FrameHandler handler) { frameHandlers_.insert(path, std::move(handler)); }
+void LoopbackBackend::onFrame(const QString& path, FrameHandler handler) {
+  frameHandlers_.insert(path, std::move(handler));
+}
 
 std::vector<SocketPeer*> LoopbackBackend::peers(const QString& path) {
   std::vector<SocketPeer*> out;

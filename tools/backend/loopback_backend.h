@@ -6,8 +6,8 @@
 // as on the real backend, so the client derives the socket address from the REST one.
 
 #include <QAbstractHttpServer>
-#include <QHostAddress>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>

@@ -17,8 +17,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QTextStream>
 #include <QRandomGenerator>
+#include <QTextStream>
 
 #include "sim_backend.h"
 
@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                 QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-  const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on (default 4000; 0 picks a free one)."),
+  const QCommandLineOption port(QStringLiteral("port"),
+                                QStringLiteral("Port to listen on (default 4000; 0 picks a free one)."),
                                 QStringLiteral("port"), QStringLiteral("4000"));
   const QCommandLineOption email(QStringLiteral("demo-email"), QStringLiteral("E-mail of the demo user."),
                                  QStringLiteral("address"), QStringLiteral("demo@example.com"));
@@ -40,8 +41,9 @@ int main(int argc, char** argv) {
       QStringLiteral("password"));
   const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the price walk."),
                                 QStringLiteral("number"));
-  const QCommandLineOption tick(QStringLiteral("tick-ms"), QStringLiteral("Milliseconds between price steps (default 500)."),
-                                QStringLiteral("ms"), QStringLiteral("500"));
+  const QCommandLineOption tick(QStringLiteral("tick-ms"),
+                                QStringLiteral("Milliseconds between price steps (default 500)."), QStringLiteral("ms"),
+                                QStringLiteral("500"));
   parser.addOptions({host, port, email, password, seed, tick});
   parser.process(app);
 

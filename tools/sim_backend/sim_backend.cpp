@@ -9,7 +9,9 @@ namespace {
 
 constexpr int kMaxSymbolsPerSocket = 200;
 
-Reply message(int status, const char* text) { return Reply::json(Json{{"message", text}}, status); }
+Reply message(int status, const char* text) {
+  return Reply::json(Json{{"message", text}}, status);
+}
 
 Reply sessionReply(const SimSession& session, const char* text) {
   return Reply::json(Json{{"message", text},
@@ -47,8 +49,8 @@ SimBackend::SimBackend(Options options, Clock& clock, QObject* parent)
   if (options_.demoPassword.size() < SimulatedUsers::kMinPasswordLength) {
     throw std::invalid_argument("the demo password needs at least 8 characters");
   }
-  const auto demo = users_.addUser(options_.demoEmail, options_.demoPassword, QStringLiteral("Demo"),
-                                   QStringLiteral("Trader"));
+  const auto demo =
+      users_.addUser(options_.demoEmail, options_.demoPassword, QStringLiteral("Demo"), QStringLiteral("Trader"));
   if (!demo) throw std::invalid_argument("the demo e-mail address is not usable");
   demoUserId_ = *demo;
   exchange_.openAccounts(demoUserId_, options_.demoLiveBalance, options_.demoDemoBalance);
@@ -73,7 +75,8 @@ bool SimBackend::start(const QHostAddress& address, quint16 port) {
 }
 
 std::optional<QString> SimBackend::userOf(const RecordedRequest& request) const {
-  return users_.userForToken(SimulatedUsers::tokenFromHeaders(request.header("Authorization"), request.header("accesstoken")));
+  return users_.userForToken(
+      SimulatedUsers::tokenFromHeaders(request.header("Authorization"), request.header("accesstoken")));
 }
 
 LoopbackBackend::Handler SimBackend::signedIn(SignedInHandler handler) const {
@@ -132,9 +135,11 @@ void SimBackend::installAuthRoutes() {
     const Json body = request.json();
     const QString email = json::text(json::find(body, "email"));
     if (users_.exists(email)) return message(409, "Email already registered");
-    const auto user = users_.addUser(email, json::text(json::find(body, "password")),
-                                     json::text(json::find(body, "firstName")), json::text(json::find(body, "lastName")));
-    if (!user) return message(400, "Enter a valid e-mail address, your first name and a password of at least 8 characters");
+    const auto user =
+        users_.addUser(email, json::text(json::find(body, "password")), json::text(json::find(body, "firstName")),
+                       json::text(json::find(body, "lastName")));
+    if (!user)
+      return message(400, "Enter a valid e-mail address, your first name and a password of at least 8 characters");
     exchange_.openAccounts(*user, 0, 10000);
     return sessionReply(*users_.startSession(*user), "You have been registered successfully");
   });
@@ -144,18 +149,20 @@ void SimBackend::installAuthRoutes() {
     users_.signOut(SimulatedUsers::tokenFromHeaders(request.header("Authorization"), request.header("accesstoken")));
     return message(200, "You have been logged out");
   });
-  server_->on("GET", "/api/user/profile",
-              signedIn([this](const RecordedRequest&, const QString& user) { return Reply::json(users_.profile(user)); }));
+  server_->on("GET", "/api/user/profile", signedIn([this](const RecordedRequest&, const QString& user) {
+                return Reply::json(users_.profile(user));
+              }));
   server_->on("PUT", "/api/user/profile", signedIn([this](const RecordedRequest& request, const QString& user) {
                 const Json body = request.json();
                 if (!body.is_object()) return message(400, "Invalid profile");
                 users_.updateProfile(user, body);
                 return message(200, "Profile updated");
               }));
-  server_->on("GET", "/api/settings", Reply::json(Json{{"settings",
-                                                        {{{"key", "siteName"}, {"value", "Quovana (simulated)"}},
-                                                         {{"key", "defaultTradingPair"}, {"value", "EUR/USD"}}}},
-                                                       {"extensions", {"forex"}}}));
+  server_->on("GET", "/api/settings",
+              Reply::json(Json{{"settings",
+                                {{{"key", "siteName"}, {"value", "Quovana (simulated)"}},
+                                 {{"key", "defaultTradingPair"}, {"value", "EUR/USD"}}}},
+                               {"extensions", {"forex"}}}));
 }
 
 // ---- Forex -------------------------------------------------------------------------
@@ -164,7 +171,8 @@ void SimBackend::installForexRoutes() {
   server_->on("GET", "/api/forex/account", signedIn([this](const RecordedRequest&, const QString& user) {
                 return Reply::json(Json{{"data", exchange_.accountList(user)}});
               }));
-  server_->on("POST", "/api/forex/account/create", signedIn([this](const RecordedRequest& request, const QString& user) {
+  server_->on("POST", "/api/forex/account/create",
+              signedIn([this](const RecordedRequest& request, const QString& user) {
                 return answer(exchange_.createAccount(user, json::text(json::find(request.json(), "type"))));
               }));
   server_->on("GET", "/api/forex/market", Reply::json(Json{{"data", exchange_.marketList()}}));
@@ -186,7 +194,8 @@ void SimBackend::installForexRoutes() {
     if (!rows) return message(400, "Unknown symbol or interval");
     return Reply::json(Json{{"data", *rows}});
   };
-  server_->on("GET", "/api/forex/chart", [candles](const RecordedRequest& r) { return candles(r, queryValue(r, "symbol")); });
+  server_->on("GET", "/api/forex/chart",
+              [candles](const RecordedRequest& r) { return candles(r, queryValue(r, "symbol")); });
   server_->on("GET", "/api/forex/market/candles",
               [candles](const RecordedRequest& r) { return candles(r, queryValue(r, "symbol")); });
   server_->onPrefix("GET", "/api/forex/market/candles/", [candles](const RecordedRequest& r) {
@@ -202,17 +211,20 @@ void SimBackend::installForexRoutes() {
   server_->on("POST", "/api/forex/trade/order", signedIn([this](const RecordedRequest& r, const QString& user) {
                 return answer(exchange_.placeOrder(user, r.json(), idempotencyKey(r)));
               }));
-  server_->on("POST", "/api/forex/trade/positions/modify", signedIn([this](const RecordedRequest& r, const QString& user) {
+  server_->on("POST", "/api/forex/trade/positions/modify",
+              signedIn([this](const RecordedRequest& r, const QString& user) {
                 return answer(exchange_.modifyPosition(user, r.json(), idempotencyKey(r)));
               }));
-  server_->on("POST", "/api/forex/trade/positions/close", signedIn([this](const RecordedRequest& r, const QString& user) {
+  server_->on("POST", "/api/forex/trade/positions/close",
+              signedIn([this](const RecordedRequest& r, const QString& user) {
                 return answer(exchange_.closePosition(user, r.json(), idempotencyKey(r)));
               }));
   server_->on("POST", "/api/forex/trade/positions/bulk-close",
               signedIn([this](const RecordedRequest& r, const QString& user) {
                 return answer(exchange_.bulkClose(user, r.json(), idempotencyKey(r)));
               }));
-  server_->onPrefix("DELETE", "/api/forex/trade/orders/", signedIn([this](const RecordedRequest& r, const QString& user) {
+  server_->onPrefix("DELETE", "/api/forex/trade/orders/",
+                    signedIn([this](const RecordedRequest& r, const QString& user) {
                       const QString id = r.path.mid(QStringLiteral("/api/forex/trade/orders/").size());
                       return answer(exchange_.cancelOrder(user, id, idempotencyKey(r)));
                     }));
@@ -226,7 +238,8 @@ void SimBackend::installForexRoutes() {
 void SimBackend::installFundingRoutes() {
   server_->on("GET", "/api/finance/deposit/fiat/epayme/allowed-amounts",
               Reply::json(Json{{"data", {{"usdAmounts", {50, 100, 200, 500, 1000}}}}}));
-  server_->on("POST", "/api/finance/deposit/fiat/epayme", signedIn([this](const RecordedRequest& r, const QString& user) {
+  server_->on("POST", "/api/finance/deposit/fiat/epayme",
+              signedIn([this](const RecordedRequest& r, const QString& user) {
                 const Json body = r.json();
                 return answer(exchange_.deposit(user, json::text(json::find(body, "forexAccountId")),
                                                 json::numberOrZero(json::find(body, "amount"))));
@@ -235,13 +248,14 @@ void SimBackend::installFundingRoutes() {
                 return Reply::json(Json{{"status", "COMPLETED"}});
               }));
   // "/api/forex/account/<id>/withdraw"
-  server_->onPrefix("POST", "/api/forex/account/", signedIn([this](const RecordedRequest& r, const QString& user) {
-                      static const QString prefix = QStringLiteral("/api/forex/account/");
-                      static const QString suffix = QStringLiteral("/withdraw");
-                      if (!r.path.endsWith(suffix)) return message(404, "Not found");
-                      const QString account = r.path.mid(prefix.size(), r.path.size() - prefix.size() - suffix.size());
-                      return answer(exchange_.withdraw(user, account, json::numberOrZero(json::find(r.json(), "amount"))));
-                    }));
+  server_->onPrefix(
+      "POST", "/api/forex/account/", signedIn([this](const RecordedRequest& r, const QString& user) {
+        static const QString prefix = QStringLiteral("/api/forex/account/");
+        static const QString suffix = QStringLiteral("/withdraw");
+        if (!r.path.endsWith(suffix)) return message(404, "Not found");
+        const QString account = r.path.mid(prefix.size(), r.path.size() - prefix.size() - suffix.size());
+        return answer(exchange_.withdraw(user, account, json::numberOrZero(json::find(r.json(), "amount"))));
+      }));
   server_->onPrefix("GET", "/api/finance/currency/FIAT/", signedIn([](const RecordedRequest&, const QString&) {
                       return Reply::json(Json{{"methods", Json::array()}});
                     }));

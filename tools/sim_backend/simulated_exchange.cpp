@@ -15,11 +15,17 @@ constexpr qint64 kHourMs = 60 * kMinuteMs;
 constexpr qint64 kDayMs = 24 * kHourMs;
 constexpr double kEpsilon = 1e-9;
 
-QString iso(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
+QString iso(qint64 ms) {
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+}
 
-Json isoOrNull(const std::optional<qint64>& ms) { return ms ? Json(json::toStd(iso(*ms))) : Json(nullptr); }
+Json isoOrNull(const std::optional<qint64>& ms) {
+  return ms ? Json(json::toStd(iso(*ms))) : Json(nullptr);
+}
 
-double cents(double v) { return std::round(v * 100) / 100; }
+double cents(double v) {
+  return std::round(v * 100) / 100;
+}
 
 quint64 mix(quint64 x) {
   x += 0x9E3779B97F4A7C15ULL;
@@ -43,7 +49,9 @@ double hashedNormal(quint64 seed, qint64 bucket) {
   return std::sqrt(-2 * std::log(u1)) * std::cos(2 * std::numbers::pi * u2);
 }
 
-double phase(quint64 seed, int k) { return static_cast<double>(mix(seed + k) % 10000) / 10000 * 2 * std::numbers::pi; }
+double phase(quint64 seed, int k) {
+  return static_cast<double>(mix(seed + k) % 10000) / 10000 * 2 * std::numbers::pi;
+}
 
 std::optional<qint64> intervalMs(const QString& interval) {
   static const QRegularExpression shape(QStringLiteral(R"(^(\d{1,3})([mhdwM])$)"));
@@ -79,8 +87,13 @@ SimAnswer SimAnswer::error(int status, const QString& message) {
 
 SimulatedExchange::SimulatedExchange(Clock& clock, quint64 seed) : clock_(clock), rng_(seed) {
   auto fx = [this](const char* s, double base, int precision, double spread, double vol = 0.004) {
-    addMarket(Market{.symbol = s, .name = QString(s).left(3) + u'/' + QString(s).mid(3), .category = "forex",
-                     .precision = precision, .base = base, .spread = spread, .volatility = vol});
+    addMarket(Market{.symbol = s,
+                     .name = QString(s).left(3) + u'/' + QString(s).mid(3),
+                     .category = "forex",
+                     .precision = precision,
+                     .base = base,
+                     .spread = spread,
+                     .volatility = vol});
   };
   fx("EURUSD", 1.0850, 5, 0.00012);
   fx("GBPUSD", 1.2700, 5, 0.00015);
@@ -99,8 +112,15 @@ SimulatedExchange::SimulatedExchange(Clock& clock, quint64 seed) : clock_(clock)
   fx("CADJPY", 111.00, 3, 0.022);
   auto other = [this](const char* s, const char* name, const char* category, double base, int precision,
                       double contract, double spread, double vol, double minLot = 0.01) {
-    addMarket(Market{.symbol = s, .name = name, .category = category, .precision = precision,
-                     .contractSize = contract, .minLot = minLot, .base = base, .spread = spread, .volatility = vol});
+    addMarket(Market{.symbol = s,
+                     .name = name,
+                     .category = category,
+                     .precision = precision,
+                     .contractSize = contract,
+                     .minLot = minLot,
+                     .base = base,
+                     .spread = spread,
+                     .volatility = vol});
   };
   other("XAUUSD", "Gold", "metals", 2350.00, 2, 100, 0.30, 0.008);
   other("XAGUSD", "Silver", "metals", 28.000, 3, 5000, 0.030, 0.012);
@@ -131,7 +151,9 @@ QStringList SimulatedExchange::symbols() const {
   return out;
 }
 
-bool SimulatedExchange::hasSymbol(const QString& symbol) const { return market(symbol) != nullptr; }
+bool SimulatedExchange::hasSymbol(const QString& symbol) const {
+  return market(symbol) != nullptr;
+}
 
 // ---- Prices ----------------------------------------------------------------------
 
@@ -142,7 +164,8 @@ double SimulatedExchange::pathPrice(const Market& m, qint64 ms) const {
   static constexpr double periods[] = {168, 24, 3.1, 0.7, 0.13};
   static constexpr double weights[] = {0.6, 0.35, 0.2, 0.1, 0.05};
   double swing = 0;
-  for (int k = 0; k < 5; ++k) swing += weights[k] * std::sin(2 * std::numbers::pi * hours / periods[k] + phase(seed, k));
+  for (int k = 0; k < 5; ++k)
+    swing += weights[k] * std::sin(2 * std::numbers::pi * hours / periods[k] + phase(seed, k));
   return m.base * std::exp(m.volatility * swing);
 }
 
@@ -152,7 +175,9 @@ double SimulatedExchange::historyPrice(const Market& m, qint64 ms) const {
   return pathPrice(m, ms) * std::exp(m.volatility * 0.1 * noise);
 }
 
-double SimulatedExchange::liveMid(const Market& m) const { return pathPrice(m, clock_.nowMs()) * std::exp(m.deviation); }
+double SimulatedExchange::liveMid(const Market& m) const {
+  return pathPrice(m, clock_.nowMs()) * std::exp(m.deviation);
+}
 
 double SimulatedExchange::round(const Market& m, double price) const {
   const double scale = std::pow(10.0, m.precision);
@@ -254,11 +279,18 @@ std::vector<SimPush> SimulatedExchange::advancePrices() {
     const SimQuote q = quote(o.symbol);
     const bool buy = o.side == u"BUY";
     const bool limit = o.type == u"LIMIT";
-    const bool reached = buy ? (limit ? q.ask <= o.price : q.ask >= o.price) : (limit ? q.bid >= o.price : q.bid <= o.price);
+    const bool reached =
+        buy ? (limit ? q.ask <= o.price : q.ask >= o.price) : (limit ? q.bid >= o.price : q.bid <= o.price);
     if (!reached) continue;
     o.closedAtMs = clock_.nowMs();
-    Position p{.id = nextId(), .accountId = o.accountId, .symbol = o.symbol, .side = o.side, .lots = o.lots,
-               .entryPrice = buy ? q.ask : q.bid, .stopLoss = o.stopLoss, .takeProfit = o.takeProfit,
+    Position p{.id = nextId(),
+               .accountId = o.accountId,
+               .symbol = o.symbol,
+               .side = o.side,
+               .lots = o.lots,
+               .entryPrice = buy ? q.ask : q.bid,
+               .stopLoss = o.stopLoss,
+               .takeProfit = o.takeProfit,
                .openedAtMs = clock_.nowMs()};
     if (marginOf(p) > freeMargin(o.accountId) + kEpsilon) {
       o.status = QStringLiteral("REJECTED");
@@ -445,12 +477,19 @@ Json SimulatedExchange::balanceFrame(const QString& accountId) const {
 
 // ---- Accounts ----------------------------------------------------------------------
 
-QString SimulatedExchange::nextId() { return QString::number(nextId_++, 16).rightJustified(24, u'0'); }
+QString SimulatedExchange::nextId() {
+  return QString::number(nextId_++, 16).rightJustified(24, u'0');
+}
 
 SimulatedExchange::Account& SimulatedExchange::addAccount(const QString& userId, const QString& type, double balance) {
-  accounts_.push_back(Account{.id = nextId(), .login = QString::number(5100000 + accounts_.size() * 37), .userId = userId,
-                              .type = type, .balance = balance, .createdAtMs = clock_.nowMs()});
-  if (balance > 0) transactions_.push_back({nextId(), accounts_.back().id, QStringLiteral("DEPOSIT"), balance, clock_.nowMs()});
+  accounts_.push_back(Account{.id = nextId(),
+                              .login = QString::number(5100000 + accounts_.size() * 37),
+                              .userId = userId,
+                              .type = type,
+                              .balance = balance,
+                              .createdAtMs = clock_.nowMs()});
+  if (balance > 0)
+    transactions_.push_back({nextId(), accounts_.back().id, QStringLiteral("DEPOSIT"), balance, clock_.nowMs()});
   return accounts_.back();
 }
 
@@ -527,7 +566,9 @@ SimAnswer SimulatedExchange::withdraw(const QString& userId, const QString& acco
   const QString reference = nextId();
   transactions_.push_back({reference, a->id, QStringLiteral("WITHDRAW"), amount, clock_.nowMs()});
   return SimAnswer{200,
-                   Json{{"success", true}, {"status", "COMPLETED"}, {"reference", json::toStd(reference)},
+                   Json{{"success", true},
+                        {"status", "COMPLETED"},
+                        {"reference", json::toStd(reference)},
                         {"message", "Withdrawal completed"}},
                    {{a->id, balanceFrame(a->id)}}};
 }
@@ -626,7 +667,7 @@ SimAnswer SimulatedExchange::placeOrder(const QString& userId, const Json& body,
     const QString side = json::text(json::find(body, "side")).trimmed().toUpper();
     if (side != u"BUY" && side != u"SELL") return SimAnswer::error(400, QStringLiteral("Invalid side"));
     const QString rawType = json::text(json::find(body, "type"), QStringLiteral("MARKET")).trimmed().toUpper();
-    const QString type = rawType.contains(u"LIMIT") ? QStringLiteral("LIMIT")
+    const QString type = rawType.contains(u"LIMIT")  ? QStringLiteral("LIMIT")
                          : rawType.contains(u"STOP") ? QStringLiteral("STOP")
                          : rawType == u"MARKET"      ? QStringLiteral("MARKET")
                                                      : QString();
@@ -643,9 +684,17 @@ SimAnswer SimulatedExchange::placeOrder(const QString& userId, const Json& body,
 
     if (type == u"MARKET") {
       if (auto error = levelError(side, buy ? q.bid : q.ask, sl, tp)) return SimAnswer::error(400, *error);
-      Position p{.id = nextId(), .accountId = accountId, .symbol = m->symbol, .side = side, .lots = lots,
-                 .entryPrice = buy ? q.ask : q.bid, .stopLoss = sl, .takeProfit = tp, .openedAtMs = clock_.nowMs()};
-      if (marginOf(p) > freeMargin(accountId) + kEpsilon) return SimAnswer::error(400, QStringLiteral("Not enough money"));
+      Position p{.id = nextId(),
+                 .accountId = accountId,
+                 .symbol = m->symbol,
+                 .side = side,
+                 .lots = lots,
+                 .entryPrice = buy ? q.ask : q.bid,
+                 .stopLoss = sl,
+                 .takeProfit = tp,
+                 .openedAtMs = clock_.nowMs()};
+      if (marginOf(p) > freeMargin(accountId) + kEpsilon)
+        return SimAnswer::error(400, QStringLiteral("Not enough money"));
       Json data = positionJson(p);
       data["positionId"] = json::toStd(p.id);
       SimAnswer answer{200, Json{{"success", true}, {"message", "Order executed"}, {"data", data}}, {}};
@@ -658,8 +707,16 @@ SimAnswer SimulatedExchange::placeOrder(const QString& userId, const Json& body,
     const bool valid = buy ? (limit ? *price < q.ask : *price > q.ask) : (limit ? *price > q.bid : *price < q.bid);
     if (!valid) return SimAnswer::error(400, QStringLiteral("Invalid price"));
     if (auto error = levelError(side, *price, sl, tp)) return SimAnswer::error(400, *error);
-    Order o{.id = nextId(), .accountId = accountId, .symbol = m->symbol, .side = side, .type = type, .lots = lots,
-            .price = round(*m, *price), .stopLoss = sl, .takeProfit = tp, .createdAtMs = clock_.nowMs()};
+    Order o{.id = nextId(),
+            .accountId = accountId,
+            .symbol = m->symbol,
+            .side = side,
+            .type = type,
+            .lots = lots,
+            .price = round(*m, *price),
+            .stopLoss = sl,
+            .takeProfit = tp,
+            .createdAtMs = clock_.nowMs()};
     orders_.push_back(o);
     return SimAnswer{200,
                      Json{{"success", true}, {"message", "Order placed"}, {"data", orderJson(o)}},
@@ -678,7 +735,8 @@ SimulatedExchange::Position* SimulatedExchange::positionOf(const QString& userId
 
 SimAnswer SimulatedExchange::modifyPosition(const QString& userId, const Json& body, const QString& key) {
   return once(userId, key, [&]() -> SimAnswer {
-    Position* p = positionOf(userId, json::text(json::find(body, "accountId")), json::text(json::find(body, "positionId")));
+    Position* p =
+        positionOf(userId, json::text(json::find(body, "accountId")), json::text(json::find(body, "positionId")));
     if (!p) return SimAnswer::error(404, QStringLiteral("Position not found"));
     if (!p->open()) return SimAnswer::error(409, QStringLiteral("Position is not open"));
     // Null (or absent) removes a level.
@@ -695,7 +753,8 @@ SimAnswer SimulatedExchange::modifyPosition(const QString& userId, const Json& b
 
 SimAnswer SimulatedExchange::closePosition(const QString& userId, const Json& body, const QString& key) {
   return once(userId, key, [&]() -> SimAnswer {
-    Position* p = positionOf(userId, json::text(json::find(body, "accountId")), json::text(json::find(body, "positionId")));
+    Position* p =
+        positionOf(userId, json::text(json::find(body, "accountId")), json::text(json::find(body, "positionId")));
     if (!p) return SimAnswer::error(404, QStringLiteral("Position not found"));
     if (!p->open()) return SimAnswer::error(409, QStringLiteral("Position is not open"));
     SimAnswer answer;

@@ -63,7 +63,8 @@ class SimulatedExchange {
   // Rows [time ms, open, high, low, close, volume], oldest first; none for an
   // unknown symbol or interval. Without a range the newest `limit` bars up to now.
   std::optional<Json> candles(const QString& symbol, const QString& interval, int limit,
-                              std::optional<qint64> fromMs = std::nullopt, std::optional<qint64> toMs = std::nullopt) const;
+                              std::optional<qint64> fromMs = std::nullopt,
+                              std::optional<qint64> toMs = std::nullopt) const;
   // Moves every price one step (at the clock's time), fills pending orders that
   // the price reached and closes positions at their stop-loss or take-profit.
   std::vector<SimPush> advancePrices();
@@ -101,10 +102,10 @@ class SimulatedExchange {
     int precision = 5;
     double contractSize = 100000;
     double minLot = 0.01, maxLot = 100, lotStep = 0.01;
-    double base = 1;        // centre of the daily path
-    double spread = 0.0001;  // ask - bid
+    double base = 1;             // centre of the daily path
+    double spread = 0.0001;      // ask - bid
     double volatility = 0.0005;  // relative size of the path's swings
-    double deviation = 0;   // live wander away from the path (log)
+    double deviation = 0;        // live wander away from the path (log)
     double dayHigh = 0, dayLow = 0;
     qint64 day = -1;
   };

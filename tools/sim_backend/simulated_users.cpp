@@ -20,7 +20,9 @@ QByteArray base64Url(const QByteArray& bytes) {
   return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-QString iso(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
+QString iso(qint64 ms) {
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+}
 
 // Compares in time independent of where the first difference lies.
 bool sameBytes(const QByteArray& a, const QByteArray& b) {
@@ -30,7 +32,9 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
   return diff == 0;
 }
 
-QString normalEmail(const QString& email) { return email.trimmed().toLower(); }
+QString normalEmail(const QString& email) {
+  return email.trimmed().toLower();
+}
 
 }  // namespace
 
@@ -80,10 +84,9 @@ QString SimulatedUsers::makeToken(const QString& userId) {
                      {"iat", nowSeconds},
                      {"exp", nowSeconds + kSessionLifetimeMs / 1000},
                      {"jti", base64Url(randomBytes(12)).toStdString()}};
-  const QByteArray signingInput = base64Url(QByteArray::fromStdString(header.dump())) + '.' +
-                                  base64Url(QByteArray::fromStdString(payload.dump()));
-  const QByteArray signature =
-      QMessageAuthenticationCode::hash(signingInput, signingKey_, QCryptographicHash::Sha256);
+  const QByteArray signingInput =
+      base64Url(QByteArray::fromStdString(header.dump())) + '.' + base64Url(QByteArray::fromStdString(payload.dump()));
+  const QByteArray signature = QMessageAuthenticationCode::hash(signingInput, signingKey_, QCryptographicHash::Sha256);
   return QString::fromLatin1(signingInput + '.' + base64Url(signature));
 }
 
@@ -112,7 +115,9 @@ std::optional<QString> SimulatedUsers::userForToken(const QString& token) const 
   return it->userId;
 }
 
-void SimulatedUsers::signOut(const QString& token) { sessions_.remove(token); }
+void SimulatedUsers::signOut(const QString& token) {
+  sessions_.remove(token);
+}
 
 QString SimulatedUsers::tokenFromHeaders(const QByteArray& authorization, const QByteArray& accessToken) {
   const QByteArray bearer = authorization.trimmed();
@@ -160,7 +165,8 @@ void SimulatedUsers::updateProfile(const QString& userId, const Json& body) {
     if (const Json* v = json::find(body, "lastName"); v && v->is_string()) {
       u.lastName = json::toQString(v->get<std::string>()).left(100);
     }
-    if (const Json* v = json::find(body, "phone"); v && v->is_string()) u.phone = json::toQString(v->get<std::string>()).left(40);
+    if (const Json* v = json::find(body, "phone"); v && v->is_string())
+      u.phone = json::toQString(v->get<std::string>()).left(40);
     if (const Json* v = json::find(body, "profile"); v && v->is_object()) u.profileInfo = *v;
     u.updatedAtMs = clock_.nowMs();
   }

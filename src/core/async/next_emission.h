@@ -45,7 +45,8 @@ class EmissionAwaiter {
       wait->fired = true;
       QObject::disconnect(wait->connection);
       QMetaObject::invokeMethod(
-          QCoreApplication::instance(), [wait] {
+          QCoreApplication::instance(),
+          [wait] {
             if (wait->alive) wait->handle.resume();
           },
           Qt::QueuedConnection);

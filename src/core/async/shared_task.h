@@ -28,9 +28,7 @@ class SharedTask {
 
  public:
   SharedTask() = default;
-  explicit SharedTask(QCoro::Task<T> task) : state_(std::make_shared<State>()) {
-    drive(std::move(task), state_);
-  }
+  explicit SharedTask(QCoro::Task<T> task) : state_(std::make_shared<State>()) { drive(std::move(task), state_); }
 
   bool isValid() const { return state_ != nullptr; }
   bool isRunning() const { return state_ && !state_->done; }

@@ -137,7 +137,8 @@ void AppConfig::initialize(const QString& path) {
     } catch (const Json::parse_error& e) {
       throw std::runtime_error(std::string("FormatException: ") + e.what());
     }
-    if (!root.is_object()) throw std::runtime_error("the configuration must be a JSON object, got " + std::string(root.type_name()));
+    if (!root.is_object())
+      throw std::runtime_error("the configuration must be a JSON object, got " + std::string(root.type_name()));
     current() = read(root);
   } catch (const std::exception& e) {
     current().reset();
@@ -148,13 +149,17 @@ void AppConfig::initialize(const QString& path) {
   }
 }
 
-bool AppConfig::isInitialized() { return current().has_value(); }
+bool AppConfig::isInitialized() {
+  return current().has_value();
+}
 
 QString AppConfig::defaultPath() {
   return QCoreApplication::applicationDirPath() + QStringLiteral("/assets/config/app_config.json");
 }
 
-void AppConfig::resetForTesting() { current().reset(); }
+void AppConfig::resetForTesting() {
+  current().reset();
+}
 
 void AppConfig::useFallbackHost() {
   auto& c = const_cast<ConfigValues&>(loaded());
@@ -170,7 +175,9 @@ QString AppConfig::deriveWsUrl(const QString& url) {
 }
 
 #define QV_CONFIG_GETTER(Type, name) \
-  Type AppConfig::name() { return loaded().name; }
+  Type AppConfig::name() {           \
+    return loaded().name;            \
+  }
 QV_CONFIG_GETTER(QString, baseUrl)
 QV_CONFIG_GETTER(QString, wsBaseUrl)
 QV_CONFIG_GETTER(QString, fallbackBaseUrl)

@@ -4,10 +4,18 @@ namespace qv {
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool isAsciiUpper(QChar c) { return c >= u'A' && c <= u'Z'; }
-bool isAsciiLower(QChar c) { return c >= u'a' && c <= u'z'; }
-bool isSpecial(QChar c) { return !isAsciiDigit(c) && !isAsciiUpper(c) && !isAsciiLower(c); }
+bool isAsciiDigit(QChar c) {
+  return c >= u'0' && c <= u'9';
+}
+bool isAsciiUpper(QChar c) {
+  return c >= u'A' && c <= u'Z';
+}
+bool isAsciiLower(QChar c) {
+  return c >= u'a' && c <= u'z';
+}
+bool isSpecial(QChar c) {
+  return !isAsciiDigit(c) && !isAsciiUpper(c) && !isAsciiLower(c);
+}
 
 QString digitsOf(const QString& text) {
   QString digits;
@@ -26,16 +34,11 @@ bool any(const QString& text, Pred pred) {
 
 const QList<CountryPhoneRule>& registrationCountries() {
   static const QList<CountryPhoneRule> countries = {
-      {"GB", "United Kingdom", "+44", 10, 11},
-      {"US", "United States", "+1", 10, 10},
-      {"IN", "India", "+91", 10, 10},
-      {"AE", "United Arab Emirates", "+971", 9, 9},
-      {"DE", "Germany", "+49", 10, 11},
-      {"FR", "France", "+33", 9, 9},
-      {"AU", "Australia", "+61", 9, 9},
-      {"CA", "Canada", "+1", 10, 10},
-      {"SG", "Singapore", "+65", 8, 8},
-      {"LK", "Sri Lanka", "+94", 9, 9},
+      {"GB", "United Kingdom", "+44", 10, 11}, {"US", "United States", "+1", 10, 10},
+      {"IN", "India", "+91", 10, 10},          {"AE", "United Arab Emirates", "+971", 9, 9},
+      {"DE", "Germany", "+49", 10, 11},        {"FR", "France", "+33", 9, 9},
+      {"AU", "Australia", "+61", 9, 9},        {"CA", "Canada", "+1", 10, 10},
+      {"SG", "Singapore", "+65", 8, 8},        {"LK", "Sri Lanka", "+94", 9, 9},
   };
   return countries;
 }

@@ -11,16 +11,16 @@ namespace qv::core_error {
 
 // Each is a direct exception type of its own; they do not share a catchable base
 // with each other beyond std::exception on purpose.
-#define QV_PLAIN_EXCEPTION(Name)                                                  \
-  class Name : public std::exception {                                            \
-   public:                                                                        \
+#define QV_PLAIN_EXCEPTION(Name)                                                                    \
+  class Name : public std::exception {                                                              \
+   public:                                                                                          \
     explicit Name(QString message) : message_(std::move(message)), what_(message_.toStdString()) {} \
-    const QString& message() const noexcept { return message_; }                  \
-    const char* what() const noexcept override { return what_.c_str(); }          \
-                                                                                  \
-   private:                                                                       \
-    QString message_;                                                             \
-    std::string what_;                                                            \
+    const QString& message() const noexcept { return message_; }                                    \
+    const char* what() const noexcept override { return what_.c_str(); }                            \
+                                                                                                    \
+   private:                                                                                         \
+    QString message_;                                                                               \
+    std::string what_;                                                                              \
   };
 
 QV_PLAIN_EXCEPTION(AuthException)

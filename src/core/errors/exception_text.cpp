@@ -32,7 +32,8 @@ QString kindOf(const AppException& e) {
 }  // namespace
 
 QString exceptionText(const std::exception& error) {
-  if (const auto* app = dynamic_cast<const AppException*>(&error)) return kindOf(*app) + QStringLiteral(": ") + app->message();
+  if (const auto* app = dynamic_cast<const AppException*>(&error))
+    return kindOf(*app) + QStringLiteral(": ") + app->message();
   if (const auto* plain = dynamic_cast<const PlainException*>(&error)) return plain->toString();
   return QString::fromUtf8(error.what());
 }

@@ -25,10 +25,10 @@ class AppException : public std::exception {
   std::string what_;
 };
 
-#define QV_DECLARE_EXCEPTION(Name, Base)      \
-  class Name : public Base {                  \
-   public:                                    \
-    using Base::Base;                         \
+#define QV_DECLARE_EXCEPTION(Name, Base) \
+  class Name : public Base {             \
+   public:                               \
+    using Base::Base;                    \
   };
 
 QV_DECLARE_EXCEPTION(NetworkException, AppException)

@@ -38,9 +38,7 @@ class Failure {
 
   // True when this failure is of `kind` or of a kind derived from it
   // (an Unauthorized failure is an Auth failure).
-  bool is(Kind kind) const {
-    return kind_ == kind || (kind == Kind::Auth && kind_ == Kind::Unauthorized);
-  }
+  bool is(Kind kind) const { return kind_ == kind || (kind == Kind::Auth && kind_ == Kind::Unauthorized); }
 
  private:
   Kind kind_;
@@ -50,9 +48,9 @@ class Failure {
 };
 
 // Named constructors, one per failure class.
-#define QV_FAILURE(Name)                                                                     \
+#define QV_FAILURE(Name)                                                                      \
   inline Failure Name##Failure(QString message, std::optional<QString> code = std::nullopt) { \
-    return Failure(Failure::Kind::Name, std::move(message), std::move(code));                \
+    return Failure(Failure::Kind::Name, std::move(message), std::move(code));                 \
   }
 QV_FAILURE(Server)
 QV_FAILURE(Network)
@@ -75,6 +73,8 @@ inline Failure ValidationFailure(QString message, std::optional<Json> errors = s
 template <class T>
 using Result = std::expected<T, Failure>;
 
-inline std::unexpected<Failure> fail(Failure f) { return std::unexpected<Failure>(std::move(f)); }
+inline std::unexpected<Failure> fail(Failure f) {
+  return std::unexpected<Failure>(std::move(f));
+}
 
 }  // namespace qv

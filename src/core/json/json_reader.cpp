@@ -14,13 +14,17 @@ Json parse(const QByteArray& text) {
   return parse(std::string_view(text.constData(), static_cast<size_t>(text.size())));
 }
 
-bool isUsable(const Json& value) { return !value.is_discarded() && !value.is_null(); }
+bool isUsable(const Json& value) {
+  return !value.is_discarded() && !value.is_null();
+}
 
 QString toQString(const std::string& s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-std::string toStd(const QString& s) { return s.toStdString(); }
+std::string toStd(const QString& s) {
+  return s.toStdString();
+}
 
 const Json* find(const Json& obj, std::string_view key) {
   if (!obj.is_object()) return nullptr;
@@ -51,7 +55,9 @@ std::optional<double> numberOrNull(const Json* value) {
   return std::nullopt;
 }
 
-double numberOrZero(const Json* value) { return numberOrNull(value).value_or(0.0); }
+double numberOrZero(const Json* value) {
+  return numberOrNull(value).value_or(0.0);
+}
 
 std::optional<qint64> truncatedInteger(double value) {
   // 2^63 is exact as a double; every double below it truncates into range.
@@ -87,7 +93,9 @@ std::optional<QString> textOrNull(const Json* value) {
   return std::nullopt;
 }
 
-QString text(const Json* value, const QString& fallback) { return textOrNull(value).value_or(fallback); }
+QString text(const Json* value, const QString& fallback) {
+  return textOrNull(value).value_or(fallback);
+}
 
 QString displayText(const Json* value) {
   if (!value || value->is_null()) return QStringLiteral("null");
@@ -122,9 +130,13 @@ bool isTrueOneOrTrueText(const Json* value, Qt::CaseSensitivity textCase) {
   return false;
 }
 
-bool flag(const Json* value, bool fallback) { return flagOrNull(value).value_or(fallback); }
+bool flag(const Json* value, bool fallback) {
+  return flagOrNull(value).value_or(fallback);
+}
 
-bool isWholeNumber(const Json* value) { return value && value->is_number_integer(); }
+bool isWholeNumber(const Json* value) {
+  return value && value->is_number_integer();
+}
 
 std::optional<QDateTime> parseIsoDateTime(const QString& raw) {
   const QString text = raw.trimmed();
@@ -201,13 +213,17 @@ std::string isoAsHeld(const QDateTime& value) {
   return isoUtc(value);
 }
 
-Json orNull(const std::optional<QDateTime>& v) { return v ? Json(isoAsHeld(*v)) : Json(nullptr); }
+Json orNull(const std::optional<QDateTime>& v) {
+  return v ? Json(isoAsHeld(*v)) : Json(nullptr);
+}
 
 std::string isoUtc(const QDateTime& value) {
   return value.toUTC().toString(Qt::ISODateWithMs).toStdString();
 }
 
-Json isoOrNull(const std::optional<QDateTime>& value) { return value ? Json(isoUtc(*value)) : Json(); }
+Json isoOrNull(const std::optional<QDateTime>& value) {
+  return value ? Json(isoUtc(*value)) : Json();
+}
 
 Json orNull(const std::optional<QStringList>& value) {
   if (!value) return Json();
@@ -249,8 +265,12 @@ const Json* present(const Json& obj, std::string_view key) {
 }
 }  // namespace
 
-std::optional<Json> objectOrObjectText(const Json* value) { return containerOrText(value, true); }
-std::optional<Json> arrayOrArrayText(const Json* value) { return containerOrText(value, false); }
+std::optional<Json> objectOrObjectText(const Json* value) {
+  return containerOrText(value, true);
+}
+std::optional<Json> arrayOrArrayText(const Json* value) {
+  return containerOrText(value, false);
+}
 
 std::optional<QStringList> stringList(const Json* value) {
   if (!value || !value->is_array()) return std::nullopt;

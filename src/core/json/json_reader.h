@@ -24,8 +24,12 @@ namespace json {
 // Parses text without throwing; malformed input gives a discarded value.
 Json parse(std::string_view text);
 Json parse(const QByteArray& text);
-inline Json parse(const char* text) { return parse(std::string_view(text)); }
-inline Json parse(const std::string& text) { return parse(std::string_view(text)); }
+inline Json parse(const char* text) {
+  return parse(std::string_view(text));
+}
+inline Json parse(const std::string& text) {
+  return parse(std::string_view(text));
+}
 bool isUsable(const Json& value);  // false for discarded and null
 
 QString toQString(const std::string& s);
@@ -90,9 +94,15 @@ qint64 epochMsFromSecondsOrMs(qint64 value);
 std::string isoAsHeld(const QDateTime& value);
 
 // Writers of nullable fields: none becomes JSON null.
-inline Json orNull(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
-inline Json orNull(const std::optional<qint64>& v) { return v ? Json(*v) : Json(nullptr); }
-inline Json orNull(const std::optional<QString>& v) { return v ? Json(toStd(*v)) : Json(nullptr); }
+inline Json orNull(const std::optional<double>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+inline Json orNull(const std::optional<qint64>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+inline Json orNull(const std::optional<QString>& v) {
+  return v ? Json(toStd(*v)) : Json(nullptr);
+}
 // Date-times are written as held (see isoAsHeld).
 Json orNull(const std::optional<QDateTime>& v);
 
@@ -102,8 +112,7 @@ std::string isoUtc(const QDateTime& value);
 Json isoOrNull(const std::optional<QDateTime>& value);  // ISO text as isoUtc writes it
 Json orNull(const std::optional<QStringList>& value);
 template <class T>
-  requires std::is_arithmetic_v<T>
-Json orNull(const std::optional<T>& value) {
+requires std::is_arithmetic_v<T> Json orNull(const std::optional<T>& value) {
   return value ? Json(*value) : Json();
 }
 

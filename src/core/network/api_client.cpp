@@ -17,7 +17,9 @@ Q_LOGGING_CATEGORY(lcApi, "qv.network.api")
 
 namespace qv {
 
-QByteArray ApiResponse::header(const QByteArray& name) const { return http::headerValue(headers, name); }
+QByteArray ApiResponse::header(const QByteArray& name) const {
+  return http::headerValue(headers, name);
+}
 
 QList<QByteArray> ApiResponse::headerValues(const QByteArray& name) const {
   QList<QByteArray> out;
@@ -87,16 +89,26 @@ QCoro::Task<void> addSessionHeaders(SecureStore& store, HttpHeaders& headers) {
 
 const char* failureName(http::Failure f) {
   switch (f) {
-    case http::Failure::none: return "answer";
-    case http::Failure::connectTimeout: return "connect time-out";
-    case http::Failure::sendTimeout: return "send time-out";
-    case http::Failure::receiveTimeout: return "receive time-out";
-    case http::Failure::totalTimeout: return "time-out";
-    case http::Failure::badCertificate: return "bad certificate";
-    case http::Failure::cancelled: return "cancelled";
-    case http::Failure::connectionError: return "connection error";
-    case http::Failure::tooManyRedirects: return "too many redirects";
-    case http::Failure::unknown: return "unknown failure";
+    case http::Failure::none:
+      return "answer";
+    case http::Failure::connectTimeout:
+      return "connect time-out";
+    case http::Failure::sendTimeout:
+      return "send time-out";
+    case http::Failure::receiveTimeout:
+      return "receive time-out";
+    case http::Failure::totalTimeout:
+      return "time-out";
+    case http::Failure::badCertificate:
+      return "bad certificate";
+    case http::Failure::cancelled:
+      return "cancelled";
+    case http::Failure::connectionError:
+      return "connection error";
+    case http::Failure::tooManyRedirects:
+      return "too many redirects";
+    case http::Failure::unknown:
+      return "unknown failure";
   }
   return "unknown failure";
 }
@@ -127,34 +139,44 @@ std::optional<QString> apiMessage(const Json& data) {
   const auto own = apiMessage(data);
   auto text = [&](const char* fixed) { return own.value_or(QString::fromUtf8(fixed)); };
   switch (status) {
-    case 400: throw BadRequestException(text("Bad request"));
-    case 401: throw UnauthorizedException(text("Unauthorized access"));
-    case 403: throw ForbiddenException(text("Access forbidden"));
-    case 404: throw NotFoundException(text("Resource not found"));
+    case 400:
+      throw BadRequestException(text("Bad request"));
+    case 401:
+      throw UnauthorizedException(text("Unauthorized access"));
+    case 403:
+      throw ForbiddenException(text("Access forbidden"));
+    case 404:
+      throw NotFoundException(text("Resource not found"));
     case 422: {
       std::optional<Json> errors;
       if (const Json* e = json::find(data, "errors"); e && e->is_object()) errors = *e;
       throw ValidationException(text("Validation failed"), std::move(errors));
     }
-    case 500: throw ServerException(text("Internal server error"));
-    default: throw ServerException(text("Server error occurred"));
+    case 500:
+      throw ServerException(text("Internal server error"));
+    default:
+      throw ServerException(text("Server error occurred"));
   }
 }
 
 [[noreturn]] void raise(const Attempt& a) {
   if (a.storeFailed) throw NetworkException(kUnexpected);
   switch (a.outcome.failure) {
-    case http::Failure::none: raiseForStatus(a.outcome.status, decodeBody(a.outcome.body));
+    case http::Failure::none:
+      raiseForStatus(a.outcome.status, decodeBody(a.outcome.body));
     case http::Failure::connectTimeout:
     case http::Failure::sendTimeout:
     case http::Failure::receiveTimeout:
-    case http::Failure::totalTimeout: throw NetworkException(QStringLiteral("Connection timeout"));
-    case http::Failure::cancelled: throw NetworkException(QStringLiteral("Request cancelled"));
+    case http::Failure::totalTimeout:
+      throw NetworkException(QStringLiteral("Connection timeout"));
+    case http::Failure::cancelled:
+      throw NetworkException(QStringLiteral("Request cancelled"));
     case http::Failure::connectionError:
       throw NetworkException(QStringLiteral("Cannot reach Quovana Dezivoz. Check your connection and try again."));
     case http::Failure::badCertificate:
     case http::Failure::tooManyRedirects:
-    case http::Failure::unknown: throw NetworkException(kUnexpected);
+    case http::Failure::unknown:
+      throw NetworkException(kUnexpected);
   }
   throw NetworkException(kUnexpected);
 }
@@ -165,8 +187,10 @@ bool failoverKind(const Attempt& a) {
     case http::Failure::connectTimeout:
     case http::Failure::sendTimeout:
     case http::Failure::receiveTimeout:
-    case http::Failure::connectionError: return true;
-    default: return false;
+    case http::Failure::connectionError:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -341,9 +365,13 @@ QCoro::Task<ApiResponse> ApiClient::postMultipart(QString path, QList<MultipartF
   return guarded(d_, std::move(call));
 }
 
-QString ApiClient::baseUrl() const { return d_->baseUrl; }
+QString ApiClient::baseUrl() const {
+  return d_->baseUrl;
+}
 
-bool ApiClient::failedOver() const { return d_->failedOver; }
+bool ApiClient::failedOver() const {
+  return d_->failedOver;
+}
 
 void ApiClient::setDefaultTimeouts(qint64 connectMs, qint64 receiveMs) {
   d_->connectTimeoutMs = connectMs;

@@ -31,12 +31,12 @@ struct ApiResponse {
   QByteArray rawBody;
   HttpHeaders headers;  // as received, including every "Set-Cookie"
 
-  QByteArray header(const QByteArray& name) const;          // first match, case-insensitive
+  QByteArray header(const QByteArray& name) const;               // first match, case-insensitive
   QList<QByteArray> headerValues(const QByteArray& name) const;  // every match
 };
 
 struct RequestOptions {
-  HttpHeaders headers;                   // added to (and overriding) the defaults
+  HttpHeaders headers;  // added to (and overriding) the defaults
   std::optional<qint64> connectTimeoutMs;
   std::optional<qint64> sendTimeoutMs;
   std::optional<qint64> receiveTimeoutMs;
@@ -45,9 +45,9 @@ struct RequestOptions {
 // One part of a multipart form (uploads). A part with a file name is a file.
 struct MultipartField {
   QByteArray name;
-  QByteArray value;         // the text, or the file's bytes
-  QString fileName;         // empty for a text field
-  QByteArray contentType;   // of a file; "application/octet-stream" when empty
+  QByteArray value;        // the text, or the file's bytes
+  QString fileName;        // empty for a text field
+  QByteArray contentType;  // of a file; "application/octet-stream" when empty
 };
 
 class ApiClient {
@@ -55,8 +55,7 @@ class ApiClient {
   // Reads AppConfig::baseUrl(); throws PlainException when the configuration is not loaded.
   ApiClient(std::shared_ptr<QNetworkAccessManager> connection, std::shared_ptr<SecureStore> secureStore);
   // Phase time limits run on `clock` (tests drive them with a ManualClock).
-  ApiClient(std::shared_ptr<QNetworkAccessManager> connection, std::shared_ptr<SecureStore> secureStore,
-            Clock& clock);
+  ApiClient(std::shared_ptr<QNetworkAccessManager> connection, std::shared_ptr<SecureStore> secureStore, Clock& clock);
   ~ApiClient();
   ApiClient(const ApiClient&) = delete;
   ApiClient& operator=(const ApiClient&) = delete;

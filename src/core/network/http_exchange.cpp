@@ -160,7 +160,7 @@ QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, R
     progress.sent = false;
 
     const QNetworkRequest netRequest = networkRequest(request.url, request.headers);
-    ReplyPtr reply(request.body ? connection.sendCustomRequest(netRequest, request.method, *request.body)
+    ReplyPtr reply(request.body              ? connection.sendCustomRequest(netRequest, request.method, *request.body)
                    : request.method == "GET" ? connection.get(netRequest)
                                              : connection.sendCustomRequest(netRequest, request.method));
     progress.current = reply.get();

@@ -7,6 +7,8 @@
 
 namespace qv {
 
-inline QString pathSegment(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+inline QString pathSegment(const QString& value) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 
 }  // namespace qv

@@ -16,12 +16,15 @@ QCoro::Task<PlainHttpResponse> fetch(std::shared_ptr<QNetworkAccessManager> conn
                                      http::Request request) {
   const http::Outcome outcome = co_await http::exchange(*connection, *clock, std::move(request));
   switch (outcome.failure) {
-    case http::Failure::none: co_return PlainHttpResponse{outcome.status, outcome.body, outcome.headers};
+    case http::Failure::none:
+      co_return PlainHttpResponse{outcome.status, outcome.body, outcome.headers};
     case http::Failure::connectTimeout:
     case http::Failure::sendTimeout:
     case http::Failure::receiveTimeout:
-    case http::Failure::totalTimeout: throw TimeoutException(QStringLiteral("Request timed out"));
-    default: throw NetworkException(QStringLiteral("Request failed"));
+    case http::Failure::totalTimeout:
+      throw TimeoutException(QStringLiteral("Request timed out"));
+    default:
+      throw NetworkException(QStringLiteral("Request failed"));
   }
 }
 

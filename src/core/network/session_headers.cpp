@@ -12,7 +12,8 @@ QCoro::Task<QList<QPair<QByteArray, QByteArray>>> readSessionHeaders(SecureStore
     headers.append({"accesstoken", token});
   }
   if (auto csrf = co_await store.read(QStringLiteral("csrf_token"))) headers.append({"X-CSRF-Token", csrf->toUtf8()});
-  if (auto session = co_await store.read(QStringLiteral("session_id"))) headers.append({"sessionid", session->toUtf8()});
+  if (auto session = co_await store.read(QStringLiteral("session_id")))
+    headers.append({"sessionid", session->toUtf8()});
   co_return headers;
 }
 

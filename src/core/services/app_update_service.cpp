@@ -29,7 +29,9 @@ AppUpdatePlatform& platform() {
   return p;
 }
 
-Clock& clock() { return platform().clock ? *platform().clock : Clock::system(); }
+Clock& clock() {
+  return platform().clock ? *platform().clock : Clock::system();
+}
 
 // A client of its own for each check (a few per run), so none outlives the application.
 std::shared_ptr<PlainHttpClient> httpClient() {
@@ -101,12 +103,11 @@ QCoro::Task<void> AppUpdateService::maybePrompt(QPointer<QWidget> context) {
 
 QCoro::Task<void> AppUpdateService::showUpdateDialog(QPointer<QWidget> context, AppUpdateInfo info) {
   if (!context) co_return;
-  ConfirmDialog* dialog = ConfirmDialog::open(
-      context, {.title = QStringLiteral("Update ") + info.version,
-                .message = info.notes.isEmpty() ? kDefaultNotes : info.notes,
-                .confirmLabel = QStringLiteral("Install update"),
-                .cancelLabel = info.force ? QString() : QStringLiteral("Later"),
-                .dismissible = !info.force});
+  ConfirmDialog* dialog = ConfirmDialog::open(context, {.title = QStringLiteral("Update ") + info.version,
+                                                        .message = info.notes.isEmpty() ? kDefaultNotes : info.notes,
+                                                        .confirmLabel = QStringLiteral("Install update"),
+                                                        .cancelLabel = info.force ? QString() : QStringLiteral("Later"),
+                                                        .dismissible = !info.force});
   QPushButton* install = dialog->confirmButton();
   install->setProperty("variant", QStringLiteral("filled"));
   install->style()->unpolish(install);
@@ -139,9 +140,13 @@ QString AppUpdateService::installedBuild() {
   return QStringLiteral(QV_STRINGIFY(QV_BUILD_NUMBER));
 }
 
-bool AppUpdateService::dialogShown() { return g_dialogShown; }
+bool AppUpdateService::dialogShown() {
+  return g_dialogShown;
+}
 
-void AppUpdateService::setPlatformForTesting(AppUpdatePlatform p) { platform() = std::move(p); }
+void AppUpdateService::setPlatformForTesting(AppUpdatePlatform p) {
+  platform() = std::move(p);
+}
 
 void AppUpdateService::resetForTesting() {
   g_dialogShown = false;

@@ -33,8 +33,8 @@ class AppUpdateService {
  public:
   static constexpr qint64 kTimeoutMs = 8000;
   static inline const QString kManifestPath = QStringLiteral("/app-update.json");
-  static inline const QString kDefaultNotes = QStringLiteral(
-      "A newer Quovana Dezivoz build is ready. Install it to keep trading features current.");
+  static inline const QString kDefaultNotes =
+      QStringLiteral("A newer Quovana Dezivoz build is ready. Install it to keep trading features current.");
 
   // The offered update, or none when there is none or anything failed. Never throws.
   static QCoro::Task<std::optional<AppUpdateInfo>> check();

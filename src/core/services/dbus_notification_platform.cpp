@@ -1,9 +1,9 @@
 #include "core/services/dbus_notification_platform.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QCoro/QCoroSignal>
 #include <memory>
 
 #include "core/config/app_config.h"
@@ -37,8 +37,7 @@ DbusNotificationPlatform::DbusNotificationPlatform(QDBusConnection bus, QString 
 
 QCoro::Task<Result<void>> DbusNotificationPlatform::initialize() {
   if (!bus_.isConnected()) {
-    co_return fail(UnknownFailure(QStringLiteral("The session bus is not reachable: ") +
-                                  bus_.lastError().message()));
+    co_return fail(UnknownFailure(QStringLiteral("The session bus is not reachable: ") + bus_.lastError().message()));
   }
   // Asking for the capabilities also starts a notification server that is activated on demand.
   const auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
@@ -51,16 +50,15 @@ QCoro::Task<Result<void>> DbusNotificationPlatform::initialize() {
   co_return Result<void>{};
 }
 
-QCoro::Task<Result<void>> DbusNotificationPlatform::show(int id, NotificationDetails details,
-                                                         QString title, QString body) {
+QCoro::Task<Result<void>> DbusNotificationPlatform::show(int id, NotificationDetails details, QString title,
+                                                         QString body) {
   Q_UNUSED(id);  // the server numbers its own notifications; ours stay internal
   constexpr uchar kUrgencyNormal = 1;
   constexpr uchar kUrgencyCritical = 2;
   QVariantMap hints;
   hints.insert(QStringLiteral("urgency"),
-               QVariant::fromValue<uchar>(details.urgency == NotificationDetails::Urgency::Critical
-                                              ? kUrgencyCritical
-                                              : kUrgencyNormal));
+               QVariant::fromValue<uchar>(details.urgency == NotificationDetails::Urgency::Critical ? kUrgencyCritical
+                                                                                                    : kUrgencyNormal));
   if (!details.categoryTag.isEmpty()) hints.insert(QStringLiteral("category"), details.categoryTag);
 
   auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));

@@ -12,12 +12,10 @@ namespace qv {
 class DbusNotificationPlatform : public NotificationPlatform {
  public:
   // `bus` is the session bus unless a test hands in a private one.
-  explicit DbusNotificationPlatform(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                    QString appName = QString());
+  explicit DbusNotificationPlatform(QDBusConnection bus = QDBusConnection::sessionBus(), QString appName = QString());
 
   QCoro::Task<Result<void>> initialize() override;
-  QCoro::Task<Result<void>> show(int id, NotificationDetails details, QString title,
-                                 QString body) override;
+  QCoro::Task<Result<void>> show(int id, NotificationDetails details, QString title, QString body) override;
 
   // Server texts are plain text; a server that reads markup in bodies gets them escaped.
   static QString plainBody(const QString& body, bool serverReadsMarkup);

@@ -22,8 +22,7 @@ QCoro::Task<Result<void>> UnavailableNotificationPlatform::initialize() {
   co_return fail(UnknownFailure(QStringLiteral("Desktop notifications are not available on this platform")));
 }
 
-QCoro::Task<Result<void>> UnavailableNotificationPlatform::show(int, NotificationDetails, QString,
-                                                                QString) {
+QCoro::Task<Result<void>> UnavailableNotificationPlatform::show(int, NotificationDetails, QString, QString) {
   co_return fail(UnknownFailure(QStringLiteral("Desktop notifications are not available on this platform")));
 }
 

@@ -31,8 +31,7 @@ class NotificationPlatform {
   virtual ~NotificationPlatform() = default;
   // May run more than once (also concurrently); each run checks the facility again.
   virtual QCoro::Task<Result<void>> initialize() = 0;
-  virtual QCoro::Task<Result<void>> show(int id, NotificationDetails details, QString title,
-                                         QString body) = 0;
+  virtual QCoro::Task<Result<void>> show(int id, NotificationDetails details, QString title, QString body) = 0;
 };
 
 // The facility of the platform this build runs on.
@@ -42,8 +41,7 @@ std::unique_ptr<NotificationPlatform> createNotificationPlatform();
 class UnavailableNotificationPlatform : public NotificationPlatform {
  public:
   QCoro::Task<Result<void>> initialize() override;
-  QCoro::Task<Result<void>> show(int id, NotificationDetails details, QString title,
-                                 QString body) override;
+  QCoro::Task<Result<void>> show(int id, NotificationDetails details, QString title, QString body) override;
 };
 
 }  // namespace qv

@@ -2,7 +2,9 @@
 
 namespace qv {
 
-NotificationService& NotificationService::instance() { return *sharedInstance(); }
+NotificationService& NotificationService::instance() {
+  return *sharedInstance();
+}
 
 std::shared_ptr<NotificationService> NotificationService::sharedInstance() {
   // Deliberately never destroyed: the platform handle must not outlive the event

@@ -28,8 +28,8 @@ class NotificationService {
   // Shows one notification, initialising first when needed. Gives the id it used;
   // an id is used up even when the facility then fails to show it. Callers start
   // this without waiting and ignore failures.
-  QCoro::Task<Result<int>> showNotification(NotificationCategory category, NotificationPriority priority,
-                                            QString title, QString body);
+  QCoro::Task<Result<int>> showNotification(NotificationCategory category, NotificationPriority priority, QString title,
+                                            QString body);
 
   bool isInitialized() const { return initialized_; }
   // The id the next notification gets.

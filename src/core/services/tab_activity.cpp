@@ -7,7 +7,9 @@ TabActivity& TabActivity::instance() {
   return activity;
 }
 
-QString TabActivity::currentTab() { return instance().current_; }
+QString TabActivity::currentTab() {
+  return instance().current_;
+}
 
 void TabActivity::setCurrentTab(const QString& id) {
   TabActivity& self = instance();

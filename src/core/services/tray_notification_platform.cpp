@@ -16,8 +16,8 @@ QCoro::Task<Result<void>> TrayNotificationPlatform::initialize() {
   co_return Result<void>{};
 }
 
-QCoro::Task<Result<void>> TrayNotificationPlatform::show(int id, NotificationDetails details,
-                                                         QString title, QString body) {
+QCoro::Task<Result<void>> TrayNotificationPlatform::show(int id, NotificationDetails details, QString title,
+                                                         QString body) {
   Q_UNUSED(id);
   if (!tray_) co_return fail(UnknownFailure(QStringLiteral("Notifications are not initialised")));
   if (!QSystemTrayIcon::supportsMessages()) {

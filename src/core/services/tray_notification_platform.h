@@ -11,8 +11,7 @@ namespace qv {
 class TrayNotificationPlatform : public NotificationPlatform {
  public:
   QCoro::Task<Result<void>> initialize() override;
-  QCoro::Task<Result<void>> show(int id, NotificationDetails details, QString title,
-                                 QString body) override;
+  QCoro::Task<Result<void>> show(int id, NotificationDetails details, QString title, QString body) override;
 
  private:
   std::unique_ptr<QSystemTrayIcon> tray_;

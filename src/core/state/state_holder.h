@@ -7,8 +7,8 @@
 // request never delays the next event. Once closed, a holder emits nothing, and a
 // handler still running when its holder closes finishes silently.
 
-#include <QObject>
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <memory>
 
 namespace qv {

@@ -2,8 +2,8 @@
 
 #ifdef Q_OS_WIN
 
-#include <windows.h>
 #include <dpapi.h>
+#include <windows.h>
 
 #include <QDir>
 #include <QFile>

@@ -45,7 +45,9 @@ EncryptedFileStore::EncryptedFileStore(QString filePath, std::shared_ptr<StoreKe
   if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
 }
 
-EncryptedFileStore::~EncryptedFileStore() { wipe(key_); }
+EncryptedFileStore::~EncryptedFileStore() {
+  wipe(key_);
+}
 
 QString EncryptedFileStore::defaultPath() {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/secure_store.bin");
@@ -153,7 +155,8 @@ void EncryptedFileStore::persist() const {
   QSaveFile file(path_);
   if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("encrypted store file could not be opened");
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (file.write(out) != out.size() || !file.commit()) throw std::runtime_error("encrypted store file could not be written");
+  if (file.write(out) != out.size() || !file.commit())
+    throw std::runtime_error("encrypted store file could not be written");
 }
 
 void EncryptedFileStore::commit(const std::function<void(QHash<QString, QString>&)>& change) {

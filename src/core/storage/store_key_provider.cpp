@@ -16,7 +16,9 @@ KeyProviderFactory& keyProviderOverride() {
 }
 }  // namespace
 
-void setPlatformKeyProviderFactory(KeyProviderFactory factory) { keyProviderOverride() = std::move(factory); }
+void setPlatformKeyProviderFactory(KeyProviderFactory factory) {
+  keyProviderOverride() = std::move(factory);
+}
 
 std::shared_ptr<StoreKeyProvider> platformKeyProvider(const QString& storePath) {
   if (const auto& factory = keyProviderOverride()) return factory(storePath);

@@ -5,7 +5,9 @@
 namespace qv {
 
 namespace {
-int horizontal(int w) { return w >= AppBreakpoints::kWide ? 32 : w >= AppBreakpoints::kMedium ? 24 : 16; }
+int horizontal(int w) {
+  return w >= AppBreakpoints::kWide ? 32 : w >= AppBreakpoints::kMedium ? 24 : 16;
+}
 }  // namespace
 
 QMargins AppBreakpoints::pagePadding(int w) {
@@ -14,7 +16,9 @@ QMargins AppBreakpoints::pagePadding(int w) {
   return QMargins(h, v, h, v);
 }
 
-QMargins AppBreakpoints::pagePadding(const QWidget* widget) { return pagePadding(windowWidth(widget)); }
+QMargins AppBreakpoints::pagePadding(const QWidget* widget) {
+  return pagePadding(windowWidth(widget));
+}
 
 QMargins AppBreakpoints::horizontalPadding(int w) {
   const int h = horizontal(w);

@@ -6,17 +6,20 @@ namespace qv {
 
 QColor lerpColor(const QColor& a, const QColor& b, double t) {
   auto mix = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
-  return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
-                mix(a.alpha(), b.alpha()));
+  return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()), mix(a.alpha(), b.alpha()));
 }
 
 AppDesignTokens AppDesignTokens::lerp(const std::optional<AppDesignTokens>& other, double t) const {
   if (!other) return *this;
   const AppDesignTokens& o = *other;
-  return {lerpColor(cardBackground, o.cardBackground, t), lerpColor(background, o.background, t),
-          lerpColor(border, o.border, t),                 lerpColor(textTertiary, o.textTertiary, t),
-          lerpColor(success, o.success, t),               lerpColor(warning, o.warning, t),
-          lerpColor(accent, o.accent, t),                 lerpColor(priceUp, o.priceUp, t),
+  return {lerpColor(cardBackground, o.cardBackground, t),
+          lerpColor(background, o.background, t),
+          lerpColor(border, o.border, t),
+          lerpColor(textTertiary, o.textTertiary, t),
+          lerpColor(success, o.success, t),
+          lerpColor(warning, o.warning, t),
+          lerpColor(accent, o.accent, t),
+          lerpColor(priceUp, o.priceUp, t),
           lerpColor(priceDown, o.priceDown, t)};
 }
 

@@ -12,10 +12,10 @@ struct AppDesignTokens {
   QColor border;          // hairlines, card and field borders, dividers
   QColor textTertiary;    // third-level text, inactive icons
   QColor success;
-  QColor warning;         // warnings, demo tags, maintenance
-  QColor accent;          // highlights (the primary colour)
-  QColor priceUp;         // rising prices, profit, buy
-  QColor priceDown;       // falling prices, loss, sell
+  QColor warning;    // warnings, demo tags, maintenance
+  QColor accent;     // highlights (the primary colour)
+  QColor priceUp;    // rising prices, profit, buy
+  QColor priceDown;  // falling prices, loss, sell
 
   bool operator==(const AppDesignTokens&) const = default;
 

@@ -38,9 +38,13 @@ const LoadedFamily& loaded() {
 
 }  // namespace
 
-bool AppFonts::ensureLoaded() { return loaded().bundled; }
+bool AppFonts::ensureLoaded() {
+  return loaded().bundled;
+}
 
-QString AppFonts::family() { return loaded().family; }
+QString AppFonts::family() {
+  return loaded().family;
+}
 
 QFont TextStyle::font() const {
   QFont f(AppFonts::family());
@@ -56,11 +60,13 @@ TextStyle AppFonts::inter(QColor color, int weight, double size, std::optional<d
 }
 
 TextTheme AppFonts::textTheme(QColor p, QColor s, QColor t) {
-  return {displayLarge(p),  displayMedium(p),  displaySmall(p),  headlineLarge(p), headlineMedium(p),
-          headlineSmall(p), titleLarge(p),     titleMedium(p),   titleSmall(s),    bodyLarge(s),
-          bodyMedium(s),    bodySmall(t),      labelLarge(p),    labelMedium(s),   labelSmall(t)};
+  return {displayLarge(p),  displayMedium(p), displaySmall(p), headlineLarge(p), headlineMedium(p),
+          headlineSmall(p), titleLarge(p),    titleMedium(p),  titleSmall(s),    bodyLarge(s),
+          bodyMedium(s),    bodySmall(t),     labelLarge(p),   labelMedium(s),   labelSmall(t)};
 }
 
-TextTheme AppFonts::getInterTextTheme() { return textTheme(Qt::black, Qt::black, Qt::black); }
+TextTheme AppFonts::getInterTextTheme() {
+  return textTheme(Qt::black, Qt::black, Qt::black);
+}
 
 }  // namespace qv

@@ -18,10 +18,26 @@ struct TextStyle {
 
   bool operator==(const TextStyle&) const = default;
 
-  TextStyle withColor(QColor c) const { auto s = *this; s.color = c; return s; }
-  TextStyle withSize(double px) const { auto s = *this; s.size = px; return s; }
-  TextStyle withWeight(int w) const { auto s = *this; s.weight = w; return s; }
-  TextStyle withLetterSpacing(double px) const { auto s = *this; s.letterSpacing = px; return s; }
+  TextStyle withColor(QColor c) const {
+    auto s = *this;
+    s.color = c;
+    return s;
+  }
+  TextStyle withSize(double px) const {
+    auto s = *this;
+    s.size = px;
+    return s;
+  }
+  TextStyle withWeight(int w) const {
+    auto s = *this;
+    s.weight = w;
+    return s;
+  }
+  TextStyle withLetterSpacing(double px) const {
+    auto s = *this;
+    s.letterSpacing = px;
+    return s;
+  }
 
   // The font of this style in the app's typeface.
   QFont font() const;
@@ -44,8 +60,7 @@ class AppFonts {
   // The family every style uses: "Inter", or the system font without the bundle.
   static QString family();
 
-  static TextStyle inter(QColor color, int weight, double size,
-                         std::optional<double> letterSpacing = std::nullopt);
+  static TextStyle inter(QColor color, int weight, double size, std::optional<double> letterSpacing = std::nullopt);
   // The plain scale, every style in black.
   static TextTheme getInterTextTheme();
 

@@ -13,7 +13,9 @@ namespace qv {
 
 namespace {
 constexpr const char* kThemeProperty = "_qv_theme";
-bool hasGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool hasGui() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 }  // namespace
 
 AppThemeHost& AppThemeHost::instance() {

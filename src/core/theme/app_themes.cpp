@@ -62,8 +62,12 @@ AppTheme build(bool dark) {
 
 }  // namespace
 
-AppTheme AppThemes::lightTheme() { return build(false); }
-AppTheme AppThemes::darkTheme() { return build(true); }
+AppTheme AppThemes::lightTheme() {
+  return build(false);
+}
+AppTheme AppThemes::darkTheme() {
+  return build(true);
+}
 
 QPalette AppThemes::palette(const AppTheme& t) {
   const AppColorScheme& s = t.colors;
@@ -101,10 +105,13 @@ QString AppThemes::styleSheet(const AppTheme& t) {
   const AppDesignTokens d = t.design.value_or(s.dark ? AppDesignTokens::dark() : AppDesignTokens::light());
   const QColor input = s.surfaceContainerHighest.value_or(s.surface);
   QString q;
-  auto rule = [&q](const QString& selector, const QString& body) { q += selector + QStringLiteral(" { ") + body + QStringLiteral(" }\n"); };
+  auto rule = [&q](const QString& selector, const QString& body) {
+    q += selector + QStringLiteral(" { ") + body + QStringLiteral(" }\n");
+  };
 
-  rule(QStringLiteral("QToolTip"), QStringLiteral("background: %1; color: %2; border: none; padding: 4px 8px; font-size: 12px;")
-                                       .arg(css(s.onSurface), css(s.surface)));
+  rule(QStringLiteral("QToolTip"),
+       QStringLiteral("background: %1; color: %2; border: none; padding: 4px 8px; font-size: 12px;")
+           .arg(css(s.onSurface), css(s.surface)));
 
   // Raised button (the default), then the other variants through the "variant" property.
   rule(QStringLiteral("QPushButton"),
@@ -113,12 +120,14 @@ QString AppThemes::styleSheet(const AppTheme& t) {
            .arg(css(s.primary), css(s.onPrimary)));
   rule(QStringLiteral("QPushButton:hover"), QStringLiteral("background: %1;").arg(css(s.primary.lighter(110))));
   rule(QStringLiteral("QPushButton:pressed"), QStringLiteral("background: %1;").arg(css(s.primary.darker(110))));
-  rule(QStringLiteral("QPushButton:disabled"), QStringLiteral("background: %1; color: %2;").arg(css(d.border), css(d.textTertiary)));
+  rule(QStringLiteral("QPushButton:disabled"),
+       QStringLiteral("background: %1; color: %2;").arg(css(d.border), css(d.textTertiary)));
   rule(QStringLiteral("QPushButton[variant=\"filled\"]"),
        QStringLiteral("min-height: 44px; padding: 0px 18px; font-size: 15px; font-weight: 700;"));
   const QString outlined = QStringLiteral("QPushButton[variant=\"outlined\"]");
-  rule(outlined, QStringLiteral("background: transparent; color: %1; border: 1px solid %2; min-height: 42px; font-weight: 500;")
-                     .arg(css(s.onSurface), css(d.border)));
+  rule(outlined,
+       QStringLiteral("background: transparent; color: %1; border: 1px solid %2; min-height: 42px; font-weight: 500;")
+           .arg(css(s.onSurface), css(d.border)));
   const QString secondary = QStringLiteral("QPushButton[variant=\"secondary\"]");
   rule(secondary, QStringLiteral("background: transparent; color: %1; border: 1px solid %2; border-radius: 14px; "
                                  "min-height: 46px; max-height: 46px; font-size: 15px; font-weight: 600;")
@@ -129,32 +138,40 @@ QString AppThemes::styleSheet(const AppTheme& t) {
   for (const QString& v : {outlined, secondary, text}) {
     rule(v + QStringLiteral(":hover"), QStringLiteral("background: %1;").arg(css(alpha(s.primary, 0.08))));
     rule(v + QStringLiteral(":pressed"), QStringLiteral("background: %1;").arg(css(alpha(s.primary, 0.16))));
-    rule(v + QStringLiteral(":disabled"), QStringLiteral("background: transparent; color: %1;").arg(css(d.textTertiary)));
+    rule(v + QStringLiteral(":disabled"),
+         QStringLiteral("background: transparent; color: %1;").arg(css(d.textTertiary)));
   }
-  rule(QStringLiteral("QPushButton[variant=\"danger\"]"), QStringLiteral("background: %1; color: %2;").arg(css(s.error), css(s.onError)));
+  rule(QStringLiteral("QPushButton[variant=\"danger\"]"),
+       QStringLiteral("background: %1; color: %2;").arg(css(s.error), css(s.onError)));
 
   // Input fields.
   const QString fields = QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox");
-  rule(fields, QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 13px 15px; "
-                              "font-size: 14px; selection-background-color: %4; selection-color: %5;")
-                   .arg(css(input), css(s.onSurface), css(d.border), css(s.primary), css(s.onPrimary)));
-  rule(QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus"),
+  rule(fields,
+       QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 13px 15px; "
+                      "font-size: 14px; selection-background-color: %4; selection-color: %5;")
+           .arg(css(input), css(s.onSurface), css(d.border), css(s.primary), css(s.onPrimary)));
+  rule(QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus, "
+                      "QDoubleSpinBox:focus"),
        QStringLiteral("border: 2px solid %1; padding: 12px 14px;").arg(css(s.primary)));
   rule(QStringLiteral("*[error=\"true\"]"), QStringLiteral("border: 1px solid %1;").arg(css(s.error)));
-  rule(QStringLiteral("*[error=\"true\"]:focus"), QStringLiteral("border: 2px solid %1; padding: 12px 14px;").arg(css(s.error)));
+  rule(QStringLiteral("*[error=\"true\"]:focus"),
+       QStringLiteral("border: 2px solid %1; padding: 12px 14px;").arg(css(s.error)));
   rule(QStringLiteral("QLineEdit:disabled, QComboBox:disabled"), QStringLiteral("color: %1;").arg(css(d.textTertiary)));
   rule(QStringLiteral("QComboBox::drop-down"), QStringLiteral("border: none; width: 28px;"));
   rule(QStringLiteral("QComboBox QAbstractItemView"),
-       QStringLiteral("background: %1; color: %2; border: 1px solid %3; selection-background-color: %4; selection-color: %2;")
+       QStringLiteral(
+           "background: %1; color: %2; border: 1px solid %3; selection-background-color: %4; selection-color: %2;")
            .arg(css(d.cardBackground), css(s.onSurface), css(d.border), css(alpha(s.primary, 0.12))));
 
-  rule(QStringLiteral("QCheckBox, QRadioButton"), QStringLiteral("color: %1; spacing: 8px; font-size: 14px;").arg(css(s.onSurface)));
+  rule(QStringLiteral("QCheckBox, QRadioButton"),
+       QStringLiteral("color: %1; spacing: 8px; font-size: 14px;").arg(css(s.onSurface)));
 
   // Lists and tables sit on cards.
-  rule(QStringLiteral("QAbstractItemView"),
-       QStringLiteral("background: %1; color: %2; border: none; selection-background-color: %3; selection-color: %2; "
-                      "alternate-background-color: %4; gridline-color: %5;")
-           .arg(css(d.cardBackground), css(s.onSurface), css(alpha(s.primary, 0.12)), css(d.background), css(d.border)));
+  rule(
+      QStringLiteral("QAbstractItemView"),
+      QStringLiteral("background: %1; color: %2; border: none; selection-background-color: %3; selection-color: %2; "
+                     "alternate-background-color: %4; gridline-color: %5;")
+          .arg(css(d.cardBackground), css(s.onSurface), css(alpha(s.primary, 0.12)), css(d.background), css(d.border)));
   rule(QStringLiteral("QHeaderView::section"),
        QStringLiteral("background: %1; color: %2; border: none; border-bottom: 1px solid %3; padding: 6px 8px; "
                       "font-size: 12px; font-weight: 600;")
@@ -164,8 +181,9 @@ QString AppThemes::styleSheet(const AppTheme& t) {
   rule(QStringLiteral("QScrollArea > QWidget > QWidget"), QStringLiteral("background: transparent;"));
   rule(QStringLiteral("QScrollBar:vertical"), QStringLiteral("background: transparent; width: 10px; margin: 0px;"));
   rule(QStringLiteral("QScrollBar:horizontal"), QStringLiteral("background: transparent; height: 10px; margin: 0px;"));
-  rule(QStringLiteral("QScrollBar::handle"), QStringLiteral("background: %1; border-radius: 4px; min-height: 32px; min-width: 32px; margin: 2px;")
-                                                 .arg(css(d.border)));
+  rule(QStringLiteral("QScrollBar::handle"),
+       QStringLiteral("background: %1; border-radius: 4px; min-height: 32px; min-width: 32px; margin: 2px;")
+           .arg(css(d.border)));
   rule(QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page"),
        QStringLiteral("background: none; border: none; width: 0px; height: 0px;"));
 
@@ -174,18 +192,25 @@ QString AppThemes::styleSheet(const AppTheme& t) {
   rule(QStringLiteral("QFrame[divider=\"vertical\"]"),
        QStringLiteral("background: %1; border: none; min-width: 1px; max-width: 1px;").arg(css(d.border)));
 
-  rule(QStringLiteral("QSlider::groove:horizontal"), QStringLiteral("height: 4px; background: %1; border-radius: 2px;").arg(css(d.border)));
-  rule(QStringLiteral("QSlider::sub-page:horizontal"), QStringLiteral("background: %1; border-radius: 2px;").arg(css(s.primary)));
+  rule(QStringLiteral("QSlider::groove:horizontal"),
+       QStringLiteral("height: 4px; background: %1; border-radius: 2px;").arg(css(d.border)));
+  rule(QStringLiteral("QSlider::sub-page:horizontal"),
+       QStringLiteral("background: %1; border-radius: 2px;").arg(css(s.primary)));
   rule(QStringLiteral("QSlider::handle:horizontal"),
        QStringLiteral("background: %1; width: 16px; margin: -6px 0px; border-radius: 8px;").arg(css(s.primary)));
   rule(QStringLiteral("QProgressBar"),
-       QStringLiteral("background: %1; border: none; border-radius: 2px; max-height: 4px; color: transparent;").arg(css(d.border)));
-  rule(QStringLiteral("QProgressBar::chunk"), QStringLiteral("background: %1; border-radius: 2px;").arg(css(s.primary)));
+       QStringLiteral("background: %1; border: none; border-radius: 2px; max-height: 4px; color: transparent;")
+           .arg(css(d.border)));
+  rule(QStringLiteral("QProgressBar::chunk"),
+       QStringLiteral("background: %1; border-radius: 2px;").arg(css(s.primary)));
 
-  rule(QStringLiteral("QMenu"), QStringLiteral("background: %1; border: 1px solid %2; padding: 4px;").arg(css(d.cardBackground), css(d.border)));
-  rule(QStringLiteral("QMenu::item"), QStringLiteral("padding: 8px 16px; color: %1; font-size: 14px;").arg(css(s.onSurface)));
+  rule(QStringLiteral("QMenu"),
+       QStringLiteral("background: %1; border: 1px solid %2; padding: 4px;").arg(css(d.cardBackground), css(d.border)));
+  rule(QStringLiteral("QMenu::item"),
+       QStringLiteral("padding: 8px 16px; color: %1; font-size: 14px;").arg(css(s.onSurface)));
   rule(QStringLiteral("QMenu::item:selected"), QStringLiteral("background: %1;").arg(css(alpha(s.primary, 0.12))));
-  rule(QStringLiteral("QMenu::separator"), QStringLiteral("height: 1px; background: %1; margin: 4px 0px;").arg(css(d.border)));
+  rule(QStringLiteral("QMenu::separator"),
+       QStringLiteral("height: 1px; background: %1; margin: 4px 0px;").arg(css(d.border)));
   return q;
 }
 

@@ -19,8 +19,14 @@ const AppDesignTokens& GlobalThemeExtensions::design() const {
   return *theme_.design;
 }
 
-bool GlobalThemeExtensions::isSmallScreen() const { return AppBreakpoints::isSmallScreen(width_); }
-QMargins GlobalThemeExtensions::horizontalPadding() const { return AppBreakpoints::horizontalPadding(width_); }
-QMargins GlobalThemeExtensions::pagePadding() const { return AppBreakpoints::pagePadding(width_); }
+bool GlobalThemeExtensions::isSmallScreen() const {
+  return AppBreakpoints::isSmallScreen(width_);
+}
+QMargins GlobalThemeExtensions::horizontalPadding() const {
+  return AppBreakpoints::horizontalPadding(width_);
+}
+QMargins GlobalThemeExtensions::pagePadding() const {
+  return AppBreakpoints::pagePadding(width_);
+}
 
 }  // namespace qv

@@ -94,9 +94,13 @@ Clock& Clock::system() {
   return clock;
 }
 
-qint64 SystemClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 SystemClock::nowMs() const {
+  return QDateTime::currentMSecsSinceEpoch();
+}
 
-std::unique_ptr<ClockTimer> SystemClock::createTimer() { return std::make_unique<QtClockTimer>(); }
+std::unique_ptr<ClockTimer> SystemClock::createTimer() {
+  return std::make_unique<QtClockTimer>();
+}
 
 ManualClock::~ManualClock() {
   for (auto* t : timers_) t->clock_ = nullptr;
@@ -108,7 +112,9 @@ std::unique_ptr<ClockTimer> ManualClock::createTimer() {
   return timer;
 }
 
-void ManualClock::detach(ManualTimer* timer) { std::erase(timers_, timer); }
+void ManualClock::detach(ManualTimer* timer) {
+  std::erase(timers_, timer);
+}
 
 int ManualClock::activeTimers() const {
   return static_cast<int>(std::count_if(timers_.begin(), timers_.end(), [](auto* t) { return t->active_; }));

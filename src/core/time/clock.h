@@ -2,9 +2,9 @@
 // Time and timers behind one interface, so timing rules (debounce, periodic
 // refreshes, quiet periods) are tested by moving a manual clock instead of sleeping.
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <QCoro/QCoroTask>
 #include <memory>
 #include <vector>
 

@@ -15,9 +15,7 @@ class Debouncer : public QObject {
   explicit Debouncer(qint64 delayMs, Clock& clock = Clock::system(), QObject* parent = nullptr)
       : QObject(parent), delayMs_(delayMs), clock_(clock) {}
 
-  void run(std::function<void()> action) {
-    timer_ = clock_.singleShot(delayMs_, this, std::move(action));
-  }
+  void run(std::function<void()> action) { timer_ = clock_.singleShot(delayMs_, this, std::move(action)); }
   void dispose() { timer_.reset(); }
   bool isPending() const { return timer_ && timer_->isActive(); }
 

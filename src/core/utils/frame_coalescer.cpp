@@ -13,8 +13,12 @@ void FrameCoalescer::request() {
   if (!timer_->isActive()) timer_->start(kFrameMs, true);
 }
 
-void FrameCoalescer::cancel() { timer_->stop(); }
+void FrameCoalescer::cancel() {
+  timer_->stop();
+}
 
-bool FrameCoalescer::isPending() const { return timer_->isActive(); }
+bool FrameCoalescer::isPending() const {
+  return timer_->isActive();
+}
 
 }  // namespace qv

@@ -11,13 +11,17 @@ AppSurface::AppSurface(QWidget* content, QMargins padding, qreal radius, QWidget
   setContent(content);
 }
 
-void AppSurface::setSemanticLabel(const QString& label) { setAccessibleName(label); }
+void AppSurface::setSemanticLabel(const QString& label) {
+  setAccessibleName(label);
+}
 
 void AppSurface::setOnTap(std::function<void()> onTap) {
   setAccessibleDescription(onTap ? QStringLiteral("button") : QString());
   InkSurface::setOnTap(std::move(onTap));
 }
 
-QColor AppSurface::defaultBorder(const GlobalThemeExtensions& t) const { return t.design().border; }
+QColor AppSurface::defaultBorder(const GlobalThemeExtensions& t) const {
+  return t.design().border;
+}
 
 }  // namespace qv

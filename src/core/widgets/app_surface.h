@@ -9,8 +9,8 @@ namespace qv {
 class AppSurface : public InkSurface {
   Q_OBJECT
  public:
-  explicit AppSurface(QWidget* content = nullptr, QMargins padding = QMargins(16, 16, 16, 16),
-                      qreal radius = 8, QWidget* parent = nullptr);
+  explicit AppSurface(QWidget* content = nullptr, QMargins padding = QMargins(16, 16, 16, 16), qreal radius = 8,
+                      QWidget* parent = nullptr);
 
   // Read as one node by assistive technology; "button" in its description when tappable.
   void setSemanticLabel(const QString& label);

@@ -29,12 +29,16 @@ QColor CircularProgressIndicator::resolvedColor() const {
 
 void CircularProgressIndicator::setValue(std::optional<double> fraction) {
   value_ = fraction;
-  if (value_) timer_->stop();
-  else if (isVisible()) timer_->start();
+  if (value_)
+    timer_->stop();
+  else if (isVisible())
+    timer_->start();
   update();
 }
 
-bool CircularProgressIndicator::isSpinning() const { return timer_->isActive(); }
+bool CircularProgressIndicator::isSpinning() const {
+  return timer_->isActive();
+}
 
 // Only a shown spinner animates.
 void CircularProgressIndicator::showEvent(QShowEvent* event) {

@@ -2,9 +2,9 @@
 // The one-time outcome of a sheet, dialog or pushed page: a value, or none when
 // it was dismissed. Awaited through awaitCompletion<T>().
 
-#include <QObject>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <any>
 #include <memory>
 #include <optional>

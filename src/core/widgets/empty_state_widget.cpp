@@ -14,7 +14,9 @@ namespace {
 // The icon inside a 56 circle of the primary container colour.
 class IconBubble : public QWidget {
  public:
-  IconBubble(QString icon, QWidget* parent = nullptr) : QWidget(parent), icon_(std::move(icon)) { setFixedSize(56, 56); }
+  IconBubble(QString icon, QWidget* parent = nullptr) : QWidget(parent), icon_(std::move(icon)) {
+    setFixedSize(56, 56);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -50,9 +52,8 @@ EmptyStateWidget::EmptyStateWidget(const QString& iconName, const QString& title
   title_->setWordWrap(true);
   column->addWidget(title_);
   column->addSpacing(8);
-  message_ = new ThemedLabel(message, [](const GlobalThemeExtensions& t) {
-    return t.textTheme().bodyMedium.withColor(t.textSecondary());
-  });
+  message_ = new ThemedLabel(
+      message, [](const GlobalThemeExtensions& t) { return t.textTheme().bodyMedium.withColor(t.textSecondary()); });
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
   column->addWidget(message_);

@@ -13,7 +13,8 @@ ErrorWidget::ErrorWidget(const QString& message, std::function<void()> onRetry, 
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(0);
   column->addStretch(1);
-  column->addWidget(new QvIconView(QStringLiteral("error_outline"), 64, [](const GlobalThemeExtensions&) { return QColor(0xEF5350); }),
+  column->addWidget(new QvIconView(QStringLiteral("error_outline"), 64,
+                                   [](const GlobalThemeExtensions&) { return QColor(0xEF5350); }),
                     0, Qt::AlignHCenter);
   column->addSpacing(16);
   auto* title = new ThemedLabel(QStringLiteral("Error"), [](const GlobalThemeExtensions& t) {

@@ -23,8 +23,12 @@ void InkSurface::setContent(QWidget* content) {
   if (content_) layout_->addWidget(content_);
 }
 
-void InkSurface::setPadding(const QMargins& padding) { layout_->setContentsMargins(padding); }
-QMargins InkSurface::padding() const { return layout_->contentsMargins(); }
+void InkSurface::setPadding(const QMargins& padding) {
+  layout_->setContentsMargins(padding);
+}
+QMargins InkSurface::padding() const {
+  return layout_->contentsMargins();
+}
 
 void InkSurface::setRadius(qreal radius) {
   radius_ = radius;
@@ -49,11 +53,19 @@ void InkSurface::setOnTap(std::function<void()> onTap) {
   setFocusPolicy(onTap_ ? Qt::TabFocus : Qt::NoFocus);
 }
 
-QColor InkSurface::defaultFill(const GlobalThemeExtensions& t) const { return t.cardBackground(); }
-QColor InkSurface::defaultBorder(const GlobalThemeExtensions& t) const { return t.borderColor(); }
+QColor InkSurface::defaultFill(const GlobalThemeExtensions& t) const {
+  return t.cardBackground();
+}
+QColor InkSurface::defaultBorder(const GlobalThemeExtensions& t) const {
+  return t.borderColor();
+}
 
-QColor InkSurface::resolvedFill() const { return fill_.value_or(defaultFill(GlobalThemeExtensions(this))); }
-QColor InkSurface::resolvedBorder() const { return border_.value_or(defaultBorder(GlobalThemeExtensions(this))); }
+QColor InkSurface::resolvedFill() const {
+  return fill_.value_or(defaultFill(GlobalThemeExtensions(this)));
+}
+QColor InkSurface::resolvedBorder() const {
+  return border_.value_or(defaultBorder(GlobalThemeExtensions(this)));
+}
 
 void InkSurface::paintEvent(QPaintEvent*) {
   GlobalThemeExtensions t(this);

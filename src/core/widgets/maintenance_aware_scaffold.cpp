@@ -20,7 +20,9 @@ MaintenanceAwareScaffold::MaintenanceAwareScaffold(std::shared_ptr<MaintenanceSe
   follow(service_->isMaintenanceMode());
 }
 
-bool MaintenanceAwareScaffold::isBannerShown() const { return !banner_->isHidden(); }
+bool MaintenanceAwareScaffold::isBannerShown() const {
+  return !banner_->isHidden();
+}
 
 void MaintenanceAwareScaffold::follow(bool on) {
   banner_->setMessage(service_->maintenanceMessage());

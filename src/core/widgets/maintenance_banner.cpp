@@ -22,20 +22,23 @@ MaintenanceBanner::MaintenanceBanner(const QString& message, QWidget* parent) : 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 8, 16, 8);
   row->setSpacing(8);
-  row->addWidget(new QvIconView(QStringLiteral("warning"), 16,
-                                [](const GlobalThemeExtensions& t) { return t.warningColor(); }));
-  text_ = new ThemedLabel(message, [](const GlobalThemeExtensions& t) {
-    return t.bodyS().withColor(t.warningColor()).withWeight(500);
-  });
+  row->addWidget(
+      new QvIconView(QStringLiteral("warning"), 16, [](const GlobalThemeExtensions& t) { return t.warningColor(); }));
+  text_ = new ThemedLabel(
+      message, [](const GlobalThemeExtensions& t) { return t.bodyS().withColor(t.warningColor()).withWeight(500); });
   text_->setTextFormat(Qt::PlainText);
   text_->setWordWrap(true);
   row->addWidget(text_, 1);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void MaintenanceBanner::setMessage(const QString& message) { text_->setText(message); }
+void MaintenanceBanner::setMessage(const QString& message) {
+  text_->setText(message);
+}
 
-QString MaintenanceBanner::message() const { return text_->text(); }
+QString MaintenanceBanner::message() const {
+  return text_->text();
+}
 
 void MaintenanceBanner::paintEvent(QPaintEvent*) {
   const GlobalThemeExtensions t(this);

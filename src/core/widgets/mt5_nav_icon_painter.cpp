@@ -61,8 +61,7 @@ void Mt5NavIconPainter::paint(QPainter& p, const QSizeF& size) const {
     const QPointF s(c.x() + r * qCos(a), c.y() + r * qSin(a));
     p.drawPolyline(QPolygonF({QPointF(s.x() - 0.02 * w, s.y() - 0.16 * h), QPointF(s.x() - 0.04 * w, s.y() + 0.03 * h),
                               QPointF(s.x() + 0.15 * w, s.y() - 0.01 * h)}));
-    p.drawPolyline(
-        QPolygonF({QPointF(c.x(), c.y() - 0.52 * r), c, QPointF(c.x() + 0.44 * r, c.y() + 0.22 * r)}));
+    p.drawPolyline(QPolygonF({QPointF(c.x(), c.y() - 0.52 * r), c, QPointF(c.x() + 0.44 * r, c.y() + 0.22 * r)}));
   } else if (id_ == QLatin1String("profile")) {
     p.drawEllipse(QPointF(0.5 * w, 0.34 * h), 0.17 * w, 0.17 * w);
     QPainterPath shoulders(QPointF(0.2 * w, 0.82 * h));

@@ -15,10 +15,10 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
-#include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #endif
@@ -32,8 +32,7 @@ namespace {
 
 bool gEngineDisabledForTesting = false;
 
-const QString kInstallHint =
-    QStringLiteral("Install the Microsoft Edge WebView2 Runtime and restart Quovana Dezivoz.");
+const QString kInstallHint = QStringLiteral("Install the Microsoft Edge WebView2 Runtime and restart Quovana Dezivoz.");
 
 // A turning arc while the browser starts.
 class Spinner : public QWidget {
@@ -84,7 +83,8 @@ QPixmap crossedOutPageIcon(int size, const QColor& color) {
 // no downloads, no certificate exceptions.
 class PlatformWebViewEngine : public QWebEnginePage {
  public:
-  PlatformWebViewEngine(QWebEngineProfile* profile, PlatformWebView* view) : QWebEnginePage(profile, view), view_(view) {
+  PlatformWebViewEngine(QWebEngineProfile* profile, PlatformWebView* view)
+      : QWebEnginePage(profile, view), view_(view) {
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl& origin, QWebEnginePage::Feature feature) {
               setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
@@ -106,8 +106,11 @@ class PlatformWebViewEngine : public QWebEnginePage {
         case QWebEngineLoadingInfo::LoadSucceededStatus:
           if (info.url().isValid() && view_->options_.onPageFinished) view_->options_.onPageFinished(info.url());
           break;
-        case QWebEngineLoadingInfo::LoadFailedStatus: view_->onLoadFailed(info.url(), info.errorCode()); break;
-        case QWebEngineLoadingInfo::LoadStoppedStatus: break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+          view_->onLoadFailed(info.url(), info.errorCode());
+          break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+          break;
       }
     });
   }
@@ -129,9 +132,8 @@ void PlatformWebView::createBrowser() {
   auto* profile = new QWebEngineProfile(this);
   profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
   profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-  connect(profile, &QWebEngineProfile::downloadRequested, this, [](QWebEngineDownloadRequest* download) {
-    download->cancel();
-  });
+  connect(profile, &QWebEngineProfile::downloadRequested, this,
+          [](QWebEngineDownloadRequest* download) { download->cancel(); });
   auto* page = new PlatformWebViewEngine(profile, this);
   QWebEngineSettings* s = page->settings();
   s->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
@@ -156,17 +158,23 @@ void PlatformWebView::createBrowser() {
   }
 }
 
-bool PlatformWebView::engineAvailable() { return true; }
+bool PlatformWebView::engineAvailable() {
+  return true;
+}
 
 #else
 
-bool PlatformWebView::engineAvailable() { return false; }
+bool PlatformWebView::engineAvailable() {
+  return false;
+}
 
 void PlatformWebView::createBrowser() {}
 
 #endif
 
-void PlatformWebView::setEngineDisabledForTesting(bool disabled) { gEngineDisabledForTesting = disabled; }
+void PlatformWebView::setEngineDisabledForTesting(bool disabled) {
+  gEngineDisabledForTesting = disabled;
+}
 
 PlatformWebView::PlatformWebView(PlatformWebViewOptions options, QWidget* parent)
     : QWidget(parent),
@@ -254,8 +262,8 @@ void PlatformWebView::initialize() {
 }
 
 bool PlatformWebView::handleNavigationRequest(const QUrl& url) {
-  const bool allowed = url.isValid() && policy_.isAllowed(url) && options_.onNavigationRequest &&
-                       options_.onNavigationRequest(url);
+  const bool allowed =
+      url.isValid() && policy_.isAllowed(url) && options_.onNavigationRequest && options_.onNavigationRequest(url);
   if (!allowed) {
     // A refused navigation ends as a failed load; that is not a page error.
     blocked_.append(url);

@@ -17,7 +17,9 @@ QColor QvAccountTag::color() const {
   return live_ ? t.priceUpColor() : t.warningColor();
 }
 
-QFont QvAccountTag::tagFont() const { return AppFonts::inter(Qt::black, 800, 10, 0.8).font(); }
+QFont QvAccountTag::tagFont() const {
+  return AppFonts::inter(Qt::black, 800, 10, 0.8).font();
+}
 
 QSize QvAccountTag::sizeHint() const {
   const QFontMetrics fm(tagFont());

@@ -9,8 +9,7 @@ namespace qv {
 class QvCard : public InkSurface {
   Q_OBJECT
  public:
-  explicit QvCard(QWidget* content = nullptr, QMargins padding = QMargins(16, 16, 16, 16),
-                  QWidget* parent = nullptr);
+  explicit QvCard(QWidget* content = nullptr, QMargins padding = QMargins(16, 16, 16, 16), QWidget* parent = nullptr);
 };
 
 }  // namespace qv

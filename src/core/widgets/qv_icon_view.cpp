@@ -12,7 +12,9 @@ QvIconView::QvIconView(const QString& name, int size, ColorFn color, QWidget* pa
   setFixedSize(size, size);
 }
 
-QColor QvIconView::color() const { return color_(GlobalThemeExtensions(this)); }
+QColor QvIconView::color() const {
+  return color_(GlobalThemeExtensions(this));
+}
 
 void QvIconView::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -13,20 +13,33 @@ const QHash<QString, QString>& sources() {
   static const QHash<QString, QString> icons = {
       {"add", R"(<path d="M12 5v14M5 12h14" stroke="C" stroke-width="2" stroke-linecap="round" fill="none"/>)"},
       {"close", R"(<path d="M6 6l12 12M18 6L6 18" stroke="C" stroke-width="2" stroke-linecap="round" fill="none"/>)"},
-      {"check", R"(<path d="M5 12.5l4.5 4.5L19 7.5" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
-      {"check_circle", R"(<circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M8 12.5l3 3 5-6" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
-      {"info", R"(<circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M12 11v5.5" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="12" cy="7.8" r="1.25" fill="C"/>)"},
-      {"warning", R"(<path d="M12 3.5L21.5 20h-19z" stroke="C" stroke-width="2" stroke-linejoin="round" fill="none"/><path d="M12 9.5v5" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="12" cy="17.3" r="1.2" fill="C"/>)"},
-      {"error_outline", R"(<circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M12 7.5v5.5" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="12" cy="16.4" r="1.25" fill="C"/>)"},
-      {"inbox", R"(<path d="M4 13l2.5-8h11L20 13v6H4z M4 13h4.5l1.2 2.5h4.6l1.2-2.5H20" stroke="C" stroke-width="1.8" stroke-linejoin="round" fill="none"/>)"},
-      {"search", R"(<circle cx="10.5" cy="10.5" r="6" stroke="C" stroke-width="2" fill="none"/><path d="M15 15l5 5" stroke="C" stroke-width="2" stroke-linecap="round"/>)"},
-      {"swap_vert", R"(<path d="M8 19V5M4.5 8.5L8 5l3.5 3.5M16 5v14M12.5 15.5L16 19l3.5-3.5" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
-      {"candlestick", R"(<path d="M8 3v3M8 17v4M16 3v5M16 15v6" stroke="C" stroke-width="2" stroke-linecap="round"/><rect x="5" y="6" width="6" height="11" rx="1.2" fill="C"/><rect x="13" y="8" width="6" height="7" rx="1.2" fill="C"/>)"},
-      {"candlestick_outlined", R"(<path d="M8 3v3M8 17v4M16 3v5M16 15v6" stroke="C" stroke-width="2" stroke-linecap="round"/><rect x="6" y="7" width="4" height="9" rx="1" stroke="C" stroke-width="2" fill="none"/><rect x="14" y="9" width="4" height="5" rx="1" stroke="C" stroke-width="2" fill="none"/>)"},
-      {"timeline", R"(<path d="M4 17l5-6 5 3 6-8" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/><circle cx="4" cy="17" r="2" fill="C"/><circle cx="9" cy="11" r="2" fill="C"/><circle cx="14" cy="14" r="2" fill="C"/><circle cx="20" cy="6" r="2" fill="C"/>)"},
-      {"history", R"(<path d="M4.5 12a8 8 0 1 0 2.3-5.6" stroke="C" stroke-width="2" stroke-linecap="round" fill="none"/><path d="M4 4v4h4" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/><path d="M12.5 8v4.5l3 2" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
+      {"check",
+       R"(<path d="M5 12.5l4.5 4.5L19 7.5" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
+      {"check_circle",
+       R"(<circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M8 12.5l3 3 5-6" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
+      {"info",
+       R"(<circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M12 11v5.5" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="12" cy="7.8" r="1.25" fill="C"/>)"},
+      {"warning",
+       R"(<path d="M12 3.5L21.5 20h-19z" stroke="C" stroke-width="2" stroke-linejoin="round" fill="none"/><path d="M12 9.5v5" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="12" cy="17.3" r="1.2" fill="C"/>)"},
+      {"error_outline",
+       R"(<circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M12 7.5v5.5" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="12" cy="16.4" r="1.25" fill="C"/>)"},
+      {"inbox",
+       R"(<path d="M4 13l2.5-8h11L20 13v6H4z M4 13h4.5l1.2 2.5h4.6l1.2-2.5H20" stroke="C" stroke-width="1.8" stroke-linejoin="round" fill="none"/>)"},
+      {"search",
+       R"(<circle cx="10.5" cy="10.5" r="6" stroke="C" stroke-width="2" fill="none"/><path d="M15 15l5 5" stroke="C" stroke-width="2" stroke-linecap="round"/>)"},
+      {"swap_vert",
+       R"(<path d="M8 19V5M4.5 8.5L8 5l3.5 3.5M16 5v14M12.5 15.5L16 19l3.5-3.5" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
+      {"candlestick",
+       R"(<path d="M8 3v3M8 17v4M16 3v5M16 15v6" stroke="C" stroke-width="2" stroke-linecap="round"/><rect x="5" y="6" width="6" height="11" rx="1.2" fill="C"/><rect x="13" y="8" width="6" height="7" rx="1.2" fill="C"/>)"},
+      {"candlestick_outlined",
+       R"(<path d="M8 3v3M8 17v4M16 3v5M16 15v6" stroke="C" stroke-width="2" stroke-linecap="round"/><rect x="6" y="7" width="4" height="9" rx="1" stroke="C" stroke-width="2" fill="none"/><rect x="14" y="9" width="4" height="5" rx="1" stroke="C" stroke-width="2" fill="none"/>)"},
+      {"timeline",
+       R"(<path d="M4 17l5-6 5 3 6-8" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/><circle cx="4" cy="17" r="2" fill="C"/><circle cx="9" cy="11" r="2" fill="C"/><circle cx="14" cy="14" r="2" fill="C"/><circle cx="20" cy="6" r="2" fill="C"/>)"},
+      {"history",
+       R"(<path d="M4.5 12a8 8 0 1 0 2.3-5.6" stroke="C" stroke-width="2" stroke-linecap="round" fill="none"/><path d="M4 4v4h4" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/><path d="M12.5 8v4.5l3 2" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
       {"person", R"(<circle cx="12" cy="8" r="4" fill="C"/><path d="M4 20c0-4 3.6-6 8-6s8 2 8 6z" fill="C"/>)"},
-      {"person_outline", R"(<circle cx="12" cy="8" r="3.5" stroke="C" stroke-width="2" fill="none"/><path d="M4.5 20c0-3.6 3.4-5.5 7.5-5.5s7.5 1.9 7.5 5.5" stroke="C" stroke-width="2" stroke-linecap="round" fill="none"/>)"},
+      {"person_outline",
+       R"(<circle cx="12" cy="8" r="3.5" stroke="C" stroke-width="2" fill="none"/><path d="M4.5 20c0-3.6 3.4-5.5 7.5-5.5s7.5 1.9 7.5 5.5" stroke="C" stroke-width="2" stroke-linecap="round" fill="none"/>)"},
       {"circle", R"(<circle cx="12" cy="12" r="9" fill="C"/>)"},
       {"circle_outlined", R"(<circle cx="12" cy="12" r="8.5" stroke="C" stroke-width="2" fill="none"/>)"},
   };
@@ -35,14 +48,17 @@ const QHash<QString, QString>& sources() {
 
 }  // namespace
 
-bool QvIcons::has(const QString& name) { return sources().contains(name); }
+bool QvIcons::has(const QString& name) {
+  return sources().contains(name);
+}
 
 void QvIcons::paint(QPainter& painter, const QRectF& box, const QString& name, const QColor& color) {
   QString body = sources().value(name, sources().value(QStringLiteral("circle_outlined")));
   body.replace(QStringLiteral("\"C\""), QStringLiteral("\"%1\"").arg(color.name(QColor::HexRgb)));
-  const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" opacity="%1">%2</svg>)")
-                          .arg(color.alphaF())
-                          .arg(body);
+  const QString svg =
+      QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" opacity="%1">%2</svg>)")
+          .arg(color.alphaF())
+          .arg(body);
   QSvgRenderer renderer(svg.toUtf8());
   renderer.render(&painter, box);
 }

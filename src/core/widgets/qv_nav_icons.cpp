@@ -8,14 +8,16 @@ namespace qv {
 
 QString QvNavIcons::of(const QString& id, bool selected) {
   if (id == QLatin1String("quotes")) return QStringLiteral("swap_vert");
-  if (id == QLatin1String("chart")) return selected ? QStringLiteral("candlestick") : QStringLiteral("candlestick_outlined");
+  if (id == QLatin1String("chart"))
+    return selected ? QStringLiteral("candlestick") : QStringLiteral("candlestick_outlined");
   if (id == QLatin1String("trade")) return QStringLiteral("timeline");
   if (id == QLatin1String("history")) return QStringLiteral("history");
   if (id == QLatin1String("profile")) return selected ? QStringLiteral("person") : QStringLiteral("person_outline");
   return selected ? QStringLiteral("circle") : QStringLiteral("circle_outlined");
 }
 
-QvNavIconGraphic* QvNavIcons::graphic(const QString& id, const QColor& color, bool selected, int size, QWidget* parent) {
+QvNavIconGraphic* QvNavIcons::graphic(const QString& id, const QColor& color, bool selected, int size,
+                                      QWidget* parent) {
   return new QvNavIconGraphic(id, color, selected, size, parent);
 }
 
@@ -24,7 +26,9 @@ QvNavIconGraphic::QvNavIconGraphic(const QString& id, const QColor& color, bool 
   setFixedSize(size, size);
 }
 
-QString QvNavIconGraphic::standardIconName() const { return QvNavIcons::of(id_, selected_); }
+QString QvNavIconGraphic::standardIconName() const {
+  return QvNavIcons::of(id_, selected_);
+}
 
 void QvNavIconGraphic::setState(const QColor& color, bool selected) {
   const Mt5NavIconPainter before(id_, color_, selected_);

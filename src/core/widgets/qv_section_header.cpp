@@ -3,12 +3,13 @@
 namespace qv {
 
 QvSectionHeader::QvSectionHeader(const QString& title, QMargins padding, QWidget* parent)
-    : ThemedLabel(title.toUpper(),
-                  [](const GlobalThemeExtensions& t) {
-                    return t.textTheme().labelSmall.withSize(11).withWeight(700).withLetterSpacing(1.1).withColor(
-                        t.textTertiary());
-                  },
-                  parent) {
+    : ThemedLabel(
+          title.toUpper(),
+          [](const GlobalThemeExtensions& t) {
+            return t.textTheme().labelSmall.withSize(11).withWeight(700).withLetterSpacing(1.1).withColor(
+                t.textTertiary());
+          },
+          parent) {
   setContentsMargins(padding);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

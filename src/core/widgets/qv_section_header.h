@@ -8,8 +8,7 @@ namespace qv {
 class QvSectionHeader : public ThemedLabel {
   Q_OBJECT
  public:
-  explicit QvSectionHeader(const QString& title, QMargins padding = QMargins(4, 20, 4, 10),
-                           QWidget* parent = nullptr);
+  explicit QvSectionHeader(const QString& title, QMargins padding = QMargins(4, 20, 4, 10), QWidget* parent = nullptr);
 };
 
 }  // namespace qv

@@ -22,6 +22,8 @@ QvStat::QvStat(const QString& label, const QString& value, double valueSize, QWi
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
-void QvStat::setValue(const QString& value) { value_->setText(value); }
+void QvStat::setValue(const QString& value) {
+  value_->setText(value);
+}
 
 }  // namespace qv

@@ -8,7 +8,9 @@
 namespace qv {
 
 namespace {
-QString cleaned(const QString& symbol) { return QString(symbol).remove(QLatin1Char('/')).toUpper(); }
+QString cleaned(const QString& symbol) {
+  return QString(symbol).remove(QLatin1Char('/')).toUpper();
+}
 }  // namespace
 
 QvSymbolBadge::QvSymbolBadge(const QString& symbol, int diameter, QWidget* parent)
@@ -23,7 +25,9 @@ void QvSymbolBadge::setSymbol(const QString& symbol) {
   update();
 }
 
-QString QvSymbolBadge::badgeText(const QString& symbol) { return cleaned(symbol).left(2); }
+QString QvSymbolBadge::badgeText(const QString& symbol) {
+  return cleaned(symbol).left(2);
+}
 
 const QList<QColor>& QvSymbolBadge::palette() {
   static const QList<QColor> colors = {QColor(0x3D5AFE), QColor(0x00B8D4), QColor(0x7C4DFF), QColor(0xFF6D00),

@@ -53,7 +53,9 @@ std::optional<QString> SnackBarHost::currentMessage() const {
   return view_->message();
 }
 
-SnackBarView* SnackBarHost::currentView() const { return view_; }
+SnackBarView* SnackBarHost::currentView() const {
+  return view_;
+}
 
 void SnackBarHost::closeCurrent() {
   // The timer may be inside its own timeout signal: stop it and delete it later.

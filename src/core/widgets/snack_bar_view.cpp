@@ -12,7 +12,9 @@ namespace qv {
 
 namespace {
 // Snack bars use the inverse of the surface unless told otherwise.
-QColor inverseText(const GlobalThemeExtensions& t) { return t.colors().surface; }
+QColor inverseText(const GlobalThemeExtensions& t) {
+  return t.colors().surface;
+}
 }  // namespace
 
 SnackBarView::SnackBarView(const SnackBarSpec& spec, QWidget* window) : QWidget(window), spec_(spec) {
@@ -44,7 +46,9 @@ SnackBarView::SnackBarView(const SnackBarSpec& spec, QWidget* window) : QWidget(
   setAccessibleName(spec.message);
 }
 
-QString SnackBarView::message() const { return spec_.message; }
+QString SnackBarView::message() const {
+  return spec_.message;
+}
 
 QColor SnackBarView::background() const {
   return spec_.background.value_or(GlobalThemeExtensions(this).colors().onSurface);

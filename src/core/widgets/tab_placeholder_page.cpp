@@ -23,7 +23,9 @@ void TabPlaceholderPage::setBody(QWidget* body) {
   column->addWidget(body, 1);
 }
 
-QString TabPlaceholderPage::title() const { return title_->text(); }
+QString TabPlaceholderPage::title() const {
+  return title_->text();
+}
 
 void TabPlaceholderPage::paintEvent(QPaintEvent*) {
   QPainter(this).fillRect(rect(), GlobalThemeExtensions(this).background());

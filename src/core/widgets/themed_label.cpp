@@ -20,7 +20,9 @@ void ThemedLabel::setStyleFn(StyleFn style) {
   refreshStyle();
 }
 
-TextStyle ThemedLabel::textStyle() const { return style_(GlobalThemeExtensions(this)); }
+TextStyle ThemedLabel::textStyle() const {
+  return style_(GlobalThemeExtensions(this));
+}
 
 void ThemedLabel::setElided(bool elided) {
   elided_ = elided;

@@ -6,9 +6,13 @@ namespace qv {
 
 namespace {
 
-bool isHttps(const QUrl& url) { return url.isValid() && url.scheme().toLower() == QLatin1String("https"); }
+bool isHttps(const QUrl& url) {
+  return url.isValid() && url.scheme().toLower() == QLatin1String("https");
+}
 
-bool hasUserInfo(const QUrl& url) { return !url.userInfo(QUrl::FullyEncoded).isEmpty() || url.authority().contains('@'); }
+bool hasUserInfo(const QUrl& url) {
+  return !url.userInfo(QUrl::FullyEncoded).isEmpty() || url.authority().contains('@');
+}
 
 bool hasSensitiveKey(const QUrl& url) {
   const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);

@@ -10,12 +10,16 @@ namespace qv {
 void registerThemeFeature(ServiceRegistry& r) {
   r.registerFactory<ThemeLocalDataSource>(
       [&r] { return std::make_shared<ThemeLocalDataSourceImpl>(r.get<PreferencesStore>()); });
-  r.registerFactory<ThemeRepository>([&r] { return std::make_shared<ThemeRepositoryImpl>(r.get<ThemeLocalDataSource>()); });
-  r.registerFactory<GetSavedThemeUseCase>([&r] { return std::make_shared<GetSavedThemeUseCase>(r.get<ThemeRepository>()); });
-  r.registerFactory<GetSystemThemeUseCase>([&r] { return std::make_shared<GetSystemThemeUseCase>(r.get<ThemeRepository>()); });
+  r.registerFactory<ThemeRepository>(
+      [&r] { return std::make_shared<ThemeRepositoryImpl>(r.get<ThemeLocalDataSource>()); });
+  r.registerFactory<GetSavedThemeUseCase>(
+      [&r] { return std::make_shared<GetSavedThemeUseCase>(r.get<ThemeRepository>()); });
+  r.registerFactory<GetSystemThemeUseCase>(
+      [&r] { return std::make_shared<GetSystemThemeUseCase>(r.get<ThemeRepository>()); });
   r.registerFactory<SaveThemeUseCase>([&r] { return std::make_shared<SaveThemeUseCase>(r.get<ThemeRepository>()); });
   r.registerFactory<ThemeBloc>([&r] {
-    return makeStateHolder<ThemeBloc>(r.get<GetSavedThemeUseCase>(), r.get<SaveThemeUseCase>(), r.get<GetSystemThemeUseCase>());
+    return makeStateHolder<ThemeBloc>(r.get<GetSavedThemeUseCase>(), r.get<SaveThemeUseCase>(),
+                                      r.get<GetSystemThemeUseCase>());
   });
 }
 

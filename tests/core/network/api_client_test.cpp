@@ -107,7 +107,8 @@ void ApiClientTest::cleanup() {
 
 void ApiClientTest::configure(const QString& base, const QString& fallback) {
   AppConfig::resetForTesting();
-  AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", json::toStd(base)}, {"fallbackBaseUrl", json::toStd(fallback)}}));
+  AppConfig::initialize(
+      test::writeTempConfig(Json{{"baseUrl", json::toStd(base)}, {"fallbackBaseUrl", json::toStd(fallback)}}));
 }
 
 void ApiClientTest::makeClient() {
@@ -118,7 +119,9 @@ void ApiClientTest::makeClient() {
 
 void ApiClientTest::sendsJsonAndReadsAnswers() {
   primary_->on("POST", "/api/echo", [](const RecordedRequest& r) {
-    return Reply::json(r.json(), 201).withHeader("Set-Cookie", "accessToken=a; Path=/").withHeader("Set-Cookie", "sessionId=s");
+    return Reply::json(r.json(), 201)
+        .withHeader("Set-Cookie", "accessToken=a; Path=/")
+        .withHeader("Set-Cookie", "sessionId=s");
   });
   auto echoed = test::await(client_->post("/api/echo", Json{{"amount", 5}, {"note", "héllo"}}));
   QCOMPARE(echoed.status, 201);
@@ -166,7 +169,8 @@ void ApiClientTest::wholeAddressesPassThrough() {
 }
 
 void ApiClientTest::sessionHeadersOnlyToTheBaseOrigin() {
-  store_->values() = {{"access_token", "tok"}, {"csrf_token", "csrf"}, {"session_id", ""}, {"refresh_token", "placeholder"}};
+  store_->values() = {
+      {"access_token", "tok"}, {"csrf_token", "csrf"}, {"session_id", ""}, {"refresh_token", "placeholder"}};
   primary_->on("GET", "/api/user/profile", Reply::json(Json::object()));
   outside_->on("GET", "/v2/news", Reply::json(Json::object()));
 
@@ -214,7 +218,8 @@ void ApiClientTest::redirectsKeepHeadersOnlyOnTheBaseOrigin() {
 }
 
 void ApiClientTest::redirectLimitAndPostRedirects() {
-  for (int i = 0; i < 6; ++i) primary_->on("GET", QStringLiteral("/r%1").arg(i), Reply::redirect(QStringLiteral("/r%1").arg(i + 1)));
+  for (int i = 0; i < 6; ++i)
+    primary_->on("GET", QStringLiteral("/r%1").arg(i), Reply::redirect(QStringLiteral("/r%1").arg(i + 1)));
   primary_->on("GET", "/r6", Reply::json(Json{{"end", 6}}));
   // Five hops are followed ...
   QCOMPARE(test::await(client_->get("/r1")).data.dump(), (Json{{"end", 6}}).dump());
@@ -243,20 +248,34 @@ void ApiClientTest::statusTable_data() {
   QTest::addColumn<QString>("kind");
   QTest::addColumn<QString>("message");
 
-  QTest::newRow("400 own message") << 400 << QByteArray(R"({"message":"Email is required"})") << false << "BadRequest" << "Email is required";
-  QTest::newRow("400 fixed") << 400 << QByteArray("{}") << false << "BadRequest" << "Bad request";
-  QTest::newRow("401 own message") << 401 << QByteArray(R"({"message":"Token expired"})") << false << "Unauthorized" << "Token expired";
-  QTest::newRow("401 empty message") << 401 << QByteArray(R"({"message":""})") << false << "Unauthorized" << "Unauthorized access";
-  QTest::newRow("403 fixed") << 403 << QByteArray(R"({"error":"nope"})") << false << "Forbidden" << "Access forbidden";
-  QTest::newRow("404 plain text") << 404 << QByteArray("No such ticket") << true << "NotFound" << "No such ticket";
-  QTest::newRow("404 empty body") << 404 << QByteArray() << true << "NotFound" << "Resource not found";
-  QTest::newRow("422 fixed") << 422 << QByteArray("{}") << false << "Validation" << "Validation failed";
-  QTest::newRow("500 without message") << 500 << QByteArray(R"({"error":"boom"})") << false << "Server" << "Internal server error";
-  QTest::newRow("500 numeric message") << 500 << QByteArray(R"({"message":42})") << false << "Server" << "Internal server error";
-  QTest::newRow("502") << 502 << QByteArray("{}") << false << "Server" << "Server error occurred";
-  QTest::newRow("503 plain text") << 503 << QByteArray("Down for maintenance") << true << "Server" << "Down for maintenance";
-  QTest::newRow("302 not followed (PUT)") << 302 << QByteArray() << true << "Server" << "Server error occurred";
-  QTest::newRow("400 numeric message") << 400 << QByteArray(R"({"message":7})") << false << "BadRequest" << "Bad request";
+  QTest::newRow("400 own message") << 400 << QByteArray(R"({"message":"Email is required"})") << false << "BadRequest"
+                                   << "Email is required";
+  QTest::newRow("400 fixed") << 400 << QByteArray("{}") << false << "BadRequest"
+                             << "Bad request";
+  QTest::newRow("401 own message") << 401 << QByteArray(R"({"message":"Token expired"})") << false << "Unauthorized"
+                                   << "Token expired";
+  QTest::newRow("401 empty message") << 401 << QByteArray(R"({"message":""})") << false << "Unauthorized"
+                                     << "Unauthorized access";
+  QTest::newRow("403 fixed") << 403 << QByteArray(R"({"error":"nope"})") << false << "Forbidden"
+                             << "Access forbidden";
+  QTest::newRow("404 plain text") << 404 << QByteArray("No such ticket") << true << "NotFound"
+                                  << "No such ticket";
+  QTest::newRow("404 empty body") << 404 << QByteArray() << true << "NotFound"
+                                  << "Resource not found";
+  QTest::newRow("422 fixed") << 422 << QByteArray("{}") << false << "Validation"
+                             << "Validation failed";
+  QTest::newRow("500 without message") << 500 << QByteArray(R"({"error":"boom"})") << false << "Server"
+                                       << "Internal server error";
+  QTest::newRow("500 numeric message") << 500 << QByteArray(R"({"message":42})") << false << "Server"
+                                       << "Internal server error";
+  QTest::newRow("502") << 502 << QByteArray("{}") << false << "Server"
+                       << "Server error occurred";
+  QTest::newRow("503 plain text") << 503 << QByteArray("Down for maintenance") << true << "Server"
+                                  << "Down for maintenance";
+  QTest::newRow("302 not followed (PUT)") << 302 << QByteArray() << true << "Server"
+                                          << "Server error occurred";
+  QTest::newRow("400 numeric message") << 400 << QByteArray(R"({"message":7})") << false << "BadRequest"
+                                       << "Bad request";
 }
 
 void ApiClientTest::statusTable() {
@@ -280,7 +299,8 @@ void ApiClientTest::statusTable() {
 
 void ApiClientTest::validationCarriesErrors() {
   const Json errors = {{"email", Json::array({"has already been taken"})}};
-  primary_->enqueue("POST", "/api/auth/register", Reply::json(Json{{"message", "Invalid input"}, {"errors", errors}}, 422));
+  primary_->enqueue("POST", "/api/auth/register",
+                    Reply::json(Json{{"message", "Invalid input"}, {"errors", errors}}, 422));
   primary_->enqueue("POST", "/api/auth/register", Reply::json(Json{{"errors", Json::array({"x"})}}, 422));
   try {
     test::await(client_->post("/api/auth/register", Json::object()));
@@ -452,14 +472,24 @@ void ApiClientTest::resendOnlyWhatIsSafe_data() {
   QTest::addColumn<QString>("failure");
   QTest::addColumn<QString>("firstError");  // empty: resent and answered by the fallback
 
-  QTest::newRow("POST, receive time-out") << QByteArray("POST") << QByteArray(R"({"amount":5})") << false << "receive" << "Connection timeout";
-  QTest::newRow("PUT, receive time-out") << QByteArray("PUT") << QByteArray(R"({"firstName":"A"})") << false << "receive" << "Connection timeout";
-  QTest::newRow("POST with body key, receive time-out") << QByteArray("POST") << QByteArray(R"({"idempotencyKey":"k"})") << false << "receive" << "";
-  QTest::newRow("DELETE with header key, receive time-out") << QByteArray("DELETE") << QByteArray() << true << "receive" << "";
-  QTest::newRow("GET, receive time-out") << QByteArray("GET") << QByteArray() << false << "receive" << "";
-  QTest::newRow("POST, dropped after sending") << QByteArray("POST") << QByteArray(R"({"amount":5})") << false << "drop" << kCannotReach;
-  QTest::newRow("POST, connection refused") << QByteArray("POST") << QByteArray(R"({"amount":5})") << false << "refused" << "";
-  QTest::newRow("POST, connect time-out") << QByteArray("POST") << QByteArray(R"({"amount":5})") << false << "connect" << "";
+  QTest::newRow("POST, receive time-out") << QByteArray("POST") << QByteArray(R"({"amount":5})") << false << "receive"
+                                          << "Connection timeout";
+  QTest::newRow("PUT, receive time-out") << QByteArray("PUT") << QByteArray(R"({"firstName":"A"})") << false
+                                         << "receive"
+                                         << "Connection timeout";
+  QTest::newRow("POST with body key, receive time-out")
+      << QByteArray("POST") << QByteArray(R"({"idempotencyKey":"k"})") << false << "receive"
+      << "";
+  QTest::newRow("DELETE with header key, receive time-out") << QByteArray("DELETE") << QByteArray() << true << "receive"
+                                                            << "";
+  QTest::newRow("GET, receive time-out") << QByteArray("GET") << QByteArray() << false << "receive"
+                                         << "";
+  QTest::newRow("POST, dropped after sending")
+      << QByteArray("POST") << QByteArray(R"({"amount":5})") << false << "drop" << kCannotReach;
+  QTest::newRow("POST, connection refused") << QByteArray("POST") << QByteArray(R"({"amount":5})") << false << "refused"
+                                            << "";
+  QTest::newRow("POST, connect time-out") << QByteArray("POST") << QByteArray(R"({"amount":5})") << false << "connect"
+                                          << "";
 }
 
 void ApiClientTest::resendOnlyWhatIsSafe() {

@@ -64,8 +64,9 @@ void PlainHttpClientTest::credentialsStayOnTheirOrigin() {
   server.on("GET", "/api/forex/ticker", Reply::redirect(other.baseUrl() + "/elsewhere"));
   other.on("GET", "/elsewhere", Reply::json(Json::array()));
   PlainHttpClient client;
-  auto r = test::await(client.get(QUrl(server.baseUrl() + "/api/forex/ticker"),
-                                  {{"Authorization", "Bearer tok"}, {"accesstoken", "tok"}, {"Accept", "application/json"}}));
+  auto r = test::await(
+      client.get(QUrl(server.baseUrl() + "/api/forex/ticker"),
+                 {{"Authorization", "Bearer tok"}, {"accesstoken", "tok"}, {"Accept", "application/json"}}));
   QCOMPARE(r.status, 200);
   QCOMPARE(server.requestsTo("/api/forex/ticker").at(0).header("authorization"), QByteArray("Bearer tok"));
   const auto away = other.requestsTo("/elsewhere").at(0);

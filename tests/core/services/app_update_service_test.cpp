@@ -23,7 +23,9 @@ using backend::Reply;
 
 namespace {
 
-std::optional<AppUpdateInfo> runCheck() { return test::await(AppUpdateService::check()); }
+std::optional<AppUpdateInfo> runCheck() {
+  return test::await(AppUpdateService::check());
+}
 
 // The open dialog of `window`; closed ones are deleted first.
 ConfirmDialog* dialogIn(QWidget* window) {
@@ -61,7 +63,11 @@ void AppUpdateServiceTest::init() {
       .http = std::make_shared<PlainHttpClient>(nullptr, *clock_),
       .clock = clock_.get(),
       .installedBuild = QStringLiteral("56"),
-      .openUrl = [this](const QUrl& url) { opened_ << url; return true; },
+      .openUrl =
+          [this](const QUrl& url) {
+            opened_ << url;
+            return true;
+          },
   });
 }
 
@@ -112,13 +118,15 @@ void AppUpdateServiceTest::downloadAddress_data() {
   QTest::addColumn<QString>("expected");  // path after the server's base, "<abs>..." for absolute, empty for none
   QTest::newRow("relative, base with slash") << "/" << QByteArray("\"downloads/setup.exe\"") << "/downloads/setup.exe";
   QTest::newRow("rooted, base with slash") << "/" << QByteArray("\"/downloads/setup.exe\"") << "/downloads/setup.exe";
-  QTest::newRow("relative, base without slash") << "" << QByteArray("\"downloads/setup.exe\"") << "/downloads/setup.exe";
+  QTest::newRow("relative, base without slash")
+      << "" << QByteArray("\"downloads/setup.exe\"") << "/downloads/setup.exe";
   QTest::newRow("base with a path") << "/api/" << QByteArray("\"setup.exe\"") << "/api/setup.exe";
-  QTest::newRow("absolute kept") << "" << QByteArray("\"https://dl.example.com/q.exe\"") << "<abs>https://dl.example.com/q.exe";
+  QTest::newRow("absolute kept") << "" << QByteArray("\"https://dl.example.com/q.exe\"")
+                                 << "<abs>https://dl.example.com/q.exe";
   QTest::newRow("missing") << "" << QByteArray("null") << "";
   QTest::newRow("empty") << "" << QByteArray("\"\"") << "";
-  QTest::newRow("file address joined to the base") << "" << QByteArray("\"file:///C:/setup.exe\"")
-                                                   << "/file:///C:/setup.exe";
+  QTest::newRow("file address joined to the base")
+      << "" << QByteArray("\"file:///C:/setup.exe\"") << "/file:///C:/setup.exe";
   QTest::newRow("other scheme beginning with http") << "" << QByteArray("\"httpx://dl.example.com/q.exe\"") << "";
   QTest::newRow("http without a host") << "" << QByteArray("\"http:setup.exe\"") << "";
 }
@@ -147,9 +155,12 @@ void AppUpdateServiceTest::readsVersionNotesAndForce_data() {
   QTest::addColumn<bool>("force");
   QTest::newRow("all given") << QByteArray(R"("version": "2.1", "notes": "Faster charts", "force": true)") << "2.1"
                              << "Faster charts" << true;
-  QTest::newRow("force as text") << QByteArray(R"("force": "true")") << "" << "" << false;
-  QTest::newRow("force as 1") << QByteArray(R"("force": 1)") << "" << "" << false;
-  QTest::newRow("force false") << QByteArray(R"("force": false, "version": 3)") << "3" << "" << false;
+  QTest::newRow("force as text") << QByteArray(R"("force": "true")") << ""
+                                 << "" << false;
+  QTest::newRow("force as 1") << QByteArray(R"("force": 1)") << ""
+                              << "" << false;
+  QTest::newRow("force false") << QByteArray(R"("force": false, "version": 3)") << "3"
+                               << "" << false;
 }
 
 void AppUpdateServiceTest::readsVersionNotesAndForce() {

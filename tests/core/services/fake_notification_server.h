@@ -26,8 +26,8 @@ class FakeNotificationServer : public QObject {
 
  public slots:
   QStringList GetCapabilities() { return capabilities; }
-  uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
-              const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout) {
+  uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary, const QString& body,
+              const QStringList& actions, const QVariantMap& hints, int expireTimeout) {
     calls.append({appName, replacesId, icon, summary, body, actions, hints, expireTimeout});
     return uint(calls.size());
   }

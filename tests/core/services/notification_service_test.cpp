@@ -58,8 +58,8 @@ void NotificationServiceTest::idsStartAt1000() {
   RecordingService s;
   auto first = test::await(
       s.service.showNotification(NotificationCategory::TRADING, NotificationPriority::HIGH, "Margin call", "a"));
-  auto second = test::await(
-      s.service.showNotification(NotificationCategory::WALLET, NotificationPriority::HIGH, "Deposit", "b"));
+  auto second =
+      test::await(s.service.showNotification(NotificationCategory::WALLET, NotificationPriority::HIGH, "Deposit", "b"));
   QCOMPARE(first.value(), 1000);
   QCOMPARE(second.value(), 1001);
   QCOMPARE(s.platform->shown.size(), 2);
@@ -132,7 +132,8 @@ void NotificationServiceTest::details() {
 void NotificationServiceTest::unavailablePlatformFails() {
   NotificationService service(std::make_unique<UnavailableNotificationPlatform>());
   QVERIFY(!test::await(service.initialize()).has_value());
-  auto shown = test::await(service.showNotification(NotificationCategory::TRADING, NotificationPriority::HIGH, "t", "b"));
+  auto shown =
+      test::await(service.showNotification(NotificationCategory::TRADING, NotificationPriority::HIGH, "t", "b"));
   QVERIFY(!shown.has_value());
   QVERIFY(!service.isInitialized());
   QCOMPARE(service.peekNextNotificationId(), 1000);
@@ -203,9 +204,8 @@ void DbusNotificationTest::notifyReachesServer_data() {
   QTest::addColumn<QString>("body");
   QTest::addColumn<int>("urgency");
   QTest::newRow("stop out, critical") << NotificationPriority::MAX << "Stop out warning" << kStopOutBody << 2;
-  QTest::newRow("margin call, normal")
-      << NotificationPriority::HIGH << "Margin call"
-      << QString::fromUtf8("Margin level 50% — add funds or reduce exposure.") << 1;
+  QTest::newRow("margin call, normal") << NotificationPriority::HIGH << "Margin call"
+                                       << QString::fromUtf8("Margin level 50% — add funds or reduce exposure.") << 1;
 }
 
 void DbusNotificationTest::notifyReachesServer() {
@@ -261,7 +261,8 @@ void DbusNotificationTest::noServerFailsInitialize() {
   auto init = test::await(service.initialize());
   QVERIFY(!init.has_value());
   QVERIFY(!service.isInitialized());
-  auto shown = test::await(service.showNotification(NotificationCategory::TRADING, NotificationPriority::MAX, "t", "b"));
+  auto shown =
+      test::await(service.showNotification(NotificationCategory::TRADING, NotificationPriority::MAX, "t", "b"));
   QVERIFY(!shown.has_value());
   QCOMPARE(service.peekNextNotificationId(), 1000);
 }

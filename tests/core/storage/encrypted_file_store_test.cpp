@@ -12,7 +12,9 @@ using namespace qv;
 
 namespace {
 
-QString freshPath() { return test::freshTempPath(QStringLiteral("secure_store.bin")); }
+QString freshPath() {
+  return test::freshTempPath(QStringLiteral("secure_store.bin"));
+}
 
 QByteArray rawBytes(const QString& path) {
   QFile f(path);

@@ -1,7 +1,7 @@
 #include "core/storage/preferences_store_test.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "core/storage/file_preferences_store.h"
@@ -11,7 +11,9 @@ using namespace qv;
 
 namespace {
 
-QString freshPath() { return test::freshTempPath(QStringLiteral("preferences.json")); }
+QString freshPath() {
+  return test::freshTempPath(QStringLiteral("preferences.json"));
+}
 
 }  // namespace
 

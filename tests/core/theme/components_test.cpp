@@ -8,6 +8,7 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
 #include "core/widgets/app_surface.h"
+#include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/empty_state_widget.h"
 #include "core/widgets/error_widget.h"
 #include "core/widgets/loading_widget.h"
@@ -18,7 +19,6 @@
 #include "core/widgets/qv_section_header.h"
 #include "core/widgets/qv_stat.h"
 #include "core/widgets/qv_symbol_badge.h"
-#include "core/widgets/circular_progress_indicator.h"
 
 using namespace qv;
 
@@ -31,17 +31,24 @@ QImage render(QWidget* w) {
 }
 }  // namespace
 
-void ComponentsTest::initTestCase() { AppThemeHost::instance().apply(AppThemes::darkTheme()); }
+void ComponentsTest::initTestCase() {
+  AppThemeHost::instance().apply(AppThemes::darkTheme());
+}
 
 void ComponentsTest::pnlTextSignAndColour_data() {
   QTest::addColumn<double>("amount");
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("colour");
-  QTest::newRow("profit") << 12.5 << "+12.50" << "up";
-  QTest::newRow("loss") << -3.0 << "-3.00" << "down";
-  QTest::newRow("zero") << 0.0 << "0.00" << "secondary";
-  QTest::newRow("negative zero") << -0.0 << "0.00" << "secondary";
-  QTest::newRow("not a number") << qQNaN() << "NaN" << "secondary";
+  QTest::newRow("profit") << 12.5 << "+12.50"
+                          << "up";
+  QTest::newRow("loss") << -3.0 << "-3.00"
+                        << "down";
+  QTest::newRow("zero") << 0.0 << "0.00"
+                        << "secondary";
+  QTest::newRow("negative zero") << -0.0 << "0.00"
+                                 << "secondary";
+  QTest::newRow("not a number") << qQNaN() << "NaN"
+                                << "secondary";
 }
 
 void ComponentsTest::pnlTextSignAndColour() {
@@ -64,10 +71,14 @@ void ComponentsTest::pnlTextSignAndColour() {
 void ComponentsTest::symbolBadgeText_data() {
   QTest::addColumn<QString>("symbol");
   QTest::addColumn<QString>("text");
-  QTest::newRow("pair") << "EUR/USD" << "EU";
-  QTest::newRow("single") << "x" << "X";
-  QTest::newRow("slash first") << "/btc" << "BT";
-  QTest::newRow("empty") << "" << "";
+  QTest::newRow("pair") << "EUR/USD"
+                        << "EU";
+  QTest::newRow("single") << "x"
+                          << "X";
+  QTest::newRow("slash first") << "/btc"
+                               << "BT";
+  QTest::newRow("empty") << ""
+                         << "";
 }
 
 void ComponentsTest::symbolBadgeText() {

@@ -75,8 +75,8 @@ QWidget* navRow(const GlobalThemeExtensions& t) {
     const bool selected = i++ == 1;
     auto* cell = new QVBoxLayout;
     cell->setSpacing(4);
-    cell->addWidget(QvNavIcons::graphic(id, selected ? t.colors().primary : t.textTertiary(), selected, 22),
-                    0, Qt::AlignHCenter);
+    cell->addWidget(QvNavIcons::graphic(id, selected ? t.colors().primary : t.textTertiary(), selected, 22), 0,
+                    Qt::AlignHCenter);
     auto* label = new ThemedLabel(id, [selected](const GlobalThemeExtensions& g) {
       return AppFonts::inter(selected ? g.textPrimary() : g.textSecondary(), selected ? 600 : 500, 12);
     });
@@ -96,7 +96,8 @@ QWidget* buildGallery() {
   column->setContentsMargins(AppBreakpoints::pagePadding(760));
   column->setSpacing(10);
   column->addWidget(new ThemedLabel("Quovana Dezivoz", &GlobalThemeExtensions::h3));
-  column->addWidget(new ThemedLabel("Trade global forex and indices with instant execution.", &GlobalThemeExtensions::bodyM));
+  column->addWidget(
+      new ThemedLabel("Trade global forex and indices with instant execution.", &GlobalThemeExtensions::bodyM));
   column->addWidget(new QvSectionHeader("Accounts"));
   column->addWidget(accountCard(true, "5012345", 12.5));
   column->addWidget(accountCard(false, "7001234", -3.0));
@@ -157,8 +158,8 @@ QWidget* buildStates() {
   page->setAutoFillBackground(true);
   page->resize(900, 360);
   auto* row = new QHBoxLayout(page);
-  row->addWidget(new QvCard(new EmptyStateWidget("inbox", "No open positions", "Positions you open appear here.",
-                                                 "Open quotes", [] {})));
+  row->addWidget(new QvCard(
+      new EmptyStateWidget("inbox", "No open positions", "Positions you open appear here.", "Open quotes", [] {})));
   row->addWidget(new QvCard(new LoadingWidget("Preparing your workspace")));
   row->addWidget(new QvCard(new ErrorWidget("Could not reach the server.", [] {})));
   return page;
@@ -183,7 +184,9 @@ void GalleryTest::galleryInEachTheme() {
   QCOMPARE(QColor(image.pixel(2, 2)), AppThemeHost::instance().current().scaffoldBackground);
 }
 
-void GalleryTest::statesInEachTheme_data() { galleryInEachTheme_data(); }
+void GalleryTest::statesInEachTheme_data() {
+  galleryInEachTheme_data();
+}
 
 void GalleryTest::statesInEachTheme() {
   QFETCH(QString, theme);
@@ -192,7 +195,9 @@ void GalleryTest::statesInEachTheme() {
   QVERIFY(!QImage(test::saveScreen(page.get(), "theme_states_" + theme)).isNull());
 }
 
-void GalleryTest::overlaysInEachTheme_data() { galleryInEachTheme_data(); }
+void GalleryTest::overlaysInEachTheme_data() {
+  galleryInEachTheme_data();
+}
 
 void GalleryTest::overlaysInEachTheme() {
   QFETCH(QString, theme);
@@ -211,8 +216,8 @@ void GalleryTest::overlaysInEachTheme() {
   modify->setProperty("variant", "filled");
   column->addWidget(modify);
   auto* sheet = BottomSheet::open(page.get(), content);
-  SnackBarHost::of(page.get())->show({.message = "Secret copied to clipboard", .icon = "check_circle",
-                                      .iconColor = QColor(0x12B76A)});
+  SnackBarHost::of(page.get())
+      ->show({.message = "Secret copied to clipboard", .icon = "check_circle", .iconColor = QColor(0x12B76A)});
   test::saveScreen(page.get(), "theme_sheet_" + theme);
   sheet->dismiss();
   SnackBarHost::of(page.get())->removeAll();
@@ -220,8 +225,11 @@ void GalleryTest::overlaysInEachTheme() {
                                                   .message = "3 positions will be closed at the market price.",
                                                   .confirmLabel = "Close all",
                                                   .destructive = true});
-  SnackBarHost::of(page.get())->show({.message = "Order rejected: market closed", .durationMs = 2000,
-                                      .background = QColor(0xF04438), .textColor = QColor(Qt::white)});
+  SnackBarHost::of(page.get())
+      ->show({.message = "Order rejected: market closed",
+              .durationMs = 2000,
+              .background = QColor(0xF04438),
+              .textColor = QColor(Qt::white)});
   QVERIFY(!QImage(test::saveScreen(page.get(), "theme_dialog_" + theme)).isNull());
   dialog->dismiss();
   SnackBarHost::of(page.get())->removeAll();

@@ -1,8 +1,8 @@
 #include "core/theme/theme_tokens_test.h"
 
 #include <QApplication>
-#include <QStyle>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include "core/theme/app_breakpoints.h"
@@ -144,5 +144,6 @@ void ThemeTokensTest::applyingAThemeRestylesTheApp() {
   host.apply(AppThemes::darkTheme());
   QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
   QCOMPARE(label->font().pixelSize(), 18);
-  QVERIFY(qApp->styleSheet().contains(QStringLiteral("#0b0d10")) || qApp->styleSheet().contains(QStringLiteral("#12151a")));
+  QVERIFY(qApp->styleSheet().contains(QStringLiteral("#0b0d10")) ||
+          qApp->styleSheet().contains(QStringLiteral("#12151a")));
 }

@@ -34,7 +34,9 @@ QWidget* sheetContent(int height) {
 
 }  // namespace
 
-void ToolkitTest::initTestCase() { AppThemeHost::instance().apply(AppThemes::darkTheme()); }
+void ToolkitTest::initTestCase() {
+  AppThemeHost::instance().apply(AppThemes::darkTheme());
+}
 
 void ToolkitTest::snackBarsQueueAndTime() {
   auto window = makeWindow();
@@ -124,7 +126,8 @@ void ToolkitTest::bottomSheetReturnsItsValue() {
   layout->addWidget(modify);
   auto* sheet = BottomSheet::open(window.get(), content);
   QCOMPARE(BottomSheet::containing(modify), sheet);
-  QObject::connect(modify, &QPushButton::clicked, modify, [modify] { BottomSheet::containing(modify)->complete(1.0851); });
+  QObject::connect(modify, &QPushButton::clicked, modify,
+                   [modify] { BottomSheet::containing(modify)->complete(1.0851); });
   auto result = sheet->result<double>();
   QTest::mouseClick(modify, Qt::LeftButton);
   QCOMPARE(test::await(std::move(result)), std::optional<double>(1.0851));
@@ -174,7 +177,8 @@ void ToolkitTest::bottomSheetSitsAtTheBottom() {
 
 void ToolkitTest::confirmDialogAnswers() {
   auto window = makeWindow();
-  auto* dialog = ConfirmDialog::open(window.get(), {.title = "Close all positions?", .confirmLabel = "Close all", .destructive = true});
+  auto* dialog = ConfirmDialog::open(
+      window.get(), {.title = "Close all positions?", .confirmLabel = "Close all", .destructive = true});
   auto yes = dialog->result<bool>();
   QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
   QCOMPARE(test::await(std::move(yes)), std::optional<bool>(true));

@@ -35,7 +35,9 @@ bool panelShows(QWidget& view, const QString& text) {
 
 }  // namespace
 
-void PlatformWebViewTest::cleanup() { PlatformWebView::setEngineDisabledForTesting(false); }
+void PlatformWebViewTest::cleanup() {
+  PlatformWebView::setEngineDisabledForTesting(false);
+}
 
 void PlatformWebViewTest::httpStartShowsErrorPanel() {
   bool controllerMade = false;

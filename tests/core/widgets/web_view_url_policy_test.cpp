@@ -42,17 +42,22 @@ void WebViewUrlPolicyTest::allowed() {
 void WebViewUrlPolicyTest::initialUrl_data() {
   QTest::addColumn<QString>("url");
   QTest::addColumn<QString>("error");
-  QTest::newRow("http") << "http://pay.example.com/" << "Only configured HTTPS pages can be opened inside the app.";
-  QTest::newRow("ftp") << "ftp://pay.example.com/" << "Only configured HTTPS pages can be opened inside the app.";
-  QTest::newRow("no host") << "https:" << "Only configured HTTPS pages can be opened inside the app.";
+  QTest::newRow("http") << "http://pay.example.com/"
+                        << "Only configured HTTPS pages can be opened inside the app.";
+  QTest::newRow("ftp") << "ftp://pay.example.com/"
+                       << "Only configured HTTPS pages can be opened inside the app.";
+  QTest::newRow("no host") << "https:"
+                           << "Only configured HTTPS pages can be opened inside the app.";
   QTest::newRow("user info") << "https://u:p@pay.example.com/"
                              << "Credentials must not be included in the page URL.";
   QTest::newRow("PWD") << "https://pay.example.com/login?PWD=secret"
                        << "Passwords must not be included in the page URL.";
-  QTest::newRow("not listed") << "https://evil.io/" << "This HTTPS host is not in the embedded browser allowlist.";
+  QTest::newRow("not listed") << "https://evil.io/"
+                              << "This HTTPS host is not in the embedded browser allowlist.";
   QTest::newRow("script fragment") << "https://pay.example.com/#javascript:x()"
                                    << "This HTTPS host is not in the embedded browser allowlist.";
-  QTest::newRow("fine") << "https://pay.example.com/checkout" << "";
+  QTest::newRow("fine") << "https://pay.example.com/checkout"
+                        << "";
 }
 
 void WebViewUrlPolicyTest::initialUrl() {

@@ -9,11 +9,11 @@
 #include "features/auth/data/datasources/auth_local_data_source_impl.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
 #include "features/auth/presentation/auth_bloc.h"
-#include "features/profile/profile_fixtures.h"
 #include "features/profile/data/datasources/profile_remote_data_source.h"
 #include "features/profile/data/repositories/profile_repository_impl.h"
 #include "features/profile/presentation/profile_bloc.h"
 #include "features/profile/presentation/profile_service.h"
+#include "features/profile/profile_fixtures.h"
 #include "injection/auth_registrations.h"
 #include "injection/profile_registrations.h"
 #include "support/state_recorder.h"
@@ -136,7 +136,8 @@ void AuthBlocTest::identicalFailuresShowOnce() {
 
 void AuthBlocTest::twoFactorDemandShownUnchanged() {
   SignIn s;
-  s.backend.server.on("POST", kLoginPath, Reply::json({{"id", "u1"}, {"twoFactor", {{"enabled", true}, {"type", "EMAIL"}}}}));
+  s.backend.server.on("POST", kLoginPath,
+                      Reply::json({{"id", "u1"}, {"twoFactor", {{"enabled", true}, {"type", "EMAIL"}}}}));
   QCOMPARE(s.run(AuthLoginRequested{"a@b.c", "x"}),
            QStringList({"Loading(login)", "Error(2FA required for user u1 with type EMAIL)"}));
 }
@@ -183,12 +184,14 @@ void AuthBlocTest::signOutSurvivesAThrowingStore() {
   bloc->add(AuthCheckRequested{});  // tokens but no user record
   bloc->add(AuthLogoutRequested{});
   recorder.waitIdle();
-  QCOMPARE(recorder.take(), QStringList({"Loading(sessionCheck)", "Unauthenticated", "Loading(logout)", "Unauthenticated"}));
+  QCOMPARE(recorder.take(),
+           QStringList({"Loading(sessionCheck)", "Unauthenticated", "Loading(logout)", "Unauthenticated"}));
 }
 
 void AuthBlocTest::unavailableSignInMethods() {
   SignIn s;
-  QCOMPARE(s.run(AuthGoogleLoginRequested{}), QStringList({"Error(Google sign-in is unavailable on this desktop platform.)"}));
+  QCOMPARE(s.run(AuthGoogleLoginRequested{}),
+           QStringList({"Error(Google sign-in is unavailable on this desktop platform.)"}));
   QCOMPARE(s.run(AuthGoogleLoginRequested{}), QStringList());  // the same error is not shown again
   QCOMPARE(s.run(AuthTwoFactorRequested{}),
            QStringList({"Loading(login)", "Error(2FA verification not implemented yet)"}));

@@ -40,7 +40,8 @@ const QString kResetPath = QStringLiteral("/api/auth/reset");
 struct Flow {
   Flow() {
     auto remote = std::make_shared<AuthRemoteDataSourceImpl>(backend.api, backend.clock);
-    auto local = std::make_shared<AuthLocalDataSourceImpl>(backend.secure, std::make_shared<InMemoryPreferencesStore>());
+    auto local =
+        std::make_shared<AuthLocalDataSourceImpl>(backend.secure, std::make_shared<InMemoryPreferencesStore>());
     auto repository = std::make_shared<AuthRepositoryImpl>(remote, local);
     bloc = makeStateHolder<AuthBloc>(
         std::make_shared<LoginUseCase>(repository), std::make_shared<RegisterUseCase>(repository),
@@ -54,7 +55,9 @@ struct Flow {
   }
 
   template <class Page>
-  Page* top() const { return qobject_cast<Page*>(stack->top()); }
+  Page* top() const {
+    return qobject_cast<Page*>(stack->top());
+  }
 
   bool reached(const std::function<bool(const AuthState&)>& wanted) {
     return test::waitUntil([&] { return wanted(bloc->state()); }, 10'000);
@@ -67,7 +70,9 @@ struct Flow {
 };
 
 template <class State>
-bool is(const AuthState& s) { return std::holds_alternative<State>(s); }
+bool is(const AuthState& s) {
+  return std::holds_alternative<State>(s);
+}
 
 }  // namespace
 
@@ -75,7 +80,9 @@ void AuthFlowTest::init() {
   AppUpdateService::resetForTesting();
 }
 
-void AuthFlowTest::cleanup() { AppUpdateService::resetForTesting(); }
+void AuthFlowTest::cleanup() {
+  AppUpdateService::resetForTesting();
+}
 
 void AuthFlowTest::signInWithBadThenGoodCredentials() {
   Flow flow;
@@ -148,7 +155,8 @@ void AuthFlowTest::registrationSendsTheNormalisedForm() {
   const Json sent = flow.backend.server.requestsTo(kRegisterPath).at(0).json();
   QCOMPARE(json::text(json::find(sent, "firstName")), "Ada");
   QCOMPARE(json::text(json::find(sent, "phone")), "+4407911123456");
-  QCOMPARE(json::text(json::find(sent, "ref")).isEmpty() && json::text(json::find(sent, "referralCode")).isEmpty(), false);
+  QCOMPARE(json::text(json::find(sent, "ref")).isEmpty() && json::text(json::find(sent, "referralCode")).isEmpty(),
+           false);
 }
 
 void AuthFlowTest::registrationErrorShowsOnBothPages() {

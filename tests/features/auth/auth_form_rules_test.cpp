@@ -8,11 +8,19 @@ using namespace qv;
 
 namespace {
 const QString kNone = QStringLiteral("<none>");
-QString orNone(const std::optional<QString>& v) { return v.value_or(kNone); }
+QString orNone(const std::optional<QString>& v) {
+  return v.value_or(kNone);
+}
 
 RegistrationInput completeInput() {
-  return {.firstName = "Ada", .lastName = "Lovelace", .email = "ada@example.com", .password = "Abcdef1!",
-          .confirmation = "Abcdef1!", .referralCode = "", .countryCode = "GB", .phone = "07911 123456",
+  return {.firstName = "Ada",
+          .lastName = "Lovelace",
+          .email = "ada@example.com",
+          .password = "Abcdef1!",
+          .confirmation = "Abcdef1!",
+          .referralCode = "",
+          .countryCode = "GB",
+          .phone = "07911 123456",
           .termsAccepted = true};
 }
 }  // namespace
@@ -22,12 +30,18 @@ void AuthFormRulesTest::signInEmail_data() {
   QTest::addColumn<QString>("error");
   QTest::newRow("valid") << "ada@example.com" << kNone;
   QTest::newRow("trimmed before the check") << "  ada@example.com \t" << kNone;
-  QTest::newRow("empty") << "" << "Email is required";
-  QTest::newRow("only spaces") << "   " << "Email is required";
-  QTest::newRow("space inside") << "ada lovelace@example.com" << "Enter a valid email";
-  QTest::newRow("no dot after @") << "ada@example" << "Enter a valid email";
-  QTest::newRow("two @") << "ada@@example.com" << "Enter a valid email";
-  QTest::newRow("newline inside") << "ada@example.com\nx@y.z" << "Enter a valid email";
+  QTest::newRow("empty") << ""
+                         << "Email is required";
+  QTest::newRow("only spaces") << "   "
+                               << "Email is required";
+  QTest::newRow("space inside") << "ada lovelace@example.com"
+                                << "Enter a valid email";
+  QTest::newRow("no dot after @") << "ada@example"
+                                  << "Enter a valid email";
+  QTest::newRow("two @") << "ada@@example.com"
+                         << "Enter a valid email";
+  QTest::newRow("newline inside") << "ada@example.com\nx@y.z"
+                                  << "Enter a valid email";
   QTest::newRow("plus and short labels") << "a+b@c.d" << kNone;
 }
 
@@ -40,8 +54,10 @@ void AuthFormRulesTest::signInEmail() {
 void AuthFormRulesTest::signInPassword_data() {
   QTest::addColumn<QString>("password");
   QTest::addColumn<QString>("error");
-  QTest::newRow("empty") << "" << "Password is required";
-  QTest::newRow("5") << "abcde" << "At least 6 characters";
+  QTest::newRow("empty") << ""
+                         << "Password is required";
+  QTest::newRow("5") << "abcde"
+                     << "At least 6 characters";
   QTest::newRow("6") << "abcdef" << kNone;
   QTest::newRow("spaces count, untrimmed") << "  ab  " << kNone;
 }
@@ -56,12 +72,18 @@ void AuthFormRulesTest::signInButtonRule_data() {
   QTest::addColumn<QString>("email");
   QTest::addColumn<QString>("password");
   QTest::addColumn<bool>("enabled");
-  QTest::newRow("password of 5") << "a@b.co" << "12345" << false;
-  QTest::newRow("password of 6") << "a@b.co" << "123456" << true;
-  QTest::newRow("no dot") << "a@bco" << "123456" << false;
-  QTest::newRow("no @") << "ab.co" << "123456" << false;
-  QTest::newRow("passes the rule, not the pattern") << "a b@c.d" << "123456" << true;
-  QTest::newRow("empty") << "" << "" << false;
+  QTest::newRow("password of 5") << "a@b.co"
+                                 << "12345" << false;
+  QTest::newRow("password of 6") << "a@b.co"
+                                 << "123456" << true;
+  QTest::newRow("no dot") << "a@bco"
+                          << "123456" << false;
+  QTest::newRow("no @") << "ab.co"
+                        << "123456" << false;
+  QTest::newRow("passes the rule, not the pattern") << "a b@c.d"
+                                                    << "123456" << true;
+  QTest::newRow("empty") << ""
+                         << "" << false;
 }
 
 void AuthFormRulesTest::signInButtonRule() {
@@ -74,8 +96,10 @@ void AuthFormRulesTest::signInButtonRule() {
 void AuthFormRulesTest::newPasswordIsCheckedAsSent_data() {
   QTest::addColumn<QString>("password");
   QTest::addColumn<QString>("error");
-  QTest::newRow("trailing space makes no special character") << "Abcdef1 " << "At least 8 characters";
-  QTest::newRow("padded, still short of a special") << " Abcdef12 " << "Include a special character";
+  QTest::newRow("trailing space makes no special character") << "Abcdef1 "
+                                                             << "At least 8 characters";
+  QTest::newRow("padded, still short of a special") << " Abcdef12 "
+                                                    << "Include a special character";
   QTest::newRow("inner space is special") << "Abc def1" << kNone;
   QTest::newRow("policy met") << "Abcdef1!" << kNone;
 }
@@ -120,8 +144,9 @@ void AuthFormRulesTest::registrationSubmissionIsTrimmed() {
   in.password = in.confirmation = " Abcdef1! ";
   in.referralCode = "   ";
   in.phone = " 07911 123456 ";
-  QCOMPARE(AuthFormRules::registrationSubmission(in),
-           (RegistrationSubmission{"Ada", "Lovelace", "ada@example.com", "Abcdef1!", std::nullopt, "GB", "+4407911123456"}));
+  QCOMPARE(
+      AuthFormRules::registrationSubmission(in),
+      (RegistrationSubmission{"Ada", "Lovelace", "ada@example.com", "Abcdef1!", std::nullopt, "GB", "+4407911123456"}));
   in.referralCode = " REF1 ";
   in.countryCode = "CA";
   in.phone = "555-123-4567";
@@ -136,15 +161,22 @@ void AuthFormRulesTest::resetEmail_data() {
   QTest::addColumn<QString>("error");
   QTest::addColumn<bool>("buttonEnabled");
   QTest::newRow("valid") << "ada.l-ove_1@mail.example.com" << kNone << true;
-  QTest::newRow("empty") << "" << "Email is required" << false;
-  QTest::newRow("last label of 5") << "ada@example.cloud" << "Enter a valid email address" << true;
+  QTest::newRow("empty") << ""
+                         << "Email is required" << false;
+  QTest::newRow("last label of 5") << "ada@example.cloud"
+                                   << "Enter a valid email address" << true;
   QTest::newRow("last label of 4") << "ada@example.info" << kNone << true;
-  QTest::newRow("plus before @") << "ada+x@example.com" << "Enter a valid email address" << true;
-  QTest::newRow("leading space") << " ada@example.com" << "Enter a valid email address" << true;
-  QTest::newRow("trailing space") << "ada@example.com " << "Enter a valid email address" << true;
-  QTest::newRow("trailing newline") << "ada@example.com\n" << "Enter a valid email address" << true;
+  QTest::newRow("plus before @") << "ada+x@example.com"
+                                 << "Enter a valid email address" << true;
+  QTest::newRow("leading space") << " ada@example.com"
+                                 << "Enter a valid email address" << true;
+  QTest::newRow("trailing space") << "ada@example.com "
+                                  << "Enter a valid email address" << true;
+  QTest::newRow("trailing newline") << "ada@example.com\n"
+                                    << "Enter a valid email address" << true;
   QTest::newRow("non-ASCII letter") << QString::fromUtf8("adé@example.com") << "Enter a valid email address" << true;
-  QTest::newRow("only spaces") << "   " << "Enter a valid email address" << false;
+  QTest::newRow("only spaces") << "   "
+                               << "Enter a valid email address" << false;
 }
 
 void AuthFormRulesTest::resetEmail() {

@@ -35,7 +35,8 @@ QString cacheFailureOf(QCoro::Task<T>&& task) {
   return QStringLiteral("<no exception>");
 }
 
-const Json kUser = {{"id", "u-1"}, {"email", "ada@example.com"}, {"firstName", "Ada"}, {"createdAt", "2024-01-02T03:04:05.000Z"}};
+const Json kUser = {
+    {"id", "u-1"}, {"email", "ada@example.com"}, {"firstName", "Ada"}, {"createdAt", "2024-01-02T03:04:05.000Z"}};
 
 }  // namespace
 
@@ -165,7 +166,7 @@ void AuthLocalDataSourceTest::sessionSurvivesRestart() {
   QVERIFY(raw.open(QIODevice::ReadOnly));
   const QByteArray bytes = raw.readAll();
   for (const QByteArray& secret : {QByteArray("eyJhbGciOiJIUzI1NiJ9"), QByteArray("signature-part"),
-                                  QByteArray("csrf-value"), QByteArray("session-value")}) {
+                                   QByteArray("csrf-value"), QByteArray("session-value")}) {
     QVERIFY2(!bytes.contains(secret), secret.constData());
   }
 }

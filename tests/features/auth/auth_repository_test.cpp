@@ -17,8 +17,8 @@
 #include "features/auth/domain/usecases/forgot_password_usecase.h"
 #include "features/auth/domain/usecases/get_cached_user_usecase.h"
 #include "features/auth/domain/usecases/login_usecase.h"
-#include "features/auth/domain/usecases/logout_usecase.h"
 #include "features/auth/domain/usecases/login_with_google_usecase.h"
+#include "features/auth/domain/usecases/logout_usecase.h"
 #include "features/auth/domain/usecases/register_usecase.h"
 #include "injection/auth_registrations.h"
 #include "injection/service_registry.h"
@@ -54,19 +54,24 @@ struct Auth {
 QString outcome(const Result<UserEntity>& result) {
   if (result) return QStringLiteral("ok %1 %2").arg(result->id, result->role.value_or("none"));
   static const QHash<Failure::Kind, QString> names = {
-      {Failure::Kind::Auth, "Auth"},         {Failure::Kind::Server, "Server"},
-      {Failure::Kind::Network, "Network"},   {Failure::Kind::Validation, "Validation"},
-      {Failure::Kind::Cache, "Cache"},       {Failure::Kind::Unauthorized, "Unauthorized"}};
+      {Failure::Kind::Auth, "Auth"},       {Failure::Kind::Server, "Server"},
+      {Failure::Kind::Network, "Network"}, {Failure::Kind::Validation, "Validation"},
+      {Failure::Kind::Cache, "Cache"},     {Failure::Kind::Unauthorized, "Unauthorized"}};
   return names.value(result.error().kind(), "Other") + QStringLiteral(": ") + result.error().message();
 }
 
 Json cookies(const QString& token, std::optional<QString> sessionId = QStringLiteral("sid"),
              std::optional<QString> csrf = QStringLiteral("csrf")) {
-  return Json{{"accessToken", json::toStd(token)}, {"sessionId", json::orNull(sessionId)}, {"csrfToken", json::orNull(csrf)}};
+  return Json{
+      {"accessToken", json::toStd(token)}, {"sessionId", json::orNull(sessionId)}, {"csrfToken", json::orNull(csrf)}};
 }
 
-bool signedIn(const Result<bool>& r) { return r && *r; }
-bool signedOut(const Result<bool>& r) { return r && !*r; }
+bool signedIn(const Result<bool>& r) {
+  return r && *r;
+}
+bool signedOut(const Result<bool>& r) {
+  return r && !*r;
+}
 
 const QString kToken42 = fixtures::token(R"({"sub":{"id":"42","role":2}})");
 
@@ -80,37 +85,44 @@ void AuthRepositoryTest::loginAnswers_data() {
   const Json user = fixtures::userJson();
   QTest::newRow("two-factor") << 200 << text({{"id", "u1"}, {"twoFactor", {{"enabled", true}, {"type", "EMAIL"}}}})
                               << "Auth: 2FA required for user u1 with type EMAIL";
-  QTest::newRow("two-factor without names") << 200 << text({{"twoFactor", {{"enabled", true}}}})
-                                            << "Auth: 2FA required for user null with type null";
+  QTest::newRow("two-factor without names")
+      << 200 << text({{"twoFactor", {{"enabled", true}}}}) << "Auth: 2FA required for user null with type null";
   QTest::newRow("two-factor off") << 200 << text({{"twoFactor", {{"enabled", false}}}, {"user", user}}) << "ok u1 2";
   QTest::newRow("cookies and message") << 200 << text({{"cookies", cookies(kToken42)}, {"message", "Signed in"}})
                                        << "ok 42 2";
-  QTest::newRow("cookies without message") << 200 << text({{"cookies", cookies(kToken42)}, {"user", user}})
-                                           << "ok u1 2";
+  QTest::newRow("cookies without message")
+      << 200 << text({{"cookies", cookies(kToken42)}, {"user", user}}) << "ok u1 2";
   QTest::newRow("cookies without message or user")
       << 200 << text({{"cookies", cookies(kToken42)}})
       << "Server: Login failed: FormatException: Unexpected response format from login API";
   QTest::newRow("user object") << 200 << text({{"user", user}}) << "ok u1 2";
   QTest::newRow("user not an object") << 200 << text({{"user", "u1"}}) << "Server: Unexpected error during login";
-  QTest::newRow("answer not an object") << 200 << "\"welcome\"" << "Server: Unexpected error during login";
+  QTest::newRow("answer not an object") << 200 << "\"welcome\""
+                                        << "Server: Unexpected error during login";
   QTest::newRow("claims of length 4n+1")
-      << 200 << text({{"cookies", cookies(fixtures::token(R"({"userId":"ab"})").replace(".sig", "A.sig"))}, {"message", "m"}})
+      << 200
+      << text({{"cookies", cookies(fixtures::token(R"({"userId":"ab"})").replace(".sig", "A.sig"))}, {"message", "m"}})
       << "ok unknown 0";
   QTest::newRow("claims with userId only")
       << 200 << text({{"cookies", cookies(fixtures::token(R"({"userId":"7"})"))}, {"message", "m"}}) << "ok 7 0";
-  QTest::newRow("numeric id claim")
-      << 200 << text({{"cookies", cookies(fixtures::token(R"({"userId":7})"))}, {"message", "m"}})
-      << "Server: Unexpected error during login";
+  QTest::newRow("numeric id claim") << 200
+                                    << text(
+                                           {{"cookies", cookies(fixtures::token(R"({"userId":7})"))}, {"message", "m"}})
+                                    << "Server: Unexpected error during login";
   QTest::newRow("cookies without token") << 200 << text({{"cookies", {{"sessionId", "s"}}}, {"message", "m"}})
                                          << "Server: Unexpected error during login";
   QTest::newRow("status 201") << 201 << text({{"user", user}}) << "Server: Login failed";
   QTest::newRow("401 with message") << 401 << text({{"message", "Invalid email or password"}})
                                     << "Auth: Invalid email or password";
-  QTest::newRow("401 without message") << 401 << "{}" << "Auth: Unauthorized access";
-  QTest::newRow("403") << 403 << "{}" << "Auth: Access forbidden";
+  QTest::newRow("401 without message") << 401 << "{}"
+                                       << "Auth: Unauthorized access";
+  QTest::newRow("403") << 403 << "{}"
+                       << "Auth: Access forbidden";
   QTest::newRow("400") << 400 << text({{"message", "Email is required"}}) << "Validation: Email is required";
-  QTest::newRow("404") << 404 << "{}" << "Server: Login failed: NotFoundException: Resource not found";
-  QTest::newRow("500") << 500 << "{}" << "Server: Internal server error";
+  QTest::newRow("404") << 404 << "{}"
+                       << "Server: Login failed: NotFoundException: Resource not found";
+  QTest::newRow("500") << 500 << "{}"
+                       << "Server: Internal server error";
 }
 
 void AuthRepositoryTest::loginAnswers() {
@@ -149,7 +161,8 @@ void AuthRepositoryTest::cookieLoginStoresTheSession() {
   // The next request carries the stored session.
   auth.backend.server.on("POST", "/api/auth/reset", Reply::json({{"message", "sent"}}));
   QVERIFY(test::await(auth.repository->requestPasswordReset("ada@example.com")));
-  QCOMPARE(auth.backend.server.requestsTo("/api/auth/reset").at(0).header("authorization"), "Bearer " + kToken42.toUtf8());
+  QCOMPARE(auth.backend.server.requestsTo("/api/auth/reset").at(0).header("authorization"),
+           "Bearer " + kToken42.toUtf8());
 
   // Without a session id or CSRF token, empty texts are stored.
   auth.backend.server.on("POST", kLoginPath,
@@ -182,9 +195,18 @@ void AuthRepositoryTest::registrationBody_data() {
   QTest::addColumn<QString>("country");
   QTest::addColumn<QString>("phone");
   QTest::addColumn<QString>("extraKeys");
-  QTest::newRow("nothing optional") << "-" << "" << "" << "";
-  QTest::newRow("all given") << "R1" << "gb" << "+447700900123" << R"("ref":"R1","country":"GB","phone":"+447700900123")";
-  QTest::newRow("country only") << "-" << "us" << "" << R"("country":"US")";
+  QTest::newRow("nothing optional") << "-"
+                                    << ""
+                                    << ""
+                                    << "";
+  QTest::newRow("all given") << "R1"
+                             << "gb"
+                             << "+447700900123"
+                             << R"("ref":"R1","country":"GB","phone":"+447700900123")";
+  QTest::newRow("country only") << "-"
+                                << "us"
+                                << ""
+                                << R"("country":"US")";
 }
 
 void AuthRepositoryTest::registrationBody() {
@@ -195,7 +217,8 @@ void AuthRepositoryTest::registrationBody() {
   Auth auth;
   auth.backend.server.on("POST", kRegisterPath, Reply::json({{"user", fixtures::userJson()}}));
   const std::optional<QString> referral = ref == "-" ? std::nullopt : std::optional(ref);
-  QVERIFY(test::await(auth.repository->registerUser("Ada", "Lovelace", "ada@example.com", "pw", referral, country, phone)));
+  QVERIFY(
+      test::await(auth.repository->registerUser("Ada", "Lovelace", "ada@example.com", "pw", referral, country, phone)));
   QString expected = R"({"firstName":"Ada","lastName":"Lovelace","email":"ada@example.com","password":"pw")";
   if (!extraKeys.isEmpty()) expected += "," + extraKeys;
   expected += "}";
@@ -210,9 +233,12 @@ void AuthRepositoryTest::registrationAnswers_data() {
   QTest::newRow("cookies without message") << 200 << text({{"cookies", cookies(kToken42)}}) << "ok 42 2 Ada Lovelace";
   QTest::newRow("user") << 200 << text({{"user", fixtures::userJson()}}) << "ok u1 2 Ada Lovelace";
   QTest::newRow("message only") << 200 << text({{"message", "Check your inbox"}}) << "Server: Check your inbox";
-  QTest::newRow("empty answer") << 200 << "{}" << "Server: Registration completed but no account was returned";
-  QTest::newRow("status 201") << 201 << "{}" << "Server: Registration failed";
-  QTest::newRow("403") << 403 << "{}" << "Server: Registration failed: ForbiddenException: Access forbidden";
+  QTest::newRow("empty answer") << 200 << "{}"
+                                << "Server: Registration completed but no account was returned";
+  QTest::newRow("status 201") << 201 << "{}"
+                              << "Server: Registration failed";
+  QTest::newRow("403") << 403 << "{}"
+                       << "Server: Registration failed: ForbiddenException: Access forbidden";
   QTest::newRow("422") << 422 << text({{"message", "Email taken"}, {"errors", {{"email", "taken"}}}})
                        << "Validation: Email taken";
   QTest::newRow("broken user") << 200 << text({{"user", {{"id", "u1"}}}})
@@ -225,7 +251,8 @@ void AuthRepositoryTest::registrationAnswers() {
   QFETCH(QString, expected);
   Auth auth;
   auth.backend.server.on("POST", kRegisterPath, test::jsonText(status, answer));
-  const auto result = test::await(auth.repository->registerUser("Ada", "Lovelace", "ada@example.com", "pw", {}, "", ""));
+  const auto result =
+      test::await(auth.repository->registerUser("Ada", "Lovelace", "ada@example.com", "pw", {}, "", ""));
   QString got = outcome(result);
   if (result) got += QStringLiteral(" %1 %2").arg(result->firstName, result->lastName);
   QCOMPARE(got, expected);
@@ -260,7 +287,8 @@ void AuthRepositoryTest::logoutWithBackendDownClearsEverything() {
   test::await(auth.local->cacheUser(UserModel::fromJson(fixtures::userJson())));
   auth.secureValues().insert("cached_profile_data", "{}");
   QVERIFY(test::await(auth.repository->logout()));
-  for (auto key : {"access_token", "refresh_token", "session_id", "csrf_token"}) QVERIFY(!auth.secureValues().contains(key));
+  for (auto key : {"access_token", "refresh_token", "session_id", "csrf_token"})
+    QVERIFY(!auth.secureValues().contains(key));
   QVERIFY(!auth.preferences->containsKey("user_data"));
   QVERIFY(signedOut(test::await(auth.repository->isAuthenticated())));
   QCOMPARE(auth.remote->session(), AuthSession{});
@@ -273,7 +301,8 @@ void AuthRepositoryTest::userRecordKeepsNoSecretAndSurvivesRestart() {
   auto keys = std::make_shared<InMemoryKeyProvider>();
   UserEntity firstUser;
   {
-    Auth auth(std::make_shared<EncryptedFileStore>(securePath, keys), std::make_shared<FilePreferencesStore>(prefsPath));
+    Auth auth(std::make_shared<EncryptedFileStore>(securePath, keys),
+              std::make_shared<FilePreferencesStore>(prefsPath));
     // A user record with a two-factor secret, after a cookie-style sign-in left the tokens.
     auth.backend.server.enqueue("POST", kLoginPath, Reply::json({{"cookies", cookies(kToken42)}, {"message", "ok"}}));
     auth.backend.server.enqueue("POST", kLoginPath, Reply::json({{"user", fixtures::userJson()}}));
@@ -292,7 +321,8 @@ void AuthRepositoryTest::userRecordKeepsNoSecretAndSurvivesRestart() {
     QVERIFY(record["twoFactor"]["enabled"] == false);
   }
   // A second start of the app, on the same files.
-  Auth restarted(std::make_shared<EncryptedFileStore>(securePath, keys), std::make_shared<FilePreferencesStore>(prefsPath));
+  Auth restarted(std::make_shared<EncryptedFileStore>(securePath, keys),
+                 std::make_shared<FilePreferencesStore>(prefsPath));
   QVERIFY(signedIn(test::await(restarted.repository->isAuthenticated())));
   auto cached = test::await(restarted.repository->getCachedUser());
   QVERIFY(cached && *cached);
@@ -313,7 +343,8 @@ void AuthRepositoryTest::signedInCheck() {
   Json noCreatedAt = fixtures::userJson();
   noCreatedAt.erase("createdAt");
   auth.preferences->setString("user_data", QString::fromStdString(noCreatedAt.dump()));
-  QCOMPARE(test::await(auth.repository->getCachedUser()).error().message(), QStringLiteral("Failed to get cached user"));
+  QCOMPARE(test::await(auth.repository->getCachedUser()).error().message(),
+           QStringLiteral("Failed to get cached user"));
   QCOMPARE(auth.backend.server.requests().size(), 0);
 }
 

@@ -265,7 +265,8 @@ void AuthScreensTest::registerValidatesOnSubmit() {
   QVERIFY(page.submitButton()->isActionEnabled());
   page.submit();
   QCOMPARE(asked.count(), 0);
-  QCOMPARE(page.boxOf(page.phoneField())->errorText(), std::optional<QString>("Enter a valid United Kingdom phone number"));
+  QCOMPARE(page.boxOf(page.phoneField())->errorText(),
+           std::optional<QString>("Enter a valid United Kingdom phone number"));
   QCOMPARE(page.boxOf(page.passwordField())->errorText(), std::optional<QString>("At least 8 characters"));
   QCOMPARE(page.boxOf(page.firstNameField())->errorText(), std::nullopt);
 
@@ -291,7 +292,8 @@ void AuthScreensTest::registerSendsNormalisedValues() {
   page.submitButton()->click();
   QCOMPARE(asked.count(), 1);
   const auto sent = asked.at(0).at(0).value<RegistrationSubmission>();
-  QCOMPARE(sent, (RegistrationSubmission{"Ada", "Lovelace", "ada@example.com", "Abcdef1!", std::nullopt, "GB", "+4407911123456"}));
+  QCOMPARE(sent, (RegistrationSubmission{"Ada", "Lovelace", "ada@example.com", "Abcdef1!", std::nullopt, "GB",
+                                         "+4407911123456"}));
 
   // United States and Canada share "+1"; the country sent stays the chosen one.
   page.selectCountry("CA");

@@ -44,25 +44,38 @@ void UserModelTest::writesKeysInOrderAndReadsBackEqual() {
 void UserModelTest::refusesBrokenRecords_data() {
   QTest::addColumn<QString>("key");
   QTest::addColumn<QString>("value");  // JSON text; empty removes the key
-  QTest::newRow("no id") << "id" << "";
-  QTest::newRow("numeric id") << "id" << "7";
-  QTest::newRow("no createdAt") << "createdAt" << "";
-  QTest::newRow("bad createdAt") << "createdAt" << "\"yesterday\"";
-  QTest::newRow("bad emailVerifiedAt") << "emailVerifiedAt" << "\"soon\"";
-  QTest::newRow("flag as text") << "emailVerified" << "\"true\"";
-  QTest::newRow("null status") << "status" << "null";
-  QTest::newRow("numeric phone") << "phone" << "5550100";
-  QTest::newRow("two-factor without enabled") << "twoFactor" << R"({"id":"t","userId":"u1","type":"EMAIL"})";
-  QTest::newRow("two-factor as text") << "twoFactor" << "\"on\"";
-  QTest::newRow("author without status") << "author" << R"({"id":"a1"})";
+  QTest::newRow("no id") << "id"
+                         << "";
+  QTest::newRow("numeric id") << "id"
+                              << "7";
+  QTest::newRow("no createdAt") << "createdAt"
+                                << "";
+  QTest::newRow("bad createdAt") << "createdAt"
+                                 << "\"yesterday\"";
+  QTest::newRow("bad emailVerifiedAt") << "emailVerifiedAt"
+                                       << "\"soon\"";
+  QTest::newRow("flag as text") << "emailVerified"
+                                << "\"true\"";
+  QTest::newRow("null status") << "status"
+                               << "null";
+  QTest::newRow("numeric phone") << "phone"
+                                 << "5550100";
+  QTest::newRow("two-factor without enabled") << "twoFactor"
+                                              << R"({"id":"t","userId":"u1","type":"EMAIL"})";
+  QTest::newRow("two-factor as text") << "twoFactor"
+                                      << "\"on\"";
+  QTest::newRow("author without status") << "author"
+                                         << R"({"id":"a1"})";
 }
 
 void UserModelTest::refusesBrokenRecords() {
   QFETCH(QString, key);
   QFETCH(QString, value);
   Json j = fixtures::userJson();
-  if (value.isEmpty()) j.erase(key.toStdString());
-  else j[key.toStdString()] = json::parse(value.toStdString());
+  if (value.isEmpty())
+    j.erase(key.toStdString());
+  else
+    j[key.toStdString()] = json::parse(value.toStdString());
   QVERIFY_THROWS_EXCEPTION(json::TypeError, UserModel::fromJson(j));
 }
 
@@ -89,24 +102,44 @@ void TokenClaimsTest::claims_data() {
   QTest::addColumn<QString>("id");    // JSON text of the id claim
   QTest::addColumn<QString>("role");  // JSON text of the role claim
   using fixtures::token;
-  QTest::newRow("sub object") << token(R"({"sub":{"id":"42","role":2}})") << "\"42\"" << "2";
-  QTest::newRow("sub without role") << token(R"({"sub":{"id":"42"}})") << "\"42\"" << "0";
-  QTest::newRow("sub without id") << token(R"({"sub":{"role":"admin"}})") << "\"\"" << "\"admin\"";
-  QTest::newRow("userId only") << token(R"({"userId":"7"})") << "\"7\"" << "0";
-  QTest::newRow("id fallback") << token(R"({"id":"9","role":1})") << "\"9\"" << "1";
-  QTest::newRow("sub as text") << token(R"({"sub":"s","userId":"7"})") << "\"7\"" << "0";
-  QTest::newRow("numeric id") << token(R"({"userId":7})") << "7" << "0";
-  QTest::newRow("no claims") << token(R"({})") << "\"\"" << "0";
+  QTest::newRow("sub object") << token(R"({"sub":{"id":"42","role":2}})") << "\"42\""
+                              << "2";
+  QTest::newRow("sub without role") << token(R"({"sub":{"id":"42"}})") << "\"42\""
+                                    << "0";
+  QTest::newRow("sub without id") << token(R"({"sub":{"role":"admin"}})") << "\"\""
+                                  << "\"admin\"";
+  QTest::newRow("userId only") << token(R"({"userId":"7"})") << "\"7\""
+                               << "0";
+  QTest::newRow("id fallback") << token(R"({"id":"9","role":1})") << "\"9\""
+                               << "1";
+  QTest::newRow("sub as text") << token(R"({"sub":"s","userId":"7"})") << "\"7\""
+                               << "0";
+  QTest::newRow("numeric id") << token(R"({"userId":7})") << "7"
+                              << "0";
+  QTest::newRow("no claims") << token(R"({})") << "\"\""
+                             << "0";
   // Payloads of every padding remainder that can occur.
-  QTest::newRow("remainder 2") << token(R"({"userId":"abc"})") << "\"abc\"" << "0";
-  QTest::newRow("remainder 3") << token(R"({"userId":"a"})") << "\"a\"" << "0";
-  QTest::newRow("remainder 0") << token(R"({"userId":"ab"})") << "\"ab\"" << "0";
-  QTest::newRow("length 4n+1") << token(R"({"userId":"ab"})").replace(".sig", "A.sig") << "\"unknown\"" << "0";
-  QTest::newRow("two parts") << "a.b" << "\"unknown\"" << "0";
-  QTest::newRow("four parts") << token(R"({"userId":"a"})") + ".x" << "\"unknown\"" << "0";
-  QTest::newRow("not json") << token("not json") << "\"unknown\"" << "0";
-  QTest::newRow("json list") << token("[1,2]") << "\"unknown\"" << "0";
-  QTest::newRow("bad base64") << "h.!!!!.s" << "\"unknown\"" << "0";
+  QTest::newRow("remainder 2") << token(R"({"userId":"abc"})") << "\"abc\""
+                               << "0";
+  QTest::newRow("remainder 3") << token(R"({"userId":"a"})") << "\"a\""
+                               << "0";
+  QTest::newRow("remainder 0") << token(R"({"userId":"ab"})") << "\"ab\""
+                               << "0";
+  QTest::newRow("length 4n+1") << token(R"({"userId":"ab"})").replace(".sig", "A.sig") << "\"unknown\""
+                               << "0";
+  QTest::newRow("two parts") << "a.b"
+                             << "\"unknown\""
+                             << "0";
+  QTest::newRow("four parts") << token(R"({"userId":"a"})") + ".x"
+                              << "\"unknown\""
+                              << "0";
+  QTest::newRow("not json") << token("not json") << "\"unknown\""
+                            << "0";
+  QTest::newRow("json list") << token("[1,2]") << "\"unknown\""
+                             << "0";
+  QTest::newRow("bad base64") << "h.!!!!.s"
+                              << "\"unknown\""
+                              << "0";
 }
 
 void TokenClaimsTest::claims() {

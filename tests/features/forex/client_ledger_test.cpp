@@ -22,13 +22,17 @@ void ClientLedgerTest::visibility_data() {
   QTest::newRow("bonus REMOVE with positive amount")
       << QByteArray(R"({"type": "BONUS", "amount": 20, "metadata": {"operation": "REMOVE"}})") << false;
   QTest::newRow("bonus SUBTRACT") << QByteArray(R"({"type": "BONUS", "amount": 20,
-      "metadata": {"operation": "SUBTRACT"}})") << false;
+      "metadata": {"operation": "SUBTRACT"}})")
+                                  << false;
   QTest::newRow("credit up by 0.005") << QByteArray(R"({"type": "CREDIT", "amount": 1,
-      "metadata": {"oldCredit": 100, "newCredit": 100.005}})") << false;
+      "metadata": {"oldCredit": 100, "newCredit": 100.005}})")
+                                      << false;
   QTest::newRow("credit up by 0.01") << QByteArray(R"({"type": "CREDIT", "amount": 1,
-      "metadata": {"previousCredit": "100", "newCredit": "100.01"}})") << true;
+      "metadata": {"previousCredit": "100", "newCredit": "100.01"}})")
+                                     << true;
   QTest::newRow("bonus decrease") << QByteArray(R"({"type": "BONUS", "amount": 5,
-      "metadata": {"oldBonus": 50, "newBonus": 45}})") << false;
+      "metadata": {"oldBonus": 50, "newBonus": 45}})")
+                                  << false;
   QTest::newRow("bonus with positive amount") << QByteArray(R"({"type": "BONUS", "amount": 10})") << true;
   QTest::newRow("bonus with unreadable amount") << QByteArray(R"({"type": "BONUS", "amount": "n/a"})") << true;
   QTest::newRow("bonus without amount") << QByteArray(R"({"type": "BONUS"})") << true;
@@ -39,28 +43,36 @@ void ClientLedgerTest::visibility_data() {
   QTest::newRow("bonus described as removal") << QByteArray(R"({"type": "BONUS", "amount": 10,
       "description": "Bonus Removal"})") << false;
   QTest::newRow("credit edited") << QByteArray(R"({"type": "CREDIT", "amount": 10,
-      "description": "Credit edited by desk"})") << false;
+      "description": "Credit edited by desk"})")
+                                 << false;
   QTest::newRow("credit word is not an edit") << QByteArray(R"({"type": "CREDIT", "amount": 10,
       "description": "Welcome credit"})") << true;
   QTest::newRow("lower-case type is not bonus") << QByteArray(R"({"type": "bonus_x", "amount": -1})") << true;
   // Balance adjustments.
   QTest::newRow("adjustment ADD with description") << QByteArray(R"({"type": "DEPOSIT", "amount": 5,
-      "description": "Goodwill", "metadata": {"isBalanceAdjustment": true, "operation": "ADD"}})") << true;
+      "description": "Goodwill", "metadata": {"isBalanceAdjustment": true, "operation": "ADD"}})")
+                                                   << true;
   QTest::newRow("adjustment ADD without description") << QByteArray(R"({"type": "DEPOSIT", "amount": 5,
-      "description": "  ", "metadata": {"isBalanceAdjustment": true, "operation": "ADD"}})") << false;
+      "description": "  ", "metadata": {"isBalanceAdjustment": true, "operation": "ADD"}})")
+                                                      << false;
   QTest::newRow("adjustment decrease") << QByteArray(R"({"type": "DEPOSIT", "description": "Fix",
-      "metadata": {"type": "balance", "previousBalance": 500, "newBalance": 400}})") << false;
+      "metadata": {"type": "balance", "previousBalance": 500, "newBalance": 400}})")
+                                       << false;
   QTest::newRow("adjustment increase") << QByteArray(R"({"type": "DEPOSIT", "description": "Fix",
-      "metadata": {"type": "BALANCE", "oldBalance": 400, "newBalance": 500}})") << true;
+      "metadata": {"type": "BALANCE", "oldBalance": 400, "newBalance": 500}})")
+                                       << true;
   QTest::newRow("adjustment SUBTRACT") << QByteArray(R"({"type": "DEPOSIT", "description": "Fix",
-      "metadata": {"isBalanceAdjustment": true, "operation": "subtract"}})") << false;
+      "metadata": {"isBalanceAdjustment": true, "operation": "subtract"}})")
+                                       << false;
   QTest::newRow("adjustment flag as text does not count") << QByteArray(R"({"type": "DEPOSIT", "amount": 5,
       "metadata": {"isBalanceAdjustment": "true"}})") << true;
   // Metadata sent as JSON text.
   QTest::newRow("metadata as JSON text") << QByteArray(R"({"type": "BONUS", "amount": 10,
-      "metadata": "{\"operation\": \"REMOVE\"}"})") << false;
+      "metadata": "{\"operation\": \"REMOVE\"}"})")
+                                         << false;
   QTest::newRow("metadata not JSON") << QByteArray(R"({"type": "BONUS", "amount": 10,
-      "metadata": "operation=REMOVE"})") << true;
+      "metadata": "operation=REMOVE"})")
+                                     << true;
 }
 
 void ClientLedgerTest::visibility() {
@@ -77,17 +89,17 @@ void ClientLedgerTest::classification_data() {
   QTest::newRow("bonus type") << QByteArray(R"({"type": "BONUS_ADD"})") << ClientLedgerKind::bonus;
   QTest::newRow("bonus word") << QByteArray(R"({"type": "DEPOSIT", "description": "Welcome Bonus!"})")
                               << ClientLedgerKind::bonus;
-  QTest::newRow("bonuses is not the word") << QByteArray(R"({"type": "DEPOSIT", "description": "bonuses"})")
-                                           << ClientLedgerKind::deposit;
+  QTest::newRow("bonuses is not the word")
+      << QByteArray(R"({"type": "DEPOSIT", "description": "bonuses"})") << ClientLedgerKind::deposit;
   QTest::newRow("credit type") << QByteArray(R"({"type": "credit"})") << ClientLedgerKind::credit;
   QTest::newRow("credit word") << QByteArray(R"({"type": "X", "description": "credit line"})")
                                << ClientLedgerKind::credit;
-  QTest::newRow("withdrawal request") << QByteArray(R"({"type": "WITHDRAW_REQUEST"})")
-                                      << ClientLedgerKind::withdrawal;
+  QTest::newRow("withdrawal request") << QByteArray(R"({"type": "WITHDRAW_REQUEST"})") << ClientLedgerKind::withdrawal;
   QTest::newRow("admin deposit") << QByteArray(R"({"type": "DEPOSIT", "description": "admin balance  adjustment"})")
                                  << ClientLedgerKind::other;
   QTest::newRow("balance adjustment deposit") << QByteArray(R"({"type": "DEPOSIT",
-      "metadata": "{\"isBalanceAdjustment\": true}"})") << ClientLedgerKind::other;
+      "metadata": "{\"isBalanceAdjustment\": true}"})")
+                                              << ClientLedgerKind::other;
   QTest::newRow("deposit") << QByteArray(R"({"type": "FIAT_DEPOSIT"})") << ClientLedgerKind::deposit;
   QTest::newRow("transfer in") << QByteArray(R"({"type": "transfer_in"})") << ClientLedgerKind::deposit;
   QTest::newRow("transfer out") << QByteArray(R"({"type": "TRANSFER_OUT"})") << ClientLedgerKind::other;

@@ -120,8 +120,8 @@ void ForexCalculationsTest::requiredMargin_data() {
   QTest::newRow("EURUSD 0.1 at 1.1") << 100 << "EURUSD" << OptDouble() << 100000.0 << 0.1 << 1.1 << 110.0;
   QTest::newRow("EURJPY with USDJPY") << 100 << "EURJPY" << OptDouble(150) << 100000.0 << 1.0 << 160.0 << 1066.67;
   QTest::newRow("EURJPY default rate") << 100 << "EURJPY" << OptDouble() << 100000.0 << 1.0 << 160.0 << 1066.67;
-  QTest::newRow("EURJPY zero rate -> default") << 100 << "EUR/JPY" << OptDouble(0) << 100000.0 << 1.0 << 160.0
-                                               << 1066.67;
+  QTest::newRow("EURJPY zero rate -> default")
+      << 100 << "EUR/JPY" << OptDouble(0) << 100000.0 << 1.0 << 160.0 << 1066.67;
   QTest::newRow("gold, no conversion") << 200 << "XAUUSD" << OptDouble() << 100.0 << 0.5 << 2000.0 << 500.0;
   QTest::newRow("index, quote USD") << 10 << "US30" << OptDouble() << 1.0 << 2.0 << 39000.0 << 7800.0;
   QTest::newRow("0 lots") << 100 << "EURUSD" << OptDouble() << 100000.0 << 0.0 << 1.1 << 0.0;
@@ -192,14 +192,22 @@ void ForexCalculationsTest::closedPnl_data() {
   QTest::addColumn<double>("exit");
   QTest::addColumn<double>("lots");
   QTest::addColumn<double>("pnl");
-  QTest::newRow("buy EURUSD") << "BUY" << "EURUSD" << 1.2 << 1.21 << 1.0 << 1000.0;
-  QTest::newRow("sell lower case") << "sell" << "EURUSD" << 1.1 << 1.105 << 0.1 << -50.0;
-  QTest::newRow("sell gold") << "SELL" << "XAUUSD" << 2000.0 << 1990.0 << 0.5 << 500.0;
-  QTest::newRow("buy BTCUSD contract 1") << "BUY" << "BTCUSD" << 60000.0 << 61000.0 << 0.1 << 100.0;
-  QTest::newRow("equal prices") << "BUY" << "EURUSD" << 1.1 << 1.1 << 1.0 << 0.0;
-  QTest::newRow("no entry") << "BUY" << "EURUSD" << 0.0 << 1.1 << 1.0 << 0.0;
-  QTest::newRow("no exit") << "BUY" << "EURUSD" << 1.1 << 0.0 << 1.0 << 0.0;
-  QTest::newRow("no lots") << "BUY" << "EURUSD" << 1.1 << 1.2 << 0.0 << 0.0;
+  QTest::newRow("buy EURUSD") << "BUY"
+                              << "EURUSD" << 1.2 << 1.21 << 1.0 << 1000.0;
+  QTest::newRow("sell lower case") << "sell"
+                                   << "EURUSD" << 1.1 << 1.105 << 0.1 << -50.0;
+  QTest::newRow("sell gold") << "SELL"
+                             << "XAUUSD" << 2000.0 << 1990.0 << 0.5 << 500.0;
+  QTest::newRow("buy BTCUSD contract 1") << "BUY"
+                                         << "BTCUSD" << 60000.0 << 61000.0 << 0.1 << 100.0;
+  QTest::newRow("equal prices") << "BUY"
+                                << "EURUSD" << 1.1 << 1.1 << 1.0 << 0.0;
+  QTest::newRow("no entry") << "BUY"
+                            << "EURUSD" << 0.0 << 1.1 << 1.0 << 0.0;
+  QTest::newRow("no exit") << "BUY"
+                           << "EURUSD" << 1.1 << 0.0 << 1.0 << 0.0;
+  QTest::newRow("no lots") << "BUY"
+                           << "EURUSD" << 1.1 << 1.2 << 0.0 << 0.0;
 }
 
 void ForexCalculationsTest::closedPnl() {
@@ -218,13 +226,20 @@ void ForexCalculationsTest::historyClosedPositions_data() {
   QTest::addColumn<QString>("symbol");
   QTest::addColumn<double>("lots");
   QTest::addColumn<bool>("listed");
-  QTest::newRow("filled, 0 lots") << "FILLED" << "EURUSD" << 0.0 << false;
-  QTest::newRow("closed, blank symbol") << "closed" << " " << 0.5 << false;
-  QTest::newRow("filled with blank") << "filled " << "EURUSD" << 0.5 << true;
-  QTest::newRow("closed") << "CLOSED" << "XAUUSD" << 0.1 << true;
-  QTest::newRow("open") << "OPEN" << "EURUSD" << 0.5 << false;
-  QTest::newRow("cancelled") << "Cancelled" << "EURUSD" << 0.5 << false;
-  QTest::newRow("rejected") << "REJECTED" << "EURUSD" << 0.5 << false;
+  QTest::newRow("filled, 0 lots") << "FILLED"
+                                  << "EURUSD" << 0.0 << false;
+  QTest::newRow("closed, blank symbol") << "closed"
+                                        << " " << 0.5 << false;
+  QTest::newRow("filled with blank") << "filled "
+                                     << "EURUSD" << 0.5 << true;
+  QTest::newRow("closed") << "CLOSED"
+                          << "XAUUSD" << 0.1 << true;
+  QTest::newRow("open") << "OPEN"
+                        << "EURUSD" << 0.5 << false;
+  QTest::newRow("cancelled") << "Cancelled"
+                             << "EURUSD" << 0.5 << false;
+  QTest::newRow("rejected") << "REJECTED"
+                            << "EURUSD" << 0.5 << false;
 }
 
 void ForexCalculationsTest::historyClosedPositions() {

@@ -43,16 +43,22 @@ void ForexMarginAlertServiceTest::zones_data() {
   const QString call = QString::fromUtf8("Margin level %1% — add funds or reduce exposure.");
   const QString stop = QString::fromUtf8("Margin level %1% — positions may be closed automatically.");
   QTest::newRow("100 is a margin call") << std::optional(100.0) << "Margin call" << call.arg(100) << false;
-  QTest::newRow("100.01 is fine") << std::optional(100.01) << "" << "" << false;
+  QTest::newRow("100.01 is fine") << std::optional(100.01) << ""
+                                  << "" << false;
   QTest::newRow("50 is a margin call") << std::optional(50.0) << "Margin call" << call.arg(50) << false;
   QTest::newRow("20.01 is still a margin call") << std::optional(20.01) << "Margin call" << call.arg(20) << false;
   QTest::newRow("20 is a stop out") << std::optional(20.0) << "Stop out warning" << stop.arg(20) << true;
   QTest::newRow("12.5 rounds to 13") << std::optional(12.5) << "Stop out warning" << stop.arg(13) << true;
-  QTest::newRow("0 is no level") << std::optional(0.0) << "" << "" << false;
-  QTest::newRow("negative is no level") << std::optional(-5.0) << "" << "" << false;
-  QTest::newRow("infinite is no level") << std::optional(std::numeric_limits<double>::infinity()) << "" << "" << false;
-  QTest::newRow("NaN is no level") << std::optional(std::numeric_limits<double>::quiet_NaN()) << "" << "" << false;
-  QTest::newRow("missing") << std::optional<double>() << "" << "" << false;
+  QTest::newRow("0 is no level") << std::optional(0.0) << ""
+                                 << "" << false;
+  QTest::newRow("negative is no level") << std::optional(-5.0) << ""
+                                        << "" << false;
+  QTest::newRow("infinite is no level") << std::optional(std::numeric_limits<double>::infinity()) << ""
+                                        << "" << false;
+  QTest::newRow("NaN is no level") << std::optional(std::numeric_limits<double>::quiet_NaN()) << ""
+                                   << "" << false;
+  QTest::newRow("missing") << std::optional<double>() << ""
+                           << "" << false;
 }
 
 void ForexMarginAlertServiceTest::zones() {

@@ -111,8 +111,10 @@ void ForexModifyPositionFormTest::readLevel() {
   QFETCH(OptDouble, level);
   const auto read = ForexModifyPositionForm::readLevel(text);
   QCOMPARE(read.has_value(), valid);
-  if (valid) QCOMPARE(*read, level);
-  else QCOMPARE(read.error(), ForexModifyPositionForm::kInvalidLevel);
+  if (valid)
+    QCOMPARE(*read, level);
+  else
+    QCOMPARE(read.error(), ForexModifyPositionForm::kInvalidLevel);
 }
 
 void ForexModifyPositionFormTest::submitKeepsTyposAsErrors() {

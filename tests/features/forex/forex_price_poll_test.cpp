@@ -11,7 +11,9 @@ using namespace qv::test;
 
 namespace {
 
-Json row(const char* symbol, double bid, double ask) { return Json{{"symbol", symbol}, {"bid", bid}, {"ask", ask}}; }
+Json row(const char* symbol, double bid, double ask) {
+  return Json{{"symbol", symbol}, {"bid", bid}, {"ask", ask}};
+}
 
 // Starts the poll through the allowed-symbol path, which sends no backfill request.
 void startWithDefaults(ForexSocketHarness& h) {
@@ -31,15 +33,24 @@ bool waitForAnswers(ForexSocketHarness& h, int count) {
 void ForexPricePollTest::normalizesRowSymbols_data() {
   QTest::addColumn<QString>("row");
   QTest::addColumn<QString>("match");
-  QTest::newRow("slash") << "EUR/USD" << "EURUSD";
-  QTest::newRow("suffix after dot") << "eurusd.m" << "EURUSD";
-  QTest::newRow("extra capital") << "EURUSDM" << "EURUSD";
-  QTest::newRow("suffix after underscore") << " eurusd_i " << "EURUSD";
-  QTest::newRow("blanks") << "EUR USD" << "EURUSD";
-  QTest::newRow("long suffix") << "EURUSD.pro" << "";
-  QTest::newRow("other pair") << "GBPUSD" << "";
-  QTest::newRow("empty") << "" << "";
-  QTest::newRow("index") << "us30" << "US30";
+  QTest::newRow("slash") << "EUR/USD"
+                         << "EURUSD";
+  QTest::newRow("suffix after dot") << "eurusd.m"
+                                    << "EURUSD";
+  QTest::newRow("extra capital") << "EURUSDM"
+                                 << "EURUSD";
+  QTest::newRow("suffix after underscore") << " eurusd_i "
+                                           << "EURUSD";
+  QTest::newRow("blanks") << "EUR USD"
+                          << "EURUSD";
+  QTest::newRow("long suffix") << "EURUSD.pro"
+                               << "";
+  QTest::newRow("other pair") << "GBPUSD"
+                              << "";
+  QTest::newRow("empty") << ""
+                         << "";
+  QTest::newRow("index") << "us30"
+                         << "US30";
 }
 
 void ForexPricePollTest::normalizesRowSymbols() {
@@ -173,10 +184,12 @@ void ForexPricePollTest::timesOutAfter3500Ms() {
 
 void ForexPricePollTest::publishesMatchedRowsWithLocalTime() {
   ForexSocketHarness h;
-  h.server.on("GET", kTickerPath, backend::Reply::json(Json{
-      {"data", Json::array({row("EUR/USD", 1.1, 1.1002), row("gbpusd.m", 1.3, 1.3002), row("USDJPYM", 150, 150.02),
-                            row("AUDUSD.pro", 0.6, 0.6002), row("NZDUSD", 0, 0), row("XAGUSD", 30, 30.1),
-                            Json{{"symbol", "USDCAD"}, {"price", 1.35}, {"timestamp", 1'600'000'000}}})}}));
+  h.server.on(
+      "GET", kTickerPath,
+      backend::Reply::json(Json{
+          {"data", Json::array({row("EUR/USD", 1.1, 1.1002), row("gbpusd.m", 1.3, 1.3002), row("USDJPYM", 150, 150.02),
+                                row("AUDUSD.pro", 0.6, 0.6002), row("NZDUSD", 0, 0), row("XAGUSD", 30, 30.1),
+                                Json{{"symbol", "USDCAD"}, {"price", 1.35}, {"timestamp", 1'600'000'000}}})}}));
   QSignalSpy prices(h.service.get(), &ForexWebSocketService::pricesStream);
   startWithDefaults(h);
   QVERIFY(waitUntil([&] { return prices.size() == 4; }));
@@ -205,8 +218,10 @@ void ForexPricePollTest::recentSocketTickWinsOverRestRow() {
   QVERIFY(waitForAnswers(h, 1));
   // The next answer comes late; meanwhile the socket ticks EURUSD, and USDJPY
   // ticks with a refused quote (fresh, but nothing stored).
-  h.server.on("GET", kTickerPath, backend::Reply::json(Json{
-      {"data", Json::array({row("EURUSD", 1.1002, 1.1004), row("USDJPY", 150, 150.02), row("GBPUSD", 1.3, 1.3002)})}}).after(400));
+  h.server.on("GET", kTickerPath,
+              backend::Reply::json(Json{{"data", Json::array({row("EURUSD", 1.1002, 1.1004), row("USDJPY", 150, 150.02),
+                                                              row("GBPUSD", 1.3, 1.3002)})}})
+                  .after(400));
   QSignalSpy prices(h.service.get(), &ForexWebSocketService::pricesStream);
   h.clock.advance(900);
   QVERIFY(h.server.waitForRequests(2, 5000, kTickerPath));

@@ -14,10 +14,14 @@ using namespace qv;
 
 namespace {
 
-Json obj(const char* text) { return json::parse(text); }
+Json obj(const char* text) {
+  return json::parse(text);
+}
 
 // -1 encodes none in the tables below.
-double orMinusOne(const std::optional<double>& v) { return v.value_or(-1); }
+double orMinusOne(const std::optional<double>& v) {
+  return v.value_or(-1);
+}
 
 void compareNear(double actual, double expected) {
   QVERIFY2(std::abs(actual - expected) < 1e-9,
@@ -53,8 +57,10 @@ void ForexRecordsTest::accountDefaultsAndMt5_data() {
   QTest::addColumn<QByteArray>("raw");
   QTest::addColumn<QString>("mt5Status");
   QTest::addColumn<QString>("mt5Login");  // "-" for none
-  QTest::newRow("no mt5") << QByteArray(R"({})") << "NOT_REQUESTED" << "-";
-  QTest::newRow("mt5 not an object") << QByteArray(R"({"mt5": "x"})") << "NOT_REQUESTED" << "-";
+  QTest::newRow("no mt5") << QByteArray(R"({})") << "NOT_REQUESTED"
+                          << "-";
+  QTest::newRow("mt5 not an object") << QByteArray(R"({"mt5": "x"})") << "NOT_REQUESTED"
+                                     << "-";
   QTest::newRow("mt5 with login") << QByteArray(R"({"mt5": {"status": "ACTIVE", "login": 5012}})") << "ACTIVE"
                                   << "5012";
 }
@@ -116,9 +122,9 @@ void ForexRecordsTest::accountRoundTrip() {
   QVERIFY(!a.isDemo());
   const Json written = a.toJson();
   const auto keys = keysOf(written);
-  const std::vector<std::string> expected = {"id",    "accountId", "type",   "status",   "balance",
+  const std::vector<std::string> expected = {"id",     "accountId", "type",       "status",      "balance",
                                              "equity", "margin",    "freeMargin", "marginLevel", "bonus",
-                                             "credit", "currency",  "leverage", "groupId", "mt5"};
+                                             "credit", "currency",  "leverage",   "groupId",     "mt5"};
   QCOMPARE(keys, expected);
   QCOMPARE(QString::fromStdString(written["mt5"].dump()),
            QStringLiteral(R"({"status":"ACTIVE","login":"9001","server":"Demo-1"})"));
@@ -181,20 +187,21 @@ void ForexRecordsTest::positionProfit_data() {
   QTest::newRow("open: realised when no unrealised") << QByteArray(R"({"profit": 7})") << 7.0;
   QTest::newRow("open: none") << QByteArray(R"({})") << -999.0;
   QTest::newRow("open despite closedAt") << QByteArray(R"({"status": "OPEN", "closedAt": "2024-01-01T00:00:00Z",
-      "unrealizedPnl": 3, "realizedPnl": 9})") << 3.0;
+      "unrealizedPnl": 3, "realizedPnl": 9})")
+                                         << 3.0;
   QTest::newRow("closed: realised kept") << QByteArray(R"({"status": "CLOSED", "realizedPnl": 12.5})") << 12.5;
   const char* sell = R"({"status": "closed", "realizedPnl": 0, "entryPrice": 1.1000, "exitPrice": 1.1050,
       "lots": 0.1, "side": "SELL", "symbol": "%1"})";
   QTest::newRow("closed: EURUSD sell") << QString(sell).arg("EURUSD").toUtf8() << (1.1000 - 1.1050) * 0.1 * 100000;
   QTest::newRow("closed: XAGUSD uses 100") << QString(sell).arg("XAGUSD").toUtf8() << (1.1000 - 1.1050) * 0.1 * 100;
   QTest::newRow("closed: US30 uses 1") << QString(sell).arg("US30").toUtf8() << (1.1000 - 1.1050) * 0.1;
-  QTest::newRow("closed: BTCUSD counts as a pair") << QString(sell).arg("btcusd").toUtf8()
-                                                   << (1.1000 - 1.1050) * 0.1 * 100000;
+  QTest::newRow("closed: BTCUSD counts as a pair")
+      << QString(sell).arg("btcusd").toUtf8() << (1.1000 - 1.1050) * 0.1 * 100000;
   QTest::newRow("closed: buy from closePrice")
-      << QByteArray(R"({"status": "CLOSED", "openPrice": 2, "closePrice": 3, "size": 2, "symbol": "XAUUSD"})")
-      << 200.0;
+      << QByteArray(R"({"status": "CLOSED", "openPrice": 2, "closePrice": 3, "size": 2, "symbol": "XAUUSD"})") << 200.0;
   QTest::newRow("closed: no exit gives 0") << QByteArray(R"({"status": "CLOSED", "realizedPnl": 0,
-      "entryPrice": 1.1, "lots": 1, "symbol": "EURUSD"})") << 0.0;
+      "entryPrice": 1.1, "lots": 1, "symbol": "EURUSD"})")
+                                           << 0.0;
   QTest::newRow("closed: no profit keys gives 0") << QByteArray(R"({"status": "CLOSED"})") << 0.0;
 }
 
@@ -222,8 +229,7 @@ void ForexRecordsTest::positionDates() {
   QCOMPARE(fromMs.openedAt->toMSecsSinceEpoch(), 1'700'000'000'000LL);
   QCOMPARE(fromMs.openedAt->timeSpec(), Qt::LocalTime);
   // Numbers are milliseconds here, never seconds; numeric text is not a date.
-  QCOMPARE(ForexPosition::fromJson(obj(R"({"openTime": 1700000000})")).openedAt->toMSecsSinceEpoch(),
-           1'700'000'000LL);
+  QCOMPARE(ForexPosition::fromJson(obj(R"({"openTime": 1700000000})")).openedAt->toMSecsSinceEpoch(), 1'700'000'000LL);
   QVERIFY(!ForexPosition::fromJson(obj(R"({"openedAt": "1700000000000"})")).openedAt);
   QVERIFY(!ForexPosition::fromJson(obj(R"({"openedAt": "soon", "createdAt": "2024-01-01T00:00:00Z"})")).openedAt);
   const auto basic = ForexPosition::fromJson(obj(R"({"closeTime": "20231114T221320Z"})"));
@@ -239,9 +245,9 @@ void ForexRecordsTest::positionRoundTripAndKeyOrder() {
   const Json written = p.toJson();
   const auto keys = keysOf(written);
   const std::vector<std::string> expected = {
-      "id",     "accountId",     "symbol",         "side",            "lots",      "entryPrice", "openPrice",
-      "currentPrice", "unrealizedPnl", "profit",   "swap",            "commission", "stopLossPrice",
-      "takeProfitPrice", "exitPrice", "openedAt",  "closedAt",        "status",    "leverage"};
+      "id",           "accountId",     "symbol",   "side",   "lots",       "entryPrice",    "openPrice",
+      "currentPrice", "unrealizedPnl", "profit",   "swap",   "commission", "stopLossPrice", "takeProfitPrice",
+      "exitPrice",    "openedAt",      "closedAt", "status", "leverage"};
   QCOMPARE(keys, expected);
   QVERIFY(written["openPrice"] == written["entryPrice"]);
   QCOMPARE(written["openedAt"].get<std::string>(), std::string("2024-03-01T10:00:00.250Z"));
@@ -308,8 +314,7 @@ void ForexRecordsTest::orderDatesFallBack() {
   QCOMPARE(onlyCreated.openedAt, onlyCreated.createdAt);
   QCOMPARE(onlyCreated.openedAt->toMSecsSinceEpoch(), 1'700'000'000'000LL);
   // An unreadable first source falls back to the second one.
-  const auto fallback =
-      ForexOrder::fromJson(obj(R"({"createdAt": "bad", "openTime": 1700000000000, "closedAt": "bad",
+  const auto fallback = ForexOrder::fromJson(obj(R"({"createdAt": "bad", "openTime": 1700000000000, "closedAt": "bad",
           "closeTime": "2024-03-01T10:00:00Z", "opened": 1700000001000})"));
   QCOMPARE(fallback.createdAt->toMSecsSinceEpoch(), 1'700'000'000'000LL);
   QCOMPARE(fallback.openedAt->toMSecsSinceEpoch(), 1'700'000'001'000LL);
@@ -349,7 +354,8 @@ void ForexRecordsTest::tickTime() {
 
 void ForexRecordsTest::tickAliasesAndSource() {
   const auto t = ForexPriceTick::fromJson(obj(R"({"symbol": "EURUSD", "last": "1.08", "bid": 1.079, "ask": "x",
-      "change_percent": 0.5})"), "websocket");
+      "change_percent": 0.5})"),
+                                          "websocket");
   QCOMPARE(t.price, 1.08);
   QCOMPARE(t.bid, std::optional<double>(1.079));
   QVERIFY(!t.ask);
@@ -362,11 +368,12 @@ void ForexRecordsTest::tickAliasesAndSource() {
 void ForexRecordsTest::tickRoundTrip() {
   const auto t = ForexPriceTick::fromJson(obj(R"({"symbol": "XAUUSD", "price": 2350.1, "bid": 2350, "ask": 2350.2,
       "spread": 0.2, "change": -3, "changePercent": -0.1, "high": 2360, "low": 2340, "volume": null,
-      "timestamp": 1700000000123, "source": "lp"})"), "rest");
+      "timestamp": 1700000000123, "source": "lp"})"),
+                                          "rest");
   const Json written = t.toJson();
   const auto keys = keysOf(written);
-  const std::vector<std::string> expected = {"symbol", "price", "bid",    "ask",    "spread",    "change",
-                                             "changePercent", "high", "low", "volume", "timestamp", "source"};
+  const std::vector<std::string> expected = {"symbol",        "price", "bid", "ask",    "spread",    "change",
+                                             "changePercent", "high",  "low", "volume", "timestamp", "source"};
   QCOMPARE(keys, expected);
   const auto back = ForexPriceTick::fromJson(json::parse(written.dump()), "cache");
   QCOMPARE(back.symbol, t.symbol);
@@ -392,8 +399,7 @@ void ForexRecordsTest::marketPrecisionAndName_data() {
       << "Euro";
   QTest::newRow("neither a number") << QByteArray(R"({"symbol": "EURUSD", "precision": "4", "name": "EUR/USD"})")
                                     << qint64(5) << "EUR/USD";
-  QTest::newRow("real precision") << QByteArray(R"({"symbol": "USDJPY", "precision": 3.9})") << qint64(3)
-                                  << "USDJPY";
+  QTest::newRow("real precision") << QByteArray(R"({"symbol": "USDJPY", "precision": 3.9})") << qint64(3) << "USDJPY";
   QTest::newRow("empty") << QByteArray(R"({})") << qint64(5) << "";
 }
 

@@ -32,7 +32,9 @@ qint64 nowMicros() {
   return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-QString keyOf(const RecordedRequest& r) { return json::text(json::find(r.json(), "idempotencyKey")); }
+QString keyOf(const RecordedRequest& r) {
+  return json::text(json::find(r.json(), "idempotencyKey"));
+}
 
 std::vector<std::string> keysOf(const Json& object) {
   std::vector<std::string> keys;
@@ -55,10 +57,10 @@ void ForexServiceTest::init() {
   server_ = std::make_unique<LoopbackBackend>();
   QVERIFY(server_->start());
   AppConfig::resetForTesting();
-  AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", json::toStd(server_->baseUrl())},
-                                                   {"fallbackBaseUrl", json::toStd(server_->baseUrl())}}));
-  client_ = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(),
-                                        std::make_shared<InMemorySecureStore>());
+  AppConfig::initialize(test::writeTempConfig(
+      Json{{"baseUrl", json::toStd(server_->baseUrl())}, {"fallbackBaseUrl", json::toStd(server_->baseUrl())}}));
+  client_ =
+      std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), std::make_shared<InMemorySecureStore>());
   clock_ = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
   service_ = std::make_unique<ForexService>(client_, *clock_);
 }
@@ -134,8 +136,7 @@ void ForexServiceTest::accountRows_data() {
   QTest::newRow("data present but no list hides items")
       << QByteArray(R"({"data": {"x": 1}, "items": [{"id": "a"}]})") << 0;
   QTest::newRow("items") << QByteArray(R"({"items": [{"id": "a"}]})") << 1;
-  QTest::newRow("null data skipped") << QByteArray(R"({"data": null, "accounts": [{"id": "a"}, {"id": "b"}]})")
-                                     << 2;
+  QTest::newRow("null data skipped") << QByteArray(R"({"data": null, "accounts": [{"id": "a"}, {"id": "b"}]})") << 2;
   QTest::newRow("text body") << QByteArray(R"("oops")") << 0;
 }
 
@@ -193,8 +194,7 @@ void ForexServiceTest::createAccountDefaults() {
            std::string(R"({"groupId":"","type":"DEMO"})"));
   server_->enqueue("POST", "/api/forex/account/create",
                    Reply::json(json::parse(R"({"data": {"id": "n1", "type": "LIVE"}})")));
-  QCOMPARE(test::await(service_->createAccount(QStringLiteral("g1"), QStringLiteral("LIVE"))).id,
-           QStringLiteral("n1"));
+  QCOMPARE(test::await(service_->createAccount(QStringLiteral("g1"), QStringLiteral("LIVE"))).id, QStringLiteral("n1"));
 }
 
 // ---- Trade actions -------------------------------------------------------------------
@@ -261,9 +261,9 @@ void ForexServiceTest::bulkCloseKeySortsIdsBodyKeepsOrder() {
   awaitAll(calls);
   QCOMPARE(server_->countTo(path), 2);
   const auto sent = server_->requestsTo(path)[0];
-  QCOMPARE(sent.json().dump(),
-           Json({{"idempotencyKey", json::toStd(keyOf(sent))}, {"accountId", "a1"}, {"positionIds", {"b", "a"}}})
-               .dump());
+  QCOMPARE(
+      sent.json().dump(),
+      Json({{"idempotencyKey", json::toStd(keyOf(sent))}, {"accountId", "a1"}, {"positionIds", {"b", "a"}}}).dump());
   QVERIFY(keyOf(sent).startsWith(QStringLiteral("mobile:bulk-close:a1:a,b:")));
 }
 
@@ -307,8 +307,14 @@ void ForexServiceTest::orderKeyHoldsLotsPriceAndLevels() {
   server_->on("POST", path, [](const RecordedRequest& r) {
     return Reply::json(Json{{"data", {{"id", r.json()["lots"]}}}}).after(150);
   });
-  ForexOrderRequest order{QStringLiteral("a1"), QStringLiteral("eurusd"), QStringLiteral("buy"),
-                          QStringLiteral("market"), 0.1, std::nullopt, std::nullopt, std::nullopt};
+  ForexOrderRequest order{QStringLiteral("a1"),
+                          QStringLiteral("eurusd"),
+                          QStringLiteral("buy"),
+                          QStringLiteral("market"),
+                          0.1,
+                          std::nullopt,
+                          std::nullopt,
+                          std::nullopt};
   ForexOrderRequest bigger = order;
   bigger.lots = 0.5;
   ForexOrderRequest withStop = order;
@@ -326,13 +332,12 @@ void ForexServiceTest::orderKeyHoldsLotsPriceAndLevels() {
   QCOMPARE(answers[2], std::string(R"({"id":0.5})"));
 
   const auto plain = server_->requestsTo(path)[0].json();
-  QCOMPARE(keysOf(plain),
-           (std::vector<std::string>{"idempotencyKey", "accountId", "symbol", "side", "lots", "type"}));
+  QCOMPARE(keysOf(plain), (std::vector<std::string>{"idempotencyKey", "accountId", "symbol", "side", "lots", "type"}));
   QCOMPARE(plain["symbol"].get<std::string>(), std::string("eurusd"));  // sent as given
   QVERIFY(keyOf(server_->requestsTo(path)[0]).startsWith(QStringLiteral("mobile:open:a1:EURUSD:BUY:MARKET:0.1:")));
   const auto stopped = server_->requestsTo(path)[2].json();
-  QCOMPARE(keysOf(stopped), (std::vector<std::string>{"idempotencyKey", "accountId", "symbol", "side", "lots",
-                                                      "type", "stopLossPrice"}));
+  QCOMPARE(keysOf(stopped), (std::vector<std::string>{"idempotencyKey", "accountId", "symbol", "side", "lots", "type",
+                                                      "stopLossPrice"}));
 
   ForexOrderRequest pending = order;
   pending.type = QStringLiteral("LIMIT");
@@ -348,12 +353,12 @@ void ForexServiceTest::orderKeyHoldsLotsPriceAndLevels() {
 void ForexServiceTest::modifyAlwaysSendsBothLevels() {
   const QString path = QStringLiteral("/api/forex/trade/positions/modify");
   server_->on("POST", path, Reply::json(json::parse(R"({"data": {"x": 1}, "ok": true})")));
-  const Json answer = test::await(service_->modifyPosition(QStringLiteral("a1"), QStringLiteral("p1"), std::nullopt,
-                                                           1.25));
+  const Json answer =
+      test::await(service_->modifyPosition(QStringLiteral("a1"), QStringLiteral("p1"), std::nullopt, 1.25));
   QCOMPARE(answer.dump(), std::string(R"({"data":{"x":1},"ok":true})"));  // not unwrapped
   const Json body = server_->requestsTo(path)[0].json();
-  QCOMPARE(keysOf(body), (std::vector<std::string>{"idempotencyKey", "accountId", "positionId", "stopLossPrice",
-                                                   "takeProfitPrice"}));
+  QCOMPARE(keysOf(body),
+           (std::vector<std::string>{"idempotencyKey", "accountId", "positionId", "stopLossPrice", "takeProfitPrice"}));
   QVERIFY(body["stopLossPrice"].is_null());
   QCOMPARE(body["takeProfitPrice"].get<double>(), 1.25);
 }
@@ -385,19 +390,19 @@ void ForexServiceTest::dataPathSegmentsArePercentEncoded() {
 // ---- Candles ---------------------------------------------------------------------------
 
 void ForexServiceTest::candleAttempts_data() {
-  QTest::addColumn<QByteArray>("chart");       // "fail" for a failed request
+  QTest::addColumn<QByteArray>("chart");  // "fail" for a failed request
   QTest::addColumn<QByteArray>("bySymbol");
   QTest::addColumn<QByteArray>("byQuery");
   QTest::addColumn<int>("requests");
   QTest::addColumn<int>("rows");
   const QByteArray rows = R"({"data": [[1, 2, 3, 1, 2, 10], [2, 2, 3, 1, 2], [3, 1]]})";
   QTest::newRow("first attempt has rows") << rows << QByteArray("fail") << QByteArray("fail") << 1 << 2;
-  QTest::newRow("first fails") << QByteArray("fail") << QByteArray(R"([[1, 2, 3, 4, 5]])") << QByteArray("fail")
-                               << 2 << 1;
-  QTest::newRow("four items are no row") << QByteArray(R"([[1, 2, 3, 4]])") << QByteArray(R"({"data": []})")
-                                         << rows << 3 << 2;
-  QTest::newRow("third gives empty") << QByteArray("fail") << QByteArray("fail") << QByteArray(R"({"data": {}})")
-                                     << 3 << 0;
+  QTest::newRow("first fails") << QByteArray("fail") << QByteArray(R"([[1, 2, 3, 4, 5]])") << QByteArray("fail") << 2
+                               << 1;
+  QTest::newRow("four items are no row") << QByteArray(R"([[1, 2, 3, 4]])") << QByteArray(R"({"data": []})") << rows
+                                         << 3 << 2;
+  QTest::newRow("third gives empty") << QByteArray("fail") << QByteArray("fail") << QByteArray(R"({"data": {}})") << 3
+                                     << 0;
 }
 
 void ForexServiceTest::candleAttempts() {
@@ -412,8 +417,8 @@ void ForexServiceTest::candleAttempts() {
   server_->on("GET", "/api/forex/chart", reply(chart));
   server_->on("GET", "/api/forex/market/candles/EURUSD", reply(bySymbol));
   server_->on("GET", "/api/forex/market/candles", reply(byQuery));
-  const auto candles = test::await(service_->getCandles({QStringLiteral(" eur/usd "), QStringLiteral("15m"), 0,
-                                                         clock_->nowMs()}));
+  const auto candles =
+      test::await(service_->getCandles({QStringLiteral(" eur/usd "), QStringLiteral("15m"), 0, clock_->nowMs()}));
   QCOMPARE(candles.size(), rows);
   QCOMPARE(server_->requests().size(), requests);
   if (rows > 0 && requests == 1) QCOMPARE(candles[0].dump(), std::string("[1,2,3,1,2,10]"));
@@ -433,8 +438,9 @@ void ForexServiceTest::candleRangeOnlyForHistory() {
   QFETCH(bool, ranged);
   server_->setFallback([](const RecordedRequest&) { return Reply::json(Json{{"message", "no"}}, 500); });
   const qint64 toMs = clock_->nowMs() - age;
-  QVERIFY_THROWS_EXCEPTION(ServerException, test::await(service_->getCandles({QStringLiteral("EUR-USD"),
-                                                                              QStringLiteral("1h"), 1000, toMs})));
+  QVERIFY_THROWS_EXCEPTION(
+      ServerException,
+      test::await(service_->getCandles({QStringLiteral("EUR-USD"), QStringLiteral("1h"), 1000, toMs})));
   const auto requests = server_->requests();
   QCOMPARE(requests.size(), 3);
   QCOMPARE(requests[0].path, QStringLiteral("/api/forex/chart"));
@@ -532,8 +538,10 @@ void ForexServiceTest::withdrawBody() {
   request.chain = QStringLiteral("TRC20");
   request.customFields = Json{{"address", "T123"}};
   QCOMPARE(test::await(service_->withdraw(request)).dump(), std::string(R"({"id":"w1"})"));
-  QCOMPARE(server_->requestsTo(path)[0].json().dump(),
-           std::string(R"({"amount":75.0,"type":"CRYPTO","currency":"USDT","chain":"TRC20","customFields":{"address":"T123"}})"));
+  QCOMPARE(
+      server_->requestsTo(path)[0].json().dump(),
+      std::string(
+          R"({"amount":75.0,"type":"CRYPTO","currency":"USDT","chain":"TRC20","customFields":{"address":"T123"}})"));
 }
 
 // ---- Bulk close and registration ----------------------------------------------------

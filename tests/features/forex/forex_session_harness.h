@@ -38,8 +38,8 @@ inline Json market(const char* symbol, const char* status = "ACTIVE", const Json
 
 inline Json position(const char* id, const char* symbol, const char* accountId = "a1", double entry = 1.1,
                      double lots = 0.1) {
-  return Json{{"id", id}, {"accountId", accountId}, {"symbol", symbol}, {"side", "BUY"},
-              {"lots", lots}, {"entryPrice", entry}, {"status", "OPEN"}};
+  return Json{{"id", id},     {"accountId", accountId}, {"symbol", symbol}, {"side", "BUY"},
+              {"lots", lots}, {"entryPrice", entry},    {"status", "OPEN"}};
 }
 
 // Records every value a signal of the session carries.
@@ -89,17 +89,17 @@ struct ForexSessionHarness {
       return backend::Reply::json(Json{{"data", accounts}});
     });
     server.on("GET", kMarketsPath, [this](const backend::RecordedRequest& r) {
-      return backend::Reply::json(Json{{"data", marketsByAccount.value(r.query.queryItemValue("accountId"),
-                                                                         Json::array())}});
+      return backend::Reply::json(
+          Json{{"data", marketsByAccount.value(r.query.queryItemValue("accountId"), Json::array())}});
     });
     server.on("GET", kStatusPath, [this](const backend::RecordedRequest& r) { return statusReply(r); });
     server.on("GET", kPositionsPath, [this](const backend::RecordedRequest& r) {
-      return backend::Reply::json(Json{{"data", positionsByAccount.value(r.query.queryItemValue("accountId"),
-                                                                           Json::array())}});
+      return backend::Reply::json(
+          Json{{"data", positionsByAccount.value(r.query.queryItemValue("accountId"), Json::array())}});
     });
     server.on("GET", kOrdersPath, [this](const backend::RecordedRequest& r) {
-      return backend::Reply::json(Json{{"data", ordersByAccount.value(r.query.queryItemValue("accountId"),
-                                                                        Json::array())}});
+      return backend::Reply::json(
+          Json{{"data", ordersByAccount.value(r.query.queryItemValue("accountId"), Json::array())}});
     });
     client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), secure);
     service = std::make_shared<ForexService>(client, clock);

@@ -14,8 +14,8 @@ using namespace qv;
 using test::account;
 using test::ForexSessionHarness;
 using test::idsOf;
-using test::record;
 using test::market;
+using test::record;
 
 namespace {
 
@@ -53,8 +53,9 @@ void ForexSessionTest::initialisesWithStoredPreferredAccount() {
   QCOMPARE(h.server.countTo(test::kStatusPath), 2);
 
   // The socket quotes the account's symbols and follows its accounts.
-  QVERIFY(test::waitUntil(
-      [&] { return h.socket->effectivePriceSymbols() == QStringList({"EURUSD", "GBPUSD", "XAUUSD"}); }));
+  QVERIFY(test::waitUntil([&] {
+    return h.socket->effectivePriceSymbols() == QStringList({"EURUSD", "GBPUSD", "XAUUSD"});
+  }));
   QVERIFY(test::waitUntil([&] {
     for (const QString& f : h.frames()) {
       if (f.contains("subscribe_accounts") && f.contains("1001") && f.contains("2001")) return true;
@@ -81,9 +82,12 @@ void ForexSessionTest::defaultSymbolAndInterval_data() {
   QTest::addColumn<QVariant>("storedInterval");
   QTest::addColumn<QString>("symbol");
   QTest::addColumn<QString>("interval");
-  QTest::newRow("nothing stored") << QVariant() << QVariant() << "EURUSD" << "15m";
-  QTest::newRow("empty texts") << QVariant("") << QVariant("") << "EURUSD" << "15m";
-  QTest::newRow("stored") << QVariant("GBPUSD") << QVariant("1h") << "GBPUSD" << "1h";
+  QTest::newRow("nothing stored") << QVariant() << QVariant() << "EURUSD"
+                                  << "15m";
+  QTest::newRow("empty texts") << QVariant("") << QVariant("") << "EURUSD"
+                               << "15m";
+  QTest::newRow("stored") << QVariant("GBPUSD") << QVariant("1h") << "GBPUSD"
+                          << "1h";
 }
 
 void ForexSessionTest::defaultSymbolAndInterval() {
@@ -113,15 +117,20 @@ void ForexSessionTest::preferredAccount_data() {
     {"id":"l1","accountId":"2001","type":"LIVE","status":"CLOSED"},
     {"id":"l2","accountId":"2002","type":"live"}])";
   const QStringList liveFirst = {"l1", "l2", "d1"};
-  QTest::newRow("no saved id: first tradable LIVE") << three << "" << "l2" << liveFirst;
-  QTest::newRow("saved demo") << three << "d1" << "d1" << liveFirst;
-  QTest::newRow("saved blocked live is passed over") << three << "l1" << "l2" << liveFirst;
-  QTest::newRow("saved login, id written back") << three << "1001" << "d1" << liveFirst;
+  QTest::newRow("no saved id: first tradable LIVE") << three << ""
+                                                    << "l2" << liveFirst;
+  QTest::newRow("saved demo") << three << "d1"
+                              << "d1" << liveFirst;
+  QTest::newRow("saved blocked live is passed over") << three << "l1"
+                                                     << "l2" << liveFirst;
+  QTest::newRow("saved login, id written back") << three << "1001"
+                                                << "d1" << liveFirst;
   QTest::newRow("all blocked: first of LIVE-first order")
       << QByteArray(R"([{"id":"d1","type":"DEMO","status":"  banned "},
                        {"id":"l1","type":"LIVE","status":"CLOSED"},
                        {"id":"l2","type":"LIVE","status":"suspended"}])")
-      << "" << "l1" << liveFirst;
+      << ""
+      << "l1" << liveFirst;
   QTest::newRow("empty status is tradable")
       << QByteArray(R"([{"id":"d1","type":"DEMO","status":""},{"id":"l1","type":"LIVE","status":"DISABLED"}])") << ""
       << "d1" << QStringList({"l1", "d1"});
@@ -296,8 +305,8 @@ void ForexSessionTest::statusFreshnessAndSharedRequests() {
   ForexSessionHarness h;
   h.accounts = Json::array({account("a1", "1001", "LIVE")});
   Json markets = Json::array();
-  for (const char* s : {"EURUSD", "GBPUSD", "USDJPY", "USDCHF", "USDCAD", "AUDUSD", "NZDUSD", "EURGBP", "EURJPY",
-                        "GBPJPY"}) {
+  for (const char* s :
+       {"EURUSD", "GBPUSD", "USDJPY", "USDCHF", "USDCAD", "AUDUSD", "NZDUSD", "EURGBP", "EURJPY", "GBPJPY"}) {
     markets.push_back(market(s, "ACTIVE", "forex"));
   }
   markets.push_back(market("XAUUSD", "ACTIVE", "metals"));
@@ -471,8 +480,8 @@ void ForexSessionTest::profit_data() {
       << QByteArray(R"({"symbol":"GER40","side":"BUY","lots":1,"entryPrice":1,"profit":10000000})") << QByteArray()
       << 1e7;
   QTest::newRow("closed market: above 1e7 is bogus")
-      << QByteArray(R"({"symbol":"GER40","side":"BUY","lots":1,"entryPrice":1,"profit":10000000.01})")
-      << QByteArray() << 0.0;
+      << QByteArray(R"({"symbol":"GER40","side":"BUY","lots":1,"entryPrice":1,"profit":10000000.01})") << QByteArray()
+      << 0.0;
   QTest::newRow("absurd result: the server's profit")
       << QByteArray(R"({"symbol":"EURUSD","side":"BUY","lots":200000,"entryPrice":1.1,"profit":42})") << eurTick
       << 42.0;
@@ -483,8 +492,7 @@ void ForexSessionTest::profit_data() {
       << QByteArray(R"({"symbol":"EURUSD","side":"BUY","lots":1,"entryPrice":1.1,"currentPrice":1.102})")
       << QByteArray() << 200.0;
   QTest::newRow("no price at all: the server's profit")
-      << QByteArray(R"({"symbol":"EURUSD","side":"BUY","lots":1,"entryPrice":1.1,"profit":3})") << QByteArray()
-      << 3.0;
+      << QByteArray(R"({"symbol":"EURUSD","side":"BUY","lots":1,"entryPrice":1.1,"profit":3})") << QByteArray() << 3.0;
 }
 
 void ForexSessionTest::profit() {
@@ -519,16 +527,26 @@ void ForexSessionTest::fallbackMarketHours_data() {
   QTest::addColumn<QString>("symbol");
   QTest::addColumn<QString>("at");
   QTest::addColumn<bool>("open");
-  QTest::newRow("EURUSD Sunday 20:59") << "EURUSD" << "2024-03-10T20:59:00Z" << false;
-  QTest::newRow("EURUSD Sunday 21:00") << "EURUSD" << "2024-03-10T21:00:00Z" << true;
-  QTest::newRow("EURUSD Friday 20:59") << "EURUSD" << "2024-03-08T20:59:00Z" << true;
-  QTest::newRow("EURUSD Friday 21:00") << "EURUSD" << "2024-03-08T21:00:00Z" << false;
-  QTest::newRow("EURUSD Saturday") << "EURUSD" << "2024-03-09T12:00:00Z" << false;
-  QTest::newRow("XAUUSD Saturday") << "XAUUSD" << "2024-03-09T12:00:00Z" << false;
-  QTest::newRow("US30 indices Friday 23:00") << "US30" << "2024-03-08T23:00:00Z" << true;
-  QTest::newRow("US30 indices Sunday 22:00") << "US30" << "2024-03-10T22:00:00Z" << false;
-  QTest::newRow("BTCUSD Saturday") << "BTCUSD" << "2024-03-09T03:00:00Z" << true;
-  QTest::newRow("crypto category Sunday") << "SOLANA" << "2024-03-10T03:00:00Z" << true;
+  QTest::newRow("EURUSD Sunday 20:59") << "EURUSD"
+                                       << "2024-03-10T20:59:00Z" << false;
+  QTest::newRow("EURUSD Sunday 21:00") << "EURUSD"
+                                       << "2024-03-10T21:00:00Z" << true;
+  QTest::newRow("EURUSD Friday 20:59") << "EURUSD"
+                                       << "2024-03-08T20:59:00Z" << true;
+  QTest::newRow("EURUSD Friday 21:00") << "EURUSD"
+                                       << "2024-03-08T21:00:00Z" << false;
+  QTest::newRow("EURUSD Saturday") << "EURUSD"
+                                   << "2024-03-09T12:00:00Z" << false;
+  QTest::newRow("XAUUSD Saturday") << "XAUUSD"
+                                   << "2024-03-09T12:00:00Z" << false;
+  QTest::newRow("US30 indices Friday 23:00") << "US30"
+                                             << "2024-03-08T23:00:00Z" << true;
+  QTest::newRow("US30 indices Sunday 22:00") << "US30"
+                                             << "2024-03-10T22:00:00Z" << false;
+  QTest::newRow("BTCUSD Saturday") << "BTCUSD"
+                                   << "2024-03-09T03:00:00Z" << true;
+  QTest::newRow("crypto category Sunday") << "SOLANA"
+                                          << "2024-03-10T03:00:00Z" << true;
 }
 
 void ForexSessionTest::fallbackMarketHours() {
@@ -583,8 +601,8 @@ void ForexSessionTest::registeredLazilyOnTheForexServices() {
 
   // An instance already registered is kept.
   ServiceRegistry other;
-  auto mine = std::make_shared<ForexSession>(r.get<ForexService>(), r.get<ForexWebSocketService>(),
-                                             r.get<PreferencesStore>());
+  auto mine =
+      std::make_shared<ForexSession>(r.get<ForexService>(), r.get<ForexWebSocketService>(), r.get<PreferencesStore>());
   other.registerLazySingleton<ForexSession>([mine] { return mine; });
   registerForexSession(other);
   QVERIFY(other.get<ForexSession>() == mine);

@@ -8,9 +8,9 @@ using namespace qv;
 using test::account;
 using test::ForexSessionHarness;
 using test::idsOf;
-using test::record;
 using test::market;
 using test::position;
+using test::record;
 
 namespace {
 
@@ -285,8 +285,8 @@ void ForexSessionTicketsTest::optimisticEntryRules() {
                                         "EURUSD");
   QVERIFY(s.openPositions().isEmpty());
   // A "price" of 0 falls back to the requested price; without leverage or account: 100.
-  s.applyOptimisticEntryFromOrderResult(Json{{"price", 0}, {"id", nullptr}}, "a1", std::nullopt, "MARKET", "SELL",
-                                        1.2, 0.2, "GBPUSD");
+  s.applyOptimisticEntryFromOrderResult(Json{{"price", 0}, {"id", nullptr}}, "a1", std::nullopt, "MARKET", "SELL", 1.2,
+                                        0.2, "GBPUSD");
   QCOMPARE(s.openPositions().size(), 1);
   QCOMPARE(s.openPositions().first().entryPrice, 1.2);
   QCOMPARE(s.openPositions().first().leverage, std::optional<qint64>(100));
@@ -443,8 +443,9 @@ void ForexSessionTicketsTest::restartShowsCachedStateBeforeTheBackendAnswers() {
 void ForexSessionTicketsTest::hydrationFilters() {
   ForexSessionHarness h;
   h.prefs->setString(ForexSession::kCachedPricesKey, "not json");
-  h.prefs->setString(ForexSession::kCachedAccountsKey,
-                     R"([{"id":"d1","type":"DEMO"},{"id":"l1","type":"LIVE","status":"CLOSED"},{"id":"","type":"LIVE"}])");
+  h.prefs->setString(
+      ForexSession::kCachedAccountsKey,
+      R"([{"id":"d1","type":"DEMO"},{"id":"l1","type":"LIVE","status":"CLOSED"},{"id":"","type":"LIVE"}])");
   const QString positions = R"([
     {"id":"p1","accountId":"d1","symbol":"EURUSD","status":"CLOSED"},
     {"id":"","accountId":"d1","symbol":"EURUSD","status":"OPEN"},

@@ -21,8 +21,8 @@ T decoded(const QString& text) {
 }  // namespace
 
 void ForexSocketMessageTest::decodesPrice() {
-  const auto price = decoded<ForexSocketPrice>(
-      R"({"type":"price","symbol":"eurusd","bid":"1.1","ask":1.2,"timestamp":1700000000})");
+  const auto price =
+      decoded<ForexSocketPrice>(R"({"type":"price","symbol":"eurusd","bid":"1.1","ask":1.2,"timestamp":1700000000})");
   QCOMPARE(price.tick.symbol, QString("eurusd"));
   QCOMPARE(*price.tick.bid, 1.1);
   QCOMPARE(*price.tick.timestamp, 1'700'000'000'000LL);
@@ -61,11 +61,16 @@ void ForexSocketMessageTest::decodesOrderEvents() {
 void ForexSocketMessageTest::decodesForceLogout_data() {
   QTest::addColumn<QString>("frame");
   QTest::addColumn<QString>("reason");
-  QTest::newRow("reason") << R"({"type":"force_logout","reason":"admin"})" << "admin";
-  QTest::newRow("no reason") << R"({"type":"force_logout"})" << "disconnected";
-  QTest::newRow("null reason") << R"({"type":"force_logout","reason":null})" << "disconnected";
-  QTest::newRow("empty reason") << R"({"type":"force_logout","reason":""})" << "";
-  QTest::newRow("number reason") << R"({"type":"force_logout","reason":5})" << "5";
+  QTest::newRow("reason") << R"({"type":"force_logout","reason":"admin"})"
+                          << "admin";
+  QTest::newRow("no reason") << R"({"type":"force_logout"})"
+                             << "disconnected";
+  QTest::newRow("null reason") << R"({"type":"force_logout","reason":null})"
+                               << "disconnected";
+  QTest::newRow("empty reason") << R"({"type":"force_logout","reason":""})"
+                                << "";
+  QTest::newRow("number reason") << R"({"type":"force_logout","reason":5})"
+                                 << "5";
 }
 
 void ForexSocketMessageTest::decodesForceLogout() {
@@ -96,13 +101,15 @@ void ForexSocketMessageTest::binaryFramesNeedStrictUtf8() {
   QVERIFY(decodeForexSocketBinary(QByteArray(R"({"type":"order_update"})")));
   QVERIFY(!decodeForexSocketBinary(QByteArray("{\"type\":\"force_logout\",\"reason\":\"\xff\"}")));
   QVERIFY(!decodeForexSocketBinary(QByteArray("{\"type\":\"force_logout\",\"reason\":\"\xc3")));
-  const auto accented = decodeForexSocketBinary(QByteArray("{\"type\":\"force_logout\",\"reason\":\"d\xc3\xa9j\xc3\xa0\"}"));
+  const auto accented =
+      decodeForexSocketBinary(QByteArray("{\"type\":\"force_logout\",\"reason\":\"d\xc3\xa9j\xc3\xa0\"}"));
   QVERIFY(accented);
   QCOMPARE(std::get<ForexSocketForceLogout>(*accented).reason, QString::fromUtf8("d\xc3\xa9j\xc3\xa0"));
 }
 
 void ForexSocketMessageTest::encodesCommands() {
-  QCOMPARE(forexSubscribeCommand({"EURUSD", "GBPUSD"}), QString(R"({"type":"subscribe","symbols":["EURUSD","GBPUSD"]})"));
+  QCOMPARE(forexSubscribeCommand({"EURUSD", "GBPUSD"}),
+           QString(R"({"type":"subscribe","symbols":["EURUSD","GBPUSD"]})"));
   QCOMPARE(forexUnsubscribeCommand({"US30"}), QString(R"({"type":"unsubscribe","symbols":["US30"]})"));
   QCOMPARE(forexSubscribePositionsCommand({}), QString(R"({"type":"subscribe_positions","positionIds":[]})"));
   QCOMPARE(forexSubscribeAccountsCommand({"a1"}), QString(R"({"type":"subscribe_accounts","accountIds":["a1"]})"));

@@ -17,5 +17,5 @@
 
 QV_TEST_MAIN_CORE(ForexRecordsTest, ClientLedgerTest, ForexBulkCloseTest, ForexServiceTest, TickSanityRulesTest,
                   ForexSocketMessageTest, ForexWebSocketServiceTest, ForexPricePollTest, ForexCalculationsTest,
-                  ForexTradeEligibilityTest, Mt5FormattersTest, ForexModifyPositionFormTest, ForexMarginAlertServiceTest,
-                  ForexSessionTest, ForexSessionTicketsTest)
+                  ForexTradeEligibilityTest, Mt5FormattersTest, ForexModifyPositionFormTest,
+                  ForexMarginAlertServiceTest, ForexSessionTest, ForexSessionTicketsTest)

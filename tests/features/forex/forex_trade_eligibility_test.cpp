@@ -1,8 +1,9 @@
 #include "features/forex/forex_trade_eligibility_test.h"
 
+#include <time.h>
+
 #include <QTest>
 #include <limits>
-#include <time.h>
 
 #include "features/forex/presentation/utils/forex_trade_eligibility.h"
 
@@ -73,8 +74,7 @@ void ForexTradeEligibilityTest::reasons_data() {
     c.tick.reset();
     c.lots = 0;
   }) << E::kNoActiveAccount;
-  QTest::newRow("suspended account") << with([](Case& c) { c.account = account("SUSPENDED"); })
-                                     << E::kNoActiveAccount;
+  QTest::newRow("suspended account") << with([](Case& c) { c.account = account("SUSPENDED"); }) << E::kNoActiveAccount;
   QTest::newRow("blank status is tradable") << with([](Case& c) { c.account = account(" "); }) << "";
   QTest::newRow("symbol missing, before status") << with([](Case& c) {
     c.symbol = "GBPUSD";
@@ -100,23 +100,21 @@ void ForexTradeEligibilityTest::reasons_data() {
   QTest::newRow("tick 31 s old") << with([](Case& c) { c.tick = tick(1.1, 1.1002, 31'000); }) << E::kNoFreshQuote;
   QTest::newRow("tick exactly 30 s old") << with([](Case& c) { c.tick = tick(1.1, 1.1002, 30'000); }) << "";
   QTest::newRow("tick 5 s ahead") << with([](Case& c) { c.tick = tick(1.1, 1.1002, -5'000); }) << "";
-  QTest::newRow("tick 5.001 s ahead") << with([](Case& c) { c.tick = tick(1.1, 1.1002, -5'001); })
-                                      << E::kNoFreshQuote;
+  QTest::newRow("tick 5.001 s ahead") << with([](Case& c) { c.tick = tick(1.1, 1.1002, -5'001); }) << E::kNoFreshQuote;
   QTest::newRow("bid above ask") << with([](Case& c) { c.tick = tick(1.1003, 1.1002, 0); }) << E::kNoFreshQuote;
   QTest::newRow("bid equal ask") << with([](Case& c) { c.tick = tick(1.1, 1.1, 0); }) << "";
   QTest::newRow("no bid") << with([](Case& c) { c.tick = tick(std::nullopt, 1.1002, 0); }) << E::kNoFreshQuote;
   QTest::newRow("zero ask") << with([](Case& c) { c.tick = tick(1.1, 0.0, 0); }) << E::kNoFreshQuote;
-  QTest::newRow("no timestamp") << with([](Case& c) { c.tick = tick(1.1, 1.1002, std::nullopt); })
-                                << E::kNoFreshQuote;
+  QTest::newRow("no timestamp") << with([](Case& c) { c.tick = tick(1.1, 1.1002, std::nullopt); }) << E::kNoFreshQuote;
   QTest::newRow("zero lots, before price") << with([](Case& c) {
     c.lots = 0;
     c.order = {std::nullopt, "LIMIT"};
   }) << E::kInvalidLots;
   QTest::newRow("NaN lots") << with([](Case& c) { c.lots = kNaN; }) << E::kInvalidLots;
-  QTest::newRow("pending without price") << with([](Case& c) { c.order = {std::nullopt, "buy_limit"}; })
-                                         << E::kInvalidOrderPrice;
-  QTest::newRow("pending with zero price") << with([](Case& c) { c.order = {0.0, "STOP"}; })
-                                           << E::kInvalidOrderPrice;
+  QTest::newRow("pending without price") << with([](Case& c) {
+    c.order = {std::nullopt, "buy_limit"};
+  }) << E::kInvalidOrderPrice;
+  QTest::newRow("pending with zero price") << with([](Case& c) { c.order = {0.0, "STOP"}; }) << E::kInvalidOrderPrice;
   QTest::newRow("pending with price") << with([](Case& c) { c.order = {1.09, "LIMIT"}; }) << "";
   QTest::newRow("market ignores price") << with([](Case& c) { c.order = {std::nullopt, "market"}; }) << "";
   QTest::newRow("margin within 0.01") << with([](Case& c) { c.requiredMargin = 100.01; }) << "";
@@ -156,7 +154,8 @@ void ForexTradeEligibilityTest::marketStatusText_data() {
   QTest::addColumn<bool>("open");
   QTest::addColumn<QString>("timezone");
   QTest::addColumn<QString>("text");
-  QTest::newRow("unknown") << false << false << "" << "Checking market status";
+  QTest::newRow("unknown") << false << false << ""
+                           << "Checking market status";
   QTest::newRow("open, no close time") << true << true << "UTC" << QString::fromUtf8("Open · UTC");
   QTest::newRow("closed, no open time") << true << false << "America/New_York"
                                         << QString::fromUtf8("Closed · America/New_York");

@@ -27,11 +27,21 @@ void ForexWebSocketServiceTest::socketAddress_data() {
   QTest::addColumn<QString>("base");
   QTest::addColumn<QString>("token");
   QTest::addColumn<QString>("address");
-  QTest::newRow("plain") << "wss://h.example" << "" << "wss://h.example/api/ws/forex/prices";
-  QTest::newRow("trailing slash") << "wss://h.example/" << "" << "wss://h.example/api/ws/forex/prices";
-  QTest::newRow("token") << "ws://h" << "abc.def" << "ws://h/api/ws/forex/prices?token=abc.def";
-  QTest::newRow("encoded token") << "ws://h" << "a+b/c=d&e f" << "ws://h/api/ws/forex/prices?token=a%2Bb%2Fc%3Dd%26e%20f";
-  QTest::newRow("query in base") << "ws://h/x?v=1" << "t" << "ws://h/x?v=1/api/ws/forex/prices&token=t";
+  QTest::newRow("plain") << "wss://h.example"
+                         << ""
+                         << "wss://h.example/api/ws/forex/prices";
+  QTest::newRow("trailing slash") << "wss://h.example/"
+                                  << ""
+                                  << "wss://h.example/api/ws/forex/prices";
+  QTest::newRow("token") << "ws://h"
+                         << "abc.def"
+                         << "ws://h/api/ws/forex/prices?token=abc.def";
+  QTest::newRow("encoded token") << "ws://h"
+                                 << "a+b/c=d&e f"
+                                 << "ws://h/api/ws/forex/prices?token=a%2Bb%2Fc%3Dd%26e%20f";
+  QTest::newRow("query in base") << "ws://h/x?v=1"
+                                 << "t"
+                                 << "ws://h/x?v=1/api/ws/forex/prices&token=t";
 }
 
 void ForexWebSocketServiceTest::socketAddress() {
@@ -58,9 +68,9 @@ void ForexWebSocketServiceTest::connectsAndSubscribesInOrder() {
   h.clock.advance(1000);
   QVERIFY(h.server.waitForPeers(2, 5000, kPricesPath));
   QVERIFY(h.waitForFrameCount(3));
-  QCOMPARE(h.frames(), (QStringList{command("subscribe", "symbols", kDefaults),
-                                    command("subscribe_positions", "positionIds", {}),
-                                    command("subscribe_accounts", "accountIds", {"a1"})}));
+  QCOMPARE(h.frames(),
+           (QStringList{command("subscribe", "symbols", kDefaults), command("subscribe_positions", "positionIds", {}),
+                        command("subscribe_accounts", "accountIds", {"a1"})}));
 
   await(h.service->subscribePositions({"p1", "p2", "p1"}));
   QVERIFY(h.waitForFrameCount(4));
@@ -175,8 +185,8 @@ void ForexWebSocketServiceTest::allowedSymbolsCutTheEffectiveSet_data() {
   QTest::addColumn<QStringList>("effective");
   QStringList many;
   for (int i = 0; i < 30; ++i) many.append(QStringLiteral("CFD%1").arg(i, 2, 10, QLatin1Char('0')));
-  QTest::newRow("allowed cross never requested") << QStringList{} << QStringList{"EURUSD", "EURGBP"}
-                                                 << QStringList{"EURUSD"};
+  QTest::newRow("allowed cross never requested")
+      << QStringList{} << QStringList{"EURUSD", "EURGBP"} << QStringList{"EURUSD"};
   QTest::newRow("requested and allowed") << QStringList{"EURGBP"} << QStringList{"eurusd", "EURGBP", "US30"}
                                          << QStringList{"EURGBP", "EURUSD", "US30"};
   QTest::newRow("first 25 allowed") << QStringList{"GBPJPY"} << many << many.mid(0, 25);
@@ -247,9 +257,8 @@ void ForexWebSocketServiceTest::pushedMessagesReachTheirSignals() {
   ForexSocketHarness h;
   await(h.service->ensurePositionsSocket());
   QStringList order;
-  connect(h.service.get(), &ForexWebSocketService::positionsStream, [&](const QList<ForexPosition>& list) {
-    order.append(QStringLiteral("positions:%1").arg(list.size()));
-  });
+  connect(h.service.get(), &ForexWebSocketService::positionsStream,
+          [&](const QList<ForexPosition>& list) { order.append(QStringLiteral("positions:%1").arg(list.size())); });
   connect(h.service.get(), &ForexWebSocketService::orderEventsStream, [&](const QString& type) { order.append(type); });
   connect(h.service.get(), &ForexWebSocketService::accountStream,
           [&](const ForexAccountBalanceUpdate& u) { order.append("balance:" + u.accountId); });

@@ -103,14 +103,22 @@ void Mt5FormattersTest::lots() {
 void Mt5FormattersTest::ticket_data() {
   QTest::addColumn<QString>("id");
   QTest::addColumn<QString>("text");
-  QTest::newRow("empty") << "" << "#0";
-  QTest::newRow("only hyphens") << "---" << "#0";
-  QTest::newRow("not hex") << "xyz" << "#XYZ";
-  QTest::newRow("decimal digits read as hex") << "123456" << "#1193046";
-  QTest::newRow("uuid") << "550e8400-e29b-41d4-a716-446655440000" << "#200323584";
-  QTest::newRow("lower-case hex") << "ff" << "#255";
-  QTest::newRow("long text keeps last 9") << "position-abcxyz123" << "#ABCXYZ123";
-  QTest::newRow("last 9 digits with leading zeros") << "2540BE401" << "#000000001";
+  QTest::newRow("empty") << ""
+                         << "#0";
+  QTest::newRow("only hyphens") << "---"
+                                << "#0";
+  QTest::newRow("not hex") << "xyz"
+                           << "#XYZ";
+  QTest::newRow("decimal digits read as hex") << "123456"
+                                              << "#1193046";
+  QTest::newRow("uuid") << "550e8400-e29b-41d4-a716-446655440000"
+                        << "#200323584";
+  QTest::newRow("lower-case hex") << "ff"
+                                  << "#255";
+  QTest::newRow("long text keeps last 9") << "position-abcxyz123"
+                                          << "#ABCXYZ123";
+  QTest::newRow("last 9 digits with leading zeros") << "2540BE401"
+                                                    << "#000000001";
 }
 
 void Mt5FormattersTest::ticket() {

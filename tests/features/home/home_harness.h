@@ -61,9 +61,9 @@ struct HomeHarness {
     fx.server.on("GET", kUserProfilePath, backend::Reply::json(fixtures::profileJson()));
     fx.server.on("GET", kSettingsPath, backend::Reply::json({{"settings", Json::array()}, {"extensions", {"forex"}}}));
 
-    auto authRepository = std::make_shared<AuthRepositoryImpl>(
-        std::make_shared<AuthRemoteDataSourceImpl>(fx.client, fx.clock),
-        std::make_shared<AuthLocalDataSourceImpl>(fx.secure, fx.prefs));
+    auto authRepository =
+        std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthRemoteDataSourceImpl>(fx.client, fx.clock),
+                                             std::make_shared<AuthLocalDataSourceImpl>(fx.secure, fx.prefs));
     auth = makeStateHolder<AuthBloc>(
         std::make_shared<LoginUseCase>(authRepository), std::make_shared<RegisterUseCase>(authRepository),
         std::make_shared<LogoutUseCase>(authRepository), std::make_shared<GetCachedUserUseCase>(authRepository),

@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
-#include <QImage>
 #include <QGuiApplication>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -37,11 +37,15 @@ struct SignedInShell : HomeHarness {
   }
 };
 
-int countNav(HomePage* home) { return (home->bottomBar() ? 1 : 0) + (home->rail() ? 1 : 0) + (home->sidebar() ? 1 : 0); }
+int countNav(HomePage* home) {
+  return (home->bottomBar() ? 1 : 0) + (home->rail() ? 1 : 0) + (home->sidebar() ? 1 : 0);
+}
 
 }  // namespace
 
-void HomePageTest::init() { AppUpdateService::resetForTesting(); }
+void HomePageTest::init() {
+  AppUpdateService::resetForTesting();
+}
 
 void HomePageTest::cleanup() {
   AppUpdateService::resetForTesting();
@@ -234,7 +238,8 @@ void HomePageTest::forcedLogoutSignsOut_data() {
   QTest::addColumn<QString>("message");
   QTest::newRow("reason") << R"({"type":"force_logout","reason":"Signed in on another device"})"
                           << "Session ended: Signed in on another device";
-  QTest::newRow("no reason") << R"({"type":"force_logout"})" << "Session ended: disconnected";
+  QTest::newRow("no reason") << R"({"type":"force_logout"})"
+                             << "Session ended: disconnected";
   QTest::newRow("empty reason") << R"({"type":"force_logout","reason":""})"
                                 << "Your session was ended by an administrator.";
 }

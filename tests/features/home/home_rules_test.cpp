@@ -60,12 +60,18 @@ void HomeRulesTest::navigationByWidth() {
 void HomeRulesTest::aliases_data() {
   QTest::addColumn<QString>("id");
   QTest::addColumn<QString>("resolved");
-  QTest::newRow("market") << "market" << "quotes";
-  QTest::newRow("dashboard") << "dashboard" << "quotes";
-  QTest::newRow("insights") << "insights" << "history";
-  QTest::newRow("wallet") << "wallet" << "profile";
-  QTest::newRow("own id") << "chart" << "chart";
-  QTest::newRow("unknown") << "settings" << "settings";
+  QTest::newRow("market") << "market"
+                          << "quotes";
+  QTest::newRow("dashboard") << "dashboard"
+                             << "quotes";
+  QTest::newRow("insights") << "insights"
+                            << "history";
+  QTest::newRow("wallet") << "wallet"
+                          << "profile";
+  QTest::newRow("own id") << "chart"
+                          << "chart";
+  QTest::newRow("unknown") << "settings"
+                           << "settings";
 }
 
 void HomeRulesTest::aliases() {
@@ -92,12 +98,36 @@ void HomeRulesTest::displayNames_data() {
   QTest::addColumn<QString>("email");
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("initial");
-  QTest::newRow("full name") << "ada" << "Lovelace" << "ada@example.com" << "ada Lovelace" << "A";
-  QTest::newRow("first only, trimmed") << " Ada " << "" << "x@y" << "Ada" << "A";
-  QTest::newRow("e-mail local part") << "" << " " << "grace.h@example.com" << "grace.h" << "G";
-  QTest::newRow("first @ only") << "" << "" << "a@b@c" << "a" << "A";
-  QTest::newRow("no @") << "" << "" << "plainaddress" << "plainaddress" << "P";
-  QTest::newRow("nothing") << "" << "" << "" << "" << "U";
+  QTest::newRow("full name") << "ada"
+                             << "Lovelace"
+                             << "ada@example.com"
+                             << "ada Lovelace"
+                             << "A";
+  QTest::newRow("first only, trimmed") << " Ada "
+                                       << ""
+                                       << "x@y"
+                                       << "Ada"
+                                       << "A";
+  QTest::newRow("e-mail local part") << ""
+                                     << " "
+                                     << "grace.h@example.com"
+                                     << "grace.h"
+                                     << "G";
+  QTest::newRow("first @ only") << ""
+                                << ""
+                                << "a@b@c"
+                                << "a"
+                                << "A";
+  QTest::newRow("no @") << ""
+                        << ""
+                        << "plainaddress"
+                        << "plainaddress"
+                        << "P";
+  QTest::newRow("nothing") << ""
+                           << ""
+                           << ""
+                           << ""
+                           << "U";
 }
 
 void HomeRulesTest::displayNames() {
@@ -113,10 +143,14 @@ void HomeRulesTest::displayNames() {
 void HomeRulesTest::avatarAddresses_data() {
   QTest::addColumn<QString>("avatar");
   QTest::addColumn<QString>("address");  // empty: none
-  QTest::newRow("empty") << "" << "";
-  QTest::newRow("file") << "file:///home/u/me.png" << "";
-  QTest::newRow("https") << "https://cdn.example.com/a.png" << "https://cdn.example.com/a.png";
-  QTest::newRow("http") << "http://cdn.example.com/a.png" << "http://cdn.example.com/a.png";
+  QTest::newRow("empty") << ""
+                         << "";
+  QTest::newRow("file") << "file:///home/u/me.png"
+                        << "";
+  QTest::newRow("https") << "https://cdn.example.com/a.png"
+                         << "https://cdn.example.com/a.png";
+  QTest::newRow("http") << "http://cdn.example.com/a.png"
+                        << "http://cdn.example.com/a.png";
   QTest::newRow("with slash") << "/uploads/a.png" << kBase + "/uploads/a.png";
   QTest::newRow("without slash") << "uploads/a.png" << kBase + "/uploads/a.png";
 }
@@ -144,9 +178,9 @@ void HomeRulesTest::navProfileSources() {
            QStringLiteral("Re"));
   QCOMPARE(resolveNavProfile(std::nullopt, ProfileRefreshing{}, signedIn, kBase).displayName, QStringLiteral("lin"));
   // The service's current profile first of all.
-  QCOMPARE(resolveNavProfile(profile("Svc", "", ""), ProfileLoaded{profile("Ada", "", "")}, signedIn, kBase)
-               .displayName,
-           QStringLiteral("Svc"));
+  QCOMPARE(
+      resolveNavProfile(profile("Svc", "", ""), ProfileLoaded{profile("Ada", "", "")}, signedIn, kBase).displayName,
+      QStringLiteral("Svc"));
 
   // Nothing at all.
   const NavProfile none = resolveNavProfile(std::nullopt, ProfileError{"x"}, AuthUnauthenticated{}, kBase);
@@ -161,8 +195,8 @@ void HomeRulesTest::selectionByPositionAndId() {
   QVERIFY(s.isVisited("quotes"));
   QVERIFY(!s.isVisited("chart"));
 
-  QVERIFY(!s.select(0));   // already in front
-  QVERIFY(!s.select(5));   // a sixth tab does not exist
+  QVERIFY(!s.select(0));  // already in front
+  QVERIFY(!s.select(5));  // a sixth tab does not exist
   QVERIFY(!s.select(-1));
   QVERIFY(s.select(1));
   QCOMPARE(s.currentId(), QStringLiteral("chart"));

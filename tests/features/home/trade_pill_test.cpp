@@ -47,8 +47,8 @@ struct PillHarness {
   }
 
   CustomBottomNavBar* show() {
-    bar = new CustomBottomNavBar(homeTabs(), 0, [this](int i) { selected.append(i); }, borrowedSession(), fx.socket,
-                                 fx.clock, &window);
+    bar = new CustomBottomNavBar(
+        homeTabs(), 0, [this](int i) { selected.append(i); }, borrowedSession(), fx.socket, fx.clock, &window);
     bar->setGeometry(0, 0, 480, CustomBottomNavBar::kHeight);
     window.resize(480, CustomBottomNavBar::kHeight);
     window.show();
@@ -59,13 +59,13 @@ struct PillHarness {
   }
   void frame() { fx.clock.advance(16); }
   void tick(const char* symbol, double bid) {
-    fx.socket->handleText(json::toQString(
-        Json{{"type", "price"}, {"symbol", symbol}, {"bid", bid}, {"ask", bid + 0.0002}}.dump()));
+    fx.socket->handleText(
+        json::toQString(Json{{"type", "price"}, {"symbol", symbol}, {"bid", bid}, {"ask", bid + 0.0002}}.dump()));
   }
   // A market order the server accepted, shown at once.
   void optimisticEntry(double lots) {
-    fx.s().applyOptimisticEntryFromOrderResult(Json{{"positionId", "p-opt"}, {"entryPrice", 1.1}}, "a1", 100,
-                                               "MARKET", "BUY", 1.1, lots, "EURUSD");
+    fx.s().applyOptimisticEntryFromOrderResult(Json{{"positionId", "p-opt"}, {"entryPrice", 1.1}}, "a1", 100, "MARKET",
+                                               "BUY", 1.1, lots, "EURUSD");
   }
 };
 
@@ -130,8 +130,8 @@ void TradePillTest::notANumberIsLoss() {
 
 void TradePillTest::fxOnSaturdayUsesStoredFigures() {
   // EURUSD held at 1.2 (1 000 up); BTCUSD held at its entry.
-  PillHarness h(Json::array({openPosition("p1", "EURUSD", 1.1, 0.1, 1.2, 7),
-                             openPosition("p2", "BTCUSD", 100, 0.001, 100, 0)}));
+  PillHarness h(
+      Json::array({openPosition("p1", "EURUSD", 1.1, 0.1, 1.2, 7), openPosition("p2", "BTCUSD", 100, 0.001, 100, 0)}));
   test::waitUntil([&] { return h.fx.s().isMarketOpen("EURUSD") && h.fx.s().marketStatusFor("EURUSD"); });
   h.tick("EURUSD", 1.3);
   h.tick("BTCUSD", 110);

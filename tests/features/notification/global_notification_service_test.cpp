@@ -91,7 +91,9 @@ QString ids(const char* prefix, int from, int to) {
 
 }  // namespace
 
-void GlobalNotificationServiceTest::init() { AppConfig::resetForTesting(); }
+void GlobalNotificationServiceTest::init() {
+  AppConfig::resetForTesting();
+}
 
 void GlobalNotificationServiceTest::publishedProfileOpensUserSocket() {
   FeedStack s;

@@ -38,8 +38,7 @@ void NotificationPushFilterTest::filter_data() {
   row("alert", R"({"type":"alert","title":"Hello"})", true, C::TRADING, P::HIGH, "Hello");
   row("trading", R"({"type":"trading","title":"Hello"})", true, C::TRADING, P::HIGH, "Hello");
   row("forex", R"({"type":"forex","message":"Hi"})", true, C::TRADING, P::HIGH, "Trading alert");
-  row("security no title", R"({"type":"security","message":"New login"})", true, C::SECURITY, P::HIGH,
-      "Trading alert");
+  row("security no title", R"({"type":"security","message":"New login"})", true, C::SECURITY, P::HIGH, "Trading alert");
   row("margin", R"({"type":"margin","title":"m"})", true, C::TRADING, P::MAX, "m");
   row("stopout", R"({"type":"stopout","title":"s"})", true, C::TRADING, P::MAX, "s");
   row("stop_out", R"({"type":"stop_out","title":"s"})", true, C::TRADING, P::MAX, "s");

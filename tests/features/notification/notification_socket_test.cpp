@@ -11,8 +11,8 @@
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
 #include "features/notification/data/datasources/notification_websocket_data_source_impl.h"
-#include "support/recording_notification_platform.h"
 #include "injection/notification_registrations.h"
+#include "support/recording_notification_platform.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -74,7 +74,9 @@ quint16 closedPort() {
 
 }  // namespace
 
-void NotificationSocketTest::init() { AppConfig::resetForTesting(); }
+void NotificationSocketTest::init() {
+  AppConfig::resetForTesting();
+}
 
 void NotificationSocketTest::handshakeCarriesUserAndSessionHeaders() {
   backend::LoopbackBackend server;
@@ -95,7 +97,8 @@ void NotificationSocketTest::handshakeCarriesUserAndSessionHeaders() {
   QCOMPARE(peer->header("accesstoken"), QByteArray("tok"));
   QCOMPARE(peer->header("x-csrf-token"), QByteArray("csrf"));
   QCOMPARE(peer->header("sessionid"), QByteArray("sid"));
-  QVERIFY(json::parse(peer->received.first().toUtf8()) == (Json{{"type", "SUBSCRIBE"}, {"payload", {{"type", "auth"}}}}));
+  QVERIFY(json::parse(peer->received.first().toUtf8()) ==
+          (Json{{"type", "SUBSCRIBE"}, {"payload", {{"type", "auth"}}}}));
 }
 
 void NotificationSocketTest::sameUserKeepsSocketOtherUserReopens() {
@@ -221,8 +224,8 @@ void NotificationSocketTest::droppedSocketReconnectsAfterThreeSeconds() {
   f.clock.advance(1);
   QVERIFY(server.waitForPeers(2, 5000, kPath));
   QVERIFY(test::waitUntil([&] { return f.socket.status() == WebSocketStatus::connected; }));
-  QCOMPARE(f.statuses, (QList{WebSocketStatus::reconnecting, WebSocketStatus::disconnected,
-                              WebSocketStatus::connecting, WebSocketStatus::connected}));
+  QCOMPARE(f.statuses, (QList{WebSocketStatus::reconnecting, WebSocketStatus::disconnected, WebSocketStatus::connecting,
+                              WebSocketStatus::connected}));
   QCOMPARE(f.socket.reconnectAttempts(), 0);
   QCOMPARE(server.lastPeer(kPath)->header("authorization"), QByteArray("Bearer tok"));
   QCOMPARE(server.lastPeer(kPath)->query.queryItemValue("userId"), QStringLiteral("u1"));

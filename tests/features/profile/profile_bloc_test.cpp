@@ -19,7 +19,9 @@ Json renamed(const QString& firstName) {
   return j;
 }
 
-const ProfileLoaded& loaded(const test::ProfileStack& p) { return std::get<ProfileLoaded>(p.bloc->state()); }
+const ProfileLoaded& loaded(const test::ProfileStack& p) {
+  return std::get<ProfileLoaded>(p.bloc->state());
+}
 
 }  // namespace
 

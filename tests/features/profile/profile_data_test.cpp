@@ -62,23 +62,30 @@ void ProfileDataTest::failures_data() {
   QTest::addColumn<QString>("body");
   QTest::addColumn<QString>("expected");
   const QString otp = kProfilePath + "/otp";
-  QTest::newRow("get 401") << QByteArray("GET") << kProfilePath << 401 << "{}" << "Unauthorized: Authentication required";
-  QTest::newRow("get 404") << QByteArray("GET") << kProfilePath << 404 << "{}" << "NotFound: Profile not found";
+  QTest::newRow("get 401") << QByteArray("GET") << kProfilePath << 401 << "{}"
+                           << "Unauthorized: Authentication required";
+  QTest::newRow("get 404") << QByteArray("GET") << kProfilePath << 404 << "{}"
+                           << "NotFound: Profile not found";
   QTest::newRow("get 500 with message") << QByteArray("GET") << kProfilePath << 500 << R"({"message":"DB down"})"
                                         << "Server: DB down";
-  QTest::newRow("get 204") << QByteArray("GET") << kProfilePath << 204 << "" << "Server: Exception: Failed to get profile";
+  QTest::newRow("get 204") << QByteArray("GET") << kProfilePath << 204 << ""
+                           << "Server: Exception: Failed to get profile";
   QTest::newRow("get without id") << QByteArray("GET") << kProfilePath << 200 << R"({"email":"e"})"
                                   << "Server: type error: \"id\" holds nothing, expected text";
-  QTest::newRow("update 401") << QByteArray("PUT") << kProfilePath << 401 << "{}" << "Unauthorized: Authentication required";
+  QTest::newRow("update 401") << QByteArray("PUT") << kProfilePath << 401 << "{}"
+                              << "Unauthorized: Authentication required";
   QTest::newRow("update 400 with message") << QByteArray("PUT") << kProfilePath << 400 << R"({"message":"Bad phone"})"
                                            << "Validation: Bad phone";
-  QTest::newRow("update 400") << QByteArray("PUT") << kProfilePath << 400 << "{}" << "Validation: Bad request";
+  QTest::newRow("update 400") << QByteArray("PUT") << kProfilePath << 400 << "{}"
+                              << "Validation: Bad request";
   QTest::newRow("update 202") << QByteArray("PUT") << kProfilePath << 202 << "{}"
                               << "Server: Exception: Failed to update profile";
   QTest::newRow("toggle 401") << QByteArray("POST") << otp + "/status" << 401 << "{}"
                               << "Unauthorized: Authentication required";
-  QTest::newRow("toggle 400") << QByteArray("POST") << otp + "/status" << 400 << "{}" << "Server: Bad request";
-  QTest::newRow("secret 500") << QByteArray("POST") << otp + "/secret" << 500 << "{}" << "Server: Internal server error";
+  QTest::newRow("toggle 400") << QByteArray("POST") << otp + "/status" << 400 << "{}"
+                              << "Server: Bad request";
+  QTest::newRow("secret 500") << QByteArray("POST") << otp + "/secret" << 500 << "{}"
+                              << "Server: Internal server error";
   QTest::newRow("verify 400") << QByteArray("POST") << otp + "/verify" << 400 << R"({"message":"Code expired"})"
                               << "Validation: Invalid verification code";
   QTest::newRow("verify 401") << QByteArray("POST") << otp + "/verify" << 401 << "{}"
@@ -94,11 +101,16 @@ void ProfileDataTest::failures() {
   Profile p;
   p.backend.server.on(method, path, test::jsonText(status, body));
   QString got;
-  if (path == kProfilePath && method == "GET") got = failureText(test::await(p.repository->getProfile()));
-  else if (path == kProfilePath) got = failureText(test::await(p.repository->updateProfile("Ada", {}, {}, {}, {})));
-  else if (path.endsWith("status")) got = failureText(test::await(p.repository->toggleTwoFactor(false)));
-  else if (path.endsWith("secret")) got = failureText(test::await(p.repository->generateTwoFactorSecret("SMS", {})));
-  else got = failureText(test::await(p.repository->verifyTwoFactorSetup("123456", "S", "APP")));
+  if (path == kProfilePath && method == "GET")
+    got = failureText(test::await(p.repository->getProfile()));
+  else if (path == kProfilePath)
+    got = failureText(test::await(p.repository->updateProfile("Ada", {}, {}, {}, {})));
+  else if (path.endsWith("status"))
+    got = failureText(test::await(p.repository->toggleTwoFactor(false)));
+  else if (path.endsWith("secret"))
+    got = failureText(test::await(p.repository->generateTwoFactorSecret("SMS", {})));
+  else
+    got = failureText(test::await(p.repository->verifyTwoFactorSetup("123456", "S", "APP")));
   QCOMPARE(got, expected);
 }
 
@@ -108,8 +120,9 @@ void ProfileDataTest::updateBodies_data() {
   QTest::newRow("first name only") << 0 << R"({"firstName":"Ada"})";
   QTest::newRow("settings only") << 1 << R"({"settings":{"email":true,"push":false}})";
   QTest::newRow("bio and empty location") << 2 << R"({"profile":{"bio":"Analyst"}})";
-  QTest::newRow("names, phone, social") << 3
-                                        << R"({"firstName":"A","lastName":"L","phone":"+1","profile":{"location":{"city":"Oslo"},"social":{"github":"ada"}}})";
+  QTest::newRow("names, phone, social")
+      << 3
+      << R"({"firstName":"A","lastName":"L","phone":"+1","profile":{"location":{"city":"Oslo"},"social":{"github":"ada"}}})";
   QTest::newRow("empty settings") << 4 << R"({})";
 }
 
@@ -147,7 +160,8 @@ void ProfileDataTest::twoFactorCalls() {
   Profile p;
   auto& server = p.backend.server;
   server.on("POST", kProfilePath + "/otp/status", Reply::json({}));
-  server.on("POST", kProfilePath + "/otp/secret", Reply::json({{"secret", "S3"}, {"qrCode", "data:image/png;base64,AA"}}));
+  server.on("POST", kProfilePath + "/otp/secret",
+            Reply::json({{"secret", "S3"}, {"qrCode", "data:image/png;base64,AA"}}));
   server.on("POST", kProfilePath + "/otp/verify", Reply::json({}));
   QVERIFY(test::await(ToggleTwoFactorUseCase(p.repository).call({false})));
   QVERIFY(server.requestsTo(kProfilePath + "/otp/status").at(0).json() == (Json{{"status", false}}));

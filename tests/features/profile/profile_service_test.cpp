@@ -36,14 +36,30 @@ void ProfileServiceTest::securityScore_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("color");
   QTest::addColumn<QString>("progress");
-  QTest::newRow("no profile") << false << -1 << false << "-" << 0 << "Poor" << "red" << "#ef4444";
-  QTest::newRow("nothing set") << true << -1 << false << "-" << 30 << "Fair" << "red" << "#ef4444";
-  QTest::newRow("enabled none counts as off") << true << 2 << false << "-" << 30 << "Fair" << "red" << "#ef4444";
-  QTest::newRow("e-mail only") << true << 0 << true << "-" << 50 << "Good" << "amber" << "#f59e0b";
-  QTest::newRow("two-factor only") << true << 1 << false << "-" << 60 << "Good" << "amber" << "#f59e0b";
-  QTest::newRow("e-mail and phone") << true << -1 << true << "+1555" << 70 << "Good" << "amber" << "#f59e0b";
-  QTest::newRow("empty phone counts") << true << 1 << false << "" << 80 << "Excellent" << "green" << "#10b981";
-  QTest::newRow("everything") << true << 1 << true << "+1555" << 100 << "Excellent" << "green" << "#10b981";
+  QTest::newRow("no profile") << false << -1 << false << "-" << 0 << "Poor"
+                              << "red"
+                              << "#ef4444";
+  QTest::newRow("nothing set") << true << -1 << false << "-" << 30 << "Fair"
+                               << "red"
+                               << "#ef4444";
+  QTest::newRow("enabled none counts as off") << true << 2 << false << "-" << 30 << "Fair"
+                                              << "red"
+                                              << "#ef4444";
+  QTest::newRow("e-mail only") << true << 0 << true << "-" << 50 << "Good"
+                               << "amber"
+                               << "#f59e0b";
+  QTest::newRow("two-factor only") << true << 1 << false << "-" << 60 << "Good"
+                                   << "amber"
+                                   << "#f59e0b";
+  QTest::newRow("e-mail and phone") << true << -1 << true << "+1555" << 70 << "Good"
+                                    << "amber"
+                                    << "#f59e0b";
+  QTest::newRow("empty phone counts") << true << 1 << false << "" << 80 << "Excellent"
+                                      << "green"
+                                      << "#10b981";
+  QTest::newRow("everything") << true << 1 << true << "+1555" << 100 << "Excellent"
+                              << "green"
+                              << "#10b981";
 }
 
 void ProfileServiceTest::securityScore() {
@@ -56,8 +72,10 @@ void ProfileServiceTest::securityScore() {
     Json j = fixtures::profileJson();
     j["emailVerified"] = emailVerified;
     j["phone"] = phone == "-" ? Json() : Json(json::toStd(phone));
-    if (twoFactor == -1) j.erase("twoFactor");
-    else j["twoFactor"]["enabled"] = twoFactor == 2 ? Json() : Json(twoFactor == 1);
+    if (twoFactor == -1)
+      j.erase("twoFactor");
+    else
+      j["twoFactor"]["enabled"] = twoFactor == 2 ? Json() : Json(twoFactor == 1);
     p.backend.server.on("GET", kProfilePath, Reply::json(j));
     p.run(ProfileLoadRequested{});
     QVERIFY(p.service->currentProfile());
@@ -81,7 +99,7 @@ void ProfileServiceTest::nothingBoundDoesNothing() {
 }
 
 void ProfileServiceTest::initializedTwicePublishesTwice() {
-  test::ProfileStack p;  // bound once, as at start-up
+  test::ProfileStack p;           // bound once, as at start-up
   p.service->initialize(p.bloc);  // and again, as the root view does
   p.backend.server.on("GET", kProfilePath, Reply::json(fixtures::profileJson()));
   Published published;

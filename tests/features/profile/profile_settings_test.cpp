@@ -22,9 +22,11 @@ const QString kVerifyPath = kProfilePath + "/otp/verify";
 
 QString describeSetup(const TwoFactorSetupState& s) {
   if (auto* g = std::get_if<TwoFactorSecretGenerated>(&s)) {
-    return QStringLiteral("Generated(%1, %2, %3, %4)").arg(g->method, g->secret, g->qrCode.value_or("no QR"), g->phoneNumber);
+    return QStringLiteral("Generated(%1, %2, %3, %4)")
+        .arg(g->method, g->secret, g->qrCode.value_or("no QR"), g->phoneNumber);
   }
-  if (auto* v = std::get_if<TwoFactorCodeVerified>(&s)) return QStringLiteral("Verified(%1, %2)").arg(v->method, v->secret);
+  if (auto* v = std::get_if<TwoFactorCodeVerified>(&s))
+    return QStringLiteral("Verified(%1, %2)").arg(v->method, v->secret);
   if (auto* e = std::get_if<TwoFactorSetupError>(&s)) return "Error(" + e->message + ")";
   static const QStringList names = {"Initial", "Generating", "", "Verifying", "", "Saving", ""};
   return names.at(int(s.index()));

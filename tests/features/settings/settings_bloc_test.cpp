@@ -109,10 +109,12 @@ void SettingsBlocTest::providerLoadsOnShowAndRefreshesEvery300s() {
   auto useCase = std::make_shared<GetSettingsUseCase>(repository);
   int made = 0;
   {
-    SettingsProvider provider([&] {
-      ++made;
-      return makeStateHolder<SettingsBloc>(useCase, clock);
-    }, clock);
+    SettingsProvider provider(
+        [&] {
+          ++made;
+          return makeStateHolder<SettingsBloc>(useCase, clock);
+        },
+        clock);
     QVERIFY(!provider.bloc());
     provider.show();
     QVERIFY(provider.bloc());

@@ -30,15 +30,15 @@ void SettingsDataTest::init() {
   server_ = std::make_unique<backend::LoopbackBackend>();
   QVERIFY(server_->start());
   AppConfig::resetForTesting();
-  AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", json::toStd(server_->baseUrl())},
-                                                   {"fallbackBaseUrl", json::toStd(server_->baseUrl())}}));
-  auto client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(),
-                                            std::make_shared<InMemorySecureStore>());
+  AppConfig::initialize(test::writeTempConfig(
+      Json{{"baseUrl", json::toStd(server_->baseUrl())}, {"fallbackBaseUrl", json::toStd(server_->baseUrl())}}));
+  auto client =
+      std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), std::make_shared<InMemorySecureStore>());
   store_ = std::make_shared<InMemoryPreferencesStore>();
   clock_ = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
-  repository_ = std::make_shared<SettingsRepositoryImpl>(
-      std::make_shared<SettingsRemoteDataSourceImpl>(client),
-      std::make_shared<SettingsLocalDataSourceImpl>(store_, *clock_), std::make_shared<NetworkInfoImpl>(), *clock_);
+  repository_ = std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsRemoteDataSourceImpl>(client),
+                                                         std::make_shared<SettingsLocalDataSourceImpl>(store_, *clock_),
+                                                         std::make_shared<NetworkInfoImpl>(), *clock_);
 }
 
 void SettingsDataTest::cleanup() {
@@ -48,10 +48,11 @@ void SettingsDataTest::cleanup() {
 }
 
 void SettingsDataTest::answerIsReadAndStored() {
-  server_->on("GET", "/api/settings",
-              Reply::json({{"settings", {{{"key", "a"}, {"value", "1"}}, {{"key", "b"}, {"value", "2"}},
-                                         {{"key", "a"}, {"value", "3"}}}},
-                           {"extensions", {"forex", "p2p"}}}));
+  server_->on(
+      "GET", "/api/settings",
+      Reply::json({{"settings",
+                    {{{"key", "a"}, {"value", "1"}}, {{"key", "b"}, {"value", "2"}}, {{"key", "a"}, {"value", "3"}}}},
+                   {"extensions", {"forex", "p2p"}}}));
   const auto result = test::await(repository_->getSettings({}));
   QVERIFY(result.has_value());
   QCOMPARE(result->settings.value("a"), QString("3"));  // the later duplicate wins

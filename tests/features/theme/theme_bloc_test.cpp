@@ -1,10 +1,11 @@
+#include "features/theme/presentation/theme_bloc.h"
+
 #include <QTest>
 
 #include "core/errors/exceptions.h"
 #include "core/storage/file_preferences_store.h"
 #include "core/storage/in_memory_preferences_store.h"
 #include "features/theme/data/theme_repository_impl.h"
-#include "features/theme/presentation/theme_bloc.h"
 #include "features/theme/theme_injection.h"
 #include "injection/service_registry.h"
 #include "support/test_support.h"
@@ -31,14 +32,16 @@ struct Fixture {
       : store(std::move(s)), platformDark(dark) {
     auto local = std::make_shared<ThemeLocalDataSourceImpl>(store, [this] { return platformDark; });
     auto repo = std::make_shared<ThemeRepositoryImpl>(local);
-    bloc = makeStateHolder<ThemeBloc>(std::make_shared<GetSavedThemeUseCase>(repo), std::make_shared<SaveThemeUseCase>(repo),
+    bloc = makeStateHolder<ThemeBloc>(std::make_shared<GetSavedThemeUseCase>(repo),
+                                      std::make_shared<SaveThemeUseCase>(repo),
                                       std::make_shared<GetSystemThemeUseCase>(repo));
   }
   InMemoryPreferencesStore& memory() { return static_cast<InMemoryPreferencesStore&>(*store); }
   void load() {
     bloc->add(ThemeLoadRequested{});
-    QVERIFY(test::waitUntil([&] { return std::holds_alternative<ThemeLoaded>(bloc->state()) ||
-                                         std::holds_alternative<ThemeError>(bloc->state()); }));
+    QVERIFY(test::waitUntil([&] {
+      return std::holds_alternative<ThemeLoaded>(bloc->state()) || std::holds_alternative<ThemeError>(bloc->state());
+    }));
   }
   ThemeLoaded loaded() const { return std::get<ThemeLoaded>(bloc->state()); }
 };

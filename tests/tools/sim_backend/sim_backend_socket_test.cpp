@@ -11,9 +11,9 @@
 #include "core/network/api_client.h"
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
+#include "features/auth/data/datasources/auth_remote_data_source.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
-#include "features/auth/data/datasources/auth_remote_data_source.h"
 #include "features/profile/data/models/profile_model.h"
 #include "features/settings/data/models/settings_model.h"
 #include "sim_backend.h"
@@ -39,7 +39,8 @@ struct Pushes {
                      [this](const QList<ForexPosition>& list) { positions.append(list); });
     QObject::connect(&socket, &ForexWebSocketService::accountStream,
                      [this](const ForexAccountBalanceUpdate& u) { balances.append(u); });
-    QObject::connect(&socket, &ForexWebSocketService::orderEventsStream, [this](const QString& t) { events.append(t); });
+    QObject::connect(&socket, &ForexWebSocketService::orderEventsStream,
+                     [this](const QString& t) { events.append(t); });
   }
 };
 
@@ -199,8 +200,12 @@ void SimBackendSocketTest::tradesArePushedOnTheSocket() {
 void SimBackendSocketTest::repeatedIdempotencyKeyOpensOnce() {
   signIn();
   const QString account = test::await(service_->listAccounts())[1].id;
-  const Json body{{"idempotencyKey", "mobile:open:x:1:2"}, {"accountId", json::toStd(account)}, {"symbol", "BTCUSD"},
-                  {"side", "SELL"}, {"lots", 0.1}, {"type", "MARKET"}};
+  const Json body{{"idempotencyKey", "mobile:open:x:1:2"},
+                  {"accountId", json::toStd(account)},
+                  {"symbol", "BTCUSD"},
+                  {"side", "SELL"},
+                  {"lots", 0.1},
+                  {"type", "MARKET"}};
   const ApiResponse first = test::await(client_->post("/api/forex/trade/order", body));
   const ApiResponse again = test::await(client_->post("/api/forex/trade/order", body));
   QCOMPARE(again.data.dump(), Json(first.data).dump());
@@ -212,7 +217,8 @@ void SimBackendSocketTest::repeatedIdempotencyKeyOpensOnce() {
   RequestOptions keyed;
   keyed.headers.append({QByteArrayLiteral("Idempotency-Key"), QByteArrayLiteral("open-h-1")});
   const ApiResponse byHeader = test::await(client_->post("/api/forex/trade/order", unkeyed, keyed));
-  QCOMPARE(test::await(client_->post("/api/forex/trade/order", unkeyed, keyed)).data.dump(), Json(byHeader.data).dump());
+  QCOMPARE(test::await(client_->post("/api/forex/trade/order", unkeyed, keyed)).data.dump(),
+           Json(byHeader.data).dump());
   QCOMPARE(test::await(service_->listPositions(account, "OPEN")).size(), 2);
 
   // A cancellation carries its key in a header.

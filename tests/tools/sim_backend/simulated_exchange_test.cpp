@@ -26,7 +26,8 @@ struct Desk {
   }
 
   Json order(const QString& account, const char* symbol, const char* side, double lots, const char* type = "MARKET") {
-    return Json{{"accountId", json::toStd(account)}, {"symbol", symbol}, {"side", side}, {"lots", lots}, {"type", type}};
+    return Json{
+        {"accountId", json::toStd(account)}, {"symbol", symbol}, {"side", side}, {"lots", lots}, {"type", type}};
   }
   QStringList pushTypes(const SimAnswer& answer) {
     QStringList types;
@@ -122,7 +123,8 @@ void SimulatedExchangeTest::marketOrderOpensAndClosesWithProfit() {
   d.exchange.advancePrices();
   const double exit = d.exchange.quote("EURUSD").bid;
   const QString id = json::text(&data["id"]);
-  const SimAnswer closed = d.exchange.closePosition(kUser, Json{{"accountId", json::toStd(d.live)}, {"positionId", json::toStd(id)}}, "k2");
+  const SimAnswer closed =
+      d.exchange.closePosition(kUser, Json{{"accountId", json::toStd(d.live)}, {"positionId", json::toStd(id)}}, "k2");
   QCOMPARE(closed.status, 200);
   const double profit = std::round((exit - before.ask) * 100000 * 100) / 100;
   QCOMPARE(closed.body["data"]["status"].dump(), Json("CLOSED").dump());
@@ -133,7 +135,10 @@ void SimulatedExchangeTest::marketOrderOpensAndClosesWithProfit() {
   const Json history = d.exchange.positions(kUser, d.live, "CLOSED").body["positions"];
   QCOMPARE(history.size(), 1u);
   // Closing again with a new key is refused.
-  QCOMPARE(d.exchange.closePosition(kUser, Json{{"accountId", json::toStd(d.live)}, {"positionId", json::toStd(id)}}, "k3").status, 409);
+  QCOMPARE(
+      d.exchange.closePosition(kUser, Json{{"accountId", json::toStd(d.live)}, {"positionId", json::toStd(id)}}, "k3")
+          .status,
+      409);
 }
 
 void SimulatedExchangeTest::repeatedKeyReturnsTheFirstAnswer() {
@@ -148,7 +153,8 @@ void SimulatedExchangeTest::repeatedKeyReturnsTheFirstAnswer() {
   QCOMPARE(d.exchange.openPositionCount(d.demo), 1);
   // A refusal is also answered again as it was.
   const SimAnswer refused = d.exchange.placeOrder(kUser, d.order(d.demo, "XAUUSD", "SELL", 0.001), "bad");
-  QCOMPARE(d.exchange.placeOrder(kUser, d.order(d.demo, "XAUUSD", "SELL", 0.5), "bad").body.dump(), refused.body.dump());
+  QCOMPARE(d.exchange.placeOrder(kUser, d.order(d.demo, "XAUUSD", "SELL", 0.5), "bad").body.dump(),
+           refused.body.dump());
   // Another key, or no key, is a new order.
   d.exchange.placeOrder(kUser, d.order(d.demo, "XAUUSD", "SELL", 0.5), "other");
   d.exchange.placeOrder(kUser, d.order(d.demo, "XAUUSD", "SELL", 0.5), QString());
@@ -160,16 +166,26 @@ void SimulatedExchangeTest::refusedOrders_data() {
   QTest::addColumn<QString>("value");
   QTest::addColumn<int>("status");
   QTest::addColumn<QString>("message");
-  QTest::newRow("foreign account") << "accountId" << "someone-else" << 404 << "Account not found";
-  QTest::newRow("unknown symbol") << "symbol" << "FOOBAR" << 400 << "Unknown symbol";
-  QTest::newRow("side") << "side" << "HOLD" << 400 << "Invalid side";
-  QTest::newRow("type") << "type" << "ICEBERG" << 400 << "Invalid order type";
-  QTest::newRow("too few lots") << "lots" << "0.001" << 400 << "Invalid volume";
-  QTest::newRow("off the lot step") << "lots" << "0.015" << 400 << "Invalid volume";
-  QTest::newRow("stop loss above a buy") << "stopLossPrice" << "9" << 400 << "Invalid stop loss";
-  QTest::newRow("take profit below a buy") << "takeProfitPrice" << "0.5" << 400 << "Invalid take profit";
-  QTest::newRow("not enough money") << "lots" << "50" << 400 << "Not enough money";
-  QTest::newRow("pending without price") << "type" << "BUY_LIMIT" << 400 << "Invalid price";
+  QTest::newRow("foreign account") << "accountId"
+                                   << "someone-else" << 404 << "Account not found";
+  QTest::newRow("unknown symbol") << "symbol"
+                                  << "FOOBAR" << 400 << "Unknown symbol";
+  QTest::newRow("side") << "side"
+                        << "HOLD" << 400 << "Invalid side";
+  QTest::newRow("type") << "type"
+                        << "ICEBERG" << 400 << "Invalid order type";
+  QTest::newRow("too few lots") << "lots"
+                                << "0.001" << 400 << "Invalid volume";
+  QTest::newRow("off the lot step") << "lots"
+                                    << "0.015" << 400 << "Invalid volume";
+  QTest::newRow("stop loss above a buy") << "stopLossPrice"
+                                         << "9" << 400 << "Invalid stop loss";
+  QTest::newRow("take profit below a buy") << "takeProfitPrice"
+                                           << "0.5" << 400 << "Invalid take profit";
+  QTest::newRow("not enough money") << "lots"
+                                    << "50" << 400 << "Not enough money";
+  QTest::newRow("pending without price") << "type"
+                                         << "BUY_LIMIT" << 400 << "Invalid price";
 }
 
 void SimulatedExchangeTest::refusedOrders() {
@@ -208,10 +224,12 @@ void SimulatedExchangeTest::pendingOrderFillsAndStopLossCloses() {
   // A stop-loss just under the price closes the position when the price falls to it.
   const Json position = d.exchange.positions(kUser, d.live, "OPEN").body["positions"][0];
   const double bid = d.exchange.quote("EURUSD").bid;
-  const SimAnswer modified = d.exchange.modifyPosition(
-      kUser, Json{{"accountId", json::toStd(d.live)}, {"positionId", position["id"]}, {"stopLossPrice", bid - 0.0005},
-                  {"takeProfitPrice", nullptr}},
-      "m1");
+  const SimAnswer modified = d.exchange.modifyPosition(kUser,
+                                                       Json{{"accountId", json::toStd(d.live)},
+                                                            {"positionId", position["id"]},
+                                                            {"stopLossPrice", bid - 0.0005},
+                                                            {"takeProfitPrice", nullptr}},
+                                                       "m1");
   QCOMPARE(modified.status, 200);
   QCOMPARE(modified.body["data"]["stopLossPrice"].get<double>(), bid - 0.0005);
   QVERIFY(modified.body["data"]["takeProfitPrice"].is_null());
@@ -226,12 +244,15 @@ void SimulatedExchangeTest::bulkCloseAndCancel() {
   Desk d;
   QStringList ids;
   for (int i = 0; i < 3; ++i) {
-    const SimAnswer a = d.exchange.placeOrder(kUser, d.order(d.live, "GBPUSD", "SELL", 0.1), QStringLiteral("o%1").arg(i));
+    const SimAnswer a =
+        d.exchange.placeOrder(kUser, d.order(d.live, "GBPUSD", "SELL", 0.1), QStringLiteral("o%1").arg(i));
     ids.append(json::text(&a.body["data"]["id"]));
   }
   Json list = Json::array({json::toStd(ids[0]), json::toStd(ids[2]), "missing"});
-  const SimAnswer bulk = d.exchange.bulkClose(kUser, Json{{"accountId", json::toStd(d.live)}, {"positionIds", list}}, "b");
-  QCOMPARE(bulk.body["data"]["results"]["successful"].dump(), Json::array({json::toStd(ids[0]), json::toStd(ids[2])}).dump());
+  const SimAnswer bulk =
+      d.exchange.bulkClose(kUser, Json{{"accountId", json::toStd(d.live)}, {"positionIds", list}}, "b");
+  QCOMPARE(bulk.body["data"]["results"]["successful"].dump(),
+           Json::array({json::toStd(ids[0]), json::toStd(ids[2])}).dump());
   QCOMPARE(bulk.body["data"]["message"].dump(), Json("Closed 2 of 3 position(s)").dump());
   QCOMPARE(d.pushTypes(bulk), (QStringList{"position_update", "account_balance_update"}));
   QCOMPARE(bulk.pushes[0].frame["data"].size(), 2u);

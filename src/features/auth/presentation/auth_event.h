@@ -50,8 +50,8 @@ struct AuthUserUpdated {
   bool operator==(const AuthUserUpdated&) const = default;
 };
 
-using AuthEvent = std::variant<AuthCheckRequested, AuthLoginRequested, AuthRegisterRequested,
-                               AuthForgotPasswordRequested, AuthLogoutRequested, AuthGoogleLoginRequested,
-                               AuthTwoFactorRequested, AuthUserUpdated>;
+using AuthEvent =
+    std::variant<AuthCheckRequested, AuthLoginRequested, AuthRegisterRequested, AuthForgotPasswordRequested,
+                 AuthLogoutRequested, AuthGoogleLoginRequested, AuthTwoFactorRequested, AuthUserUpdated>;
 
 }  // namespace qv

@@ -37,7 +37,7 @@ struct AuthForgotPasswordSent {
   bool operator==(const AuthForgotPasswordSent&) const = default;
 };
 
-using AuthState = std::variant<AuthInitial, AuthLoading, AuthAuthenticated, AuthUnauthenticated, AuthError,
-                               AuthForgotPasswordSent>;
+using AuthState =
+    std::variant<AuthInitial, AuthLoading, AuthAuthenticated, AuthUnauthenticated, AuthError, AuthForgotPasswordSent>;
 
 }  // namespace qv

@@ -6,10 +6,10 @@
 // latest announcement list, and republishes each change. Desktop notifications
 // are raised by the socket data source itself, not here.
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QCoro/QCoroTask>
 #include <memory>
 
 #include "core/json/json_reader.h"

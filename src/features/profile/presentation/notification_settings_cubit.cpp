@@ -7,7 +7,9 @@ namespace qv {
 
 namespace {
 
-QCoro::Task<void> awaitRun(SharedTask<void> run) { co_await run; }
+QCoro::Task<void> awaitRun(SharedTask<void> run) {
+  co_await run;
+}
 
 }  // namespace
 
@@ -19,7 +21,8 @@ NotificationSettingsCubit::NotificationSettingsCubit(std::shared_ptr<UpdateNotif
 
 void NotificationSettingsCubit::initialize() {
   std::optional<NotificationSettingsEntity> prefs;
-  if (profileService_ && profileService_->currentProfile()) prefs = profileService_->currentProfile()->notificationSettings;
+  if (profileService_ && profileService_->currentProfile())
+    prefs = profileService_->currentProfile()->notificationSettings;
   const auto on = [&](std::optional<bool> NotificationSettingsEntity::*field) {
     return prefs && ((*prefs).*field).value_or(false);
   };
@@ -27,9 +30,15 @@ void NotificationSettingsCubit::initialize() {
              on(&NotificationSettingsEntity::push), NotificationSettingsStatus::ready, std::nullopt});
 }
 
-void NotificationSettingsCubit::toggleEmail(bool value) { emitState(state().copyWith({.email = value})); }
-void NotificationSettingsCubit::toggleSms(bool value) { emitState(state().copyWith({.sms = value})); }
-void NotificationSettingsCubit::togglePush(bool value) { emitState(state().copyWith({.push = value})); }
+void NotificationSettingsCubit::toggleEmail(bool value) {
+  emitState(state().copyWith({.email = value}));
+}
+void NotificationSettingsCubit::toggleSms(bool value) {
+  emitState(state().copyWith({.sms = value}));
+}
+void NotificationSettingsCubit::togglePush(bool value) {
+  emitState(state().copyWith({.push = value}));
+}
 
 QCoro::Task<void> NotificationSettingsCubit::save() {
   SharedTask<void> run(runSave());

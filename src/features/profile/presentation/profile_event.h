@@ -36,8 +36,8 @@ struct ProfileResetRequested {
   bool operator==(const ProfileResetRequested&) const = default;
 };
 
-using ProfileEvent = std::variant<ProfileLoadRequested, ProfileAutoFetchRequested, ProfileRefreshRequested,
-                                  ProfileUpdateRequested, ProfileTwoFactorToggleRequested,
-                                  ProfileClearCacheRequested, ProfileResetRequested>;
+using ProfileEvent =
+    std::variant<ProfileLoadRequested, ProfileAutoFetchRequested, ProfileRefreshRequested, ProfileUpdateRequested,
+                 ProfileTwoFactorToggleRequested, ProfileClearCacheRequested, ProfileResetRequested>;
 
 }  // namespace qv

@@ -5,8 +5,8 @@
 // user's notification socket. It is also where the app asks for a profile fetch,
 // refresh, reset or cache clear, and it works out the account's security score.
 
-#include <QObject>
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -31,9 +31,9 @@ struct TwoFactorSetupResetRequested {
   bool operator==(const TwoFactorSetupResetRequested&) const = default;
 };
 
-using TwoFactorSetupEvent = std::variant<TwoFactorMethodSelected, TwoFactorSecretGenerateRequested,
-                                         TwoFactorCodeVerifyRequested, TwoFactorSetupSaveRequested,
-                                         TwoFactorSetupResetRequested>;
+using TwoFactorSetupEvent =
+    std::variant<TwoFactorMethodSelected, TwoFactorSecretGenerateRequested, TwoFactorCodeVerifyRequested,
+                 TwoFactorSetupSaveRequested, TwoFactorSetupResetRequested>;
 
 struct TwoFactorSetupInitial {
   bool operator==(const TwoFactorSetupInitial&) const = default;
@@ -64,8 +64,8 @@ struct TwoFactorSetupError {
   bool operator==(const TwoFactorSetupError&) const = default;
 };
 
-using TwoFactorSetupState = std::variant<TwoFactorSetupInitial, TwoFactorSecretGenerating, TwoFactorSecretGenerated,
-                                         TwoFactorCodeVerifying, TwoFactorCodeVerified, TwoFactorSetupSaving,
-                                         TwoFactorSetupError>;
+using TwoFactorSetupState =
+    std::variant<TwoFactorSetupInitial, TwoFactorSecretGenerating, TwoFactorSecretGenerated, TwoFactorCodeVerifying,
+                 TwoFactorCodeVerified, TwoFactorSetupSaving, TwoFactorSetupError>;
 
 }  // namespace qv

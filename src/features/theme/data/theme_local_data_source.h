@@ -29,8 +29,7 @@ class ThemeLocalDataSourceImpl : public ThemeLocalDataSource {
   // Whether the platform is dark; none when it cannot tell.
   using PlatformBrightness = std::function<std::optional<bool>()>;
 
-  explicit ThemeLocalDataSourceImpl(std::shared_ptr<PreferencesStore> store,
-                                    PlatformBrightness platformIsDark = {});
+  explicit ThemeLocalDataSourceImpl(std::shared_ptr<PreferencesStore> store, PlatformBrightness platformIsDark = {});
 
   AppThemeType getSavedTheme() override;
   AppThemeType getSystemTheme() override;

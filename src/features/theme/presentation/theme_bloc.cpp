@@ -1,6 +1,5 @@
 #include "features/theme/presentation/theme_bloc.h"
 
-
 #include "core/async/next_emission.h"
 #include "core/theme/app_themes.h"
 
@@ -17,8 +16,10 @@ AppTheme ThemeBloc::themeFor(const ThemeState& state) {
   const auto* loaded = std::get_if<ThemeLoaded>(&state);
   if (!loaded) return AppThemes::darkTheme();
   switch (loaded->themeType) {
-    case AppThemeType::light: return AppThemes::lightTheme();
-    case AppThemeType::dark: return AppThemes::darkTheme();
+    case AppThemeType::light:
+      return AppThemes::lightTheme();
+    case AppThemeType::dark:
+      return AppThemes::darkTheme();
     case AppThemeType::system:
       return loaded->systemTheme == AppThemeType::dark ? AppThemes::darkTheme() : AppThemes::lightTheme();
   }
@@ -26,7 +27,8 @@ AppTheme ThemeBloc::themeFor(const ThemeState& state) {
 }
 
 bool ThemeBloc::darkSwitchOn(const ThemeState& state, bool activeThemeIsDark) {
-  if (const auto* loaded = std::get_if<ThemeLoaded>(&state); loaded && loaded->themeType == AppThemeType::dark) return true;
+  if (const auto* loaded = std::get_if<ThemeLoaded>(&state); loaded && loaded->themeType == AppThemeType::dark)
+    return true;
   return activeThemeIsDark;
 }
 

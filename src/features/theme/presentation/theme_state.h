@@ -36,6 +36,7 @@ struct ThemeChangeRequested {
   AppThemeType themeType = AppThemeType::dark;
 };
 struct ThemeResetToSystemRequested {};
-using ThemeEvent = std::variant<ThemeLoadRequested, ThemeToggleRequested, ThemeChangeRequested, ThemeResetToSystemRequested>;
+using ThemeEvent =
+    std::variant<ThemeLoadRequested, ThemeToggleRequested, ThemeChangeRequested, ThemeResetToSystemRequested>;
 
 }  // namespace qv

@@ -5,15 +5,15 @@
 #include <QTest>
 
 #include "backend/loopback_backend.h"
-#include "core/errors/exceptions.h"
 #include "core/config/app_config.h"
+#include "core/errors/exceptions.h"
 #include "core/network/api_client.h"
 #include "core/storage/in_memory_secure_store.h"
 #include "features/forex/chart/data/candle_series.h"
 #include "features/forex/chart/data/forex_candle_history.h"
+#include "features/forex/chart/domain/chart_history_policy.h"
 #include "features/forex/data/models/forex_price_tick.h"
 #include "features/forex/data/services/forex_service.h"
-#include "features/forex/chart/domain/chart_history_policy.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -40,10 +40,10 @@ struct ForexHistorySource {
 
   ForexHistorySource(const backend::LoopbackBackend& server, Clock& clock) {
     AppConfig::resetForTesting();
-    AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", json::toStd(server.baseUrl())},
-                                                     {"fallbackBaseUrl", json::toStd(server.baseUrl())}}));
-    client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(),
-                                         std::make_shared<InMemorySecureStore>());
+    AppConfig::initialize(test::writeTempConfig(
+        Json{{"baseUrl", json::toStd(server.baseUrl())}, {"fallbackBaseUrl", json::toStd(server.baseUrl())}}));
+    client =
+        std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), std::make_shared<InMemorySecureStore>());
     service = std::make_shared<ForexService>(client, clock);
   }
   ~ForexHistorySource() { AppConfig::resetForTesting(); }
@@ -85,7 +85,9 @@ struct ScriptedFetch {
   }
 };
 
-qint64 utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch(); }
+qint64 utc(const char* iso) {
+  return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch();
+}
 
 // Ticks reach the chart as the price socket delivers them.
 ChartTick tick(const QString& symbol, double price, std::optional<qint64> at) {
@@ -96,7 +98,9 @@ ChartTick tick(const QString& symbol, double price, std::optional<qint64> at) {
   return ChartTick::from(pushed);
 }
 
-const ForexChartInterval& intervalOf(const char* api) { return *matchInterval(QString::fromLatin1(api)); }
+const ForexChartInterval& intervalOf(const char* api) {
+  return *matchInterval(QString::fromLatin1(api));
+}
 
 // An EURUSD M15 series whose history comes over HTTP from a loopback backend.
 struct LoopbackChart {
@@ -269,22 +273,32 @@ void CandleSeriesTest::mergeLiveTick_data() {
   QTest::addColumn<QString>("lastTime");
   QTest::addColumn<double>("lastOpen");
   QTest::addColumn<double>("lastClose");
-  QTest::newRow("same bar") << "10:05" << "EURUSD" << 1.1010 << "10:05:30" << 3 << "10:05" << 1.1000 << 1.1010;
-  QTest::newRow("next bar opens at last close")
-      << "10:05" << "EURUSD" << 1.1038 << "10:06:10" << 4 << "10:06" << 1.1000 << 1.1038;
+  QTest::newRow("same bar") << "10:05"
+                            << "EURUSD" << 1.1010 << "10:05:30" << 3 << "10:05" << 1.1000 << 1.1010;
+  QTest::newRow("next bar opens at last close") << "10:05"
+                                                << "EURUSD" << 1.1038 << "10:06:10" << 4 << "10:06" << 1.1000 << 1.1038;
   QTest::newRow("next bar after a jump opens at the tick")
-      << "10:05" << "EURUSD" << 1.1040 << "10:06:10" << 4 << "10:06" << 1.1040 << 1.1040;
-  QTest::newRow("older tick ignored") << "10:05" << "EURUSD" << 1.1010 << "10:04:59" << 3 << "10:05" << 1.1 << 1.1;
+      << "10:05"
+      << "EURUSD" << 1.1040 << "10:06:10" << 4 << "10:06" << 1.1040 << 1.1040;
+  QTest::newRow("older tick ignored") << "10:05"
+                                      << "EURUSD" << 1.1010 << "10:04:59" << 3 << "10:05" << 1.1 << 1.1;
   QTest::newRow("after a gap opens at the tick")
-      << "10:00" << "EURUSD" << 1.1001 << "10:03:00" << 4 << "10:03" << 1.1001 << 1.1001;
-  QTest::newRow("two bars later still carries")
-      << "10:00" << "EURUSD" << 1.1001 << "10:02:59" << 4 << "10:02" << 1.1000 << 1.1001;
-  QTest::newRow("50% away ignored") << "10:05" << "EURUSD" << 1.65 << "10:05:30" << 3 << "10:05" << 1.1 << 1.1;
-  QTest::newRow("40% away merged") << "10:05" << "EURUSD" << 1.54 << "10:05:30" << 3 << "10:05" << 1.1 << 1.54;
-  QTest::newRow("lower-case symbol") << "10:05" << "eurusd" << 1.1010 << "10:05:30" << 3 << "10:05" << 1.1 << 1.1010;
-  QTest::newRow("other symbol ignored") << "10:05" << "GBPUSD" << 1.1010 << "10:05:30" << 3 << "10:05" << 1.1 << 1.1;
-  QTest::newRow("no usable price") << "10:05" << "EURUSD" << 0.0 << "10:05:30" << 3 << "10:05" << 1.1 << 1.1;
-  QTest::newRow("no time: the clock's") << "10:05" << "EURUSD" << 1.1002 << "" << 4 << "10:07" << 1.1000 << 1.1002;
+      << "10:00"
+      << "EURUSD" << 1.1001 << "10:03:00" << 4 << "10:03" << 1.1001 << 1.1001;
+  QTest::newRow("two bars later still carries") << "10:00"
+                                                << "EURUSD" << 1.1001 << "10:02:59" << 4 << "10:02" << 1.1000 << 1.1001;
+  QTest::newRow("50% away ignored") << "10:05"
+                                    << "EURUSD" << 1.65 << "10:05:30" << 3 << "10:05" << 1.1 << 1.1;
+  QTest::newRow("40% away merged") << "10:05"
+                                   << "EURUSD" << 1.54 << "10:05:30" << 3 << "10:05" << 1.1 << 1.54;
+  QTest::newRow("lower-case symbol") << "10:05"
+                                     << "eurusd" << 1.1010 << "10:05:30" << 3 << "10:05" << 1.1 << 1.1010;
+  QTest::newRow("other symbol ignored") << "10:05"
+                                        << "GBPUSD" << 1.1010 << "10:05:30" << 3 << "10:05" << 1.1 << 1.1;
+  QTest::newRow("no usable price") << "10:05"
+                                   << "EURUSD" << 0.0 << "10:05:30" << 3 << "10:05" << 1.1 << 1.1;
+  QTest::newRow("no time: the clock's") << "10:05"
+                                        << "EURUSD" << 1.1002 << "" << 4 << "10:07" << 1.1000 << 1.1002;
 }
 
 void CandleSeriesTest::mergeLiveTick() {
@@ -296,13 +310,16 @@ void CandleSeriesTest::mergeLiveTick() {
   QFETCH(QString, lastTime);
   QFETCH(double, lastOpen);
   QFETCH(double, lastClose);
-  const auto time = [](const QString& hm) { return utc(qPrintable("2024-03-05T" + hm + (hm.size() == 5 ? ":00Z" : "Z"))); };
+  const auto time = [](const QString& hm) {
+    return utc(qPrintable("2024-03-05T" + hm + (hm.size() == 5 ? ":00Z" : "Z")));
+  };
   ManualClock clock(time("10:07:20"));
   ChartHistoryCache cache;
   const qint64 last = time(lastBar);
   ScriptedFetch fetch{&clock, [last](QString, qint64, qint64) {
                         Json rows = Json::array();
-                        for (int i = 2; i >= 0; --i) rows.push_back(Json::array({last - i * 60'000, 1.1, 1.1004, 1.0996, 1.1}));
+                        for (int i = 2; i >= 0; --i)
+                          rows.push_back(Json::array({last - i * 60'000, 1.1, 1.1004, 1.0996, 1.1}));
                         return rows;
                       }};
   CandleSeries series("EURUSD", intervalOf("1m"), fetch.binding(), clock, cache);
@@ -329,13 +346,19 @@ void CandleSeriesTest::longTermBuckets_data() {
   QTest::addColumn<qint64>("lastTime");
   // 30-day spans from the epoch: the span holding 2024-03-01 starts 2024-02-17,
   // the next on 2024-03-18.
-  QTest::newRow("MN later span opens a bar")
-      << "1M" << "2024-03-01" << "2024-03-20" << 4 << utc("2024-03-18T00:00:00Z");
-  QTest::newRow("MN earlier span ignored") << "1M" << "2024-03-01" << "2024-03-10" << 3 << utc("2024-03-01T00:00:00Z");
+  QTest::newRow("MN later span opens a bar") << "1M"
+                                             << "2024-03-01"
+                                             << "2024-03-20" << 4 << utc("2024-03-18T00:00:00Z");
+  QTest::newRow("MN earlier span ignored") << "1M"
+                                           << "2024-03-01"
+                                           << "2024-03-10" << 3 << utc("2024-03-01T00:00:00Z");
   // Monday bars, Thursday buckets.
-  QTest::newRow("W1 later Thursday opens a bar")
-      << "1w" << "2024-03-04" << "2024-03-08" << 4 << utc("2024-03-07T00:00:00Z");
-  QTest::newRow("W1 earlier Thursday ignored") << "1w" << "2024-03-04" << "2024-03-06" << 3 << utc("2024-03-04T00:00:00Z");
+  QTest::newRow("W1 later Thursday opens a bar") << "1w"
+                                                 << "2024-03-04"
+                                                 << "2024-03-08" << 4 << utc("2024-03-07T00:00:00Z");
+  QTest::newRow("W1 earlier Thursday ignored") << "1w"
+                                               << "2024-03-04"
+                                               << "2024-03-06" << 3 << utc("2024-03-04T00:00:00Z");
 }
 
 void CandleSeriesTest::longTermBuckets() {
@@ -349,7 +372,8 @@ void CandleSeriesTest::longTermBuckets() {
   const qint64 last = utc(qPrintable(lastBar + "T00:00:00Z"));
   ScriptedFetch fetch{&clock, [last](QString, qint64, qint64) {
                         Json rows = Json::array();
-                        for (int i = 2; i >= 0; --i) rows.push_back(Json::array({last - i * 7 * 86'400'000LL, 1.1, 1.1, 1.1, 1.1}));
+                        for (int i = 2; i >= 0; --i)
+                          rows.push_back(Json::array({last - i * 7 * 86'400'000LL, 1.1, 1.1, 1.1, 1.1}));
                         return rows;
                       }};
   CandleSeries series("EURUSD", *matchInterval(api), fetch.binding(), clock, cache);
@@ -448,7 +472,8 @@ void CandleSeriesTest::olderPageKeepsTimeOrder() {
   test::await(series.loadOlder());
   QCOMPARE(series.candles().size(), 19);
   QCOMPARE(series.rightOffset(), 10.0);
-  for (qsizetype i = 1; i < series.candles().size(); ++i) QVERIFY(series.candles()[i - 1].time < series.candles()[i].time);
+  for (qsizetype i = 1; i < series.candles().size(); ++i)
+    QVERIFY(series.candles()[i - 1].time < series.candles()[i].time);
 }
 
 void CandleSeriesTest::disposeDropsAnswers() {

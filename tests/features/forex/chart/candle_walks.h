@@ -12,8 +12,8 @@ namespace qv::test {
 
 // A random walk around 1.1 with M1 times from `startMs`; about one volume in
 // five is 0.
-inline std::vector<ChartCandleInput> candleWalk(size_t count, unsigned seed = 7,
-                                                qint64 startMs = 1'700'000'000'000, qint64 stepMs = 60'000) {
+inline std::vector<ChartCandleInput> candleWalk(size_t count, unsigned seed = 7, qint64 startMs = 1'700'000'000'000,
+                                                qint64 stepMs = 60'000) {
   std::mt19937_64 rng(seed);
   std::normal_distribution<double> move(0, 0.0004);
   std::uniform_real_distribution<double> wick(0, 0.0003);

@@ -48,7 +48,7 @@ void ChartGeometryTest::priceAndY() {
   const PriceRange range{1.0, 2.0};
   QCOMPARE(g.priceToY(2.0, range), 16.0);
   QCOMPARE(g.priceToY(1.0, range), 500.0);
-  QVERIFY(g.priceToY(2.5, range) < 16);   // not clamped when drawing
+  QVERIFY(g.priceToY(2.5, range) < 16);  // not clamped when drawing
   QVERIFY(g.priceToY(0.5, range) > 500);
   QCOMPARE(g.yToPrice(0, range), 2.0);    // above the top inset
   QCOMPARE(g.yToPrice(600, range), 1.0);  // below the main bottom

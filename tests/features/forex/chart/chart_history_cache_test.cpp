@@ -7,7 +7,9 @@
 using namespace qv;
 
 namespace {
-Json rows(int n) { return Json::array({Json::array({n, 1.1, 1.2, 1.0, 1.15})}); }
+Json rows(int n) {
+  return Json::array({Json::array({n, 1.1, 1.2, 1.0, 1.15})});
+}
 }  // namespace
 
 void ChartHistoryCacheTest::dropsLeastRecentlyUsed() {

@@ -11,7 +11,9 @@ using namespace qv;
 
 namespace {
 using OptDouble = std::optional<double>;
-qint64 utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch(); }
+qint64 utc(const char* iso) {
+  return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch();
+}
 }  // namespace
 
 Q_DECLARE_METATYPE(OptDouble)
@@ -108,13 +110,20 @@ void ChartHistoryPolicyTest::feedPrice() {
 void ChartHistoryPolicyTest::matchInterval_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("label");  // empty: no match
-  QTest::newRow("1M is the month") << "1M" << "MN";
-  QTest::newRow("1m is the minute") << "1m" << "M1";
-  QTest::newRow("label any case") << "d1" << "D1";
-  QTest::newRow("mn") << "mn" << "MN";
-  QTest::newRow("1h") << "1h" << "H1";
-  QTest::newRow("2h") << "2h" << "";
-  QTest::newRow("empty") << "" << "";
+  QTest::newRow("1M is the month") << "1M"
+                                   << "MN";
+  QTest::newRow("1m is the minute") << "1m"
+                                    << "M1";
+  QTest::newRow("label any case") << "d1"
+                                  << "D1";
+  QTest::newRow("mn") << "mn"
+                      << "MN";
+  QTest::newRow("1h") << "1h"
+                      << "H1";
+  QTest::newRow("2h") << "2h"
+                      << "";
+  QTest::newRow("empty") << ""
+                         << "";
 }
 
 void ChartHistoryPolicyTest::matchInterval() {

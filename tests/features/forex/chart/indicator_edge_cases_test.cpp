@@ -40,15 +40,24 @@ void IndicatorEdgeCasesTest::oneCandle() {
   std::vector<double> out(1), mean(1);
   std::vector<double> ring(x.size());
   for (int n : {1, 5, 200}) {
-    ib::sma(x, n, out); QCOMPARE(out[0], 1.102);
-    ib::wma(x, n, out); QCOMPARE(out[0], 1.102);
-    ib::ema(x, n, out); QCOMPARE(out[0], 1.102);
-    ib::rma(x, n, out); QCOMPARE(out[0], 1.102);
-    ib::highest(x, n, out, ring); QCOMPARE(out[0], 1.102);
-    ib::lowest(x, n, out, ring); QCOMPARE(out[0], 1.102);
+    ib::sma(x, n, out);
+    QCOMPARE(out[0], 1.102);
+    ib::wma(x, n, out);
+    QCOMPARE(out[0], 1.102);
+    ib::ema(x, n, out);
+    QCOMPARE(out[0], 1.102);
+    ib::rma(x, n, out);
+    QCOMPARE(out[0], 1.102);
+    ib::highest(x, n, out, ring);
+    QCOMPARE(out[0], 1.102);
+    ib::lowest(x, n, out, ring);
+    QCOMPARE(out[0], 1.102);
   }
-  ib::linreg(x, out); QCOMPARE(out[0], 1.102);
-  ib::sma(x, 20, mean); ib::stdev(x, mean, out); QCOMPARE(out[0], 0.0);
+  ib::linreg(x, out);
+  QCOMPARE(out[0], 1.102);
+  ib::sma(x, 20, mean);
+  ib::stdev(x, mean, out);
+  QCOMPARE(out[0], 0.0);
 
   QCOMPARE(at("psar", one), 1.098);
   QVERIFY(qFuzzyCompare(at("supertrend", one), 1.101 - 3 * 0.006));

@@ -21,8 +21,10 @@ std::vector<ChartCandleInput> makeCandles(const QString& kind, int count, int se
   std::vector<ChartCandleInput> out;
   for (int i = 0; i < count; ++i) {
     const qint64 t = 1'700'000'000'000 + i * 60'000LL;
-    if (kind == "flat") out.push_back({t, 1.1, 1.1, 1.1, 1.1, 10});
-    else if (kind == "rising") out.push_back({t, 1.1 + i * 1e-4, 1.1 + i * 1e-4 + 5e-5, 1.1 + i * 1e-4 - 5e-5, 1.1 + (i + 1) * 1e-4, 3});
+    if (kind == "flat")
+      out.push_back({t, 1.1, 1.1, 1.1, 1.1, 10});
+    else if (kind == "rising")
+      out.push_back({t, 1.1 + i * 1e-4, 1.1 + i * 1e-4 + 5e-5, 1.1 + i * 1e-4 - 5e-5, 1.1 + (i + 1) * 1e-4, 3});
   }
   if (kind == "novolume") {
     out = test::candleWalk(count, seed);
@@ -60,8 +62,8 @@ void IndicatorEngineTest::everyEntryMatchesReference_data() {
   QTest::addColumn<QString>("kind");
   QTest::addColumn<int>("count");
   QTest::addColumn<int>("seed");
-  const int lengths[] = {1,  2,  3,  4,  5,   9,   10,  11,  13,  14,  15,  16,  20,  21,  22,   25,   26,  27,
-                         34, 35, 50, 51, 52, 53, 55, 56, 99, 100, 101, 199, 200, 201, 220, 221, 333, 777, 1280, 1500};
+  const int lengths[] = {1,  2,  3,  4,  5,  9,  10, 11, 13,  14,  15,  16,  20,  21,  22,  25,  26,  27,   34,
+                         35, 50, 51, 52, 53, 55, 56, 99, 100, 101, 199, 200, 201, 220, 221, 333, 777, 1280, 1500};
   for (int n : lengths) QTest::addRow("walk %d", n) << "walk" << n << n;
   QTest::addRow("flat") << "flat" << 300 << 0;
   QTest::addRow("flat one") << "flat" << 1 << 0;
@@ -77,12 +79,14 @@ void IndicatorEngineTest::everyEntryMatchesReference() {
   expectAllEntriesMatch(makeCandles(kind, count, seed));
 }
 
-void IndicatorEngineTest::longWalkMatchesReference() { expectAllEntriesMatch(test::candleWalk(100'000, 11)); }
+void IndicatorEngineTest::longWalkMatchesReference() {
+  expectAllEntriesMatch(test::candleWalk(100'000, 11));
+}
 
 void IndicatorEngineTest::blocksSkipMissingValues_data() {
   QTest::addColumn<QString>("block");
-  for (auto name : {"sma", "ema", "rma", "wma", "hma", "dema", "tema", "zlema", "kama", "linreg", "highest",
-                    "lowest", "stdev", "rsi"})
+  for (auto name : {"sma", "ema", "rma", "wma", "hma", "dema", "tema", "zlema", "kama", "linreg", "highest", "lowest",
+                    "stdev", "rsi"})
     QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -104,23 +108,38 @@ void IndicatorEngineTest::blocksSkipMissingValues() {
   reference::Series raw(x.begin(), x.end());
   reference::Series want;
   for (int n : {1, 5, 14, 20, 50}) {
-    if (block == "sma") ib::sma(x, n, out), want = reference::sma(ref, n);
-    else if (block == "ema") ib::ema(x, n, out), want = reference::ema(ref, n);
-    else if (block == "rma") ib::rma(x, n, out), want = reference::rma(ref, n);
-    else if (block == "wma") ib::wma(x, n, out), want = reference::wma(ref, n);
-    else if (block == "highest") ib::highest(x, n, out, ring), want = reference::highest(ref, n);
-    else if (block == "lowest") ib::lowest(x, n, out, ring), want = reference::lowest(ref, n);
-    else if (block == "hma") ib::wma(x, 10, a), ib::wma(x, 21, b), ib::hmaFrom(a, b, scratch, out), want = reference::hma(ref);
-    else if (block == "dema") ib::ema(x, 21, a), ib::ema(a, 21, b), std::transform(a.begin(), a.end(), b.begin(), out.begin(), [](double p, double q) { return 2 * p - q; }), want = reference::dema(ref);
+    if (block == "sma")
+      ib::sma(x, n, out), want = reference::sma(ref, n);
+    else if (block == "ema")
+      ib::ema(x, n, out), want = reference::ema(ref, n);
+    else if (block == "rma")
+      ib::rma(x, n, out), want = reference::rma(ref, n);
+    else if (block == "wma")
+      ib::wma(x, n, out), want = reference::wma(ref, n);
+    else if (block == "highest")
+      ib::highest(x, n, out, ring), want = reference::highest(ref, n);
+    else if (block == "lowest")
+      ib::lowest(x, n, out, ring), want = reference::lowest(ref, n);
+    else if (block == "hma")
+      ib::wma(x, 10, a), ib::wma(x, 21, b), ib::hmaFrom(a, b, scratch, out), want = reference::hma(ref);
+    else if (block == "dema")
+      ib::ema(x, 21, a), ib::ema(a, 21, b),
+          std::transform(a.begin(), a.end(), b.begin(), out.begin(), [](double p, double q) { return 2 * p - q; }),
+          want = reference::dema(ref);
     else if (block == "tema") {
       ib::ema(x, 21, a), ib::ema(a, 21, b), ib::ema(b, 21, scratch);
       for (size_t i = 0; i < x.size(); ++i) out[i] = 3 * a[i] - 3 * b[i] + scratch[i];
       want = reference::tema(ref);
-    } else if (block == "zlema") ib::zlemaInput(x, scratch), ib::ema(scratch, 20, out), want = reference::zlema(raw);
-    else if (block == "kama") ib::kama(x, out), want = reference::kama(raw);
-    else if (block == "linreg") ib::linreg(x, out), want = reference::linreg(raw);
-    else if (block == "stdev") ib::sma(x, 20, a), ib::stdev(x, a, out), want = reference::stdev(ref);
-    else if (block == "rsi") ib::rsi(x, n, out), want = reference::rsi(raw, n);
+    } else if (block == "zlema")
+      ib::zlemaInput(x, scratch), ib::ema(scratch, 20, out), want = reference::zlema(raw);
+    else if (block == "kama")
+      ib::kama(x, out), want = reference::kama(raw);
+    else if (block == "linreg")
+      ib::linreg(x, out), want = reference::linreg(raw);
+    else if (block == "stdev")
+      ib::sma(x, 20, a), ib::stdev(x, a, out), want = reference::stdev(ref);
+    else if (block == "rsi")
+      ib::rsi(x, n, out), want = reference::rsi(raw, n);
     const auto diff = test::compareSeries(out, want);
     QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("n %1: ").arg(n) + diff));
   }
@@ -129,8 +148,8 @@ void IndicatorEngineTest::blocksSkipMissingValues() {
 void IndicatorEngineTest::sharedBlocksGiveTheSameValues() {
   const auto candles = test::candleWalk(500, 4);
   IndicatorEngine together;
-  const QStringList ids{"ema-21", "ema-ribbon", "dema-21", "tema-21", "ema-12", "ema-26", "macd", "sma-20",
-                        "bb-20",  "bb-pctb",    "bb-width", "envelopes-20", "dpo-20"};
+  const QStringList ids{"ema-21", "ema-ribbon", "dema-21", "tema-21",  "ema-12",       "ema-26", "macd",
+                        "sma-20", "bb-20",      "bb-pctb", "bb-width", "envelopes-20", "dpo-20"};
   const auto studies = together.compute(candles, ids);
   QCOMPARE(studies.size(), size_t(ids.size()));
   // ema(close, 21) is computed once and handed to both entries.

@@ -8,7 +8,9 @@ namespace qv::reference {
 
 namespace {
 
-bool ok(const Value& v) { return v && std::isfinite(*v); }
+bool ok(const Value& v) {
+  return v && std::isfinite(*v);
+}
 
 template <class F>
 Series extract(const Candles& c, F field) {
@@ -16,13 +18,27 @@ Series extract(const Candles& c, F field) {
   for (const auto& k : c) s.push_back(field(k));
   return s;
 }
-Series closeS(const Candles& c) { return extract(c, [](auto& k) { return k.close; }); }
-Series highS(const Candles& c) { return extract(c, [](auto& k) { return k.high; }); }
-Series lowS(const Candles& c) { return extract(c, [](auto& k) { return k.low; }); }
-Series typicalS(const Candles& c) { return extract(c, [](auto& k) { return (k.high + k.low + k.close) / 3; }); }
-Series medianS(const Candles& c) { return extract(c, [](auto& k) { return (k.high + k.low) / 2; }); }
-double effectiveVolume(double v) { return v > 0 ? v : 1; }
-Series volumeS(const Candles& c) { return extract(c, [](auto& k) { return effectiveVolume(k.volume); }); }
+Series closeS(const Candles& c) {
+  return extract(c, [](auto& k) { return k.close; });
+}
+Series highS(const Candles& c) {
+  return extract(c, [](auto& k) { return k.high; });
+}
+Series lowS(const Candles& c) {
+  return extract(c, [](auto& k) { return k.low; });
+}
+Series typicalS(const Candles& c) {
+  return extract(c, [](auto& k) { return (k.high + k.low + k.close) / 3; });
+}
+Series medianS(const Candles& c) {
+  return extract(c, [](auto& k) { return (k.high + k.low) / 2; });
+}
+double effectiveVolume(double v) {
+  return v > 0 ? v : 1;
+}
+Series volumeS(const Candles& c) {
+  return extract(c, [](auto& k) { return effectiveVolume(k.volume); });
+}
 
 // Combines series entry by entry; missing wherever a part is missing.
 Series zip(const std::vector<const Series*>& parts, const std::function<double(const std::vector<double>&)>& f) {
@@ -32,8 +48,10 @@ Series zip(const std::vector<const Series*>& parts, const std::function<double(c
     std::vector<double> v;
     bool missing = false;
     for (auto* p : parts) {
-      if (!(*p)[i]) missing = true;
-      else v.push_back(*(*p)[i]);
+      if (!(*p)[i])
+        missing = true;
+      else
+        v.push_back(*(*p)[i]);
     }
     out.push_back(missing ? Value{} : Value{f(v)});
   }
@@ -68,7 +86,9 @@ Series trueRange(const Candles& c) {
   return out;
 }
 
-Series atr(const Candles& c, int n) { return rma(trueRange(c), n); }
+Series atr(const Candles& c, int n) {
+  return rma(trueRange(c), n);
+}
 
 Series vwma(const Candles& c) {
   Series out;
@@ -145,8 +165,10 @@ Series supertrend(const Candles& c) {
     const double pc = c[i - 1].close;
     fu = (bu < fu || pc > fu) ? bu : fu;
     fl = (bl > fl || pc < fl) ? bl : fl;
-    if (c[i].close > fu) up = true;
-    else if (c[i].close < fl) up = false;
+    if (c[i].close > fu)
+      up = true;
+    else if (c[i].close < fl)
+      up = false;
     out.push_back(up ? fl : fu);
   }
   return out;
@@ -181,8 +203,12 @@ Series sma(const Series& x, int n) {
   return out;
 }
 
-Series ema(const Series& x, int n) { return expAverage(x, n, 2.0 / (n + 1)); }
-Series rma(const Series& x, int n) { return expAverage(x, n, 1.0 / n); }
+Series ema(const Series& x, int n) {
+  return expAverage(x, n, 2.0 / (n + 1));
+}
+Series rma(const Series& x, int n) {
+  return expAverage(x, n, 1.0 / n);
+}
 
 Series wma(const Series& x, int n) {
   if (n <= 0 || x.empty()) return Series(x.size());
@@ -289,8 +315,12 @@ static Series extreme(const Series& x, int n, bool top) {
   return out;
 }
 
-Series highest(const Series& x, int n) { return extreme(x, n, true); }
-Series lowest(const Series& x, int n) { return extreme(x, n, false); }
+Series highest(const Series& x, int n) {
+  return extreme(x, n, true);
+}
+Series lowest(const Series& x, int n) {
+  return extreme(x, n, false);
+}
 
 Series stdev(const Series& x) {
   auto mean = sma(x, 20);
@@ -324,9 +354,12 @@ Series rsi(const Series& x, int n) {
   Series out{Value{}};
   for (size_t i = 1; i < x.size(); ++i) {
     const double gi = g[i].value_or(0), li = l[i].value_or(0);
-    if (gi == 0 && li == 0) out.push_back(50.0);
-    else if (li != 0) out.push_back(100 - 100 / (1 + gi / li));
-    else out.push_back(100.0);
+    if (gi == 0 && li == 0)
+      out.push_back(50.0);
+    else if (li != 0)
+      out.push_back(100 - 100 / (1 + gi / li));
+    else
+      out.push_back(100.0);
   }
   return out;
 }
@@ -411,7 +444,8 @@ std::vector<Series> compute(const QString& id, const Candles& c) {
   if (id == "auto-fib") {
     auto t = highest(high, 50), b = lowest(low, 50);
     std::vector<Series> out;
-    for (double r : {0.382, 0.5, 0.618}) out.push_back(zip({&t, &b}, [r](auto& v) { return v[0] - (v[0] - v[1]) * r; }));
+    for (double r : {0.382, 0.5, 0.618})
+      out.push_back(zip({&t, &b}, [r](auto& v) { return v[0] - (v[0] - v[1]) * r; }));
     return out;
   }
   if (id == "sr-zones") return {highest(high, 30), lowest(low, 30)};
@@ -428,9 +462,12 @@ std::vector<Series> compute(const QString& id, const Candles& c) {
     auto t = highest(high, 14), b = lowest(low, 14);
     Series k;
     for (size_t i = 0; i < len; ++i) {
-      if (!t[i] || !b[i]) k.push_back({});
-      else if (*t[i] == *b[i]) k.push_back(50.0);
-      else k.push_back((close[i].value() - *b[i]) / (*t[i] - *b[i]) * 100);
+      if (!t[i] || !b[i])
+        k.push_back({});
+      else if (*t[i] == *b[i])
+        k.push_back(50.0);
+      else
+        k.push_back((close[i].value() - *b[i]) / (*t[i] - *b[i]) * 100);
     }
     return {k, sma(k, 3)};
   }
@@ -439,8 +476,10 @@ std::vector<Series> compute(const QString& id, const Candles& c) {
     auto t = highest(r, 14), b = lowest(r, 14);
     Series v;
     for (size_t i = 0; i < len; ++i) {
-      if (!r[i] || !t[i] || !b[i] || *t[i] == *b[i]) v.push_back(50.0);
-      else v.push_back((*r[i] - *b[i]) / (*t[i] - *b[i]) * 100);
+      if (!r[i] || !t[i] || !b[i] || *t[i] == *b[i])
+        v.push_back(50.0);
+      else
+        v.push_back((*r[i] - *b[i]) / (*t[i] - *b[i]) * 100);
     }
     return {v, sma(v, 3)};
   }
@@ -572,9 +611,8 @@ std::vector<Series> compute(const QString& id, const Candles& c) {
       flow.push_back(mult * effectiveVolume(k.volume));
     }
     auto num = sma(flow, 20), den = sma(volumeS(c), 20);
-    return {map(num, [&](size_t i, const Value&) {
-      return num[i] && den[i] && *den[i] > 0 ? *num[i] / *den[i] : 0.0;
-    })};
+    return {
+        map(num, [&](size_t i, const Value&) { return num[i] && den[i] && *den[i] > 0 ? *num[i] / *den[i] : 0.0; })};
   }
   if (id == "force-13") {
     Series f;

@@ -12,8 +12,7 @@ namespace qv::test {
 // missing (or not finite), elsewhere within 1e-9 of the reference's largest
 // magnitude. Otherwise a description of the first difference.
 inline QString compareSeries(std::span<const double> got, const reference::Series& want) {
-  if (got.size() != want.size())
-    return QStringLiteral("length %1, expected %2").arg(got.size()).arg(want.size());
+  if (got.size() != want.size()) return QStringLiteral("length %1, expected %2").arg(got.size()).arg(want.size());
   double largest = 0;
   for (const auto& v : want)
     if (v && std::isfinite(*v)) largest = std::max(largest, std::abs(*v));
@@ -27,10 +26,7 @@ inline QString compareSeries(std::span<const double> got, const reference::Serie
           .arg(gotMissing ? QStringLiteral("missing") : QString::number(got[i], 'g', 17))
           .arg(wantMissing ? QStringLiteral("missing") : QString::number(*want[i], 'g', 17));
     if (!wantMissing && !(std::abs(got[i] - *want[i]) <= tolerance))
-      return QStringLiteral("entry %1: %2, expected %3")
-          .arg(i)
-          .arg(got[i], 0, 'g', 17)
-          .arg(*want[i], 0, 'g', 17);
+      return QStringLiteral("entry %1: %2, expected %3").arg(i).arg(got[i], 0, 'g', 17).arg(*want[i], 0, 'g', 17);
   }
   return {};
 }

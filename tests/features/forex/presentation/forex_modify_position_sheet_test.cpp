@@ -40,11 +40,15 @@ ForexModifyPositionSheet* openSheet(QWidget* window) {
   return window->findChild<ForexModifyPositionSheet*>();
 }
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+void click(QWidget* w) {
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
 
 }  // namespace
 
-void ForexModifyPositionSheetTest::initTestCase() { AppThemeHost::instance().apply(AppThemes::lightTheme()); }
+void ForexModifyPositionSheetTest::initTestCase() {
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
 
 void ForexModifyPositionSheetTest::stepsClearsAndConfirms() {
   auto window = makeWindow();
@@ -76,7 +80,8 @@ void ForexModifyPositionSheetTest::stepsClearsAndConfirms() {
   QCOMPARE(tp->text(), QString());
   QVERIFY(tp->clearLink()->isHidden());
   click(sheet->modifyButton());
-  QCOMPARE(test::await(std::move(result)), (std::optional<ForexModifyLevels>(ForexModifyLevels{.sl = 1.2346, .tp = std::nullopt})));
+  QCOMPARE(test::await(std::move(result)),
+           (std::optional<ForexModifyLevels>(ForexModifyLevels{.sl = 1.2346, .tp = std::nullopt})));
   QVERIFY(test::waitUntil([&] { return window->findChildren<BottomSheet*>().isEmpty(); }));
 }
 
@@ -116,8 +121,10 @@ void ForexModifyPositionSheetTest::dismissedGivesNone() {
 void ForexModifyPositionSheetTest::screens_data() {
   QTest::addColumn<QString>("theme");
   QTest::addColumn<QString>("side");
-  QTest::newRow("light buy") << "light" << "BUY";
-  QTest::newRow("dark sell") << "dark" << "SELL";
+  QTest::newRow("light buy") << "light"
+                             << "BUY";
+  QTest::newRow("dark sell") << "dark"
+                             << "SELL";
 }
 
 void ForexModifyPositionSheetTest::screens() {
@@ -131,7 +138,8 @@ void ForexModifyPositionSheetTest::screens() {
   p.profit = side == "BUY" ? 8.8 : -8.8;
   auto result = showForexModifyPositionSheet(window.get(), p, std::nullopt);
   auto* sheet = openSheet(window.get());
-  QCOMPARE(sheet->findChild<ThemedLabel*>("profit")->text(), side == "BUY" ? QStringLiteral("8.80") : QStringLiteral("-8.80"));
+  QCOMPARE(sheet->findChild<ThemedLabel*>("profit")->text(),
+           side == "BUY" ? QStringLiteral("8.80") : QStringLiteral("-8.80"));
   const QString name = QStringLiteral("forex_modify_position_sheet_") + theme;
   QVERIFY(!QImage(test::saveScreen(window.get(), name)).isNull());
   BottomSheet::containing(sheet)->dismiss();

@@ -9,8 +9,8 @@
 #include "core/theme/global_theme_extensions.h"
 #include "core/utils/frame_coalescer.h"
 #include "features/forex/forex_session_harness.h"
-#include "features/forex/presentation/pages/forex_quotes_page.h"
 #include "features/forex/presentation/models/live_quote_board.h"
+#include "features/forex/presentation/pages/forex_quotes_page.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 
 using namespace qv;

@@ -67,7 +67,8 @@ QCoro::Task<UserModel> AuthRemoteDataSourceImpl::registerUser(QString firstName,
 UserModel AuthRemoteDataSourceImpl::readRegistrationAnswer(const Json& data, const QString& email,
                                                            const QString& firstName, const QString& lastName) {
   json::requireObject(data, "registration answer");
-  if (const Json* cookies = json::find(data, "cookies")) return userFromAuthCookies(*cookies, email, firstName, lastName);
+  if (const Json* cookies = json::find(data, "cookies"))
+    return userFromAuthCookies(*cookies, email, firstName, lastName);
   const Json* user = json::find(data, "user");
   if (!user) {
     const Json* message = json::find(data, "message");
@@ -82,8 +83,8 @@ UserModel AuthRemoteDataSourceImpl::userFromAuthCookies(const Json& cookies, con
                                                         const std::optional<QString>& lastName) {
   json::requireObject(cookies, "cookies");
   const QString accessToken = json::requiredString(cookies, "accessToken");
-  session_ = AuthSession{accessToken, json::nullableString(cookies, "sessionId"),
-                         json::nullableString(cookies, "csrfToken")};
+  session_ =
+      AuthSession{accessToken, json::nullableString(cookies, "sessionId"), json::nullableString(cookies, "csrfToken")};
 
   const TokenClaims claims = TokenClaims::fromToken(accessToken);
   if (!claims.id.is_string()) throw json::TypeError("type error: the token's user id is not text");

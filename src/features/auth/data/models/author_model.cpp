@@ -21,6 +21,8 @@ Json AuthorModel::toJson() const {
   return j;
 }
 
-AuthorEntity AuthorModel::toEntity() const { return AuthorEntity{id, authorStatusFromText(status), bio, postCount}; }
+AuthorEntity AuthorModel::toEntity() const {
+  return AuthorEntity{id, authorStatusFromText(status), bio, postCount};
+}
 
 }  // namespace qv

@@ -12,13 +12,20 @@ std::optional<Json> decodePayload(const QString& token) {
   if (parts.size() != 3) return std::nullopt;
   QByteArray payload = parts[1].toLatin1();
   switch (payload.size() % 4) {
-    case 2: payload += "=="; break;
-    case 3: payload += "="; break;
-    case 1: payload += "==="; break;
-    default: break;
+    case 2:
+      payload += "==";
+      break;
+    case 3:
+      payload += "=";
+      break;
+    case 1:
+      payload += "===";
+      break;
+    default:
+      break;
   }
-  const auto decoded = QByteArray::fromBase64Encoding(
-      payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) return std::nullopt;
   // "===" is never valid padding, whatever a lenient decoder makes of it.
   if (parts[1].size() % 4 == 1) return std::nullopt;

@@ -21,9 +21,8 @@ Failure unexpectedFailure(const std::exception& e, Operation op) {
     return NetworkFailure(QStringLiteral("Cannot reach ") + base +
                           QStringLiteral(". Check your internet connection and try again."));
   }
-  return ServerFailure((op == Operation::login ? QStringLiteral("Login failed: ")
-                                               : QStringLiteral("Registration failed: ")) +
-                       text);
+  return ServerFailure(
+      (op == Operation::login ? QStringLiteral("Login failed: ") : QStringLiteral("Registration failed: ")) + text);
 }
 
 // Sign-in and registration share one mapping; only sign-in singles out 403.
@@ -48,7 +47,8 @@ Failure mapSignInError(std::exception_ptr error, Operation op) {
   } catch (const std::exception& e) {
     return unexpectedFailure(e, op);
   } catch (...) {
-    return ServerFailure(op == Operation::login ? QStringLiteral("Login failed") : QStringLiteral("Registration failed"));
+    return ServerFailure(op == Operation::login ? QStringLiteral("Login failed")
+                                                : QStringLiteral("Registration failed"));
   }
 }
 
@@ -135,7 +135,7 @@ QCoro::Task<Result<bool>> AuthRepositoryImpl::isAuthenticated() {
   try {
     const bool tokens = co_await local_->hasValidTokens();
     const auto user = co_await local_->getCachedUser();
-    co_return tokens && user.has_value();
+    co_return tokens&& user.has_value();
   } catch (const CacheException& e) {
     co_return fail(CacheFailure(e.message(), e.code()));
   } catch (...) {

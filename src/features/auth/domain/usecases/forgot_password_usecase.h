@@ -14,7 +14,9 @@ struct ForgotPasswordParams {
 class ForgotPasswordUseCase : public UseCase<void, ForgotPasswordParams> {
  public:
   explicit ForgotPasswordUseCase(std::shared_ptr<AuthRepository> repository) : repository_(std::move(repository)) {}
-  QCoro::Task<Result<void>> call(ForgotPasswordParams params) override { return repository_->requestPasswordReset(params.email); }
+  QCoro::Task<Result<void>> call(ForgotPasswordParams params) override {
+    return repository_->requestPasswordReset(params.email);
+  }
 
  private:
   std::shared_ptr<AuthRepository> repository_;

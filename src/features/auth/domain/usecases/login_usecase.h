@@ -17,7 +17,9 @@ struct LoginParams {
 class LoginUseCase : public UseCase<UserEntity, LoginParams> {
  public:
   explicit LoginUseCase(std::shared_ptr<AuthRepository> repository) : repository_(std::move(repository)) {}
-  QCoro::Task<Result<UserEntity>> call(LoginParams params) override { return repository_->login(params.email, params.password); }
+  QCoro::Task<Result<UserEntity>> call(LoginParams params) override {
+    return repository_->login(params.email, params.password);
+  }
 
  private:
   std::shared_ptr<AuthRepository> repository_;

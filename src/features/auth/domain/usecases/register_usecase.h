@@ -22,7 +22,10 @@ struct RegisterParams {
 class RegisterUseCase : public UseCase<UserEntity, RegisterParams> {
  public:
   explicit RegisterUseCase(std::shared_ptr<AuthRepository> repository) : repository_(std::move(repository)) {}
-  QCoro::Task<Result<UserEntity>> call(RegisterParams params) override { return repository_->registerUser(params.firstName, params.lastName, params.email, params.password, params.referralCode, params.countryCode, params.phone); }
+  QCoro::Task<Result<UserEntity>> call(RegisterParams params) override {
+    return repository_->registerUser(params.firstName, params.lastName, params.email, params.password,
+                                     params.referralCode, params.countryCode, params.phone);
+  }
 
  private:
   std::shared_ptr<AuthRepository> repository_;

@@ -60,7 +60,8 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget* parent) : QWidget(parent) {
   authInputDecoration(email_);
   column->addWidget(emailBox_ = new AuthField(QStringLiteral("Your email address"), email_));
   column->addWidget(submit_ = new AuthPrimaryButton(QStringLiteral("Continue")));
-  column->addWidget(signInLink_ = new AuthFooterLink(QStringLiteral("Remember your password? "), QStringLiteral("Sign in")));
+  column->addWidget(signInLink_ =
+                        new AuthFooterLink(QStringLiteral("Remember your password? "), QStringLiteral("Sign in")));
   column->addStretch(1);
 
   confirmation_ = new QWidget;
@@ -86,8 +87,9 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget* parent) : QWidget(parent) {
   tryAgain_->setFlat(true);
   tryAgain_->setCursor(Qt::PointingHandCursor);
   tryAgain_->setFont(AppFonts::inter(AuthPalette::navy(), 600, 14).font());
-  tryAgain_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px; }")
-                               .arg(AuthPalette::navy().name()));
+  tryAgain_->setStyleSheet(
+      QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px; }")
+          .arg(AuthPalette::navy().name()));
   done->addWidget(tryAgain_, 0, Qt::AlignHCenter);
 
   views_ = new QStackedWidget;
@@ -131,7 +133,9 @@ void ForgotPasswordPage::followAuthState() {
   }
 }
 
-QString ForgotPasswordPage::sentToText() const { return sentTo_->text(); }
+QString ForgotPasswordPage::sentToText() const {
+  return sentTo_->text();
+}
 
 void ForgotPasswordPage::setResetRunning(bool running) {
   running_ = running;
@@ -144,7 +148,8 @@ void ForgotPasswordPage::showSent() {
 }
 
 void ForgotPasswordPage::showError(const QString& message) {
-  SnackBarHost::of(this)->show({.message = message, .background = AuthPalette::error(), .textColor = QColor(Qt::white)});
+  SnackBarHost::of(this)->show(
+      {.message = message, .background = AuthPalette::error(), .textColor = QColor(Qt::white)});
 }
 
 void ForgotPasswordPage::submit() {

@@ -50,12 +50,14 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
   forgot_->setCursor(Qt::PointingHandCursor);
   forgot_->setFlat(true);
   forgot_->setFont(AppFonts::inter(AuthPalette::navy(), 600, 13).font());
-  forgot_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 0px; }")
-                             .arg(AuthPalette::navy().name()));
+  forgot_->setStyleSheet(
+      QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 0px; }")
+          .arg(AuthPalette::navy().name()));
   column->addWidget(forgot_, 0, Qt::AlignRight);
 
   column->addWidget(submit_ = new AuthPrimaryButton(QStringLiteral("Sign in"), QStringLiteral("Signing in\u2026")));
-  column->addWidget(registerLink_ = new AuthFooterLink(QStringLiteral("Don't have an account? "), QStringLiteral("Register")));
+  column->addWidget(registerLink_ =
+                        new AuthFooterLink(QStringLiteral("Don't have an account? "), QStringLiteral("Register")));
 
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
@@ -73,8 +75,9 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
 
 LoginPage::LoginPage(std::shared_ptr<AuthBloc> bloc, QWidget* parent) : LoginPage(parent) {
   bloc_ = std::move(bloc);
-  connect(this, &LoginPage::signInRequested, this,
-          [this](const QString& email, const QString& password) { bloc_->add(AuthLoginRequested{email, password}); });
+  connect(this, &LoginPage::signInRequested, this, [this](const QString& email, const QString& password) {
+    bloc_->add(AuthLoginRequested{email, password});
+  });
   connect(this, &LoginPage::registerRequested, this, [this] {
     if (PageStack* stack = PageStack::of(this)) stack->push(new RegisterPage(bloc_));
   });

@@ -77,14 +77,17 @@ RegisterPage::RegisterPage(QWidget* parent) : QWidget(parent) {
   column->addWidget(strength_ = new PasswordStrengthBar);
   confirmation_ = new QLineEdit;
   confirmation_->setObjectName(QStringLiteral("confirmation"));
-  authUnderlineDecoration(confirmation_, QStringLiteral("Repeat password"), new PasswordVisibilityButton(confirmation_));
+  authUnderlineDecoration(confirmation_, QStringLiteral("Repeat password"),
+                          new PasswordVisibilityButton(confirmation_));
   addBox(QStringLiteral("Confirm password"), confirmation_);
-  addBox(QStringLiteral("Referral code (optional)"), referral_ = textField(QStringLiteral("referral"), QStringLiteral("Code if any")));
+  addBox(QStringLiteral("Referral code (optional)"),
+         referral_ = textField(QStringLiteral("referral"), QStringLiteral("Code if any")));
 
   terms_ = new QCheckBox(QStringLiteral("I agree to the Terms of Service and Privacy Policy."));
   terms_->setFont(AppFonts::bodyMedium(AuthPalette::text()).font());
   column->addWidget(terms_);
-  column->addWidget(submit_ = new AuthPrimaryButton(QStringLiteral("Continue"), QStringLiteral("Creating account\u2026")));
+  column->addWidget(submit_ =
+                        new AuthPrimaryButton(QStringLiteral("Continue"), QStringLiteral("Creating account\u2026")));
   column->addWidget(signInLink_ = new AuthFooterLink(QStringLiteral("Already trading? "), QStringLiteral("Sign in")));
 
   auto* root = new QVBoxLayout(this);
@@ -107,7 +110,8 @@ RegisterPage::RegisterPage(QWidget* parent) : QWidget(parent) {
 RegisterPage::RegisterPage(std::shared_ptr<AuthBloc> bloc, QWidget* parent) : RegisterPage(parent) {
   bloc_ = std::move(bloc);
   connect(this, &RegisterPage::registerRequested, this, [this](const RegistrationSubmission& s) {
-    bloc_->add(AuthRegisterRequested{s.firstName, s.lastName, s.email, s.password, s.referralCode, s.countryCode, s.phone});
+    bloc_->add(
+        AuthRegisterRequested{s.firstName, s.lastName, s.email, s.password, s.referralCode, s.countryCode, s.phone});
   });
   connect(bloc_.get(), &StateHolderBase::changed, this, &RegisterPage::followAuthState);
   const auto* loading = std::get_if<AuthLoading>(&bloc_->state());
@@ -125,9 +129,13 @@ void RegisterPage::followAuthState() {
   }
 }
 
-QString RegisterPage::selectedCountry() const { return country_->currentData().toString(); }
+QString RegisterPage::selectedCountry() const {
+  return country_->currentData().toString();
+}
 
-void RegisterPage::selectCountry(const QString& code) { country_->setCurrentIndex(country_->findData(code)); }
+void RegisterPage::selectCountry(const QString& code) {
+  country_->setCurrentIndex(country_->findData(code));
+}
 
 RegistrationInput RegisterPage::input() const {
   return {

@@ -62,10 +62,11 @@ QPushButton* switchHalf(const QString& text, bool filled) {
   button->setMinimumHeight(52);
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   button->setFont(AppFonts::inter(AuthPalette::text(), 600, 16).font());
-  button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 26px; }")
-                                     .arg(AuthPalette::navy().name())
-                               : QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 26px; }")
-                                     .arg(AuthPalette::text().name()));
+  button->setStyleSheet(
+      filled ? QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 26px; }")
+                   .arg(AuthPalette::navy().name())
+             : QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 26px; }")
+                   .arg(AuthPalette::text().name()));
   return button;
 }
 
@@ -100,7 +101,8 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent) {
   auto* track = new QWidget;
   track->setObjectName(QStringLiteral("welcomeSwitch"));
   track->setAttribute(Qt::WA_StyledBackground);
-  track->setStyleSheet(QStringLiteral("#welcomeSwitch { background: %1; border-radius: 30px; }").arg(AuthPalette::trackGrey().name()));
+  track->setStyleSheet(
+      QStringLiteral("#welcomeSwitch { background: %1; border-radius: 30px; }").arg(AuthPalette::trackGrey().name()));
   auto* halves = new QHBoxLayout(track);
   halves->setContentsMargins(4, 4, 4, 4);
   halves->setSpacing(4);

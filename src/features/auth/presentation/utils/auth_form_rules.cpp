@@ -16,8 +16,9 @@ bool hasAtAndDot(const QString& email) {
 }  // namespace
 
 std::optional<QString> AuthFormRules::validateEmail(const QString& text) {
-  static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[^@\\s]+@[^@\\s]+\\.[^@\\s]+")),
-                                          QRegularExpression::UseUnicodePropertiesOption);
+  static const QRegularExpression pattern(
+      QRegularExpression::anchoredPattern(QStringLiteral("[^@\\s]+@[^@\\s]+\\.[^@\\s]+")),
+      QRegularExpression::UseUnicodePropertiesOption);
   const QString t = text.trimmed();
   if (t.isEmpty()) return QStringLiteral("Email is required");
   if (!pattern.match(t).hasMatch()) return QStringLiteral("Enter a valid email");
@@ -71,12 +72,15 @@ RegistrationSubmission AuthFormRules::registrationSubmission(const RegistrationI
 
 std::optional<QString> AuthFormRules::validateResetEmail(const QString& text) {
   // ASCII word characters; the whole text must match (no newline before the end).
-  static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[\\w\\-.]+@([\\w-]+\\.)+[\\w-]{2,4}")));
+  static const QRegularExpression pattern(
+      QRegularExpression::anchoredPattern(QStringLiteral("[\\w\\-.]+@([\\w-]+\\.)+[\\w-]{2,4}")));
   if (text.isEmpty()) return QStringLiteral("Email is required");
   if (!pattern.match(text).hasMatch()) return QStringLiteral("Enter a valid email address");
   return std::nullopt;
 }
 
-bool AuthFormRules::resetAllowed(const QString& email) { return hasAtAndDot(email); }
+bool AuthFormRules::resetAllowed(const QString& email) {
+  return hasAtAndDot(email);
+}
 
 }  // namespace qv

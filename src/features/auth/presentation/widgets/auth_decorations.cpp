@@ -12,7 +12,9 @@ namespace qv {
 
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+QString css(const QColor& c) {
+  return c.name(QColor::HexArgb);
+}
 
 // Qt style sheets take whole pixels; 1.6 px reads as 2 on a standard display.
 QString underlineSheet(const QString& type) {
@@ -22,7 +24,8 @@ QString underlineSheet(const QString& type) {
              "%1:focus { border-bottom: 2px solid %4; padding-bottom: 7px; }"
              "%1[error=\"true\"] { border-bottom: 1px solid %5; }"
              "%1[error=\"true\"]:focus { border-bottom: 2px solid %5; padding-bottom: 7px; }")
-      .arg(type, css(AuthPalette::text()), css(AuthPalette::line()), css(AuthPalette::navy()), css(AuthPalette::error()));
+      .arg(type, css(AuthPalette::text()), css(AuthPalette::line()), css(AuthPalette::navy()),
+           css(AuthPalette::error()));
 }
 
 void setHintColour(QWidget* field) {
@@ -64,7 +67,8 @@ void authInputDecoration(QLineEdit* field) {
                      " padding: 0px 20px; font-size: 15px; }"
                      "QLineEdit:focus { border: 1px solid %3; }"
                      "QLineEdit[error=\"true\"] { border: 1px solid %4; }")
-          .arg(css(AuthPalette::text()), css(AuthPalette::line()), css(AuthPalette::navy()), css(AuthPalette::error())));
+          .arg(css(AuthPalette::text()), css(AuthPalette::line()), css(AuthPalette::navy()),
+               css(AuthPalette::error())));
   field->setFont(AppFonts::bodyLarge(AuthPalette::text()).font());
   // Exactly twice the radius, so the outline is a full pill.
   field->setFixedHeight(56);

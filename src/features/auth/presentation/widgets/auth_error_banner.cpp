@@ -14,14 +14,20 @@ AuthErrorBanner::AuthErrorBanner(const QString& message, QWidget* parent) : QWid
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 12, 14, 12);
   row->setSpacing(10);
-  row->addWidget(new QvIconView(QStringLiteral("error_outline"), 20, [](const GlobalThemeExtensions&) { return AuthPalette::error(); }), 0, Qt::AlignTop);
+  row->addWidget(new QvIconView(QStringLiteral("error_outline"), 20,
+                                [](const GlobalThemeExtensions&) { return AuthPalette::error(); }),
+                 0, Qt::AlignTop);
   message_ = new AuthLabel(message, AppFonts::inter(AuthPalette::error(), 500, 13));
   message_->setWordWrap(true);
   row->addWidget(message_, 1);
 }
 
-void AuthErrorBanner::setMessage(const QString& message) { message_->setText(message); }
-QString AuthErrorBanner::message() const { return message_->text(); }
+void AuthErrorBanner::setMessage(const QString& message) {
+  message_->setText(message);
+}
+QString AuthErrorBanner::message() const {
+  return message_->text();
+}
 
 void AuthErrorBanner::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -23,7 +23,9 @@ AuthField::AuthField(const QString& label, const TextStyle& labelStyle, QWidget*
   error_->hide();
 }
 
-QString AuthField::label() const { return label_->text(); }
+QString AuthField::label() const {
+  return label_->text();
+}
 
 void AuthField::setErrorText(const std::optional<QString>& message) {
   error_->setText(message.value_or(QString()));

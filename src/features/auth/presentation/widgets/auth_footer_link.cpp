@@ -15,11 +15,16 @@ AuthFooterLink::AuthFooterLink(const QString& question, const QString& link, QWi
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QFont AuthFooterLink::questionFont() const { return AppFonts::bodyMedium(AuthPalette::grey()).font(); }
-QFont AuthFooterLink::linkFont() const { return AppFonts::inter(AuthPalette::text(), 700, 14).font(); }
+QFont AuthFooterLink::questionFont() const {
+  return AppFonts::bodyMedium(AuthPalette::grey()).font();
+}
+QFont AuthFooterLink::linkFont() const {
+  return AppFonts::inter(AuthPalette::text(), 700, 14).font();
+}
 
 QSize AuthFooterLink::sizeHint() const {
-  const int w = QFontMetrics(questionFont()).horizontalAdvance(question_) + QFontMetrics(linkFont()).horizontalAdvance(link_);
+  const int w =
+      QFontMetrics(questionFont()).horizontalAdvance(question_) + QFontMetrics(linkFont()).horizontalAdvance(link_);
   return QSize(w + 24, 40);
 }
 

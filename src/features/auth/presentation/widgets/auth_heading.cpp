@@ -29,6 +29,8 @@ AuthHeading::AuthHeading(const QString& lead, const QString& highlighted, const 
   column->addWidget(subtitle_);
 }
 
-QString AuthHeading::subtitle() const { return subtitle_->text(); }
+QString AuthHeading::subtitle() const {
+  return subtitle_->text();
+}
 
 }  // namespace qv

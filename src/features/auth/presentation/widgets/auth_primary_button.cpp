@@ -41,10 +41,16 @@ void AuthPrimaryButton::setActionEnabled(bool enabled) {
   refresh();
 }
 
-QString AuthPrimaryButton::shownText() const { return loading_ ? loadingLabel_ : text(); }
+QString AuthPrimaryButton::shownText() const {
+  return loading_ ? loadingLabel_ : text();
+}
 
-QSize AuthPrimaryButton::sizeHint() const { return QSize(320, kHeight); }
-QSize AuthPrimaryButton::minimumSizeHint() const { return QSize(120, kHeight); }
+QSize AuthPrimaryButton::sizeHint() const {
+  return QSize(320, kHeight);
+}
+QSize AuthPrimaryButton::minimumSizeHint() const {
+  return QSize(120, kHeight);
+}
 
 void AuthPrimaryButton::refresh() {
   // The widget's own enabled state is what keeps presses and keys out.

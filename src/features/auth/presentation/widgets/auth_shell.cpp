@@ -120,8 +120,10 @@ AuthShell::AuthShell(QWidget* content, AuthShellOptions options, QWidget* parent
     back->setToolTip(QStringLiteral("Back"));
     back->setAutoRaise(true);
     back->setFont(AppFonts::inter(AuthPalette::text(), 500, 22).font());
-    back->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; min-width: 40px; min-height: 40px; }")
-                            .arg(AuthPalette::text().name()));
+    back->setStyleSheet(
+        QStringLiteral(
+            "QToolButton { color: %1; border: none; background: transparent; min-width: 40px; min-height: 40px; }")
+            .arg(AuthPalette::text().name()));
     connect(back, &QToolButton::clicked, this, &AuthShell::backRequested);
     back_ = back;
     row->addWidget(back);

@@ -53,27 +53,40 @@ void PasswordStrengthBar::setPassword(const QString& password) {
   segments_->update();
 }
 
-QString PasswordStrengthBar::label() const { return label_->text(); }
+QString PasswordStrengthBar::label() const {
+  return label_->text();
+}
 
 QString PasswordStrengthBar::labelFor(int score) {
   switch (score) {
-    case 1: return QStringLiteral("Weak");
-    case 2: return QStringLiteral("Fair");
-    case 3: return QStringLiteral("Good");
-    case 4: return QStringLiteral("Strong");
-    case 5: return QStringLiteral("Excellent");
-    default: return {};
+    case 1:
+      return QStringLiteral("Weak");
+    case 2:
+      return QStringLiteral("Fair");
+    case 3:
+      return QStringLiteral("Good");
+    case 4:
+      return QStringLiteral("Strong");
+    case 5:
+      return QStringLiteral("Excellent");
+    default:
+      return {};
   }
 }
 
 QColor PasswordStrengthBar::colourFor(int score) {
   switch (score) {
-    case 1: return AuthPalette::error();
-    case 2: return QColor(0xF5, 0x9E, 0x0B);
-    case 3: return AuthPalette::navy();
+    case 1:
+      return AuthPalette::error();
+    case 2:
+      return QColor(0xF5, 0x9E, 0x0B);
+    case 3:
+      return AuthPalette::navy();
     case 4:
-    case 5: return QColor(0x10, 0xB9, 0x81);
-    default: return AuthPalette::line();
+    case 5:
+      return QColor(0x10, 0xB9, 0x81);
+    default:
+      return AuthPalette::line();
   }
 }
 

@@ -20,7 +20,9 @@ PasswordVisibilityButton::PasswordVisibilityButton(QLineEdit* field, QWidget* pa
   });
 }
 
-bool PasswordVisibilityButton::isTextHidden() const { return field_->echoMode() == QLineEdit::Password; }
+bool PasswordVisibilityButton::isTextHidden() const {
+  return field_->echoMode() == QLineEdit::Password;
+}
 
 void PasswordVisibilityButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);

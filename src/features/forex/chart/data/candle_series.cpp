@@ -23,7 +23,9 @@ CandleSeries::CandleSeries(QString symbol, ForexChartInterval interval, FetchHis
   connect(tickTimer_.get(), &ClockTimer::timeout, this, &CandleSeries::takePendingTick);
 }
 
-CandleSeries::~CandleSeries() { dispose(); }
+CandleSeries::~CandleSeries() {
+  dispose();
+}
 
 void CandleSeries::dispose() {
   if (disposed_) return;

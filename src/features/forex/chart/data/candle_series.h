@@ -9,8 +9,8 @@
 // offset, because prepending and trimming must move it to keep the same candles
 // in view.
 
-#include <QObject>
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -40,9 +40,8 @@ class CandleSeries : public QObject {
   static constexpr double kCarryOpenShare = 0.0035;
   static constexpr int kMessageLength = 100;
 
-  CandleSeries(QString symbol, ForexChartInterval interval, FetchHistory fetchHistory,
-               Clock& clock = Clock::system(), ChartHistoryCache& cache = ChartHistoryCache::shared(),
-               QObject* parent = nullptr);
+  CandleSeries(QString symbol, ForexChartInterval interval, FetchHistory fetchHistory, Clock& clock = Clock::system(),
+               ChartHistoryCache& cache = ChartHistoryCache::shared(), QObject* parent = nullptr);
   ~CandleSeries() override;
 
   // Wraps a fetch whose rows come as a JSON array or as any list of rows (each row

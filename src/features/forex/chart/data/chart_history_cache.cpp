@@ -10,8 +10,7 @@ ChartHistoryCache& ChartHistoryCache::shared() {
   return cache;
 }
 
-QString ChartHistoryCache::keyFor(const QString& symbol, const QString& api, qint64 fromMs, qint64 toMs,
-                                  qint64 nowMs) {
+QString ChartHistoryCache::keyFor(const QString& symbol, const QString& api, qint64 fromMs, qint64 toMs, qint64 nowMs) {
   const qint64 distance = nowMs >= toMs ? nowMs - toMs : toMs - nowMs;
   const qint64 bucket = distance >= kRecentWindowMs ? toMs : toMs / kRecentSlotMs;
   return symbol.toUpper() + u':' + api + u':' + QString::number(fromMs) + u':' + QString::number(bucket);

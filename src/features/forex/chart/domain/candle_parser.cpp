@@ -15,7 +15,9 @@ std::optional<qint64> fromEpochValue(qint64 n) {
   return ms;
 }
 
-const Json* itemAt(const Json& row, size_t index) { return index < row.size() ? &row[index] : nullptr; }
+const Json* itemAt(const Json& row, size_t index) {
+  return index < row.size() ? &row[index] : nullptr;
+}
 
 }  // namespace
 

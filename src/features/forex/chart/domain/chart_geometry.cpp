@@ -9,7 +9,9 @@ double ChartGeometry::subpaneShare() const {
   return std::clamp(0.19 * subpanes_, 0.18, 0.48);
 }
 
-double ChartGeometry::mainBottom() const { return plotBottom() * (1 - subpaneShare()); }
+double ChartGeometry::mainBottom() const {
+  return plotBottom() * (1 - subpaneShare());
+}
 
 double ChartGeometry::priceToY(double price, const PriceRange& range) const {
   return kTopInset + (range.high - price) / std::max(range.high - range.low, 1e-9) * (mainBottom() - kTopInset);

@@ -15,11 +15,10 @@ struct PolicyRow {
 };
 
 constexpr PolicyRow kRows[] = {
-    {u"1m", 60'000, 360, 2500},          {u"5m", 300'000, 360, 2500},
-    {u"15m", 900'000, 360, 2500},        {u"30m", 1'800'000, 384, 2500},
-    {u"1h", 3'600'000, 504, 2500},       {u"2h", 7'200'000, 360, 2500},
-    {u"4h", 14'400'000, 1080, 4000},     {u"1d", 86'400'000, 1845, 2190},
-    {u"1w", 604'800'000, 272, 416},      {u"1M", 2'592'000'000, 120, 240},
+    {u"1m", 60'000, 360, 2500},       {u"5m", 300'000, 360, 2500},     {u"15m", 900'000, 360, 2500},
+    {u"30m", 1'800'000, 384, 2500},   {u"1h", 3'600'000, 504, 2500},   {u"2h", 7'200'000, 360, 2500},
+    {u"4h", 14'400'000, 1080, 4000},  {u"1d", 86'400'000, 1845, 2190}, {u"1w", 604'800'000, 272, 416},
+    {u"1M", 2'592'000'000, 120, 240},
 };
 constexpr PolicyRow kOther{u"", 3'600'000, 360, 2500};
 
@@ -32,9 +31,13 @@ const PolicyRow& rowFor(const QString& api) {
 
 }  // namespace
 
-qint64 ChartHistoryPolicy::intervalMs(const QString& api) { return rowFor(api).intervalMs; }
+qint64 ChartHistoryPolicy::intervalMs(const QString& api) {
+  return rowFor(api).intervalMs;
+}
 
-int ChartHistoryPolicy::initialBars(const QString& api) { return rowFor(api).initialBars; }
+int ChartHistoryPolicy::initialBars(const QString& api) {
+  return rowFor(api).initialBars;
+}
 
 qint64 ChartHistoryPolicy::fromMs(const QString& api, qint64 toMs, std::optional<int> bars) {
   const qint64 interval = intervalMs(api);
@@ -53,6 +56,8 @@ std::optional<double> ChartHistoryPolicy::feedPrice(double price, std::optional<
   return std::nullopt;
 }
 
-int maxBars(const QString& api) { return rowFor(api).maxBars; }
+int maxBars(const QString& api) {
+  return rowFor(api).maxBars;
+}
 
 }  // namespace qv

@@ -10,9 +10,9 @@
 namespace qv {
 
 struct ChartWindow {
-  double spacing = 6.5;      // horizontal pixels per candle
-  double rightOffset = 0;    // candles between the window's end and the newest candle
-  int digits = 5;            // price decimals of the symbol
+  double spacing = 6.5;                // horizontal pixels per candle
+  double rightOffset = 0;              // candles between the window's end and the newest candle
+  int digits = 5;                      // price decimals of the symbol
   std::optional<double> draggedPrice;  // price of the level being dragged, if any
 
   // The candles that fit the width. The window moves by whole candles; the

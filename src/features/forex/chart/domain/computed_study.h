@@ -2,8 +2,8 @@
 
 #include <QList>
 
-#include "features/forex/chart/domain/indicators/chart_indicator_plot.h"
 #include "features/forex/chart/domain/indicators/chart_indicator_definition.h"
+#include "features/forex/chart/domain/indicators/chart_indicator_plot.h"
 
 namespace qv {
 

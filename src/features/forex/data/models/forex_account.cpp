@@ -71,6 +71,8 @@ bool ForexAccount::isTradable() const {
   return !blocked.contains(s);
 }
 
-bool ForexAccount::isDemo() const { return type.toUpper() == u"DEMO"; }
+bool ForexAccount::isDemo() const {
+  return type.toUpper() == u"DEMO";
+}
 
 }  // namespace qv

@@ -11,7 +11,7 @@ namespace qv {
 
 struct ForexMarketStatus {
   bool isOpen = false;
-  std::optional<QDateTime> nextOpen;   // UTC when given as an epoch number
+  std::optional<QDateTime> nextOpen;  // UTC when given as an epoch number
   std::optional<QDateTime> nextClose;
   QString timezone = QStringLiteral("UTC");
 

@@ -18,7 +18,8 @@ double closedProfitContractSize(const QString& upperSymbol) {
 // so a position with "closedAt" but "status" "OPEN" is still resolved as open.
 std::optional<double> resolveProfit(const Json& j) {
   const QString status = json::text(json::find(j, "status"), QStringLiteral("OPEN")).toUpper();
-  const auto realized = json::numberOrNull(json::firstOf(j, {"realizedPnl", "realized_pnl", "profit", "pnl", "netPnl"}));
+  const auto realized =
+      json::numberOrNull(json::firstOf(j, {"realizedPnl", "realized_pnl", "profit", "pnl", "netPnl"}));
   if (status != u"CLOSED") {
     const auto unrealized = json::numberOrNull(json::firstOf(j, {"unrealizedPnl", "unrealized_pnl"}));
     return unrealized ? unrealized : realized;
@@ -86,7 +87,9 @@ Json ForexPosition::toJson() const {
   return j;
 }
 
-bool ForexPosition::isBuy() const { return side.toUpper() == u"BUY"; }
+bool ForexPosition::isBuy() const {
+  return side.toUpper() == u"BUY";
+}
 
 bool ForexPosition::isLiveOpen() const {
   static const QStringList ended = {QStringLiteral("CLOSED"), QStringLiteral("CLOSE"), QStringLiteral("CANCELED"),

@@ -53,7 +53,9 @@ std::optional<bool> isAddition(const Json* oldValue, const Json* newValue) {
   return *after - *before >= 0.01;
 }
 
-QString operationOf(const LedgerRow& r) { return json::text(json::find(r.metadata, "operation")).toUpper(); }
+QString operationOf(const LedgerRow& r) {
+  return json::text(json::find(r.metadata, "operation")).toUpper();
+}
 
 bool isVisibleBalanceAdjustment(const LedgerRow& r) {
   const QString operation = operationOf(r);
@@ -112,6 +114,8 @@ ClientLedgerKind classifyClientLedger(const Json& row) {
   return ClientLedgerKind::other;
 }
 
-double clientLedgerAmount(const Json& row) { return std::abs(json::numberOrZero(json::find(row, "amount"))); }
+double clientLedgerAmount(const Json& row) {
+  return std::abs(json::numberOrZero(json::find(row, "amount")));
+}
 
 }  // namespace qv

@@ -26,8 +26,7 @@ ForexBulkCloseResult parseBulkCloseResponse(const Json& answer, qsizetype reques
   }
   result.message = json::text(json::find(answer, "message"));
   if (result.message.isEmpty()) {
-    result.message =
-        QStringLiteral("Closed %1 of %2 position(s)").arg(result.successful.size()).arg(requested);
+    result.message = QStringLiteral("Closed %1 of %2 position(s)").arg(result.successful.size()).arg(requested);
   }
   return result;
 }

@@ -1,10 +1,9 @@
 #pragma once
 // Closing several open positions of one account in one request.
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
-
-#include <QCoro/QCoroTask>
 
 #include "core/json/json_reader.h"
 

@@ -25,7 +25,9 @@ Json dataObjectOrBody(const Json& body) {
   return body.is_object() ? body : Json::object();
 }
 
-Json bodyObject(const Json& body) { return body.is_object() ? body : Json::object(); }
+Json bodyObject(const Json& body) {
+  return body.is_object() ? body : Json::object();
+}
 
 QList<Json> objectRows(const Json* list) {
   QList<Json> rows;
@@ -92,7 +94,9 @@ QList<double> positiveAmounts(const QList<const Json*>& items) {
   return out;
 }
 
-QList<double> defaultEpaymeAmounts() { return {50, 100, 200, 400, 1000}; }
+QList<double> defaultEpaymeAmounts() {
+  return {50, 100, 200, 400, 1000};
+}
 
 QString numberPart(const std::optional<double>& value) {
   return value ? json::toQString(Json(*value).dump()) : QString();

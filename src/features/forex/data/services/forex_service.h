@@ -113,9 +113,9 @@ class ForexService {
 
   std::shared_ptr<ApiClient> client_;
   Clock& clock_;
-  QHash<QString, QString> idempotencyKeys_;               // per running action key
-  QHash<QString, SharedTask<Json>> inFlightActions_;      // open, modify, close, bulk close
-  QHash<QString, SharedTask<void>> inFlightCancels_;      // order cancellations
+  QHash<QString, QString> idempotencyKeys_;           // per running action key
+  QHash<QString, SharedTask<Json>> inFlightActions_;  // open, modify, close, bulk close
+  QHash<QString, SharedTask<void>> inFlightCancels_;  // order cancellations
 };
 
 }  // namespace qv

@@ -57,11 +57,11 @@ QCoro::Task<void> ForexSession::initialize() {
     accountSub_ = connect(socket, &ForexWebSocketService::accountStream, this, &ForexSession::onBalance);
   }
   if (!positionsSub_) {
-    positionsSub_ = connect(socket, &ForexWebSocketService::positionsStream, this,
-                            [this](const QList<ForexPosition>& positions) {
-                              lastTicketPushAtMs_ = clock_.nowMs();
-                              mergeIncomingPositions(positions);
-                            });
+    positionsSub_ =
+        connect(socket, &ForexWebSocketService::positionsStream, this, [this](const QList<ForexPosition>& positions) {
+          lastTicketPushAtMs_ = clock_.nowMs();
+          mergeIncomingPositions(positions);
+        });
   }
   if (!orderEventsSub_) {
     orderEventsSub_ = connect(socket, &ForexWebSocketService::orderEventsStream, this, [this] {

@@ -10,7 +10,9 @@ namespace qv {
 
 namespace {
 
-bool isLive(const ForexAccount& account) { return account.type.toUpper() == u"LIVE"; }
+bool isLive(const ForexAccount& account) {
+  return account.type.toUpper() == u"LIVE";
+}
 
 bool matches(const ForexAccount& account, const QString& text) {
   return account.id == text || account.accountId == text;

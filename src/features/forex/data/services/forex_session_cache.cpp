@@ -45,9 +45,13 @@ void ForexSession::persistPricesCache() {
   writeArray(*prefs_, kCachedPricesKey, ticks);
 }
 
-void ForexSession::persistAccountsCache() { writeArray(*prefs_, kCachedAccountsKey, accounts_); }
+void ForexSession::persistAccountsCache() {
+  writeArray(*prefs_, kCachedAccountsKey, accounts_);
+}
 
-void ForexSession::persistPositionsCache() { writeArray(*prefs_, kCachedPositionsKey, openPositions_); }
+void ForexSession::persistPositionsCache() {
+  writeArray(*prefs_, kCachedPositionsKey, openPositions_);
+}
 
 void ForexSession::hydrateCachedState() {
   // Three independent blocks: one that cannot be read leaves the others alone.

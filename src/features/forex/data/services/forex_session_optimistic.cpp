@@ -73,8 +73,9 @@ void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, 
     position.takeProfitPrice = takeProfitPrice;
     position.openedAt = now;
     position.status = QStringLiteral("OPEN");
-    position.leverage = leverage ? leverage : (activeAccount_ && activeAccount_->leverage ? activeAccount_->leverage
-                                                                                          : std::optional<qint64>(100));
+    position.leverage =
+        leverage ? leverage
+                 : (activeAccount_ && activeAccount_->leverage ? activeAccount_->leverage : std::optional<qint64>(100));
 
     InsertionOrderedMap<QString, ForexPosition> held;
     for (const ForexPosition& p : openPositions_) {
@@ -150,6 +151,8 @@ void ForexSession::applyOptimisticClose(const QString& positionId) {
   publishTickets(true);
 }
 
-QCoro::Task<void> ForexSession::refreshTicketsAfterOrder() { co_await refreshTickets(); }
+QCoro::Task<void> ForexSession::refreshTicketsAfterOrder() {
+  co_await refreshTickets();
+}
 
 }  // namespace qv

@@ -10,16 +10,21 @@ namespace qv {
 namespace {
 
 bool hasMetalPrefix(const QString& upper) {
-  return upper.startsWith(u"XAU") || upper.startsWith(u"XAG") || upper.startsWith(u"XPT") ||
-         upper.startsWith(u"XPD");
+  return upper.startsWith(u"XAU") || upper.startsWith(u"XAG") || upper.startsWith(u"XPT") || upper.startsWith(u"XPD");
 }
 
-double fallbackProfit(const ForexPosition& position) { return position.profit.value_or(0.0); }
+double fallbackProfit(const ForexPosition& position) {
+  return position.profit.value_or(0.0);
+}
 
 // Weak bound: exactly 1e7 still passes.
-double weakChecked(double value) { return std::abs(value) > ForexSession::kBogusProfit ? 0.0 : value; }
+double weakChecked(double value) {
+  return std::abs(value) > ForexSession::kBogusProfit ? 0.0 : value;
+}
 // Strict bound: 1e7 or more is taken as bogus.
-double strictChecked(double value) { return std::abs(value) >= ForexSession::kBogusProfit ? 0.0 : value; }
+double strictChecked(double value) {
+  return std::abs(value) >= ForexSession::kBogusProfit ? 0.0 : value;
+}
 
 }  // namespace
 
@@ -84,7 +89,8 @@ std::optional<double> ForexSession::quoteToUsdRate(const QString& code) const {
   if (auto direct = prices.constFind(code + QStringLiteral("USD")); direct != prices.constEnd() && direct->price > 0) {
     return direct->price;
   }
-  if (auto inverse = prices.constFind(QStringLiteral("USD") + code); inverse != prices.constEnd() && inverse->price > 0) {
+  if (auto inverse = prices.constFind(QStringLiteral("USD") + code);
+      inverse != prices.constEnd() && inverse->price > 0) {
     return 1.0 / inverse->price;
   }
   return std::nullopt;

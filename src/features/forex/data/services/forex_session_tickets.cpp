@@ -20,8 +20,8 @@ QStringList idsOf(const QList<ForexPosition>& positions) {
 }
 
 bool samePlacement(const ForexPosition& a, const ForexPosition& b) {
-  return a.entryPrice == b.entryPrice && a.stopLossPrice == b.stopLossPrice &&
-         a.takeProfitPrice == b.takeProfitPrice && a.lots == b.lots;
+  return a.entryPrice == b.entryPrice && a.stopLossPrice == b.stopLossPrice && a.takeProfitPrice == b.takeProfitPrice &&
+         a.lots == b.lots;
 }
 
 }  // namespace
@@ -144,7 +144,8 @@ void ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions)
 
 void ForexSession::scheduleOrderEventRefresh() {
   // A burst of events closer than the delay leads to one refresh after the last.
-  orderEventRefreshTimer_ = clock_.singleShot(kOrderEventRefreshDelayMs, this, [this] { runDetached(refreshTickets()); });
+  orderEventRefreshTimer_ =
+      clock_.singleShot(kOrderEventRefreshDelayMs, this, [this] { runDetached(refreshTickets()); });
 }
 
 QStringList ForexSession::priceSymbolsForPositions(const QList<ForexPosition>& positions) {

@@ -68,14 +68,20 @@ std::optional<ForexSocketMessage> decodeForexSocketBinary(const QByteArray& byte
   return decodeForexSocketMessage(json::parse(bytes));
 }
 
-QString forexSubscribeCommand(const QStringList& symbols) { return command("subscribe", "symbols", symbols); }
-QString forexUnsubscribeCommand(const QStringList& symbols) { return command("unsubscribe", "symbols", symbols); }
+QString forexSubscribeCommand(const QStringList& symbols) {
+  return command("subscribe", "symbols", symbols);
+}
+QString forexUnsubscribeCommand(const QStringList& symbols) {
+  return command("unsubscribe", "symbols", symbols);
+}
 QString forexSubscribePositionsCommand(const QStringList& positionIds) {
   return command("subscribe_positions", "positionIds", positionIds);
 }
 QString forexSubscribeAccountsCommand(const QStringList& accountIds) {
   return command("subscribe_accounts", "accountIds", accountIds);
 }
-QString forexPingCommand() { return command("ping", nullptr, {}); }
+QString forexPingCommand() {
+  return command("ping", nullptr, {});
+}
 
 }  // namespace qv

@@ -34,8 +34,8 @@ struct ForexSocketForceLogout {
   QString reason;
 };
 
-using ForexSocketMessage =
-    std::variant<ForexSocketPrice, ForexSocketPositions, ForexSocketBalance, ForexSocketOrderEvent, ForexSocketForceLogout>;
+using ForexSocketMessage = std::variant<ForexSocketPrice, ForexSocketPositions, ForexSocketBalance,
+                                        ForexSocketOrderEvent, ForexSocketForceLogout>;
 
 std::optional<ForexSocketMessage> decodeForexSocketMessage(const Json& message);
 std::optional<ForexSocketMessage> decodeForexSocketText(const QString& text);

@@ -352,7 +352,9 @@ void ForexWebSocketService::handleFrame(QWebSocket* socket, const std::optional<
   dispatch(message);
 }
 
-void ForexWebSocketService::handleText(const QString& text) { dispatch(decodeForexSocketText(text)); }
+void ForexWebSocketService::handleText(const QString& text) {
+  dispatch(decodeForexSocketText(text));
+}
 
 void ForexWebSocketService::dispatch(const std::optional<ForexSocketMessage>& message) {
   if (!message) return;
@@ -422,7 +424,9 @@ void ForexWebSocketService::ensureFallbackPoller() {
   runDetached(pollFallback());
 }
 
-void ForexWebSocketService::stopFallbackPoller() { fallbackTimer_.reset(); }
+void ForexWebSocketService::stopFallbackPoller() {
+  fallbackTimer_.reset();
+}
 
 QStringList ForexWebSocketService::symbolsNeedingRestBackfill() const {
   const qint64 now = clock_.nowMs();

@@ -27,7 +27,9 @@ std::optional<QString> sixCharQuote(const QString& text) {
   return s.right(3);
 }
 
-bool finite(double v) { return std::isfinite(v); }
+bool finite(double v) {
+  return std::isfinite(v);
+}
 
 }  // namespace
 
@@ -47,17 +49,15 @@ double fxMaxJumpRatioForSymbol(const QString& symbol) {
     if (s.startsWith(QLatin1String(metal))) return 0.05;
   }
   if (s.contains(QLatin1String("BTC")) || s.contains(QLatin1String("ETH"))) return 0.08;
-  static const QStringList kEmerging = {"TRY", "ZAR", "MXN", "INR", "HUF", "PLN",
-                                        "CZK", "CNY", "HKD", "SGD", "BRL"};
+  static const QStringList kEmerging = {"TRY", "ZAR", "MXN", "INR", "HUF", "PLN", "CZK", "CNY", "HKD", "SGD", "BRL"};
   if (auto quote = sixCharQuote(s); quote && kEmerging.contains(*quote)) return 0.04;
   if (s.contains(QLatin1String("JPY"))) return 0.03;
   if (isSixLetterPair(s)) return 0.025;
   return 0.05;
 }
 
-std::optional<FxAcceptedTick> fxEvaluateAndMergeTick(const std::optional<FxLastQuote>& last,
-                                                     const ForexPriceTick& tick, const QString& key,
-                                                     const Clock& clock) {
+std::optional<FxAcceptedTick> fxEvaluateAndMergeTick(const std::optional<FxLastQuote>& last, const ForexPriceTick& tick,
+                                                     const QString& key, const Clock& clock) {
   const qint64 now = clock.nowMs();
   const double rawBid = tick.bid.value_or(tick.price);
   const double rawAsk = tick.ask.value_or(tick.price);
@@ -89,8 +89,8 @@ bool fxQuoteVisuallyRedundant(const FxLastQuote& last, double bid, double ask, d
          std::fabs(last.ask - ask) / std::max(last.ask, 1e-12) < kSame;
 }
 
-std::optional<ForexPriceTick> fxAcceptIncomingTick(QHash<QString, FxLastQuote>& lastQuotes,
-                                                   const ForexPriceTick& tick, const Clock& clock) {
+std::optional<ForexPriceTick> fxAcceptIncomingTick(QHash<QString, FxLastQuote>& lastQuotes, const ForexPriceTick& tick,
+                                                   const Clock& clock) {
   const QString key = tick.symbol.trimmed().toUpper();
   if (key.isEmpty()) return std::nullopt;
   const auto found = lastQuotes.constFind(key);

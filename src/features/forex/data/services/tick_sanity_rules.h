@@ -43,17 +43,15 @@ std::optional<FxBidAskMid> fxCoerceBidAskMid(double bid, double ask, double pric
 // The largest relative move of the mid accepted within the jump window.
 double fxMaxJumpRatioForSymbol(const QString& symbol);
 // Coerces the tick and checks it against the last quote; none when refused.
-std::optional<FxAcceptedTick> fxEvaluateAndMergeTick(const std::optional<FxLastQuote>& last,
-                                                     const ForexPriceTick& tick, const QString& key,
-                                                     const Clock& clock = Clock::system());
+std::optional<FxAcceptedTick> fxEvaluateAndMergeTick(const std::optional<FxLastQuote>& last, const ForexPriceTick& tick,
+                                                     const QString& key, const Clock& clock = Clock::system());
 // True when the quote repeats `last` within the redundancy window.
 bool fxQuoteVisuallyRedundant(const FxLastQuote& last, double bid, double ask, double mid,
                               const Clock& clock = Clock::system());
 // The accept step of the price socket and its poll: the tick to store and publish
 // (symbol trimmed and upper-cased, source kept), or none. Moves `lastQuotes` only
 // for an accepted tick.
-std::optional<ForexPriceTick> fxAcceptIncomingTick(QHash<QString, FxLastQuote>& lastQuotes,
-                                                   const ForexPriceTick& tick,
+std::optional<ForexPriceTick> fxAcceptIncomingTick(QHash<QString, FxLastQuote>& lastQuotes, const ForexPriceTick& tick,
                                                    const Clock& clock = Clock::system());
 
 }  // namespace qv

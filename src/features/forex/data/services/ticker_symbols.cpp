@@ -6,7 +6,9 @@ namespace qv {
 
 namespace {
 
-bool isCapital(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
+bool isCapital(QChar c) {
+  return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+}
 
 }  // namespace
 

@@ -6,14 +6,15 @@ namespace qv {
 
 namespace {
 
-double positiveOrZero(std::optional<double> x) { return x && std::isfinite(*x) && *x > 0 ? *x : 0.0; }
+double positiveOrZero(std::optional<double> x) {
+  return x && std::isfinite(*x) && *x > 0 ? *x : 0.0;
+}
 
 constexpr double kMaxMarginLevel = 99999;
 
 }  // namespace
 
-double forexEquity(double balance, std::optional<double> bonus, std::optional<double> credit,
-                   double floatingProfit) {
+double forexEquity(double balance, std::optional<double> bonus, std::optional<double> credit, double floatingProfit) {
   double equity = balance + positiveOrZero(bonus) + positiveOrZero(credit);
   if (std::isfinite(floatingProfit)) equity += floatingProfit;
   return equity;

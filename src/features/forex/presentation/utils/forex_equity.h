@@ -7,8 +7,7 @@ namespace qv {
 
 // balance + positive bonus + positive credit + floating profit (when finite).
 // A negative balance is taken as it is.
-double forexEquity(double balance, std::optional<double> bonus, std::optional<double> credit,
-                   double floatingProfit);
+double forexEquity(double balance, std::optional<double> bonus, std::optional<double> credit, double floatingProfit);
 
 // equity / margin x 100, in percent; none while no margin is in use, for a
 // non-finite equity, or for a level above 99999.

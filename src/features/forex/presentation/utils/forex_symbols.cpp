@@ -4,7 +4,9 @@
 
 namespace qv {
 
-QString normalizeForexSymbol(const QString& symbol) { return compactSymbol(symbol); }
+QString normalizeForexSymbol(const QString& symbol) {
+  return compactSymbol(symbol);
+}
 
 bool sameForexSymbol(const QString& a, const QString& b) {
   return normalizeForexSymbol(a) == normalizeForexSymbol(b);

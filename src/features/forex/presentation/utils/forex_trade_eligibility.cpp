@@ -7,17 +7,16 @@ namespace qv {
 
 namespace {
 
-bool isPositiveFinite(double x) { return std::isfinite(x) && x > 0; }
+bool isPositiveFinite(double x) {
+  return std::isfinite(x) && x > 0;
+}
 
 }  // namespace
 
-std::optional<QString> ForexTradeEligibility::disabledReason(bool accountActive,
-                                                             const std::optional<ForexMarketStatus>& status,
-                                                             std::optional<double> orderPrice,
-                                                             const QString& orderType, bool symbolEnabled,
-                                                             const std::optional<ForexPriceTick>& tick,
-                                                             double freeMargin, double lots, double requiredMargin,
-                                                             bool tradingHalted, const Clock& clock) {
+std::optional<QString> ForexTradeEligibility::disabledReason(
+    bool accountActive, const std::optional<ForexMarketStatus>& status, std::optional<double> orderPrice,
+    const QString& orderType, bool symbolEnabled, const std::optional<ForexPriceTick>& tick, double freeMargin,
+    double lots, double requiredMargin, bool tradingHalted, const Clock& clock) {
   if (!accountActive) return kNoActiveAccount;
   if (!symbolEnabled) return kSymbolNotEnabled;
   if (!status) return kCheckingMarketStatus;
@@ -60,11 +59,13 @@ std::optional<QString> forexTradeDisabledReason(const std::optional<ForexAccount
     }
   }
   return ForexTradeEligibility::disabledReason(isActiveForexAccount(account), marketStatus, order.orderPrice,
-                                               order.orderType, symbolEnabled, tick, freeMargin, lots,
-                                               requiredMargin, tradingHalted, clock);
+                                               order.orderType, symbolEnabled, tick, freeMargin, lots, requiredMargin,
+                                               tradingHalted, clock);
 }
 
-bool isActiveForexAccount(const std::optional<ForexAccount>& account) { return account && account->isTradable(); }
+bool isActiveForexAccount(const std::optional<ForexAccount>& account) {
+  return account && account->isTradable();
+}
 
 QString formatForexMarketStatus(const std::optional<ForexMarketStatus>& status) {
   if (!status) return ForexTradeEligibility::kCheckingMarketStatus;

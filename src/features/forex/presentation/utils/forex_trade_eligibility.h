@@ -52,14 +52,11 @@ class ForexTradeEligibility {
 // The first reason why a trade of `lots` of `symbol` is refused, or none. The
 // symbol is enabled when the list does not apply yet (no markets loaded) or
 // holds it, compared without regard to case.
-std::optional<QString> forexTradeDisabledReason(const std::optional<ForexAccount>& account,
-                                                const QStringList& allowedSymbols,
-                                                const std::optional<ForexMarketStatus>& marketStatus,
-                                                bool symbolListApplies, const QString& symbol,
-                                                const std::optional<ForexPriceTick>& tick, double freeMargin,
-                                                double lots, double requiredMargin, bool tradingHalted,
-                                                const ForexOrderIntent& order = {},
-                                                const Clock& clock = Clock::system());
+std::optional<QString> forexTradeDisabledReason(
+    const std::optional<ForexAccount>& account, const QStringList& allowedSymbols,
+    const std::optional<ForexMarketStatus>& marketStatus, bool symbolListApplies, const QString& symbol,
+    const std::optional<ForexPriceTick>& tick, double freeMargin, double lots, double requiredMargin,
+    bool tradingHalted, const ForexOrderIntent& order = {}, const Clock& clock = Clock::system());
 
 // False for none; otherwise whether the account's status allows trading.
 bool isActiveForexAccount(const std::optional<ForexAccount>& account);

@@ -41,7 +41,7 @@ std::expected<std::optional<double>, QString> ForexModifyPositionForm::readLevel
 }
 
 ForexModifyPositionForm::Submission ForexModifyPositionForm::submit(const QString& stopLossText,
-                                                                   const QString& takeProfitText) {
+                                                                    const QString& takeProfitText) {
   const auto sl = readLevel(stopLossText);
   const auto tp = readLevel(takeProfitText);
   Submission out;

@@ -34,9 +34,8 @@ class FadedDivider : public QWidget {
 };
 
 ThemedLabel* fixedColourLabel(const QString& text, QColor colour, int weight, double size) {
-  return new ThemedLabel(text, [colour, weight, size](const GlobalThemeExtensions& t) {
-    return AppFonts::inter(colour, weight, size);
-  });
+  return new ThemedLabel(
+      text, [colour, weight, size](const GlobalThemeExtensions& t) { return AppFonts::inter(colour, weight, size); });
 }
 
 }  // namespace
@@ -47,7 +46,8 @@ QCoro::Task<std::optional<ForexModifyLevels>> showForexModifyPositionSheet(QWidg
   co_return co_await sheet->result<ForexModifyLevels>();
 }
 
-ForexModifyPositionSheet::ForexModifyPositionSheet(ForexPosition position, std::optional<int> precision, QWidget* parent)
+ForexModifyPositionSheet::ForexModifyPositionSheet(ForexPosition position, std::optional<int> precision,
+                                                   QWidget* parent)
     : QWidget(parent), form_(std::move(position), precision) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 4, 20, 20);
@@ -71,9 +71,10 @@ ForexModifyPositionSheet::ForexModifyPositionSheet(ForexPosition position, std::
   modify_ = new QPushButton(QStringLiteral("MODIFY"));
   modify_->setProperty("variant", "filled");
   modify_->setCursor(Qt::PointingHandCursor);
-  modify_->setStyleSheet(QStringLiteral("QPushButton { background: #1A73E8; color: white; }"
-                                        "QPushButton:hover { background: #3A87EC; }"
-                                        "QPushButton:pressed { background: #1660C4; }"));
+  modify_->setStyleSheet(
+      QStringLiteral("QPushButton { background: #1A73E8; color: white; }"
+                     "QPushButton:hover { background: #3A87EC; }"
+                     "QPushButton:pressed { background: #1660C4; }"));
   column->addWidget(modify_);
 
   for (Mt5LevelStepperField* field : {stopLoss_, takeProfit_}) {
@@ -103,15 +104,13 @@ QWidget* ForexModifyPositionSheet::buildHeader() {
   lines->setSpacing(3);
   auto* first = new QHBoxLayout;
   first->setSpacing(0);
-  first->addWidget(new ThemedLabel(form_.title(), [](const GlobalThemeExtensions& t) {
-    return AppFonts::inter(t.textPrimary(), 800, 15);
-  }));
+  first->addWidget(new ThemedLabel(
+      form_.title(), [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 800, 15); }));
   first->addWidget(fixedColourLabel(form_.sideText(), form_.isBuy() ? kBlue : kRed, 600, 15));
   first->addStretch(1);
   lines->addLayout(first);
-  lines->addWidget(new ThemedLabel(form_.detailText(), [](const GlobalThemeExtensions& t) {
-    return AppFonts::inter(t.textSecondary(), 400, 12);
-  }));
+  lines->addWidget(new ThemedLabel(
+      form_.detailText(), [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textSecondary(), 400, 12); }));
   row->addLayout(lines, 1);
 
   auto* profit = fixedColourLabel(form_.profitText(), form_.isProfitUp() ? kBlue : kRed, 800, 15);

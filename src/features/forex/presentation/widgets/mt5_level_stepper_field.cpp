@@ -44,8 +44,14 @@ class StepButton : public QAbstractButton {
     p.drawLine(QPointF(c.x() - arm, c.y()), QPointF(c.x() + arm, c.y()));
     if (plus_) p.drawLine(QPointF(c.x(), c.y() - arm), QPointF(c.x(), c.y() + arm));
   }
-  void enterEvent(QEnterEvent* e) override { update(); QAbstractButton::enterEvent(e); }
-  void leaveEvent(QEvent* e) override { update(); QAbstractButton::leaveEvent(e); }
+  void enterEvent(QEnterEvent* e) override {
+    update();
+    QAbstractButton::enterEvent(e);
+  }
+  void leaveEvent(QEvent* e) override {
+    update();
+    QAbstractButton::leaveEvent(e);
+  }
 
  private:
   bool plus_;
@@ -70,7 +76,8 @@ class UnderlinedRow : public QWidget {
 class ClearLink : public ThemedLabel {
  public:
   explicit ClearLink(std::function<void()> onClick)
-      : ThemedLabel(QStringLiteral("Clear"), [](const GlobalThemeExtensions& t) { return AppFonts::labelSmall(t.textSecondary()); }),
+      : ThemedLabel(QStringLiteral("Clear"),
+                    [](const GlobalThemeExtensions& t) { return AppFonts::labelSmall(t.textSecondary()); }),
         onClick_(std::move(onClick)) {
     setCursor(Qt::PointingHandCursor);
   }
@@ -86,7 +93,8 @@ class ClearLink : public ThemedLabel {
 
 }  // namespace
 
-Mt5LevelStepperField::Mt5LevelStepperField(const QString& label, const QColor& accent, const QString& hint, QWidget* parent)
+Mt5LevelStepperField::Mt5LevelStepperField(const QString& label, const QColor& accent, const QString& hint,
+                                           QWidget* parent)
     : QWidget(parent), accent_(accent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -120,8 +128,9 @@ Mt5LevelStepperField::Mt5LevelStepperField(const QString& label, const QColor& a
   edit_->setPlaceholderText(hint);
   edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   edit_->setFrame(false);
-  edit_->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 6px 2px; "
-                                      "font-size: 15px; font-weight: 700; }"));
+  edit_->setStyleSheet(
+      QStringLiteral("QLineEdit { border: none; background: transparent; padding: 6px 2px; "
+                     "font-size: 15px; font-weight: 700; }"));
   {
     GlobalThemeExtensions t(this);
     QPalette p = edit_->palette();
@@ -145,13 +154,21 @@ Mt5LevelStepperField::Mt5LevelStepperField(const QString& label, const QColor& a
   redraw();
 }
 
-QString Mt5LevelStepperField::text() const { return edit_->text(); }
+QString Mt5LevelStepperField::text() const {
+  return edit_->text();
+}
 
-void Mt5LevelStepperField::setText(const QString& text) { edit_->setText(text); }
+void Mt5LevelStepperField::setText(const QString& text) {
+  edit_->setText(text);
+}
 
-void Mt5LevelStepperField::redraw() { clear_->setVisible(!edit_->text().trimmed().isEmpty()); }
+void Mt5LevelStepperField::redraw() {
+  clear_->setVisible(!edit_->text().trimmed().isEmpty());
+}
 
-void Mt5LevelStepperField::setError(const std::optional<QString>& error) { error_->setText(error.value_or(QString())); }
+void Mt5LevelStepperField::setError(const std::optional<QString>& error) {
+  error_->setText(error.value_or(QString()));
+}
 
 std::optional<QString> Mt5LevelStepperField::error() const {
   if (error_->text().isEmpty()) return std::nullopt;

@@ -7,13 +7,15 @@
 
 namespace qv {
 
-TradePillTracker::TradePillTracker(std::shared_ptr<ForexSession> session,
-                                   std::shared_ptr<ForexWebSocketService> socket, Clock& clock,
-                                   std::function<bool()> isShown, QObject* parent)
+TradePillTracker::TradePillTracker(std::shared_ptr<ForexSession> session, std::shared_ptr<ForexWebSocketService> socket,
+                                   Clock& clock, std::function<bool()> isShown, QObject* parent)
     : QObject(parent), clock_(clock), isShown_(std::move(isShown)) {
-  frame_ = new FrameCoalescer(clock_, [this] {
-    if (!isShown_ || isShown_()) rebuildNow();
-  }, this);
+  frame_ = new FrameCoalescer(
+      clock_,
+      [this] {
+        if (!isShown_ || isShown_()) rebuildNow();
+      },
+      this);
   // The pill needs both; with either missing the bar works without it.
   if (!session || !socket) return;
   session_ = std::move(session);
@@ -29,7 +31,9 @@ TradePillTracker::TradePillTracker(std::shared_ptr<ForexSession> session,
 
 TradePillTracker::~TradePillTracker() = default;
 
-bool TradePillTracker::isRebuildPending() const { return frame_->isPending(); }
+bool TradePillTracker::isRebuildPending() const {
+  return frame_->isPending();
+}
 
 void TradePillTracker::rebuildNow() {
   frame_->cancel();

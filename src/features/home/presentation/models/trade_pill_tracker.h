@@ -25,8 +25,8 @@ class TradePillTracker : public QObject {
  public:
   // Works without a session and socket (no pill, nothing followed). `isShown`
   // tells whether the owner is still on screen; none means always.
-  TradePillTracker(std::shared_ptr<ForexSession> session, std::shared_ptr<ForexWebSocketService> socket,
-                   Clock& clock, std::function<bool()> isShown = {}, QObject* parent = nullptr);
+  TradePillTracker(std::shared_ptr<ForexSession> session, std::shared_ptr<ForexWebSocketService> socket, Clock& clock,
+                   std::function<bool()> isShown = {}, QObject* parent = nullptr);
   ~TradePillTracker() override;
 
   // The total as of the last rebuild; none means the trade item shows its label.

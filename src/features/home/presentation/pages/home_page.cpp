@@ -64,10 +64,14 @@ class NavDivider : public QWidget {
   explicit NavDivider(QWidget* parent) : QWidget(parent) { setFixedWidth(1); }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), GlobalThemeExtensions(this).dividerColor()); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), GlobalThemeExtensions(this).dividerColor());
+  }
 };
 
-QString avatarBaseUrl() { return AppConfig::isInitialized() ? AppConfig::baseUrl() : QString(); }
+QString avatarBaseUrl() {
+  return AppConfig::isInitialized() ? AppConfig::baseUrl() : QString();
+}
 
 }  // namespace
 
@@ -147,7 +151,9 @@ QWidget* HomePage::pageFor(const QString& id) const {
   return index < 0 ? nullptr : builtPages_.value(index);
 }
 
-bool HomePage::isPreparing() const { return screens_->currentWidget() == loading_; }
+bool HomePage::isPreparing() const {
+  return screens_->currentWidget() == loading_;
+}
 
 NavProfile HomePage::navProfile() const {
   return resolveNavProfile(deps_.profileService ? deps_.profileService->currentProfile() : std::nullopt,
@@ -260,8 +266,8 @@ void HomePage::applyLayout(HomeNavLayout layout) {
   const auto select = [this](int index) { selectTab(index); };
   const int current = selection_.currentIndex();
   if (layout == HomeNavLayout::bottomBar) {
-    bottomBar_ = new CustomBottomNavBar(selection_.tabs(), current, select, deps_.session, deps_.socket,
-                                        *deps_.clock, frame_);
+    bottomBar_ =
+        new CustomBottomNavBar(selection_.tabs(), current, select, deps_.session, deps_.socket, *deps_.clock, frame_);
     static_cast<QVBoxLayout*>(frame_->layout())->addWidget(bottomBar_);
     // A layout shows a widget added under a visible parent only later.
     bottomBar_->show();

@@ -1,11 +1,11 @@
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
 
 #include <QAbstractButton>
-#include <algorithm>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
@@ -106,7 +106,9 @@ class BottomNavItem : public QAbstractButton {
   bool dark_ = false;
 };
 
-BottomNavItem* asItem(QAbstractButton* b) { return static_cast<BottomNavItem*>(b); }
+BottomNavItem* asItem(QAbstractButton* b) {
+  return static_cast<BottomNavItem*>(b);
+}
 
 }  // namespace
 
@@ -127,7 +129,8 @@ CustomBottomNavBar::CustomBottomNavBar(QList<HomeTab> tabs, int currentIndex, st
     row->addWidget(item, 1);
     items_.append(item);
   }
-  tracker_ = new TradePillTracker(std::move(session), std::move(socket), clock, [this] { return isVisible(); }, this);
+  tracker_ = new TradePillTracker(
+      std::move(session), std::move(socket), clock, [this] { return isVisible(); }, this);
   connect(tracker_, &TradePillTracker::rebuilt, this, &CustomBottomNavBar::render);
   connect(&AppThemeHost::instance(), &AppThemeHost::themeChanged, this, &CustomBottomNavBar::render);
   tracker_->rebuildNow();

@@ -18,7 +18,9 @@ namespace {
 constexpr int kIconSize = 20;
 constexpr int kRowHeight = 44;
 
-QString shortcutOf(int position) { return QStringLiteral("Ctrl+%1").arg(position); }
+QString shortcutOf(int position) {
+  return QStringLiteral("Ctrl+%1").arg(position);
+}
 
 // A plain clickable area holding other widgets.
 class HeaderButton : public QAbstractButton {
@@ -101,9 +103,10 @@ HomeSidebar::HomeSidebar(QList<HomeTab> tabs, int currentIndex, std::function<vo
   headerRow->setContentsMargins(4, 4, 4, 4);
   headerRow->setSpacing(10);
   headerRow->addWidget(avatar_ = new NavAvatar(17));
-  headerRow->addWidget(name_ = new ThemedLabel({}, [](const GlobalThemeExtensions& t) {
-    return AppFonts::titleMedium(t.textPrimary()).withWeight(700);
-  }), 1);
+  headerRow->addWidget(
+      name_ = new ThemedLabel(
+          {}, [](const GlobalThemeExtensions& t) { return AppFonts::titleMedium(t.textPrimary()).withWeight(700); }),
+      1);
   name_->setElided(true);
   connect(header_, &QAbstractButton::clicked, this, &HomeNavPanel::profileRequested);
   connect(avatar_, &NavAvatar::clicked, this, &HomeNavPanel::profileRequested);
@@ -126,9 +129,13 @@ void HomeSidebar::setProfile(const NavProfile& profile) {
   header_->setAccessibleName(profile.displayName);
 }
 
-QString HomeSidebar::displayName() const { return name_->text(); }
+QString HomeSidebar::displayName() const {
+  return name_->text();
+}
 
-QString HomeSidebar::hint() const { return hint_->text(); }
+QString HomeSidebar::hint() const {
+  return hint_->text();
+}
 
 void HomeSidebar::paintEvent(QPaintEvent*) {
   QPainter(this).fillRect(rect(), GlobalThemeExtensions(this).cardBackground());

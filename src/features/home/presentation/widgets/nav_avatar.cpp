@@ -32,8 +32,7 @@ void NavAvatar::setProfile(const QString& initial, const std::optional<QString>&
 QCoro::Task<void> NavAvatar::load(QString url) {
   const QUrl address(url);
   // Pictures come only over the web.
-  if (!address.isValid() || address.host().isEmpty() ||
-      (address.scheme() != u"http" && address.scheme() != u"https")) {
+  if (!address.isValid() || address.host().isEmpty() || (address.scheme() != u"http" && address.scheme() != u"https")) {
     co_return;
   }
   if (!http_) http_ = new QNetworkAccessManager(this);

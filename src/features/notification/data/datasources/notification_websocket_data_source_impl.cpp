@@ -4,9 +4,9 @@
 #include <QNetworkRequest>
 #include <QWebSocket>
 
+#include "core/async/next_emission.h"
 #include "core/constants/api_constants.h"
 #include "core/network/session_headers.h"
-#include "core/async/next_emission.h"
 #include "core/services/notification_service.h"
 #include "core/time/clock.h"
 #include "features/notification/data/datasources/notification_push_filter.h"
@@ -43,7 +43,9 @@ QUrl NotificationWebSocketDataSourceImpl::socketUrl(const QString& userId) {
   return url;
 }
 
-bool NotificationWebSocketDataSourceImpl::reconnectPending() const { return reconnectTimer_->isActive(); }
+bool NotificationWebSocketDataSourceImpl::reconnectPending() const {
+  return reconnectTimer_->isActive();
+}
 
 void NotificationWebSocketDataSourceImpl::setStatus(WebSocketStatus status) {
   status_ = status;
@@ -112,20 +114,21 @@ QCoro::Task<void> NotificationWebSocketDataSourceImpl::open() {
 
   socket_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
   QWebSocket* socket = socket_;
-  QObject::connect(socket, &QWebSocket::connected, this, [this, generation] {
-    settle(generation, true, WebSocketStatus::connected);
-  });
-  QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, generation](QAbstractSocket::SocketError e) {
-    qCDebug(lcNotificationSocket) << "socket error" << e;
-    settle(generation, false, WebSocketStatus::error);
-  });
+  QObject::connect(socket, &QWebSocket::connected, this,
+                   [this, generation] { settle(generation, true, WebSocketStatus::connected); });
+  QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                   [this, generation](QAbstractSocket::SocketError e) {
+                     qCDebug(lcNotificationSocket) << "socket error" << e;
+                     settle(generation, false, WebSocketStatus::error);
+                   });
   QObject::connect(socket, &QWebSocket::disconnected, this, [this, generation] {
     settle(generation, false, handshakePending_ ? WebSocketStatus::error : WebSocketStatus::disconnected);
   });
   QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) { onText(text); });
   socket->open(request);
 
-  while (generation == generation_ && handshakePending_) co_await nextEmission(this, &NotificationWebSocketDataSourceImpl::attemptSettled);
+  while (generation == generation_ && handshakePending_)
+    co_await nextEmission(this, &NotificationWebSocketDataSourceImpl::attemptSettled);
 }
 
 // One end of the current attempt or connection; later signals of the same socket

@@ -7,7 +7,8 @@ namespace qv {
 namespace {
 
 [[noreturn]] void typeError(std::string_view key) {
-  throw FormatException(QStringLiteral("Unexpected value type for \"%1\"").arg(QString::fromUtf8(key.data(), key.size())));
+  throw FormatException(
+      QStringLiteral("Unexpected value type for \"%1\"").arg(QString::fromUtf8(key.data(), key.size())));
 }
 
 void requireObject(const Json& map) {
@@ -48,7 +49,6 @@ Json optionalObject(const Json& map, std::string_view key) {
   if (!v->is_object()) typeError(key);
   return *v;
 }
-
 
 std::optional<QDateTime> dateText(const Json& map, std::string_view key) {
   const Json* v = json::find(map, key);
@@ -100,30 +100,41 @@ void putOptional(Json& out, const char* key, const std::optional<QString>& value
 
 QString NotificationTypes::name(NotificationType type) {
   switch (type) {
-    case NotificationType::investment: return QStringLiteral("investment");
-    case NotificationType::message: return QStringLiteral("message");
-    case NotificationType::user: return QStringLiteral("user");
-    case NotificationType::alert: return QStringLiteral("alert");
-    case NotificationType::system: return QStringLiteral("system");
+    case NotificationType::investment:
+      return QStringLiteral("investment");
+    case NotificationType::message:
+      return QStringLiteral("message");
+    case NotificationType::user:
+      return QStringLiteral("user");
+    case NotificationType::alert:
+      return QStringLiteral("alert");
+    case NotificationType::system:
+      return QStringLiteral("system");
   }
   return QStringLiteral("system");
 }
 
 NotificationType NotificationTypes::fromString(const QString& text) {
   const QString lower = text.toLower();
-  for (auto t : {NotificationType::investment, NotificationType::message, NotificationType::user, NotificationType::alert}) {
+  for (auto t :
+       {NotificationType::investment, NotificationType::message, NotificationType::user, NotificationType::alert}) {
     if (lower == name(t)) return t;
   }
   return NotificationType::system;
 }
 
-QString NotificationTypes::toString(NotificationType type) { return QStringLiteral("NotificationType.") + name(type); }
+QString NotificationTypes::toString(NotificationType type) {
+  return QStringLiteral("NotificationType.") + name(type);
+}
 
 QString AnnouncementTypes::wire(AnnouncementType type) {
   switch (type) {
-    case AnnouncementType::general: return QStringLiteral("GENERAL");
-    case AnnouncementType::event: return QStringLiteral("EVENT");
-    case AnnouncementType::update: return QStringLiteral("UPDATE");
+    case AnnouncementType::general:
+      return QStringLiteral("GENERAL");
+    case AnnouncementType::event:
+      return QStringLiteral("EVENT");
+    case AnnouncementType::update:
+      return QStringLiteral("UPDATE");
   }
   return QStringLiteral("GENERAL");
 }
@@ -231,8 +242,8 @@ NotificationTypeCountsModel NotificationTypeCountsModel::fromJson(const Json& ma
 }
 
 Json NotificationTypeCountsModel::toJson(const NotificationTypeCounts& c) {
-  return Json{{"investment", c.investment}, {"message", c.message}, {"alert", c.alert},
-              {"system", c.system}, {"user", c.user}};
+  return Json{
+      {"investment", c.investment}, {"message", c.message}, {"alert", c.alert}, {"system", c.system}, {"user", c.user}};
 }
 
 NotificationTrendModel NotificationTrendModel::fromJson(const Json& map) {
@@ -261,7 +272,9 @@ NotificationStatsModel NotificationStatsModel::fromJson(const Json& map) {
 }
 
 Json NotificationStatsModel::toJson(const NotificationStats& s) {
-  return Json{{"total", s.total}, {"unread", s.unread}, {"types", NotificationTypeCountsModel::toJson(s.types)},
+  return Json{{"total", s.total},
+              {"unread", s.unread},
+              {"types", NotificationTypeCountsModel::toJson(s.types)},
               {"trend", NotificationTrendModel::toJson(s.trend)}};
 }
 

@@ -32,7 +32,7 @@ QCoro::Task<std::optional<QDateTime>> ProfileCacheManager::getCacheTimestamp() {
 
 QCoro::Task<bool> ProfileCacheManager::isCacheValid() {
   const auto stamp = co_await getCacheTimestamp();
-  co_return stamp && clock_.nowMs() - stamp->toMSecsSinceEpoch() < kValidityMs;
+  co_return stamp&& clock_.nowMs() - stamp->toMSecsSinceEpoch() < kValidityMs;
 }
 
 QCoro::Task<std::optional<ProfileModel>> ProfileCacheManager::getCachedProfile() {

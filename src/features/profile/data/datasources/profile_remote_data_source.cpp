@@ -36,7 +36,7 @@ QCoro::Task<void> ProfileRemoteDataSourceImpl::toggleTwoFactor(bool enabled) {
 }
 
 QCoro::Task<Json> ProfileRemoteDataSourceImpl::generateTwoFactorSecret(QString type,
-                                                                      std::optional<QString> phoneNumber) {
+                                                                       std::optional<QString> phoneNumber) {
   const Json body{{"type", json::toStd(type)}, {"phoneNumber", json::orNull(phoneNumber)}};
   const ApiResponse response = co_await api_->post(kProfilePath + "/otp/secret", body);
   expectOk(response, "Failed to generate two-factor secret");

@@ -7,8 +7,12 @@ AuthorModel AuthorModel::fromJson(const Json& j) {
   return AuthorModel{json::requiredString(j, "id"), json::requiredString(j, "status")};
 }
 
-Json AuthorModel::toJson() const { return Json{{"id", json::toStd(id)}, {"status", json::toStd(status)}}; }
+Json AuthorModel::toJson() const {
+  return Json{{"id", json::toStd(id)}, {"status", json::toStd(status)}};
+}
 
-AuthorEntity AuthorModel::toEntity() const { return AuthorEntity{id, authorStatusFromText(status), std::nullopt, 0}; }
+AuthorEntity AuthorModel::toEntity() const {
+  return AuthorEntity{id, authorStatusFromText(status), std::nullopt, 0};
+}
 
 }  // namespace qv::profile

@@ -19,9 +19,9 @@ Json LocationModel::toJson(const LocationEntity& l) {
 
 SocialLinksEntity SocialLinksModel::fromJson(const Json& j) {
   json::requireObject(j, "social");
-  return SocialLinksEntity{json::nullableString(j, "twitter"), json::nullableString(j, "dribbble"),
+  return SocialLinksEntity{json::nullableString(j, "twitter"),   json::nullableString(j, "dribbble"),
                            json::nullableString(j, "instagram"), json::nullableString(j, "github"),
-                           json::nullableString(j, "gitlab"), json::nullableString(j, "telegram")};
+                           json::nullableString(j, "gitlab"),    json::nullableString(j, "telegram")};
 }
 
 Json SocialLinksModel::toJson(const SocialLinksEntity& s) {

@@ -29,8 +29,10 @@ Role readRole(const Json& j) {
   }
   if (auto id = json::integerOrIntegerText(json::find(j, "roleId"))) role.id = *id;
   if (role.name == u"User") {
-    if (role.id == 2) role.name = QStringLiteral("Admin");
-    else if (role.id == 3) role.name = QStringLiteral("Super Admin");
+    if (role.id == 2)
+      role.name = QStringLiteral("Admin");
+    else if (role.id == 3)
+      role.name = QStringLiteral("Super Admin");
   }
   return role;
 }

@@ -7,7 +7,9 @@ PermissionModel PermissionModel::fromJson(const Json& j) {
   return PermissionModel{json::requiredInteger(j, "id"), json::requiredString(j, "name")};
 }
 
-Json PermissionModel::toJson() const { return Json{{"id", id}, {"name", json::toStd(name)}}; }
+Json PermissionModel::toJson() const {
+  return Json{{"id", id}, {"name", json::toStd(name)}};
+}
 
 RoleModel RoleModel::fromJson(const Json& j) {
   json::requireObject(j, "role");

@@ -9,10 +9,10 @@ namespace {
 
 // How one operation reports the errors it can name; the rest become server failures.
 struct ErrorTexts {
-  QString fallback;                        // when the client's exception has no message
-  std::optional<QString> notFound;         // a 404 named as "not found"
-  std::optional<QString> badRequest;       // a 400 as a validation failure with this text,
-  bool badRequestKeepsMessage = false;     // or with the server's own message when it has one
+  QString fallback;                     // when the client's exception has no message
+  std::optional<QString> notFound;      // a 404 named as "not found"
+  std::optional<QString> badRequest;    // a 400 as a validation failure with this text,
+  bool badRequestKeepsMessage = false;  // or with the server's own message when it has one
 };
 
 Failure mapError(std::exception_ptr error, const ErrorTexts& texts) {
@@ -101,15 +101,15 @@ QCoro::Task<Result<ProfileModel>> ProfileRepositoryImpl::getProfile() {
   } catch (...) {
     error = std::current_exception();
   }
-  co_return fail(mapError(error, {.fallback = QStringLiteral("Failed to get profile"),
-                                  .notFound = QStringLiteral("Profile not found")}));
+  co_return fail(mapError(
+      error, {.fallback = QStringLiteral("Failed to get profile"), .notFound = QStringLiteral("Profile not found")}));
 }
 
 QCoro::Task<Result<void>> ProfileRepositoryImpl::updateProfile(std::optional<QString> firstName,
-                                                              std::optional<QString> lastName,
-                                                              std::optional<QString> phone,
-                                                              std::optional<ProfileInfoEntity> profile,
-                                                              std::optional<NotificationSettingsEntity> settings) {
+                                                               std::optional<QString> lastName,
+                                                               std::optional<QString> phone,
+                                                               std::optional<ProfileInfoEntity> profile,
+                                                               std::optional<NotificationSettingsEntity> settings) {
   std::exception_ptr error;
   try {
     co_await remote_->updateProfile(updateBody(firstName, lastName, phone, profile, settings));
@@ -133,8 +133,8 @@ QCoro::Task<Result<void>> ProfileRepositoryImpl::toggleTwoFactor(bool enabled) {
   co_return fail(mapError(error, {.fallback = QStringLiteral("Failed to toggle two-factor authentication")}));
 }
 
-QCoro::Task<Result<TwoFactorSecretAnswer>> ProfileRepositoryImpl::generateTwoFactorSecret(QString type,
-                                                                        std::optional<QString> phoneNumber) {
+QCoro::Task<Result<TwoFactorSecretAnswer>> ProfileRepositoryImpl::generateTwoFactorSecret(
+    QString type, std::optional<QString> phoneNumber) {
   std::exception_ptr error;
   try {
     TwoFactorSecretAnswer answer;

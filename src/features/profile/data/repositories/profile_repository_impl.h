@@ -16,7 +16,8 @@ class ProfileRepositoryImpl : public ProfileRepository {
                                           std::optional<QString> phone, std::optional<ProfileInfoEntity> profile,
                                           std::optional<NotificationSettingsEntity> settings) override;
   QCoro::Task<Result<void>> toggleTwoFactor(bool enabled) override;
-  QCoro::Task<Result<TwoFactorSecretAnswer>> generateTwoFactorSecret(QString type, std::optional<QString> phoneNumber) override;
+  QCoro::Task<Result<TwoFactorSecretAnswer>> generateTwoFactorSecret(QString type,
+                                                                     std::optional<QString> phoneNumber) override;
   QCoro::Task<Result<void>> verifyTwoFactorSetup(QString code, QString secret, QString type) override;
 
   // The partial body of an update (exposed for tests).

@@ -22,7 +22,8 @@ class ProfileRepository {
                                                   std::optional<ProfileInfoEntity> profile,
                                                   std::optional<NotificationSettingsEntity> settings) = 0;
   virtual QCoro::Task<Result<void>> toggleTwoFactor(bool enabled) = 0;
-  virtual QCoro::Task<Result<TwoFactorSecretAnswer>> generateTwoFactorSecret(QString type, std::optional<QString> phoneNumber) = 0;
+  virtual QCoro::Task<Result<TwoFactorSecretAnswer>> generateTwoFactorSecret(QString type,
+                                                                             std::optional<QString> phoneNumber) = 0;
   virtual QCoro::Task<Result<void>> verifyTwoFactorSetup(QString code, QString secret, QString type) = 0;
 };
 

@@ -14,8 +14,11 @@ struct GenerateTwoFactorSecretParams {
 
 class GenerateTwoFactorSecretUseCase : public UseCase<TwoFactorSecretAnswer, GenerateTwoFactorSecretParams> {
  public:
-  explicit GenerateTwoFactorSecretUseCase(std::shared_ptr<ProfileRepository> repository) : repository_(std::move(repository)) {}
-  QCoro::Task<Result<TwoFactorSecretAnswer>> call(GenerateTwoFactorSecretParams params) override { return repository_->generateTwoFactorSecret(params.type, params.phoneNumber); }
+  explicit GenerateTwoFactorSecretUseCase(std::shared_ptr<ProfileRepository> repository)
+      : repository_(std::move(repository)) {}
+  QCoro::Task<Result<TwoFactorSecretAnswer>> call(GenerateTwoFactorSecretParams params) override {
+    return repository_->generateTwoFactorSecret(params.type, params.phoneNumber);
+  }
 
  private:
   std::shared_ptr<ProfileRepository> repository_;

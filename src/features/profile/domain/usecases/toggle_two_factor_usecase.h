@@ -14,7 +14,9 @@ struct ToggleTwoFactorParams {
 class ToggleTwoFactorUseCase : public UseCase<void, ToggleTwoFactorParams> {
  public:
   explicit ToggleTwoFactorUseCase(std::shared_ptr<ProfileRepository> repository) : repository_(std::move(repository)) {}
-  QCoro::Task<Result<void>> call(ToggleTwoFactorParams params) override { return repository_->toggleTwoFactor(params.enabled); }
+  QCoro::Task<Result<void>> call(ToggleTwoFactorParams params) override {
+    return repository_->toggleTwoFactor(params.enabled);
+  }
 
  private:
   std::shared_ptr<ProfileRepository> repository_;

@@ -9,8 +9,11 @@ namespace qv {
 
 class UpdateNotificationSettingsUseCase : public UseCase<void, NotificationSettingsEntity> {
  public:
-  explicit UpdateNotificationSettingsUseCase(std::shared_ptr<ProfileRepository> repository) : repository_(std::move(repository)) {}
-  QCoro::Task<Result<void>> call(NotificationSettingsEntity params) override { return repository_->updateProfile(std::nullopt, std::nullopt, std::nullopt, std::nullopt, params); }
+  explicit UpdateNotificationSettingsUseCase(std::shared_ptr<ProfileRepository> repository)
+      : repository_(std::move(repository)) {}
+  QCoro::Task<Result<void>> call(NotificationSettingsEntity params) override {
+    return repository_->updateProfile(std::nullopt, std::nullopt, std::nullopt, std::nullopt, params);
+  }
 
  private:
   std::shared_ptr<ProfileRepository> repository_;

@@ -19,7 +19,9 @@ struct UpdateProfileParams {
 class UpdateProfileUseCase : public UseCase<void, UpdateProfileParams> {
  public:
   explicit UpdateProfileUseCase(std::shared_ptr<ProfileRepository> repository) : repository_(std::move(repository)) {}
-  QCoro::Task<Result<void>> call(UpdateProfileParams params) override { return repository_->updateProfile(params.firstName, params.lastName, params.phone, params.profile, std::nullopt); }
+  QCoro::Task<Result<void>> call(UpdateProfileParams params) override {
+    return repository_->updateProfile(params.firstName, params.lastName, params.phone, params.profile, std::nullopt);
+  }
 
  private:
   std::shared_ptr<ProfileRepository> repository_;

@@ -15,8 +15,11 @@ struct VerifyTwoFactorSetupParams {
 
 class VerifyTwoFactorSetupUseCase : public UseCase<void, VerifyTwoFactorSetupParams> {
  public:
-  explicit VerifyTwoFactorSetupUseCase(std::shared_ptr<ProfileRepository> repository) : repository_(std::move(repository)) {}
-  QCoro::Task<Result<void>> call(VerifyTwoFactorSetupParams params) override { return repository_->verifyTwoFactorSetup(params.code, params.secret, params.type); }
+  explicit VerifyTwoFactorSetupUseCase(std::shared_ptr<ProfileRepository> repository)
+      : repository_(std::move(repository)) {}
+  QCoro::Task<Result<void>> call(VerifyTwoFactorSetupParams params) override {
+    return repository_->verifyTwoFactorSetup(params.code, params.secret, params.type);
+  }
 
  private:
   std::shared_ptr<ProfileRepository> repository_;

@@ -47,7 +47,8 @@ SettingsModel SettingsModel::fromStoredJson(const Json& json) {
 
 Json SettingsModel::toJson() const {
   Json items = Json::array();
-  for (const auto& item : settings) items.push_back(Json{{"key", json::toStd(item.key)}, {"value", json::toStd(item.value)}});
+  for (const auto& item : settings)
+    items.push_back(Json{{"key", json::toStd(item.key)}, {"value", json::toStd(item.value)}});
   Json names = Json::array();
   for (const auto& name : extensions) names.push_back(json::toStd(name));
   return Json{{"settings", std::move(items)}, {"extensions", std::move(names)}};

@@ -36,8 +36,12 @@ Result<SettingsEntity> SettingsRepositoryImpl::storedCopy(const QString& serverE
   }
 }
 
-bool SettingsRepositoryImpl::isSettingsCached() { return local_->isSettingsCached(); }
+bool SettingsRepositoryImpl::isSettingsCached() {
+  return local_->isSettingsCached();
+}
 
-std::optional<QDateTime> SettingsRepositoryImpl::getCachedTimestamp() { return local_->getCachedTimestamp(); }
+std::optional<QDateTime> SettingsRepositoryImpl::getCachedTimestamp() {
+  return local_->getCachedTimestamp();
+}
 
 }  // namespace qv

@@ -13,8 +13,9 @@ class SettingsRemoteDataSource;
 
 class SettingsRepositoryImpl : public SettingsRepository {
  public:
-  SettingsRepositoryImpl(std::shared_ptr<SettingsRemoteDataSource> remote, std::shared_ptr<SettingsLocalDataSource> local,
-                         std::shared_ptr<NetworkInfo> network, Clock& clock = Clock::system());
+  SettingsRepositoryImpl(std::shared_ptr<SettingsRemoteDataSource> remote,
+                         std::shared_ptr<SettingsLocalDataSource> local, std::shared_ptr<NetworkInfo> network,
+                         Clock& clock = Clock::system());
 
   QCoro::Task<Result<SettingsEntity>> getSettings(GetSettingsParams params) override;
   bool isSettingsCached() override;

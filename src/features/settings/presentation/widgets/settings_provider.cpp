@@ -14,7 +14,9 @@ SettingsProvider::SettingsProvider(BlocFactory makeBloc, Clock& clock, QWidget* 
 
 SettingsProvider::~SettingsProvider() = default;
 
-void SettingsProvider::setChild(QWidget* child) { layout()->addWidget(child); }
+void SettingsProvider::setChild(QWidget* child) {
+  layout()->addWidget(child);
+}
 
 void SettingsProvider::start() {
   if (bloc_) return;

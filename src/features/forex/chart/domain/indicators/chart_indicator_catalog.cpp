@@ -90,8 +90,7 @@ Catalog build() {
   c.add("ema-21", "EMA 21 (Exponential Moving Average)", "EMA 21", MA, O, QV_EMA(21), {{"EMA 21", 0xFF3B82F6}});
   c.add("ema-26", "EMA 26 (Exponential Moving Average)", "EMA 26", MA, O, QV_EMA(26), {{"EMA 26", 0xFF6366F1}});
   c.add("ema-50", "EMA 50 (Exponential Moving Average)", "EMA 50", MA, O, QV_EMA(50), {{"EMA 50", 0xFFF59E0B}});
-  c.add("ema-100", "EMA 100 (Exponential Moving Average)", "EMA 100", MA, O, QV_EMA(100),
-        {{"EMA 100", 0xFFA855F7}});
+  c.add("ema-100", "EMA 100 (Exponential Moving Average)", "EMA 100", MA, O, QV_EMA(100), {{"EMA 100", 0xFFA855F7}});
   c.add("ema-200", "EMA 200 (Exponential Moving Average)", "EMA 200", MA, O, QV_EMA(200),
         {{"EMA 200", 0xFFEC4899, Style::line, 1.6}});
   c.add("sma-10", "SMA 10 (Simple Moving Average)", "SMA 10", MA, O, QV_SMA(10), {{"SMA 10", 0xFF22D3EE}});
@@ -104,18 +103,18 @@ Catalog build() {
         [](W& w) -> Plots { return {w.wma(w.close(), 20)}; }, {{"WMA 20", 0xFF14B8A6}});
   c.add("dema-21", "DEMA 21 (Double Exponential MA)", "DEMA 21", MA, O, studies::dema, {{"DEMA 21", 0xFF06B6D4}});
   c.add("tema-21", "TEMA 21 (Triple Exponential MA)", "TEMA 21", MA, O, studies::tema, {{"TEMA 21", 0xFF6366F1}});
-  c.add("hma-21", "HMA 21 (Hull Moving Average)", "HMA 21", MA, O,
-        [](W& w) -> Plots { return {w.hma(w.close())}; }, {{"HMA 21", 0xFF34D399}});
+  c.add("hma-21", "HMA 21 (Hull Moving Average)", "HMA 21", MA, O, [](W& w) -> Plots { return {w.hma(w.close())}; },
+        {{"HMA 21", 0xFF34D399}});
   c.add("smma-14", "SMMA 14 (Smoothed Moving Average)", "SMMA 14", MA, O,
         [](W& w) -> Plots { return {w.rma(w.close(), 14)}; }, {{"SMMA 14", 0xFFFBBF24}});
   c.add("vwma-20", "VWMA 20 (Volume Weighted MA)", "VWMA 20", MA, O, [](W& w) -> Plots { return {w.vwma()}; },
         {{"VWMA 20", 0xFF60A5FA}});
-  c.add("kama-10", "KAMA 10 (Kaufman Adaptive MA)", "KAMA 10", MA, O,
-        [](W& w) -> Plots { return {w.kama(w.close())}; }, {{"KAMA 10", 0xFFF472B6}});
-  c.add("zlema-20", "ZLEMA 20 (Zero-Lag EMA)", "ZLEMA 20", MA, O,
-        [](W& w) -> Plots { return {w.zlema(w.close())}; }, {{"ZLEMA 20", 0xFF2DD4BF}});
-  c.add("lsma-25", "LSMA 25 (Least Squares MA)", "LSMA 25", MA, O,
-        [](W& w) -> Plots { return {w.linreg(w.close())}; }, {{"LSMA 25", 0xFFC084FC}});
+  c.add("kama-10", "KAMA 10 (Kaufman Adaptive MA)", "KAMA 10", MA, O, [](W& w) -> Plots { return {w.kama(w.close())}; },
+        {{"KAMA 10", 0xFFF472B6}});
+  c.add("zlema-20", "ZLEMA 20 (Zero-Lag EMA)", "ZLEMA 20", MA, O, [](W& w) -> Plots { return {w.zlema(w.close())}; },
+        {{"ZLEMA 20", 0xFF2DD4BF}});
+  c.add("lsma-25", "LSMA 25 (Least Squares MA)", "LSMA 25", MA, O, [](W& w) -> Plots { return {w.linreg(w.close())}; },
+        {{"LSMA 25", 0xFFC084FC}});
   c.add("ema-ribbon", "EMA Ribbon (8, 13, 21, 34, 55)", "EMA Ribbon", MA, O, studies::emaRibbon,
         {{"EMA 8", 0xFF38BDF8, Style::line, 1.0},
          {"EMA 13", 0xFF22D3EE, Style::line, 1.0},
@@ -126,8 +125,9 @@ Catalog build() {
         {{"SuperTrend", 0xFF10B981, Style::line, 1.5}});
   c.add("psar", "Parabolic SAR (0.02, 0.20)", "PSAR", TR, O, [](W& w) -> Plots { return {w.psar()}; },
         {{"PSAR", 0xFFFBBF24, dots}});
-  c.add("ichimoku", "Ichimoku Cloud (9, 26, 52)", "Ichimoku", TR, O, studies::ichimoku,
-        {{"Tenkan", 0xFF38BDF8}, {"Kijun", 0xFFEF4444}, {"Span A", 0xFF10B981, dashed}, {"Span B", 0xFFF59E0B, dashed}});
+  c.add(
+      "ichimoku", "Ichimoku Cloud (9, 26, 52)", "Ichimoku", TR, O, studies::ichimoku,
+      {{"Tenkan", 0xFF38BDF8}, {"Kijun", 0xFFEF4444}, {"Span A", 0xFF10B981, dashed}, {"Span B", 0xFFF59E0B, dashed}});
   c.add("alligator", "Williams Alligator (13, 8, 5)", "Alligator", TR, O, studies::alligator,
         {{"Jaw 13", 0xFF3B82F6}, {"Teeth 8", 0xFFEF4444}, {"Lips 5", 0xFF10B981}});
   c.add("ssl-channel", "SSL Channel (10)", "SSL", TR, O, studies::sslChannel,
@@ -165,8 +165,7 @@ Catalog build() {
         none, {-100, 0, 100});
   c.add("willr-14", "Williams %R (14)", "Will %R", OS, S, studies::willr, {{"Will %R", 0xFFF43F5E}}, -100, 0,
         {-80, -20});
-  c.add("momentum-10", "Momentum (10)", "MOM 10", OS, S, studies::momentum, {{"MOM 10", 0xFF22D3EE}}, none, none,
-        {0});
+  c.add("momentum-10", "Momentum (10)", "MOM 10", OS, S, studies::momentum, {{"MOM 10", 0xFF22D3EE}}, none, none, {0});
   c.add("roc-12", "ROC 12 (Rate of Change %)", "ROC 12", OS, S, studies::roc, {{"ROC 12", 0xFF10B981}}, none, none,
         {0});
   c.add("awesome", "Awesome Oscillator (AO)", "AO", OS, S, studies::awesome, {{"AO", 0xFF10B981, histogram}}, none,
@@ -180,8 +179,8 @@ Catalog build() {
   c.add("aroon-14", "Aroon Up / Down (14)", "Aroon 14", OS, S, studies::aroon,
         {{"Aroon Up", 0xFF10B981}, {"Aroon Down", 0xFFEF4444}}, 0, 100, {30, 70});
   c.add("trix-15", "TRIX (15)", "TRIX 15", OS, S, studies::trix, {{"TRIX", 0xFFF59E0B}}, none, none, {0});
-  c.add("dpo-20", "DPO 20 (Detrended Price Oscillator)", "DPO 20", OS, S, studies::dpo, {{"DPO 20", 0xFF38BDF8}},
-        none, none, {0});
+  c.add("dpo-20", "DPO 20 (Detrended Price Oscillator)", "DPO 20", OS, S, studies::dpo, {{"DPO 20", 0xFF38BDF8}}, none,
+        none, {0});
   c.add("bop", "BOP (Balance of Power)", "BOP", OS, S, studies::bop, {{"BOP", 0xFFA855F7, histogram}}, -1, 1, {0});
   c.add("elder-ray", "Elder Ray (Bull / Bear Power 13)", "Elder Ray", OS, S, studies::elderRay,
         {{"Bull", 0xFF10B981}, {"Bear", 0xFFEF4444}}, none, none, {0});
@@ -189,17 +188,14 @@ Catalog build() {
         {38.2, 61.8});
   c.add("bb-pctb", "Bollinger %B (20, 2.0)", "BB %B", VL, S, studies::bbPercentB, {{"%B", 0xFF38BDF8}}, none, none,
         {0, 0.5, 1});
-  c.add("bb-width", "Bollinger BandWidth (20, 2.0)", "BB Width", VL, S, studies::bbWidth,
-        {{"BB Width %", 0xFFA855F7}});
+  c.add("bb-width", "Bollinger BandWidth (20, 2.0)", "BB Width", VL, S, studies::bbWidth, {{"BB Width %", 0xFFA855F7}});
   c.add("atr-14", "ATR 14 (Average True Range)", "ATR 14", VO, S, [](W& w) -> Plots { return {w.atr(14)}; },
         {{"ATR 14", 0xFFF59E0B}});
   c.add("natr-14", "NATR 14 (Normalized ATR %)", "NATR 14", VO, S, studies::natr, {{"NATR %", 0xFFF97316}});
-  c.add("cmf-20", "CMF 20 (Chaikin Money Flow)", "CMF 20", VO, S, studies::cmf, {{"CMF 20", 0xFF14B8A6}}, -1, 1,
-        {0});
-  c.add("force-13", "Force Index (13)", "Force 13", VO, S, studies::force, {{"FI 13", 0xFFEC4899}}, none, none,
-        {0});
-  c.add("mfi-14", "MFI 14 (Money Flow Index)", "MFI 14", VO, S,
-        [](W& w) -> Plots { return {w.rsi(w.typical(), 14)}; }, {{"MFI 14", 0xFF10B981}}, 0, 100, {20, 80});
+  c.add("cmf-20", "CMF 20 (Chaikin Money Flow)", "CMF 20", VO, S, studies::cmf, {{"CMF 20", 0xFF14B8A6}}, -1, 1, {0});
+  c.add("force-13", "Force Index (13)", "Force 13", VO, S, studies::force, {{"FI 13", 0xFFEC4899}}, none, none, {0});
+  c.add("mfi-14", "MFI 14 (Money Flow Index)", "MFI 14", VO, S, [](W& w) -> Plots { return {w.rsi(w.typical(), 14)}; },
+        {{"MFI 14", 0xFF10B981}}, 0, 100, {20, 80});
   c.add("obv", "OBV (On-Balance Volume)", "OBV", VO, S, studies::obv, {{"OBV", 0xFF38BDF8}});
   c.add("vol-bars", "Volume Histogram + MA 20", "Volume", VO, S, studies::volumeBars,
         {{"Volume", 0xFF38BDF8, histogram}, {"Vol MA", 0xFFF59E0B}});
@@ -226,7 +222,9 @@ qsizetype indexOf(const ChartIndicatorSpec& spec) {
 
 }  // namespace
 
-const QList<ChartIndicatorSpec>& ChartIndicatorCatalog::all() { return catalog().all; }
+const QList<ChartIndicatorSpec>& ChartIndicatorCatalog::all() {
+  return catalog().all;
+}
 
 const ChartIndicatorSpec* ChartIndicatorCatalog::byId(const QString& id) {
   const auto& c = catalog();

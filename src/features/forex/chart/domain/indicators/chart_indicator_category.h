@@ -9,9 +9,8 @@ namespace qv {
 enum class ChartIndicatorCategory { movingAverages, trend, volatility, oscillators, volume, structure };
 
 inline constexpr std::array<ChartIndicatorCategory, 6> kChartIndicatorCategories = {
-    ChartIndicatorCategory::movingAverages, ChartIndicatorCategory::trend,
-    ChartIndicatorCategory::volatility,     ChartIndicatorCategory::oscillators,
-    ChartIndicatorCategory::volume,         ChartIndicatorCategory::structure,
+    ChartIndicatorCategory::movingAverages, ChartIndicatorCategory::trend,  ChartIndicatorCategory::volatility,
+    ChartIndicatorCategory::oscillators,    ChartIndicatorCategory::volume, ChartIndicatorCategory::structure,
 };
 
 QString chartIndicatorCategoryLabel(ChartIndicatorCategory category);

@@ -10,7 +10,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-void fillMissing(Output out) { std::fill(out.begin(), out.end(), kNaN); }
+void fillMissing(Output out) {
+  std::fill(out.begin(), out.end(), kNaN);
+}
 
 bool allUsable(Series x) {
   // One branch-free pass; lets the windowed blocks skip the per-entry checks.
@@ -78,8 +80,10 @@ void blockExtremePasses(Series x, size_t w, Output out, Output suffix) {
 template <bool kMax>
 void blockExtreme(Series x, int n, Output out, Output suffix) {
   if (n <= 0) return fillMissing(out);
-  if (allUsable(x)) blockExtremePasses<kMax, false>(x, static_cast<size_t>(n), out, suffix);
-  else blockExtremePasses<kMax, true>(x, static_cast<size_t>(n), out, suffix);
+  if (allUsable(x))
+    blockExtremePasses<kMax, false>(x, static_cast<size_t>(n), out, suffix);
+  else
+    blockExtremePasses<kMax, true>(x, static_cast<size_t>(n), out, suffix);
 }
 
 // The same blocks carrying the index of the extreme; of equal values the
@@ -247,13 +251,19 @@ void wma(Series x, int n, Output out) {
   }
 }
 
-void highest(Series x, int n, Output out, Output scratch) { blockExtreme<true>(x, n, out, scratch); }
+void highest(Series x, int n, Output out, Output scratch) {
+  blockExtreme<true>(x, n, out, scratch);
+}
 
-void lowest(Series x, int n, Output out, Output scratch) { blockExtreme<false>(x, n, out, scratch); }
+void lowest(Series x, int n, Output out, Output scratch) {
+  blockExtreme<false>(x, n, out, scratch);
+}
 
 void aroon(Series x, int period, bool up, Output out, Output scratch1, Output scratch2, Output scratch3) {
-  if (up) blockExtremeIndex<true>(x, period + 1, out, scratch1, scratch2, scratch3);
-  else blockExtremeIndex<false>(x, period + 1, out, scratch1, scratch2, scratch3);
+  if (up)
+    blockExtremeIndex<true>(x, period + 1, out, scratch1, scratch2, scratch3);
+  else
+    blockExtremeIndex<false>(x, period + 1, out, scratch1, scratch2, scratch3);
   const double scale = 100.0 / period;
   for (size_t i = 0; i < x.size(); ++i) out[i] = (out[i] - static_cast<double>(i) + period) * scale;
 }
@@ -311,9 +321,12 @@ void rsi(Series x, int n, Output out) {
     if (usable(gain)) gi = g = gain * alpha + g * keep;
     if (usable(loss)) li = l = loss * alpha + l * keep;
     // Written as defined: StochRSI compares these values for equality.
-    if (gi == 0 && li == 0) out[i] = 50;
-    else if (li != 0) out[i] = 100 - 100 / (1 + gi / li);
-    else out[i] = 100;
+    if (gi == 0 && li == 0)
+      out[i] = 50;
+    else if (li != 0)
+      out[i] = 100 - 100 / (1 + gi / li);
+    else
+      out[i] = 100;
   }
 }
 
@@ -544,8 +557,10 @@ void supertrend(ChartCandles c, Series atr10, Output out) {
     const double pc = c[i - 1].close;
     if (bu < upper || pc > upper) upper = bu;
     if (bl > lower || pc < lower) lower = bl;
-    if (c[i].close > upper) up = true;
-    else if (c[i].close < lower) up = false;
+    if (c[i].close > upper)
+      up = true;
+    else if (c[i].close < lower)
+      up = false;
     out[i] = up ? lower : upper;
   }
 }

@@ -17,7 +17,9 @@ namespace qv::indicators {
 using Series = std::span<const double>;
 using Output = std::span<double>;
 
-inline bool usable(double v) { return v - v == 0; }  // finite, cheaper than std::isfinite
+inline bool usable(double v) {
+  return v - v == 0;
+}  // finite, cheaper than std::isfinite
 
 // Extractors.
 void closes(ChartCandles c, Output out);

@@ -27,8 +27,8 @@ IndicatorWorkspace::Series IndicatorWorkspace::memo(Block block, const double* i
   return out;
 }
 
-#define QV_EXTRACT(name, fn) \
-  IndicatorWorkspace::Series IndicatorWorkspace::name() { \
+#define QV_EXTRACT(name, fn)                                                        \
+  IndicatorWorkspace::Series IndicatorWorkspace::name() {                           \
     return memo(Block::name, nullptr, 0, [&](auto out) { ib::fn(candles_, out); }); \
   }
 QV_EXTRACT(close, closes)
@@ -43,8 +43,8 @@ QV_EXTRACT(vwma, vwma)
 QV_EXTRACT(psar, psar)
 #undef QV_EXTRACT
 
-#define QV_PERIOD_BLOCK(name) \
-  IndicatorWorkspace::Series IndicatorWorkspace::name(Series x, int n) { \
+#define QV_PERIOD_BLOCK(name)                                                      \
+  IndicatorWorkspace::Series IndicatorWorkspace::name(Series x, int n) {           \
     return memo(Block::name, x.data(), n, [&](auto out) { ib::name(x, n, out); }); \
   }
 QV_PERIOD_BLOCK(sma)

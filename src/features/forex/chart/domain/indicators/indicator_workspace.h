@@ -55,8 +55,31 @@ class IndicatorWorkspace {
 
  private:
   enum class Block : uint8_t {
-    close, open, high, low, typical, median, volume, sma, ema, rma, wma, highest, lowest, stdev, rsi,
-    hma, dema, tema, zlema, kama, linreg, trueRange, vwma, psar, supertrend,
+    close,
+    open,
+    high,
+    low,
+    typical,
+    median,
+    volume,
+    sma,
+    ema,
+    rma,
+    wma,
+    highest,
+    lowest,
+    stdev,
+    rsi,
+    hma,
+    dema,
+    tema,
+    zlema,
+    kama,
+    linreg,
+    trueRange,
+    vwma,
+    psar,
+    supertrend,
   };
   struct MemoEntry {
     Block block;

@@ -14,9 +14,13 @@ Series midLine(IndicatorWorkspace& w, int n) {
 
 }  // namespace
 
-Plots dema(IndicatorWorkspace& w) { return {w.dema(w.close())}; }
+Plots dema(IndicatorWorkspace& w) {
+  return {w.dema(w.close())};
+}
 
-Plots tema(IndicatorWorkspace& w) { return {w.tema(w.close())}; }
+Plots tema(IndicatorWorkspace& w) {
+  return {w.tema(w.close())};
+}
 
 Plots emaRibbon(IndicatorWorkspace& w) {
   auto c = w.close();
@@ -35,7 +39,9 @@ Plots alligator(IndicatorWorkspace& w) {
   return {w.rma(m, 13), w.rma(m, 8), w.rma(m, 5)};
 }
 
-Plots sslChannel(IndicatorWorkspace& w) { return {w.sma(w.high(), 10), w.sma(w.low(), 10)}; }
+Plots sslChannel(IndicatorWorkspace& w) {
+  return {w.sma(w.high(), 10), w.sma(w.low(), 10)};
+}
 
 Plots chandelier(IndicatorWorkspace& w) {
   auto top = w.highest(w.high(), 22);
@@ -115,6 +121,8 @@ Plots autoFib(IndicatorWorkspace& w) {
   return {fib(0.382), fib(0.5), fib(0.618)};
 }
 
-Plots srZones(IndicatorWorkspace& w) { return {w.highest(w.high(), 30), w.lowest(w.low(), 30)}; }
+Plots srZones(IndicatorWorkspace& w) {
+  return {w.highest(w.high(), 30), w.lowest(w.low(), 30)};
+}
 
 }  // namespace qv::studies

@@ -10,7 +10,9 @@ using indicators::usable;
 using Series = IndicatorWorkspace::Series;
 
 // `value` where it is usable, else `fallback`.
-double orElse(double value, double fallback) { return usable(value) ? value : fallback; }
+double orElse(double value, double fallback) {
+  return usable(value) ? value : fallback;
+}
 
 }  // namespace
 
@@ -201,9 +203,8 @@ Plots bbPercentB(IndicatorWorkspace& w) {
 Plots bbWidth(IndicatorWorkspace& w) {
   auto basis = w.sma(w.close(), 20);
   auto d = w.stdev(w.close());
-  return {series(w, [&](size_t i) {
-    return usable(basis[i]) && basis[i] > 0 && usable(d[i]) ? 4 * d[i] / basis[i] * 100 : 0.0;
-  })};
+  return {series(
+      w, [&](size_t i) { return usable(basis[i]) && basis[i] > 0 && usable(d[i]) ? 4 * d[i] / basis[i] * 100 : 0.0; })};
 }
 
 Plots natr(IndicatorWorkspace& w) {
@@ -223,9 +224,7 @@ Plots cmf(IndicatorWorkspace& w) {
   });
   auto num = w.sma(flow, 20);
   auto den = w.sma(v, 20);
-  return {series(w, [&](size_t i) {
-    return usable(num[i]) && usable(den[i]) && den[i] > 0 ? num[i] / den[i] : 0.0;
-  })};
+  return {series(w, [&](size_t i) { return usable(num[i]) && usable(den[i]) && den[i] > 0 ? num[i] / den[i] : 0.0; })};
 }
 
 Plots force(IndicatorWorkspace& w) {
@@ -241,8 +240,10 @@ Plots obv(IndicatorWorkspace& w) {
   auto out = w.newSeries();
   double total = 0;
   for (size_t i = 0; i < out.size(); ++i) {
-    if (i > 0 && c[i] > c[i - 1]) total += v[i];
-    else if (i > 0 && c[i] < c[i - 1]) total -= v[i];
+    if (i > 0 && c[i] > c[i - 1])
+      total += v[i];
+    else if (i > 0 && c[i] < c[i - 1])
+      total -= v[i];
     out[i] = total;
   }
   return {out};
