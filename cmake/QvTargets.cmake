@@ -1,22 +1,85 @@
 # Helpers that keep every target built the same way: warnings, the shared
-# precompiled header, and the headless test environment.
+# precompiled headers, unity batches, and the headless test environment.
 
-set(QV_PCH_HEADER "${PROJECT_SOURCE_DIR}/cmake/qv_pch.h")
 set(QV_SCREENS_DIR "${PROJECT_BINARY_DIR}/screens")
 
-function(qv_common_options target)
+option(QV_UNITY_BUILD "Compile the sources of each target in batches (unity build)" ON)
+set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+option(QV_WARNINGS_AS_ERRORS "Treat warnings as errors in the src libraries" ON)
+
+# lld links the large test programs several times faster than ld.bfd.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" QV_HAVE_LLD)
+if(QV_HAVE_LLD)
+  add_link_options("-fuse-ld=lld")
+endif()
+
+function(qv_warnings target)
   # Designated initializers may leave members at their defaults.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
-  target_precompile_headers(${target} PRIVATE "${QV_PCH_HEADER}")
 endfunction()
 
-# qv_add_library(name SOURCES ... LIBS ...)
+function(qv_unity target)
+  if(QV_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
+    # A source included into a batch counts as a header to g++, which then flags
+    # coroutine frames holding types of that source's unnamed namespace.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# The precompiled headers are compiled once, by these two small targets, and
+# reused by every target built with the same flags: one for library code and
+# one for the test programs.
+add_library(qv_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/qv_pch.cpp")
+target_link_libraries(qv_pch PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+target_precompile_headers(qv_pch PRIVATE "${PROJECT_SOURCE_DIR}/cmake/qv_pch.h")
+qv_warnings(qv_pch)
+
+# qv_common_options(target [OWN_PCH]): OWN_PCH for a target whose flags differ
+# from the shared header's (it then compiles the header for itself).
+function(qv_common_options target)
+  cmake_parse_arguments(ARG "OWN_PCH;TEST_PCH" "" "" ${ARGN})
+  qv_warnings(${target})
+  qv_unity(${target})
+  if(ARG_OWN_PCH)
+    target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/qv_pch.h")
+  elseif(ARG_TEST_PCH)
+    target_precompile_headers(${target} REUSE_FROM qv_test_pch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM qv_pch)
+  endif()
+endfunction()
+
+# qv_add_library(name SOURCES ... LIBS ... [OWN_PCH])
 function(qv_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  qv_common_options(${name})
+  if(ARG_OWN_PCH)
+    qv_common_options(${name} OWN_PCH)
+  else()
+    qv_common_options(${name})
+  endif()
+  if(QV_WARNINGS_AS_ERRORS AND name MATCHES "^qv_" AND CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/src")
+    target_compile_options(${name} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Qt Test defines the test's own build and source folders, which differ per
+# folder and would make the shared header unusable; nothing here looks up test
+# data by them.
+set(QV_TEST_UNDEFINES -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+
+# The test programs' header: Qt Test, Widgets and the shared test support.
+function(qv_add_test_pch)
+  add_library(qv_test_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/qv_pch.cpp")
+  target_link_libraries(qv_test_pch PRIVATE Qt6::Test qv_test_support)
+  target_include_directories(qv_test_pch PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_precompile_headers(qv_test_pch PRIVATE "${PROJECT_SOURCE_DIR}/cmake/qv_test_pch.h")
+  target_compile_options(qv_test_pch PRIVATE ${QV_TEST_UNDEFINES})
+  qv_warnings(qv_test_pch)
 endfunction()
 
 # qv_add_test(name SOURCES ... LIBS ...): one Qt Test program, run headless by ctest.
@@ -25,7 +88,8 @@ function(qv_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test qv_test_support ${ARG_LIBS})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-  qv_common_options(${name})
+  target_compile_options(${name} PRIVATE ${QV_TEST_UNDEFINES})
+  qv_common_options(${name} TEST_PCH)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)

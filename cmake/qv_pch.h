@@ -1,4 +1,4 @@
-// Heavy headers shared by every target, compiled once per target.
+// Heavy headers shared by every target, compiled once and reused.
 #pragma once
 #ifdef __cplusplus
 #include <QtCore/QObject>

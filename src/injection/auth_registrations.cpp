@@ -21,7 +21,7 @@ namespace qv {
 namespace {
 
 template <class UseCase>
-void registerUseCase(ServiceRegistry& r) {
+void registerAuthUseCase(ServiceRegistry& r) {
   r.registerLazySingleton<UseCase>([&r] { return std::make_shared<UseCase>(r.get<AuthRepository>()); });
 }
 
@@ -35,12 +35,12 @@ void registerAuthFeature(ServiceRegistry& r) {
   r.registerLazySingleton<AuthRepository>([&r] {
     return std::make_shared<AuthRepositoryImpl>(r.get<AuthRemoteDataSource>(), r.get<AuthLocalDataSource>());
   });
-  registerUseCase<LoginUseCase>(r);
-  registerUseCase<RegisterUseCase>(r);
-  registerUseCase<LogoutUseCase>(r);
-  registerUseCase<GetCachedUserUseCase>(r);
-  registerUseCase<CheckAuthStatusUseCase>(r);
-  registerUseCase<ForgotPasswordUseCase>(r);
+  registerAuthUseCase<LoginUseCase>(r);
+  registerAuthUseCase<RegisterUseCase>(r);
+  registerAuthUseCase<LogoutUseCase>(r);
+  registerAuthUseCase<GetCachedUserUseCase>(r);
+  registerAuthUseCase<CheckAuthStatusUseCase>(r);
+  registerAuthUseCase<ForgotPasswordUseCase>(r);
   r.registerLazySingleton<LoginWithGoogleUseCase>([&r] {
     r.get<AuthRepository>();  // resolved like its siblings, though it has no operation
     return std::make_shared<LoginWithGoogleUseCase>();

@@ -22,7 +22,7 @@ namespace qv {
 namespace {
 
 template <class UseCase>
-void registerUseCase(ServiceRegistry& r) {
+void registerProfileUseCase(ServiceRegistry& r) {
   r.registerLazySingleton<UseCase>([&r] { return std::make_shared<UseCase>(r.get<ProfileRepository>()); });
 }
 
@@ -35,9 +35,9 @@ void registerProfileFeature(ServiceRegistry& r) {
       [&r] { return std::make_shared<ProfileRemoteDataSourceImpl>(r.get<ApiClient>()); });
   r.registerLazySingleton<ProfileRepository>(
       [&r] { return std::make_shared<ProfileRepositoryImpl>(r.get<ProfileRemoteDataSource>()); });
-  registerUseCase<GetProfileUseCase>(r);
-  registerUseCase<UpdateProfileUseCase>(r);
-  registerUseCase<ToggleTwoFactorUseCase>(r);
+  registerProfileUseCase<GetProfileUseCase>(r);
+  registerProfileUseCase<UpdateProfileUseCase>(r);
+  registerProfileUseCase<ToggleTwoFactorUseCase>(r);
   // Every lookup hands out the process-wide service.
   r.registerLazySingleton<ProfileService>([] { return ProfileService::instance(); });
   r.registerLazySingleton<ProfileBloc>([&r] {

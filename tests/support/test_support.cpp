@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -72,6 +73,16 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     QThread::msleep(1);
   }
   return true;
+}
+
+qint64 utcMs(const char* iso) {
+  return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch();
+}
+
+std::vector<std::string> jsonKeys(const Json& object) {
+  std::vector<std::string> keys;
+  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+  return keys;
 }
 
 }  // namespace qv::test

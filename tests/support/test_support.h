@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -29,6 +30,12 @@ QString freshTempPath(const QString& name);
 
 // An address of 127.0.0.1 on which nothing listens: connections are refused.
 QString refusedUrl();
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Milliseconds since the epoch of an ISO 8601 time ("2024-03-12T12:00:00Z").
+qint64 utcMs(const char* iso);
+// The keys of a JSON object in their stored order.
+std::vector<std::string> jsonKeys(const Json& object);
 
 // Runs the event loop until `task` completes; throws when it takes longer than `timeoutMs`.
 template <class T>

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "iso_time.h"
+
 namespace qv::backend {
 
 namespace {
@@ -14,10 +16,6 @@ constexpr qint64 kMinuteMs = 60'000;
 constexpr qint64 kHourMs = 60 * kMinuteMs;
 constexpr qint64 kDayMs = 24 * kHourMs;
 constexpr double kEpsilon = 1e-9;
-
-QString iso(qint64 ms) {
-  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
-}
 
 Json isoOrNull(const std::optional<qint64>& ms) {
   return ms ? Json(json::toStd(iso(*ms))) : Json(nullptr);

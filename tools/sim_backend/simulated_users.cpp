@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <algorithm>
 
+#include "iso_time.h"
+
 namespace qv::backend {
 
 namespace {
@@ -18,10 +20,6 @@ QByteArray randomBytes(int count) {
 
 QByteArray base64Url(const QByteArray& bytes) {
   return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-}
-
-QString iso(qint64 ms) {
-  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
 // Compares in time independent of where the first difference lies.

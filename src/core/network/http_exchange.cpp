@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "core/async/delete_later.h"
 #include "core/time/clock.h"
 
 namespace qv::http {
@@ -42,11 +43,6 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 
 namespace {
 
-struct DeleteLater {
-  void operator()(QObject* o) const {
-    if (o) o->deleteLater();
-  }
-};
 using ReplyPtr = std::unique_ptr<QNetworkReply, DeleteLater>;
 using TimerPtr = std::unique_ptr<ClockTimer, DeleteLater>;
 

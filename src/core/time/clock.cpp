@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "core/async/delete_later.h"
+
 namespace qv {
 
 namespace {
@@ -67,10 +69,6 @@ struct TimeoutAwaiter {
     });
   }
   void await_resume() const noexcept {}
-};
-
-struct DeleteLater {
-  void operator()(QObject* o) const { o->deleteLater(); }
 };
 
 }  // namespace

@@ -57,4 +57,8 @@ PageStack* PageStack::of(const QWidget* widget) {
   return nearestAncestor<PageStack>(widget);
 }
 
+void PageStack::popFrom(const QWidget* page) {
+  if (PageStack* stack = of(page)) stack->pop();
+}
+
 }  // namespace qv

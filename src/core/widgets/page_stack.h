@@ -41,6 +41,8 @@ class PageStack : public QStackedWidget {
 
   // The nearest stack holding `widget`, if any.
   static PageStack* of(const QWidget* widget);
+  // Pops the stack holding `page`, if there is one (a page closing itself).
+  static void popFrom(const QWidget* page);
 
  signals:
   void pagesChanged();

@@ -12,7 +12,7 @@ using namespace qv;
 
 namespace {
 
-QString freshPath() {
+QString freshStorePath() {
   return test::freshTempPath(QStringLiteral("secure_store.bin"));
 }
 
@@ -27,7 +27,7 @@ const QString kToken = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.secret-access-token"
 }  // namespace
 
 void EncryptedFileStoreTest::valuesSurviveRestartAndAreNotInClear() {
-  const QString path = freshPath();
+  const QString path = freshStorePath();
   auto keys = std::make_shared<InMemoryKeyProvider>();
   {
     EncryptedFileStore store(path, keys);
@@ -49,7 +49,7 @@ void EncryptedFileStoreTest::valuesSurviveRestartAndAreNotInClear() {
 }
 
 void EncryptedFileStoreTest::removeAndDeleteAll() {
-  const QString path = freshPath();
+  const QString path = freshStorePath();
   auto keys = std::make_shared<InMemoryKeyProvider>();
   EncryptedFileStore store(path, keys);
   test::await(store.write("a", "1"));
@@ -71,7 +71,7 @@ void EncryptedFileStoreTest::corruptFileReadsEmptyAndIsReplaced_data() {
 
 void EncryptedFileStoreTest::corruptFileReadsEmptyAndIsReplaced() {
   QFETCH(int, damage);
-  const QString path = freshPath();
+  const QString path = freshStorePath();
   auto keys = std::make_shared<InMemoryKeyProvider>();
   test::await(EncryptedFileStore(path, keys).write("access_token", kToken));
   QByteArray raw = rawBytes(path);
@@ -91,7 +91,7 @@ void EncryptedFileStoreTest::corruptFileReadsEmptyAndIsReplaced() {
 }
 
 void EncryptedFileStoreTest::lostKeyReadsEmpty() {
-  const QString path = freshPath();
+  const QString path = freshStorePath();
   test::await(EncryptedFileStore(path, std::make_shared<InMemoryKeyProvider>()).write("access_token", kToken));
   // Another keyring (the key is gone): the old file cannot be read, a new key takes over.
   auto other = std::make_shared<InMemoryKeyProvider>();
@@ -112,7 +112,7 @@ void EncryptedFileStoreTest::noKeyringKeepsValuesForTheRunOnly_data() {
 void EncryptedFileStoreTest::noKeyringKeepsValuesForTheRunOnly() {
   QFETCH(bool, unreachable);
   QFETCH(bool, failWrites);
-  const QString path = freshPath();
+  const QString path = freshStorePath();
   auto keys = std::make_shared<InMemoryKeyProvider>();
   keys->unreachable = unreachable;
   keys->failWrites = failWrites;
@@ -128,7 +128,7 @@ void EncryptedFileStoreTest::noKeyringKeepsValuesForTheRunOnly() {
 }
 
 void EncryptedFileStoreTest::keyFetchedOncePerStore() {
-  const QString path = freshPath();
+  const QString path = freshStorePath();
   auto keys = std::make_shared<InMemoryKeyProvider>();
   test::await(EncryptedFileStore(path, keys).write("a", "1"));
   keys->reads = 0;
@@ -141,7 +141,7 @@ void EncryptedFileStoreTest::keyFetchedOncePerStore() {
 }
 
 void EncryptedFileStoreTest::failedWriteThrowsAndKeepsPreviousValue() {
-  const QString path = freshPath();
+  const QString path = freshStorePath();
   auto keys = std::make_shared<InMemoryKeyProvider>();
   EncryptedFileStore store(path, keys);
   test::await(store.write("k", "old"));

@@ -11,14 +11,14 @@ using namespace qv;
 
 namespace {
 
-QString freshPath() {
+QString freshPreferencesPath() {
   return test::freshTempPath(QStringLiteral("preferences.json"));
 }
 
 }  // namespace
 
 void PreferencesStoreTest::typedValuesSurviveRestart() {
-  const QString path = freshPath();
+  const QString path = freshPreferencesPath();
   {
     FilePreferencesStore store(path);
     QVERIFY(store.setString("text", QStringLiteral("héllo")));
@@ -40,7 +40,7 @@ void PreferencesStoreTest::typedValuesSurviveRestart() {
 }
 
 void PreferencesStoreTest::otherTypeOrMissingAnswersNone() {
-  FilePreferencesStore store(freshPath());
+  FilePreferencesStore store(freshPreferencesPath());
   store.setInt("n", 5);
   QCOMPARE(store.getString("n"), std::nullopt);
   QCOMPARE(store.getBool("n"), std::nullopt);
@@ -54,7 +54,7 @@ void PreferencesStoreTest::otherTypeOrMissingAnswersNone() {
 }
 
 void PreferencesStoreTest::removeAndKeys() {
-  const QString path = freshPath();
+  const QString path = freshPreferencesPath();
   FilePreferencesStore store(path);
   store.setString("a", "1");
   store.setString("b", "2");
@@ -82,7 +82,7 @@ void PreferencesStoreTest::unreadableFileStartsEmptyAndIsReplaced() {
 
 void PreferencesStoreTest::failedWriteKeepsPreviousValue() {
   // A directory where the file should be: every save fails.
-  const QString path = freshPath();
+  const QString path = freshPreferencesPath();
   FilePreferencesStore store(path);
   QVERIFY(store.setString("k", "old"));
   QFile::remove(path);

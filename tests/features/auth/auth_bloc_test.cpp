@@ -5,6 +5,7 @@
 #include "core/storage/in_memory_preferences_store.h"
 #include "core/storage/in_memory_secure_store.h"
 #include "features/auth/auth_fixtures.h"
+#include "features/auth/auth_paths.h"
 #include "features/auth/backend_fixture.h"
 #include "features/auth/data/datasources/auth_local_data_source_impl.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
@@ -22,8 +23,6 @@ using namespace qv;
 using backend::Reply;
 
 namespace {
-
-const QString kLoginPath = QStringLiteral("/api/auth/login/flutter");
 
 QString describe(const AuthState& s) {
   static const QStringList phases = {"sessionCheck", "login", "registration", "logout", "forgotPassword"};

@@ -10,6 +10,7 @@
 #include "core/widgets/page_stack.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/auth_fixtures.h"
+#include "features/auth/auth_paths.h"
 #include "features/auth/backend_fixture.h"
 #include "features/auth/data/datasources/auth_local_data_source_impl.h"
 #include "features/auth/data/datasources/auth_remote_data_source.h"
@@ -31,8 +32,6 @@ using backend::Reply;
 
 namespace {
 
-const QString kLoginPath = QStringLiteral("/api/auth/login/flutter");
-const QString kRegisterPath = QStringLiteral("/api/auth/register");
 const QString kResetPath = QStringLiteral("/api/auth/reset");
 
 // The real sign-in stack over the loopback backend, and a window whose page

@@ -10,6 +10,7 @@
 #include "core/storage/in_memory_key_provider.h"
 #include "core/storage/in_memory_preferences_store.h"
 #include "features/auth/auth_fixtures.h"
+#include "features/auth/auth_paths.h"
 #include "features/auth/backend_fixture.h"
 #include "features/auth/data/datasources/auth_local_data_source_impl.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
@@ -27,9 +28,6 @@ using namespace qv;
 using backend::Reply;
 
 namespace {
-
-const QString kLoginPath = QStringLiteral("/api/auth/login/flutter");
-const QString kRegisterPath = QStringLiteral("/api/auth/register");
 
 // The authentication layer over one backend and a pair of stores.
 struct Auth {

@@ -14,13 +14,14 @@
 #include "features/forex/presentation/utils/forex_margin_calculator.h"
 #include "features/forex/presentation/utils/forex_request_gate.h"
 #include "features/forex/presentation/utils/forex_symbols.h"
+#include "support/optional_metatypes.h"
 #include "support/test_support.h"
 
 using namespace qv;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 using OptDouble = std::optional<double>;
 
 qint64 utcMs(int year, int month, int day, int hour, int minute) {
@@ -28,8 +29,6 @@ qint64 utcMs(int year, int month, int day, int hour, int minute) {
 }
 
 }  // namespace
-
-Q_DECLARE_METATYPE(OptDouble)
 
 void ForexCalculationsTest::cryptoSymbols_data() {
   QTest::addColumn<QString>("symbol");

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "features/forex/presentation/widgets/forex_modify_position_form.h"
+#include "support/optional_metatypes.h"
 
 using namespace qv;
 
@@ -20,9 +21,6 @@ ForexPosition position(const QString& symbol, double entry, OptDouble current) {
   return p;
 }
 }  // namespace
-
-Q_DECLARE_METATYPE(OptInt)
-Q_DECLARE_METATYPE(OptDouble)
 
 void ForexModifyPositionFormTest::pipFollowsTheDigits_data() {
   QTest::addColumn<QString>("symbol");

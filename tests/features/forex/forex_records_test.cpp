@@ -28,12 +28,6 @@ void compareNear(double actual, double expected) {
            qPrintable(QStringLiteral("%1 != %2").arg(actual, 0, 'g', 17).arg(expected, 0, 'g', 17)));
 }
 
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
-
 }  // namespace
 
 void ForexRecordsTest::accountNullableNumbers_data() {
@@ -121,7 +115,7 @@ void ForexRecordsTest::accountRoundTrip() {
   const auto a = ForexAccount::fromJson(source);
   QVERIFY(!a.isDemo());
   const Json written = a.toJson();
-  const auto keys = keysOf(written);
+  const auto keys = test::jsonKeys(written);
   const std::vector<std::string> expected = {"id",     "accountId", "type",       "status",      "balance",
                                              "equity", "margin",    "freeMargin", "marginLevel", "bonus",
                                              "credit", "currency",  "leverage",   "groupId",     "mt5"};
@@ -243,7 +237,7 @@ void ForexRecordsTest::positionRoundTripAndKeyOrder() {
       "commission": null, "stopLoss": 1.07, "takeProfitPrice": 1.1, "openedAt": "2024-03-01T10:00:00.250Z",
       "status": "OPEN", "leverage": 100})"));
   const Json written = p.toJson();
-  const auto keys = keysOf(written);
+  const auto keys = test::jsonKeys(written);
   const std::vector<std::string> expected = {
       "id",           "accountId",     "symbol",   "side",   "lots",       "entryPrice",    "openPrice",
       "currentPrice", "unrealizedPnl", "profit",   "swap",   "commission", "stopLossPrice", "takeProfitPrice",
@@ -371,7 +365,7 @@ void ForexRecordsTest::tickRoundTrip() {
       "timestamp": 1700000000123, "source": "lp"})"),
                                           "rest");
   const Json written = t.toJson();
-  const auto keys = keysOf(written);
+  const auto keys = test::jsonKeys(written);
   const std::vector<std::string> expected = {"symbol",        "price", "bid", "ask",    "spread",    "change",
                                              "changePercent", "high",  "low", "volume", "timestamp", "source"};
   QCOMPARE(keys, expected);

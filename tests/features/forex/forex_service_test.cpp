@@ -36,12 +36,6 @@ QString keyOf(const RecordedRequest& r) {
   return json::text(json::find(r.json(), "idempotencyKey"));
 }
 
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
-
 // Runs the event loop until every task of the list completed.
 template <class T>
 void awaitAll(std::vector<QCoro::Task<T>>& tasks) {
@@ -210,7 +204,7 @@ void ForexServiceTest::overlappingClosesShareOneRequest() {
   QCOMPARE(server_->countTo(path), 1);
 
   const auto sent = server_->requestsTo(path)[0];
-  QCOMPARE(keysOf(sent.json()), (std::vector<std::string>{"idempotencyKey", "accountId", "positionId"}));
+  QCOMPARE(test::jsonKeys(sent.json()), (std::vector<std::string>{"idempotencyKey", "accountId", "positionId"}));
   const auto match = kKeyShape.match(keyOf(sent));
   QVERIFY2(match.hasMatch(), qPrintable(keyOf(sent)));
   QCOMPARE(match.captured(1), QStringLiteral("close:p1"));
@@ -332,12 +326,13 @@ void ForexServiceTest::orderKeyHoldsLotsPriceAndLevels() {
   QCOMPARE(answers[2], std::string(R"({"id":0.5})"));
 
   const auto plain = server_->requestsTo(path)[0].json();
-  QCOMPARE(keysOf(plain), (std::vector<std::string>{"idempotencyKey", "accountId", "symbol", "side", "lots", "type"}));
+  QCOMPARE(test::jsonKeys(plain),
+           (std::vector<std::string>{"idempotencyKey", "accountId", "symbol", "side", "lots", "type"}));
   QCOMPARE(plain["symbol"].get<std::string>(), std::string("eurusd"));  // sent as given
   QVERIFY(keyOf(server_->requestsTo(path)[0]).startsWith(QStringLiteral("mobile:open:a1:EURUSD:BUY:MARKET:0.1:")));
   const auto stopped = server_->requestsTo(path)[2].json();
-  QCOMPARE(keysOf(stopped), (std::vector<std::string>{"idempotencyKey", "accountId", "symbol", "side", "lots", "type",
-                                                      "stopLossPrice"}));
+  QCOMPARE(test::jsonKeys(stopped), (std::vector<std::string>{"idempotencyKey", "accountId", "symbol", "side", "lots",
+                                                              "type", "stopLossPrice"}));
 
   ForexOrderRequest pending = order;
   pending.type = QStringLiteral("LIMIT");
@@ -345,7 +340,7 @@ void ForexServiceTest::orderKeyHoldsLotsPriceAndLevels() {
   pending.stopLossPrice = 1.1;
   pending.takeProfitPrice = 1.3;
   test::await(service_->createOrder(pending));
-  QCOMPARE(keysOf(server_->requestsTo(path)[3].json()),
+  QCOMPARE(test::jsonKeys(server_->requestsTo(path)[3].json()),
            (std::vector<std::string>{"idempotencyKey", "accountId", "symbol", "side", "lots", "type", "price",
                                      "stopLossPrice", "takeProfitPrice"}));
 }
@@ -357,7 +352,7 @@ void ForexServiceTest::modifyAlwaysSendsBothLevels() {
       test::await(service_->modifyPosition(QStringLiteral("a1"), QStringLiteral("p1"), std::nullopt, 1.25));
   QCOMPARE(answer.dump(), std::string(R"({"data":{"x":1},"ok":true})"));  // not unwrapped
   const Json body = server_->requestsTo(path)[0].json();
-  QCOMPARE(keysOf(body),
+  QCOMPARE(test::jsonKeys(body),
            (std::vector<std::string>{"idempotencyKey", "accountId", "positionId", "stopLossPrice", "takeProfitPrice"}));
   QVERIFY(body["stopLossPrice"].is_null());
   QCOMPARE(body["takeProfitPrice"].get<double>(), 1.25);

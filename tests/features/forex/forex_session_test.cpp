@@ -25,10 +25,6 @@ QStringList symbolsOf(const QList<ForexMarket>& markets) {
   return out;
 }
 
-qint64 utcMs(const char* iso) {
-  return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC().toMSecsSinceEpoch();
-}
-
 }  // namespace
 
 // ---- Start-up ------------------------------------------------------------------------
@@ -500,7 +496,7 @@ void ForexSessionTest::profit() {
   QFETCH(QByteArray, tick);
   QFETCH(double, expected);
   ForexSessionHarness h;
-  h.clock.setNow(utcMs("2024-03-12T12:00:00Z"));  // a Tuesday
+  h.clock.setNow(test::utcMs("2024-03-12T12:00:00Z"));  // a Tuesday
   h.accounts = Json::array({account("a1", "1001", "LIVE")});
   h.marketsByAccount["a1"] = Json::array({Json{{"symbol", "EURUSD"}, {"category", "forex"}, {"contractSize", 100000}},
                                           market("USDJPY", "ACTIVE", "forex"), market("GER40", "ACTIVE", "closed")});
@@ -561,14 +557,14 @@ void ForexSessionTest::fallbackMarketHours() {
   h.loadAccounts();
   QVERIFY(test::waitUntil([&] { return h.s().markets().size() == 2; }));
   QVERIFY(h.waitForRequests(test::kStatusPath, 2));
-  h.clock.setNow(utcMs(at.toLatin1().constData()));
+  h.clock.setNow(test::utcMs(at.toLatin1().constData()));
   QVERIFY(!h.s().marketStatusFor(symbol));
   QCOMPARE(h.s().isMarketOpen(symbol), open);
 }
 
 void ForexSessionTest::fetchedStatusDecidesMarketOpen() {
   ForexSessionHarness h;
-  h.clock.setNow(utcMs("2024-03-12T12:00:00Z"));  // a Tuesday, when FX is open by the hours
+  h.clock.setNow(test::utcMs("2024-03-12T12:00:00Z"));  // a Tuesday, when FX is open by the hours
   h.statusReply = [](const backend::RecordedRequest&) { return backend::Reply::json(Json{{"isOpen", false}}); };
   h.accounts = Json::array({account("a1", "1001", "LIVE")});
   h.marketsByAccount["a1"] = Json::array({market("EURUSD", "ACTIVE", "forex")});

@@ -12,7 +12,7 @@ using namespace qv;
 namespace {
 
 constexpr qint64 kNow = 1'765'000'000'000LL;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 using E = ForexTradeEligibility;
 
 ForexPriceTick tick(std::optional<double> bid, std::optional<double> ask, std::optional<qint64> ageMs) {
@@ -25,7 +25,7 @@ ForexPriceTick tick(std::optional<double> bid, std::optional<double> ask, std::o
   return t;
 }
 
-ForexAccount account(const QString& status) {
+ForexAccount accountWithStatus(const QString& status) {
   ForexAccount a;
   a.status = status;
   return a;
@@ -39,7 +39,7 @@ ForexMarketStatus marketStatus(bool open) {
 
 // Every input of the check, allowed unless a row changes it.
 struct Case {
-  std::optional<ForexAccount> account = ::account("ACTIVE");
+  std::optional<ForexAccount> account = ::accountWithStatus("ACTIVE");
   QStringList allowed{"EURUSD", "USDJPY"};
   std::optional<ForexMarketStatus> status = marketStatus(true);
   bool listApplies = true;
@@ -74,8 +74,9 @@ void ForexTradeEligibilityTest::reasons_data() {
     c.tick.reset();
     c.lots = 0;
   }) << E::kNoActiveAccount;
-  QTest::newRow("suspended account") << with([](Case& c) { c.account = account("SUSPENDED"); }) << E::kNoActiveAccount;
-  QTest::newRow("blank status is tradable") << with([](Case& c) { c.account = account(" "); }) << "";
+  QTest::newRow("suspended account") << with([](Case& c) { c.account = accountWithStatus("SUSPENDED"); })
+                                     << E::kNoActiveAccount;
+  QTest::newRow("blank status is tradable") << with([](Case& c) { c.account = accountWithStatus(" "); }) << "";
   QTest::newRow("symbol missing, before status") << with([](Case& c) {
     c.symbol = "GBPUSD";
     c.status.reset();
@@ -142,11 +143,11 @@ void ForexTradeEligibilityTest::symbolListComparesWithoutCase() {
 
 void ForexTradeEligibilityTest::activeAccount() {
   QVERIFY(!isActiveForexAccount(std::nullopt));
-  QVERIFY(isActiveForexAccount(account("ACTIVE")));
-  QVERIFY(isActiveForexAccount(account("")));
-  QVERIFY(isActiveForexAccount(account("PENDING")));
-  QVERIFY(!isActiveForexAccount(account(" closed ")));
-  QVERIFY(!isActiveForexAccount(account("DISABLED")));
+  QVERIFY(isActiveForexAccount(accountWithStatus("ACTIVE")));
+  QVERIFY(isActiveForexAccount(accountWithStatus("")));
+  QVERIFY(isActiveForexAccount(accountWithStatus("PENDING")));
+  QVERIFY(!isActiveForexAccount(accountWithStatus(" closed ")));
+  QVERIFY(!isActiveForexAccount(accountWithStatus("DISABLED")));
 }
 
 void ForexTradeEligibilityTest::marketStatusText_data() {

@@ -5,18 +5,16 @@
 
 #include "features/forex/presentation/utils/forex_price_digits.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
+#include "support/optional_metatypes.h"
 
 using namespace qv;
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 using OptInt = std::optional<int>;
 using OptDouble = std::optional<double>;
 const QString kDash = QString(QChar(0x2013));
 }  // namespace
-
-Q_DECLARE_METATYPE(OptInt)
-Q_DECLARE_METATYPE(OptDouble)
 
 void Mt5FormattersTest::priceDigits_data() {
   QTest::addColumn<QString>("symbol");

@@ -14,6 +14,7 @@
 #include "features/forex/presentation/pages/forex_chart_page.h"
 #include "features/forex/presentation/pages/forex_quotes_page.h"
 #include "features/home/home_harness.h"
+#include "features/home/home_test_types.h"
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
 #include "features/home/presentation/widgets/home_navigation_rail.h"
 #include "features/home/presentation/widgets/home_sidebar.h"
@@ -22,8 +23,6 @@
 
 using namespace qv;
 using test::HomeHarness;
-
-Q_DECLARE_METATYPE(qv::HomeNavLayout)
 
 namespace {
 

@@ -7,14 +7,13 @@
 #include "core/time/clock.h"
 #include "core/utils/frame_coalescer.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
+#include "features/home/home_test_types.h"
 #include "features/home/presentation/utils/home_tab_selection.h"
 #include "features/home/presentation/utils/home_tabs.h"
 #include "features/home/presentation/utils/nav_profile.h"
 #include "features/home/presentation/utils/trade_pnl.h"
 
 using namespace qv;
-
-Q_DECLARE_METATYPE(qv::HomeNavLayout)
 
 namespace {
 

@@ -19,7 +19,7 @@ namespace {
 
 const QString kSocketPath = QStringLiteral("/api/user");
 
-Json batch(const char* type, Json payload) {
+Json feedBatch(const char* type, Json payload) {
   return Json{{"type", type}, {"method", "create"}, {"payload", std::move(payload)}};
 }
 
@@ -77,7 +77,7 @@ struct FeedStack {
   void pushAndSettle(const Json& frame) {
     server().push(kSocketPath, frame);
     const int before = int(published.size());
-    server().push(kSocketPath, batch("announcements", Json::array({announcement("marker")})));
+    server().push(kSocketPath, feedBatch("announcements", Json::array({announcement("marker")})));
     QVERIFY(test::waitUntil([&] { return published.size() > before && published.last() == "A:marker"; }));
     published.removeLast();
   }
@@ -131,7 +131,7 @@ void GlobalNotificationServiceTest::feedKeepsNewestHundred() {
   QVERIFY(s.signIn());
   Json old = Json::array();
   for (int i = 0; i < 95; ++i) old.push_back(notification("o" + std::to_string(i), i % 5 == 0));
-  s.pushAndSettle(batch("notifications", old));
+  s.pushAndSettle(feedBatch("notifications", old));
   QCOMPARE(s.published, QStringList({"U:76", "N:" + ids("o", 0, 95)}));
   s.published.clear();
 
@@ -139,7 +139,7 @@ void GlobalNotificationServiceTest::feedKeepsNewestHundred() {
   for (int i = 0; i < 10; ++i) fresh.push_back(notification("n" + std::to_string(i)));
   fresh.push_back("not a record");
   fresh.push_back(Json{{"title", "no id"}});
-  s.pushAndSettle(batch("notifications", fresh));
+  s.pushAndSettle(feedBatch("notifications", fresh));
   // The new ten in batch order, then the 90 newest of the old ones; the unread
   // count covers what is kept (o90..o94 are gone, o90 was read).
   QCOMPARE(s.published, QStringList({"U:82", "N:" + ids("n", 0, 10) + "," + ids("o", 0, 90)}));
@@ -151,11 +151,11 @@ void GlobalNotificationServiceTest::batchWithNothingReadablePublishesNothing() {
   FeedStack s;
   s.build();
   QVERIFY(s.signIn());
-  s.pushAndSettle(batch("notifications", Json::array({notification("n1")})));
+  s.pushAndSettle(feedBatch("notifications", Json::array({notification("n1")})));
   s.published.clear();
 
-  s.pushAndSettle(batch("notifications", Json::array({Json{{"title", "no id"}}, 3, "text", Json{{"id", 5}}})));
-  s.pushAndSettle(batch("notifications", Json::array()));
+  s.pushAndSettle(feedBatch("notifications", Json::array({Json{{"title", "no id"}}, 3, "text", Json{{"id", 5}}})));
+  s.pushAndSettle(feedBatch("notifications", Json::array()));
   QVERIFY(s.published.isEmpty());
   QCOMPARE(s.feed->unreadCount(), 1);
   QCOMPARE(s.feed->notifications().size(), 1);
@@ -165,14 +165,14 @@ void GlobalNotificationServiceTest::announcementBatchReplacesList() {
   FeedStack s;
   s.build();
   QVERIFY(s.signIn());
-  s.server().push(kSocketPath, batch("announcements", Json::array({announcement("a1"), 7, announcement("a2")})));
+  s.server().push(kSocketPath, feedBatch("announcements", Json::array({announcement("a1"), 7, announcement("a2")})));
   QVERIFY(test::waitUntil([&] { return !s.published.isEmpty(); }));
   QCOMPARE(s.published, QStringList({"A:a1,a2"}));
   // Each list handed out is a copy: later changes leave it alone.
   const QList<AnnouncementEntity> earlier = s.feed->announcements();
   s.published.clear();
 
-  s.server().push(kSocketPath, batch("announcements", Json::array()));
+  s.server().push(kSocketPath, feedBatch("announcements", Json::array()));
   QVERIFY(test::waitUntil([&] { return !s.published.isEmpty(); }));
   QCOMPARE(s.published, QStringList({"A:"}));
   QVERIFY(s.feed->announcements().isEmpty());
@@ -183,7 +183,7 @@ void GlobalNotificationServiceTest::signOutClosesSocketAndEmptiesFeed() {
   FeedStack s;
   s.build();
   QVERIFY(s.signIn());
-  s.pushAndSettle(batch("notifications", Json::array({notification("n1"), notification("n2", true)})));
+  s.pushAndSettle(feedBatch("notifications", Json::array({notification("n1"), notification("n2", true)})));
   QCOMPARE(s.feed->announcements().size(), 1);  // the marker
   QCOMPARE(s.feed->unreadCount(), 1);
   s.published.clear();
@@ -219,7 +219,7 @@ void GlobalNotificationServiceTest::disposeStopsFollowing() {
   s.feed->dispose();
   QVERIFY(s.feed->isDisposed());
   QVERIFY(test::waitUntil([&] { return !s.server().lastPeer(kSocketPath)->isOpen(); }));
-  s.server().push(kSocketPath, batch("notifications", Json::array({notification("n1")})));
+  s.server().push(kSocketPath, feedBatch("notifications", Json::array({notification("n1")})));
   s.profile.service->reset();
   s.profile.run(ProfileLoadRequested{});
   QTest::qWait(50);

@@ -20,7 +20,7 @@ using backend::Reply;
 
 namespace {
 
-const QString kProfilePath = QStringLiteral("/api/user/profile");
+const QString kUserProfilePath = QStringLiteral("/api/user/profile");
 
 struct Profile {
   test::BackendFixture backend;
@@ -47,12 +47,12 @@ QString failureText(const Result<T>& result) {
 void ProfileDataTest::fetchesProfile() {
   Profile p;
   static_cast<InMemorySecureStore&>(*p.backend.secure).values().insert("access_token", "t");
-  p.backend.server.on("GET", kProfilePath, Reply::json(fixtures::profileJson()));
+  p.backend.server.on("GET", kUserProfilePath, Reply::json(fixtures::profileJson()));
   const auto profile = test::await(GetProfileUseCase(p.repository).call({}));
   QVERIFY(profile);
   QCOMPARE(profile->role, QStringLiteral("Super Admin"));
   QCOMPARE(profile->kycLevel, std::optional<int>(2));
-  QCOMPARE(p.backend.server.requestsTo(kProfilePath).at(0).header("authorization"), QByteArray("Bearer t"));
+  QCOMPARE(p.backend.server.requestsTo(kUserProfilePath).at(0).header("authorization"), QByteArray("Bearer t"));
 }
 
 void ProfileDataTest::failures_data() {
@@ -61,24 +61,25 @@ void ProfileDataTest::failures_data() {
   QTest::addColumn<int>("status");
   QTest::addColumn<QString>("body");
   QTest::addColumn<QString>("expected");
-  const QString otp = kProfilePath + "/otp";
-  QTest::newRow("get 401") << QByteArray("GET") << kProfilePath << 401 << "{}"
+  const QString otp = kUserProfilePath + "/otp";
+  QTest::newRow("get 401") << QByteArray("GET") << kUserProfilePath << 401 << "{}"
                            << "Unauthorized: Authentication required";
-  QTest::newRow("get 404") << QByteArray("GET") << kProfilePath << 404 << "{}"
+  QTest::newRow("get 404") << QByteArray("GET") << kUserProfilePath << 404 << "{}"
                            << "NotFound: Profile not found";
-  QTest::newRow("get 500 with message") << QByteArray("GET") << kProfilePath << 500 << R"({"message":"DB down"})"
+  QTest::newRow("get 500 with message") << QByteArray("GET") << kUserProfilePath << 500 << R"({"message":"DB down"})"
                                         << "Server: DB down";
-  QTest::newRow("get 204") << QByteArray("GET") << kProfilePath << 204 << ""
+  QTest::newRow("get 204") << QByteArray("GET") << kUserProfilePath << 204 << ""
                            << "Server: Exception: Failed to get profile";
-  QTest::newRow("get without id") << QByteArray("GET") << kProfilePath << 200 << R"({"email":"e"})"
+  QTest::newRow("get without id") << QByteArray("GET") << kUserProfilePath << 200 << R"({"email":"e"})"
                                   << "Server: type error: \"id\" holds nothing, expected text";
-  QTest::newRow("update 401") << QByteArray("PUT") << kProfilePath << 401 << "{}"
+  QTest::newRow("update 401") << QByteArray("PUT") << kUserProfilePath << 401 << "{}"
                               << "Unauthorized: Authentication required";
-  QTest::newRow("update 400 with message") << QByteArray("PUT") << kProfilePath << 400 << R"({"message":"Bad phone"})"
-                                           << "Validation: Bad phone";
-  QTest::newRow("update 400") << QByteArray("PUT") << kProfilePath << 400 << "{}"
+  QTest::newRow("update 400 with message")
+      << QByteArray("PUT") << kUserProfilePath << 400 << R"({"message":"Bad phone"})"
+      << "Validation: Bad phone";
+  QTest::newRow("update 400") << QByteArray("PUT") << kUserProfilePath << 400 << "{}"
                               << "Validation: Bad request";
-  QTest::newRow("update 202") << QByteArray("PUT") << kProfilePath << 202 << "{}"
+  QTest::newRow("update 202") << QByteArray("PUT") << kUserProfilePath << 202 << "{}"
                               << "Server: Exception: Failed to update profile";
   QTest::newRow("toggle 401") << QByteArray("POST") << otp + "/status" << 401 << "{}"
                               << "Unauthorized: Authentication required";
@@ -101,9 +102,9 @@ void ProfileDataTest::failures() {
   Profile p;
   p.backend.server.on(method, path, test::jsonText(status, body));
   QString got;
-  if (path == kProfilePath && method == "GET")
+  if (path == kUserProfilePath && method == "GET")
     got = failureText(test::await(p.repository->getProfile()));
-  else if (path == kProfilePath)
+  else if (path == kUserProfilePath)
     got = failureText(test::await(p.repository->updateProfile("Ada", {}, {}, {}, {})));
   else if (path.endsWith("status"))
     got = failureText(test::await(p.repository->toggleTwoFactor(false)));
@@ -130,7 +131,7 @@ void ProfileDataTest::updateBodies() {
   QFETCH(int, variant);
   QFETCH(QString, body);
   Profile p;
-  p.backend.server.on("PUT", kProfilePath, Reply::json({{"message", "updated"}}));
+  p.backend.server.on("PUT", kUserProfilePath, Reply::json({{"message", "updated"}}));
   Result<void> result;
   switch (variant) {
     case 0:
@@ -153,28 +154,28 @@ void ProfileDataTest::updateBodies() {
       result = test::await(UpdateNotificationSettingsUseCase(p.repository).call({}));
   }
   QVERIFY(result);
-  QCOMPARE(QString::fromStdString(p.backend.server.requestsTo(kProfilePath).at(0).json().dump()), body);
+  QCOMPARE(QString::fromStdString(p.backend.server.requestsTo(kUserProfilePath).at(0).json().dump()), body);
 }
 
 void ProfileDataTest::twoFactorCalls() {
   Profile p;
   auto& server = p.backend.server;
-  server.on("POST", kProfilePath + "/otp/status", Reply::json({}));
-  server.on("POST", kProfilePath + "/otp/secret",
+  server.on("POST", kUserProfilePath + "/otp/status", Reply::json({}));
+  server.on("POST", kUserProfilePath + "/otp/secret",
             Reply::json({{"secret", "S3"}, {"qrCode", "data:image/png;base64,AA"}}));
-  server.on("POST", kProfilePath + "/otp/verify", Reply::json({}));
+  server.on("POST", kUserProfilePath + "/otp/verify", Reply::json({}));
   QVERIFY(test::await(ToggleTwoFactorUseCase(p.repository).call({false})));
-  QVERIFY(server.requestsTo(kProfilePath + "/otp/status").at(0).json() == (Json{{"status", false}}));
+  QVERIFY(server.requestsTo(kUserProfilePath + "/otp/status").at(0).json() == (Json{{"status", false}}));
 
   const auto secret = test::await(GenerateTwoFactorSecretUseCase(p.repository).call({"SMS", std::nullopt}));
   QVERIFY(secret && secret->data["qrCode"] == "data:image/png;base64,AA");
-  QCOMPARE(QString::fromStdString(server.requestsTo(kProfilePath + "/otp/secret").at(0).json().dump()),
+  QCOMPARE(QString::fromStdString(server.requestsTo(kUserProfilePath + "/otp/secret").at(0).json().dump()),
            QStringLiteral(R"({"type":"SMS","phoneNumber":null})"));
   QVERIFY(test::await(GenerateTwoFactorSecretUseCase(p.repository).call({"SMS", "+15550100"})));
-  QVERIFY(server.requestsTo(kProfilePath + "/otp/secret").at(1).json()["phoneNumber"] == "+15550100");
+  QVERIFY(server.requestsTo(kUserProfilePath + "/otp/secret").at(1).json()["phoneNumber"] == "+15550100");
 
   QVERIFY(test::await(VerifyTwoFactorSetupUseCase(p.repository).call({"APP", "S3", "123456"})));
-  QCOMPARE(QString::fromStdString(server.requestsTo(kProfilePath + "/otp/verify").at(0).json().dump()),
+  QCOMPARE(QString::fromStdString(server.requestsTo(kUserProfilePath + "/otp/verify").at(0).json().dump()),
            QStringLiteral(R"({"secret":"S3","otp":"123456","type":"APP"})"));
 }
 
@@ -266,7 +267,7 @@ void ProfileCacheTest::convertsPlainEntities() {
 void ProfileCacheTest::fetchCacheRefetch() {
   // The cache-first flow: fetch and cache, serve from the cache, fetch again once stale.
   Profile p;
-  p.backend.server.on("GET", kProfilePath, Reply::json(fixtures::profileJson()));
+  p.backend.server.on("GET", kUserProfilePath, Reply::json(fixtures::profileJson()));
   auto load = [&]() -> std::optional<ProfileModel> {
     if (auto cached = test::await(p.cache.getCachedProfile())) return cached;
     auto fetched = test::await(p.repository->getProfile());
@@ -276,11 +277,11 @@ void ProfileCacheTest::fetchCacheRefetch() {
   };
   const auto first = load();
   QVERIFY(first);
-  QCOMPARE(p.backend.server.countTo(kProfilePath), 1);
+  QCOMPARE(p.backend.server.countTo(kUserProfilePath), 1);
   p.backend.clock.advance(4 * 60'000);
   QCOMPARE(load(), first);
-  QCOMPARE(p.backend.server.countTo(kProfilePath), 1);
+  QCOMPARE(p.backend.server.countTo(kUserProfilePath), 1);
   p.backend.clock.advance(60'000);
   QVERIFY(load());
-  QCOMPARE(p.backend.server.countTo(kProfilePath), 2);
+  QCOMPARE(p.backend.server.countTo(kUserProfilePath), 2);
 }

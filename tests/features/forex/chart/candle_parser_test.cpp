@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "features/forex/chart/domain/candle_parser.h"
+#include "support/optional_metatypes.h"
 
 using namespace qv;
 
@@ -11,8 +12,6 @@ using OptMs = std::optional<qint64>;
 using OptDouble = std::optional<double>;
 }  // namespace
 
-Q_DECLARE_METATYPE(OptMs)
-Q_DECLARE_METATYPE(OptDouble)
 Q_DECLARE_METATYPE(qv::Json)
 
 void CandleParserTest::timestamp_data() {

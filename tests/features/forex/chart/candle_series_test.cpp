@@ -85,10 +85,6 @@ struct ScriptedFetch {
   }
 };
 
-qint64 utc(const char* iso) {
-  return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch();
-}
-
 // Ticks reach the chart as the price socket delivers them.
 ChartTick tick(const QString& symbol, double price, std::optional<qint64> at) {
   ForexPriceTick pushed;
@@ -105,7 +101,7 @@ const ForexChartInterval& intervalOf(const char* api) {
 // An EURUSD M15 series whose history comes over HTTP from a loopback backend.
 struct LoopbackChart {
   backend::LoopbackBackend server;
-  ManualClock clock{utc("2024-03-05T10:07:00Z")};
+  ManualClock clock{test::utcMs("2024-03-05T10:07:00Z")};
   ChartHistoryCache cache;
   std::unique_ptr<ForexHistorySource> source;
   std::unique_ptr<CandleSeries> series;
@@ -143,7 +139,7 @@ void CandleSeriesTest::firstLoadOverLoopback() {
   QVERIFY(!series.isLoading());
   QVERIFY(!series.error());
   QCOMPARE(series.candles().size(), 400);
-  QCOMPARE(series.candles().last().time, utc("2024-03-05T10:00:00Z"));
+  QCOMPARE(series.candles().last().time, test::utcMs("2024-03-05T10:00:00Z"));
   QCOMPARE(series.candles().last().volume, 409.0);
 
   // The same window again within the same 15 s slot comes from the cache...
@@ -311,7 +307,7 @@ void CandleSeriesTest::mergeLiveTick() {
   QFETCH(double, lastOpen);
   QFETCH(double, lastClose);
   const auto time = [](const QString& hm) {
-    return utc(qPrintable("2024-03-05T" + hm + (hm.size() == 5 ? ":00Z" : "Z")));
+    return test::utcMs(qPrintable("2024-03-05T" + hm + (hm.size() == 5 ? ":00Z" : "Z")));
   };
   ManualClock clock(time("10:07:20"));
   ChartHistoryCache cache;
@@ -348,17 +344,17 @@ void CandleSeriesTest::longTermBuckets_data() {
   // the next on 2024-03-18.
   QTest::newRow("MN later span opens a bar") << "1M"
                                              << "2024-03-01"
-                                             << "2024-03-20" << 4 << utc("2024-03-18T00:00:00Z");
+                                             << "2024-03-20" << 4 << test::utcMs("2024-03-18T00:00:00Z");
   QTest::newRow("MN earlier span ignored") << "1M"
                                            << "2024-03-01"
-                                           << "2024-03-10" << 3 << utc("2024-03-01T00:00:00Z");
+                                           << "2024-03-10" << 3 << test::utcMs("2024-03-01T00:00:00Z");
   // Monday bars, Thursday buckets.
   QTest::newRow("W1 later Thursday opens a bar") << "1w"
                                                  << "2024-03-04"
-                                                 << "2024-03-08" << 4 << utc("2024-03-07T00:00:00Z");
+                                                 << "2024-03-08" << 4 << test::utcMs("2024-03-07T00:00:00Z");
   QTest::newRow("W1 earlier Thursday ignored") << "1w"
                                                << "2024-03-04"
-                                               << "2024-03-06" << 3 << utc("2024-03-04T00:00:00Z");
+                                               << "2024-03-06" << 3 << test::utcMs("2024-03-04T00:00:00Z");
 }
 
 void CandleSeriesTest::longTermBuckets() {
@@ -367,9 +363,9 @@ void CandleSeriesTest::longTermBuckets() {
   QFETCH(QString, at);
   QFETCH(int, count);
   QFETCH(qint64, lastTime);
-  ManualClock clock(utc("2024-03-25T00:00:00Z"));
+  ManualClock clock(test::utcMs("2024-03-25T00:00:00Z"));
   ChartHistoryCache cache;
-  const qint64 last = utc(qPrintable(lastBar + "T00:00:00Z"));
+  const qint64 last = test::utcMs(qPrintable(lastBar + "T00:00:00Z"));
   ScriptedFetch fetch{&clock, [last](QString, qint64, qint64) {
                         Json rows = Json::array();
                         for (int i = 2; i >= 0; --i)
@@ -378,13 +374,13 @@ void CandleSeriesTest::longTermBuckets() {
                       }};
   CandleSeries series("EURUSD", *matchInterval(api), fetch.binding(), clock, cache);
   test::await(series.loadInitial());
-  series.mergeLiveTick(tick("EURUSD", 1.1001, utc(qPrintable(at + "T12:00:00Z"))));
+  series.mergeLiveTick(tick("EURUSD", 1.1001, test::utcMs(qPrintable(at + "T12:00:00Z"))));
   QCOMPARE(series.candles().size(), qsizetype(count));
   QCOMPARE(series.candles().last().time, lastTime);
 }
 
 void CandleSeriesTest::newBarAtCapDropsOldest() {
-  ManualClock clock(utc("2024-03-25T00:00:00Z"));
+  ManualClock clock(test::utcMs("2024-03-25T00:00:00Z"));
   ChartHistoryCache cache;
   const qint64 month = 2'592'000'000LL;
   const qint64 newest = clock.nowMs() / month * month;
@@ -400,7 +396,7 @@ void CandleSeriesTest::newBarAtCapDropsOldest() {
 }
 
 void CandleSeriesTest::intervalSwitchDropsOlderPage() {
-  ManualClock clock(utc("2024-03-05T10:07:00Z"));
+  ManualClock clock(test::utcMs("2024-03-05T10:07:00Z"));
   ChartHistoryCache cache;
   ScriptedFetch fetch{&clock, [&](QString interval, qint64, qint64 toMs) {
                         const qint64 step = ChartHistoryPolicy::intervalMs(interval);
@@ -431,7 +427,7 @@ void CandleSeriesTest::intervalSwitchDropsOlderPage() {
 }
 
 void CandleSeriesTest::olderPageTrimmedAtCap() {
-  ManualClock clock(utc("2024-03-05T10:07:00Z"));
+  ManualClock clock(test::utcMs("2024-03-05T10:07:00Z"));
   ChartHistoryCache cache;
   const qint64 step = 14'400'000;
   ScriptedFetch fetch{&clock, [&](QString, qint64 fromMs, qint64 toMs) {
@@ -452,7 +448,7 @@ void CandleSeriesTest::olderPageTrimmedAtCap() {
 }
 
 void CandleSeriesTest::olderPageKeepsTimeOrder() {
-  ManualClock clock(utc("2024-03-05T10:07:00Z"));
+  ManualClock clock(test::utcMs("2024-03-05T10:07:00Z"));
   ChartHistoryCache cache;
   const qint64 step = 60'000;
   const qint64 newest = clock.nowMs() / step * step;
@@ -477,7 +473,7 @@ void CandleSeriesTest::olderPageKeepsTimeOrder() {
 }
 
 void CandleSeriesTest::disposeDropsAnswers() {
-  ManualClock clock(utc("2024-03-05T10:07:00Z"));
+  ManualClock clock(test::utcMs("2024-03-05T10:07:00Z"));
   ChartHistoryCache cache;
   ScriptedFetch fetch{&clock, [](QString, qint64, qint64) { return barRows(0, 5, 60'000); }, 1'000};
   auto series = std::make_unique<CandleSeries>("EURUSD", intervalOf("1m"), fetch.binding(), clock, cache);

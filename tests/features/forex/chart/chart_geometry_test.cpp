@@ -5,6 +5,7 @@
 #include "features/forex/chart/domain/chart_geometry.h"
 #include "features/forex/chart/domain/chart_window.h"
 #include "features/forex/chart/domain/computed_study.h"
+#include "support/optional_metatypes.h"
 
 using namespace qv;
 
@@ -21,8 +22,6 @@ CandleList candles(int count, double low = 1.1000, double high = 1.1050) {
   return out;
 }
 }  // namespace
-
-Q_DECLARE_METATYPE(OptDouble)
 
 void ChartGeometryTest::mainBottom_data() {
   QTest::addColumn<int>("subpanes");

@@ -6,17 +6,13 @@
 
 #include "features/forex/chart/domain/chart_history_policy.h"
 #include "features/forex/chart/domain/forex_chart_interval.h"
+#include "support/optional_metatypes.h"
 
 using namespace qv;
 
 namespace {
 using OptDouble = std::optional<double>;
-qint64 utc(const char* iso) {
-  return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch();
-}
 }  // namespace
-
-Q_DECLARE_METATYPE(OptDouble)
 
 void ChartHistoryPolicyTest::intervalsInWheelOrder() {
   QStringList labels, apis;
@@ -137,12 +133,13 @@ void ChartHistoryPolicyTest::liveBucketStart_data() {
   QTest::addColumn<int>("index");
   QTest::addColumn<qint64>("time");
   QTest::addColumn<qint64>("bucket");
-  QTest::newRow("M1") << 0 << utc("2024-03-05T10:05:30Z") << utc("2024-03-05T10:05:00Z");
-  QTest::newRow("D1 at midnight UTC") << 6 << utc("2024-03-05T23:59:59Z") << utc("2024-03-05T00:00:00Z");
+  QTest::newRow("M1") << 0 << test::utcMs("2024-03-05T10:05:30Z") << test::utcMs("2024-03-05T10:05:00Z");
+  QTest::newRow("D1 at midnight UTC") << 6 << test::utcMs("2024-03-05T23:59:59Z")
+                                      << test::utcMs("2024-03-05T00:00:00Z");
   // 2024-03-07 is a Thursday.
-  QTest::newRow("W1 from Thursday") << 7 << utc("2024-03-11T12:00:00Z") << utc("2024-03-07T00:00:00Z");
+  QTest::newRow("W1 from Thursday") << 7 << test::utcMs("2024-03-11T12:00:00Z") << test::utcMs("2024-03-07T00:00:00Z");
   // 30-day spans from the epoch: 19,770 days = 659 spans.
-  QTest::newRow("MN 30-day span") << 8 << utc("2024-03-15T00:00:00Z") << 659LL * 2'592'000'000LL;
+  QTest::newRow("MN 30-day span") << 8 << test::utcMs("2024-03-15T00:00:00Z") << 659LL * 2'592'000'000LL;
   QTest::newRow("before the epoch") << 0 << qint64(-30'000) << qint64(-60'000);
 }
 

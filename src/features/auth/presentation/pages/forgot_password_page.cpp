@@ -43,10 +43,6 @@ class MailBadge : public QWidget {
   }
 };
 
-void closePage(QWidget* page) {
-  if (PageStack* stack = PageStack::of(page)) stack->pop();
-}
-
 }  // namespace
 
 ForgotPasswordPage::ForgotPasswordPage(QWidget* parent) : QWidget(parent) {
@@ -103,9 +99,9 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget* parent) : QWidget(parent) {
   connect(email_, &QLineEdit::textChanged, this, &ForgotPasswordPage::render);
   connect(email_, &QLineEdit::returnPressed, this, &ForgotPasswordPage::submit);
   connect(submit_, &QAbstractButton::clicked, this, &ForgotPasswordPage::submit);
-  connect(signInLink_, &QAbstractButton::clicked, this, [this] { closePage(this); });
-  connect(back_, &QAbstractButton::clicked, this, [this] { closePage(this); });
-  connect(shell_, &AuthShell::backRequested, this, [this] { closePage(this); });
+  connect(signInLink_, &QAbstractButton::clicked, this, [this] { PageStack::popFrom(this); });
+  connect(back_, &QAbstractButton::clicked, this, [this] { PageStack::popFrom(this); });
+  connect(shell_, &AuthShell::backRequested, this, [this] { PageStack::popFrom(this); });
   connect(tryAgain_, &QPushButton::clicked, this, [this] {
     sent_ = false;
     render();

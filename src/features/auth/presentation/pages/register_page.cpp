@@ -32,10 +32,6 @@ QLineEdit* textField(const QString& name, const QString& hint, QWidget* trailing
   return field;
 }
 
-void closePage(QWidget* page) {
-  if (PageStack* stack = PageStack::of(page)) stack->pop();
-}
-
 }  // namespace
 
 RegisterPage::RegisterPage(QWidget* parent) : QWidget(parent) {
@@ -102,8 +98,8 @@ RegisterPage::RegisterPage(QWidget* parent) : QWidget(parent) {
   connect(terms_, &QCheckBox::toggled, this, &RegisterPage::render);
   connect(referral_, &QLineEdit::returnPressed, this, &RegisterPage::submit);
   connect(submit_, &QAbstractButton::clicked, this, &RegisterPage::submit);
-  connect(signInLink_, &QAbstractButton::clicked, this, [this] { closePage(this); });
-  connect(shell_, &AuthShell::backRequested, this, [this] { closePage(this); });
+  connect(signInLink_, &QAbstractButton::clicked, this, [this] { PageStack::popFrom(this); });
+  connect(shell_, &AuthShell::backRequested, this, [this] { PageStack::popFrom(this); });
   render();
 }
 

@@ -17,7 +17,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kIconSize = 22;
+constexpr int kBarIconSize = 22;
 constexpr double kLabelSize = 11.5;
 constexpr double kPillTextSize = 11;
 constexpr int kPillMinWidth = 48;
@@ -66,13 +66,13 @@ class BottomNavItem : public QAbstractButton {
       splash.setAlphaF(0.08f);
       p.fillRect(rect(), splash);
     }
-    const int contentHeight = kIconSize + 4 + kPillHeight;
+    const int contentHeight = kBarIconSize + 4 + kPillHeight;
     const int top = (height() - contentHeight) / 2;
     p.save();
-    p.translate((width() - kIconSize) / 2.0, top);
-    Mt5NavIconPainter(tab_.id, color, selected).paint(p, QSizeF(kIconSize, kIconSize));
+    p.translate((width() - kBarIconSize) / 2.0, top);
+    Mt5NavIconPainter(tab_.id, color, selected).paint(p, QSizeF(kBarIconSize, kBarIconSize));
     p.restore();
-    const QRectF line(2, top + kIconSize + 4, width() - 4, kPillHeight);
+    const QRectF line(2, top + kBarIconSize + 4, width() - 4, kPillHeight);
     if (pill_) {
       paintPill(p, line);
       return;

@@ -13,7 +13,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kIconSize = 22;
+constexpr int kRailIconSize = 22;
 constexpr int kDestinationHeight = 64;
 
 class RailDestination : public QAbstractButton {
@@ -44,8 +44,8 @@ class RailDestination : public QAbstractButton {
       p.fillPath(pill, t.theme().navIndicator);
     }
     p.save();
-    p.translate(indicator.center().x() - kIconSize / 2.0, indicator.center().y() - kIconSize / 2.0);
-    Mt5NavIconPainter(tab_.id, color, selected).paint(p, QSizeF(kIconSize, kIconSize));
+    p.translate(indicator.center().x() - kRailIconSize / 2.0, indicator.center().y() - kRailIconSize / 2.0);
+    Mt5NavIconPainter(tab_.id, color, selected).paint(p, QSizeF(kRailIconSize, kRailIconSize));
     p.restore();
     const QFont font = AppFonts::labelMedium(color).withWeight(selected ? 700 : 500).font();
     p.setFont(font);

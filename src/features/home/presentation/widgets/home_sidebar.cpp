@@ -15,7 +15,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kIconSize = 20;
+constexpr int kSidebarIconSize = 20;
 constexpr int kRowHeight = 44;
 
 QString shortcutOf(int position) {
@@ -61,8 +61,8 @@ class SidebarDestination : public QAbstractButton {
     }
     const QColor iconColor = selected ? t.colors().primary : t.textTertiary();
     p.save();
-    p.translate(12, box.center().y() - kIconSize / 2.0);
-    Mt5NavIconPainter(tab_.id, iconColor, selected).paint(p, QSizeF(kIconSize, kIconSize));
+    p.translate(12, box.center().y() - kSidebarIconSize / 2.0);
+    Mt5NavIconPainter(tab_.id, iconColor, selected).paint(p, QSizeF(kSidebarIconSize, kSidebarIconSize));
     p.restore();
 
     const QFont hintFont = AppFonts::labelSmall(t.textTertiary()).font();
@@ -77,7 +77,8 @@ class SidebarDestination : public QAbstractButton {
     const QFont font = style.font();
     p.setFont(font);
     p.setPen(style.color);
-    const QRectF labelBox(12 + kIconSize + 12, box.top(), hintBox.left() - 8 - (12 + kIconSize + 12), box.height());
+    const QRectF labelBox(12 + kSidebarIconSize + 12, box.top(), hintBox.left() - 8 - (12 + kSidebarIconSize + 12),
+                          box.height());
     p.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(font).elidedText(tab_.label, Qt::ElideRight, int(labelBox.width())));
   }
