@@ -1,5 +1,8 @@
 #include "app/app_startup.h"
 
+#include <QGuiApplication>
+
+#include "app/app_icon.h"
 #include "app/configuration_error_app.h"
 #include "app/crypto_trading_app.h"
 #include "app/forex_session_startup.h"
@@ -18,6 +21,8 @@ std::unique_ptr<QWidget> errorWindow(const QString& text) {
 }  // namespace
 
 StartupResult startApp(const QString& configPath) {
+  // Every window, the configuration error window too, shows the app's icon.
+  QGuiApplication::setWindowIcon(appIcon());
   try {
     AppConfig::initialize(configPath);
   } catch (const PlainException& e) {

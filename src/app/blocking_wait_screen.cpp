@@ -1,5 +1,6 @@
 #include "app/blocking_wait_screen.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -21,7 +22,10 @@ BlockingWaitScreen::BlockingWaitScreen(const QString& text, QWidget* parent) : Q
     auto* image = new QLabel;
     image->setObjectName(QStringLiteral("waitScreenIcon"));
     image->setFixedSize(kIconSize, kIconSize);
-    image->setPixmap(icon.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const qreal ratio = qGuiApp->devicePixelRatio();  // sharp on high-density screens
+    QPixmap shown = icon.scaled(QSize(kIconSize, kIconSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(ratio);
+    image->setPixmap(shown);
     image->setAlignment(Qt::AlignCenter);
     column->addWidget(image, 0, Qt::AlignHCenter);
   }

@@ -9,6 +9,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
   QApplication::setOrganizationName(QStringLiteral("Quovana"));
+  // Lets the desktop match the windows to the installed entry (assets/linux) and its icon.
+  QApplication::setDesktopFileName(QStringLiteral("quovana"));
 
   // QV_CONFIG points the client at another configuration file (another backend).
   const QString configPath =

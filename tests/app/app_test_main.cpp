@@ -1,5 +1,6 @@
+#include "app/app_images_test.h"
 #include "app/app_startup_test.h"
 #include "app/root_view_test.h"
 #include "support/test_support.h"
 
-QV_TEST_MAIN_GUI(AppStartupTest, RootViewTest)
+QV_TEST_MAIN_GUI(AppStartupTest, RootViewTest, AppImagesTest)

@@ -1,6 +1,6 @@
 #include "features/auth/presentation/widgets/auth_logo_mark.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include "core/widgets/qv_icons.h"
@@ -15,7 +15,13 @@ AuthLogoMark::AuthLogoMark(int size, QWidget* parent) : QWidget(parent), size_(s
 }
 
 QPixmap AuthLogoMark::assetImage(const QString& relativePath) {
-  return QPixmap(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/images/") + relativePath);
+  const QString path = QStringLiteral(":/assets/images/") + relativePath;
+  if (qGuiApp && qGuiApp->devicePixelRatio() > 1.0) {
+    QString sharper = path;
+    sharper.insert(sharper.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+    if (QPixmap image(sharper); !image.isNull()) return image;
+  }
+  return QPixmap(path);
 }
 
 void AuthLogoMark::paintEvent(QPaintEvent*) {

@@ -12,7 +12,9 @@ class AuthLogoMark : public QWidget {
  public:
   explicit AuthLogoMark(int size, QWidget* parent = nullptr);
 
-  // An image under the app's "assets/images" folder; null when it cannot be loaded.
+  // One of the app's bundled images (":/assets/images/<relativePath>"), its
+  // double-size drawing on a high-density screen; null when it cannot be loaded.
+  // Its size is in device pixels: callers draw it into a box of their own.
   static QPixmap assetImage(const QString& relativePath);
   bool usesImage() const { return !image_.isNull(); }
 
