@@ -7,6 +7,16 @@ namespace qv {
 
 std::span<const ChartIndicatorStudy> IndicatorEngine::compute(ChartCandles candles, std::span<const QString> ids) {
   workspace_.begin(candles);
+  return computeStudies(ids);
+}
+
+std::span<const ChartIndicatorStudy> IndicatorEngine::compute(const ChartCandleColumns& columns,
+                                                              std::span<const QString> ids) {
+  workspace_.begin(columns);
+  return computeStudies(ids);
+}
+
+std::span<const ChartIndicatorStudy> IndicatorEngine::computeStudies(std::span<const QString> ids) {
   plots_.clear();
   studies_.clear();
   firstPlot_.clear();

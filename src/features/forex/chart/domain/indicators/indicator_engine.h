@@ -24,11 +24,15 @@ class IndicatorEngine {
  public:
   // The studies of `ids` in that order; ids the catalogue lacks are skipped.
   std::span<const ChartIndicatorStudy> compute(ChartCandles candles, std::span<const QString> ids);
+  // The same over candles the caller already keeps as columns.
+  std::span<const ChartIndicatorStudy> compute(const ChartCandleColumns& columns, std::span<const QString> ids);
 
   // One entry's plots as fresh lists the caller owns.
   static QList<ChartIndicatorPlot> computeFresh(const ChartIndicatorSpec& spec, ChartCandles candles);
 
  private:
+  std::span<const ChartIndicatorStudy> computeStudies(std::span<const QString> ids);
+
   IndicatorWorkspace workspace_;
   std::vector<ChartIndicatorPlot> plots_;
   std::vector<ChartIndicatorStudy> studies_;
