@@ -48,25 +48,8 @@ const std::vector<ChartCandleInput>& longWalk() {
 }
 
 // The same walk kept as columns, the form the reference library reads.
-struct Columns {
-  std::vector<qint64> time;
-  std::vector<double> open, high, low, close, volume;
-  ChartCandleColumns view() const { return {time, open, high, low, close, volume}; }
-};
-
-const Columns& longWalkColumns() {
-  static const Columns columns = [] {
-    Columns c;
-    for (const auto& k : longWalk()) {
-      c.time.push_back(k.time);
-      c.open.push_back(k.open);
-      c.high.push_back(k.high);
-      c.low.push_back(k.low);
-      c.close.push_back(k.close);
-      c.volume.push_back(k.volume);
-    }
-    return c;
-  }();
+const test::CandleColumns& longWalkColumns() {
+  static const auto columns = test::toColumns(longWalk());
   return columns;
 }
 

@@ -175,21 +175,12 @@ void IndicatorEngineTest::columnsGiveTheSameValuesAsCandles() {
   QFETCH(QString, kind);
   QFETCH(int, count);
   const auto candles = makeCandles(kind, count, 12);
-  std::vector<qint64> time;
-  std::vector<double> open, high, low, close, volume;
-  for (const auto& c : candles) {
-    time.push_back(c.time);
-    open.push_back(c.open);
-    high.push_back(c.high);
-    low.push_back(c.low);
-    close.push_back(c.close);
-    volume.push_back(c.volume);
-  }
+  const auto columns = test::toColumns(candles);
   QStringList ids;
   for (const auto& spec : ChartIndicatorCatalog::all()) ids << spec.id;
   IndicatorEngine fromCandles, fromColumns;
   const auto want = fromCandles.compute(candles, ids);
-  const auto got = fromColumns.compute(ChartCandleColumns{time, open, high, low, close, volume}, ids);
+  const auto got = fromColumns.compute(columns.view(), ids);
   QCOMPARE(got.size(), want.size());
   for (size_t s = 0; s < got.size(); ++s)
     for (size_t p = 0; p < got[s].plots.size(); ++p)

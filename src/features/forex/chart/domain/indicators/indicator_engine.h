@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -37,6 +38,7 @@ class IndicatorEngine {
   std::vector<ChartIndicatorPlot> plots_;
   std::vector<ChartIndicatorStudy> studies_;
   std::vector<size_t> firstPlot_;
+  std::vector<std::array<std::span<const double>, 5>> series_;
 };
 
 }  // namespace qv
