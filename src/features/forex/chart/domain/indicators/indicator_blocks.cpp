@@ -179,18 +179,28 @@ void extremeIndexFinite(Series x, size_t period, Output index) {
   }
 }
 
-void smaFinite(Series x, size_t w, Output out) {
+// False when an entry was not finite after all (the caller then starts again
+// skipping them): the check rides along in the same pass instead of reading
+// the series once more beforehand.
+bool smaFinite(Series x, size_t w, Output out) {
   const size_t len = x.size();
-  double sum = 0;
+  double sum = 0, check = 0;
   size_t i = 0;
-  for (; i < len && i < w; ++i) out[i] = (sum += x[i]) / static_cast<double>(i + 1);
+  for (; i < len && i < w; ++i) {
+    check += x[i] - x[i];
+    out[i] = (sum += x[i]) / static_cast<double>(i + 1);
+  }
   const double count = static_cast<double>(w);
   const size_t reseed = reseedEvery(w);
   while (i < len) {
     // A flat series adds exactly 0 here, so it keeps the sum of its first window.
-    for (const size_t stop = std::min(len, i + reseed); i < stop; ++i) out[i] = (sum += x[i] - x[i - w]) / count;
+    for (const size_t stop = std::min(len, i + reseed); i < stop; ++i) {
+      check += x[i] - x[i];
+      out[i] = (sum += x[i] - x[i - w]) / count;
+    }
     if (i < len) sum = windowSum(x, i - w, i);
   }
+  return check == 0;
 }
 
 void smaSkipping(Series x, size_t w, Output out) {
@@ -440,10 +450,7 @@ bool allUsable(Series x) {
 
 void sma(Series x, int n, Output out) {
   if (n <= 0) return fillMissing(out);
-  if (allUsable(x))
-    smaFinite(x, static_cast<size_t>(n), out);
-  else
-    smaSkipping(x, static_cast<size_t>(n), out);
+  if (!smaFinite(x, static_cast<size_t>(n), out)) smaSkipping(x, static_cast<size_t>(n), out);
 }
 
 void ema(Series x, int n, Output out) {
