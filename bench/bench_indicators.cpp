@@ -1,5 +1,7 @@
-// The chart's indicator studies: each entry alone over a long series, and the
-// recompute the chart runs on every redraw, with its heap allocations.
+// The chart's indicator studies: each entry alone over a long series kept as
+// columns (the form the reference C library reads), the studies the reference
+// also computes again from candle records, and the recompute the chart runs on
+// every redraw, with its heap allocations.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -45,18 +47,47 @@ const std::vector<ChartCandleInput>& longWalk() {
   return candles;
 }
 
-// One entry alone over a million candles; the counter is time per candle.
+// The same walk kept as columns, the form the reference library reads.
+const test::CandleColumns& longWalkColumns() {
+  static const auto columns = test::toColumns(longWalk());
+  return columns;
+}
+
+// The studies measured against the reference library.
+const QStringList kReferenceStudies{"sma-20",   "ema-20",  "wma-20",  "rsi-14",   "macd",    "bb-20",   "atr-14",
+                                    "stoch",    "cci-20",  "adx-14",  "willr-14", "psar",    "obv",     "momentum-10",
+                                    "aroon-14", "trix-15", "kama-10", "lsma-25",  "dema-21", "tema-21", "mfi-14"};
+
+void perCandle(benchmark::State& state) {
+  state.counters["per_candle"] =
+      benchmark::Counter(static_cast<double>(longWalk().size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// One entry alone over a million candles kept as columns; the counter is time per candle.
 void entryAlone(benchmark::State& state, QString id) {
+  const auto columns = longWalkColumns().view();
+  const QStringList ids{id};
+  IndicatorEngine engine;
+  engine.compute(columns, ids);  // buffers sized once
+  for (auto _ : state) {
+    auto studies = engine.compute(columns, ids);
+    benchmark::DoNotOptimize(studies.data());
+  }
+  perCandle(state);
+}
+
+// The same from candle records, copying out the fields the entry reads on every compute.
+void entryFromCandles(benchmark::State& state, QString id) {
   const auto& candles = longWalk();
   const QStringList ids{id};
   IndicatorEngine engine;
-  engine.compute(candles, ids);  // buffers sized once
+  engine.compute(candles, ids);
   for (auto _ : state) {
     auto studies = engine.compute(candles, ids);
     benchmark::DoNotOptimize(studies.data());
   }
-  state.counters["per_candle"] = benchmark::Counter(
-      static_cast<double>(candles.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  perCandle(state);
 }
 
 // The chart's redraw: the visible candles plus 220 earlier ones.
@@ -94,6 +125,10 @@ int main(int argc, char** argv) {
       entryAlone(s, id);
     })->Unit(benchmark::kMillisecond);
   }
+  for (const auto& id : kReferenceStudies)
+    benchmark::RegisterBenchmark(("FromCandles/" + id.toStdString() + "/1000000").c_str(), [id](benchmark::State& s) {
+      entryFromCandles(s, id);
+    })->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

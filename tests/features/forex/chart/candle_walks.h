@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "features/forex/chart/domain/indicators/chart_candle_columns.h"
 #include "features/forex/chart/domain/indicators/chart_candle_input.h"
 
 namespace qv::test {
@@ -33,6 +34,27 @@ inline std::vector<ChartCandleInput> candleWalk(size_t count, unsigned seed = 7,
                    .volume = v < 180 ? 0.0 : std::round(v)});
   }
   return out;
+}
+
+// Candles kept as one array per field.
+struct CandleColumns {
+  std::vector<qint64> time;
+  std::vector<double> open, high, low, close, volume;
+
+  ChartCandleColumns view() const { return {time, open, high, low, close, volume}; }
+};
+
+inline CandleColumns toColumns(const std::vector<ChartCandleInput>& candles) {
+  CandleColumns c;
+  for (const auto& k : candles) {
+    c.time.push_back(k.time);
+    c.open.push_back(k.open);
+    c.high.push_back(k.high);
+    c.low.push_back(k.low);
+    c.close.push_back(k.close);
+    c.volume.push_back(k.volume);
+  }
+  return c;
 }
 
 }  // namespace qv::test

@@ -162,6 +162,31 @@ void IndicatorEngineTest::sharedBlocksGiveTheSameValues() {
   }
 }
 
+void IndicatorEngineTest::columnsGiveTheSameValuesAsCandles_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<int>("count");
+  QTest::newRow("walk") << "walk" << 700;
+  QTest::newRow("across midnight") << "midnight" << 400;
+  QTest::newRow("no volume") << "novolume" << 120;
+  QTest::newRow("one candle") << "walk" << 1;
+}
+
+void IndicatorEngineTest::columnsGiveTheSameValuesAsCandles() {
+  QFETCH(QString, kind);
+  QFETCH(int, count);
+  const auto candles = makeCandles(kind, count, 12);
+  const auto columns = test::toColumns(candles);
+  QStringList ids;
+  for (const auto& spec : ChartIndicatorCatalog::all()) ids << spec.id;
+  IndicatorEngine fromCandles, fromColumns;
+  const auto want = fromCandles.compute(candles, ids);
+  const auto got = fromColumns.compute(columns.view(), ids);
+  QCOMPARE(got.size(), want.size());
+  for (size_t s = 0; s < got.size(); ++s)
+    for (size_t p = 0; p < got[s].plots.size(); ++p)
+      QVERIFY2(got[s].plots[p].values == want[s].plots[p].values, qPrintable(got[s].spec->id));
+}
+
 void IndicatorEngineTest::plotsAreViewsReusedAcrossRecomputes() {
   IndicatorEngine engine;
   const QStringList ids{"ema-20", "bb-20", "rsi-14", "macd"};

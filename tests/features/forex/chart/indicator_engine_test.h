@@ -11,6 +11,8 @@ class IndicatorEngineTest : public QObject {
   void blocksSkipMissingValues_data();
   void blocksSkipMissingValues();
   void sharedBlocksGiveTheSameValues();
+  void columnsGiveTheSameValuesAsCandles_data();
+  void columnsGiveTheSameValuesAsCandles();
   void plotsAreViewsReusedAcrossRecomputes();
   void nothingCarriesOverBetweenRecomputes();
   void specComputeReturnsOwnedLists();

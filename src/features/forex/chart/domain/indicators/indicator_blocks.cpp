@@ -14,14 +14,48 @@ void fillMissing(Output out) {
   std::fill(out.begin(), out.end(), kNaN);
 }
 
-bool allUsable(Series x) {
-  // One branch-free pass; lets the windowed blocks skip the per-entry checks.
-  double acc[4] = {0, 0, 0, 0};  // independent adds
-  size_t i = 0;
-  for (; i + 4 <= x.size(); i += 4)
-    for (int k = 0; k < 4; ++k) acc[k] += x[i + k] - x[i + k];
-  for (; i < x.size(); ++i) acc[0] += x[i] - x[i];
-  return acc[0] + acc[1] + acc[2] + acc[3] == 0;
+// Running sums are summed afresh every so many entries, so that long series do
+// not drift.
+size_t reseedEvery(size_t window) {
+  return std::max<size_t>(2048, 16 * window);
+}
+
+// Oldest first with one accumulator, like the sums entry by entry: a flat
+// series sums to exactly what the partial windows summed.
+double windowSum(Series x, size_t first, size_t end) {
+  double s = 0;
+  for (size_t j = first; j < end; ++j) s += x[j];
+  return s;
+}
+
+// The exponential recursion from entry `seed` over values that are all finite,
+// four entries per step: the loop-carried dependency is then one multiply and
+// one add per four entries instead of per entry. The values are taken relative
+// to the seed, so a flat series stays exactly at its price. False when a value
+// that is not finite turned up after all (the caller then walks entry by entry).
+bool expAverageFinite(Series x, size_t seed, double alpha, Output out) {
+  const size_t len = x.size();
+  const double c = x[seed];
+  const double a = alpha, k = 1 - alpha, k2 = k * k, k3 = k2 * k, k4 = k2 * k2;
+  double r = 0;  // the running value minus c
+  out[seed] = c;
+  size_t i = seed + 1;
+  for (; i + 4 <= len; i += 4) {
+    const double p1 = a * (x[i] - c);
+    const double p2 = a * (x[i + 1] - c) + k * p1;
+    const double p3 = a * (x[i + 2] - c) + k * p2;
+    const double p4 = a * (x[i + 3] - c) + k * p3;
+    out[i] = c + (p1 + k * r);
+    out[i + 1] = c + (p2 + k2 * r);
+    out[i + 2] = c + (p3 + k3 * r);
+    r = p4 + k4 * r;
+    out[i + 3] = c + r;
+  }
+  for (; i < len; ++i) {
+    r = a * (x[i] - c) + k * r;
+    out[i] = c + r;
+  }
+  return usable(r);  // a NaN or an infinity would have stayed in r
 }
 
 // Exponential recursion seeded with the first usable value.
@@ -30,7 +64,7 @@ void expAverage(Series x, double alpha, Output out) {
   size_t i = 0;
   const size_t len = x.size();
   for (; i < len && !usable(x[i]); ++i) out[i] = kNaN;
-  if (i == len) return;
+  if (i == len || expAverageFinite(x, i, alpha, out)) return;
   double r = x[i];
   out[i++] = r;
   for (; i < len; ++i) {
@@ -119,60 +153,61 @@ void blockExtremeIndex(Series x, int n, Output index, Output prefix, Output suff
   }
 }
 
-}  // namespace
-
-void closes(ChartCandles c, Output out) {
-  for (size_t i = 0; i < c.size(); ++i) out[i] = c[i].close;
-}
-void opens(ChartCandles c, Output out) {
-  for (size_t i = 0; i < c.size(); ++i) out[i] = c[i].open;
-}
-void highs(ChartCandles c, Output out) {
-  for (size_t i = 0; i < c.size(); ++i) out[i] = c[i].high;
-}
-void lows(ChartCandles c, Output out) {
-  for (size_t i = 0; i < c.size(); ++i) out[i] = c[i].low;
-}
-void typicals(ChartCandles c, Output out) {
-  for (size_t i = 0; i < c.size(); ++i) out[i] = (c[i].high + c[i].low + c[i].close) / 3;
-}
-void medians(ChartCandles c, Output out) {
-  for (size_t i = 0; i < c.size(); ++i) out[i] = (c[i].high + c[i].low) / 2;
-}
-void volumes(ChartCandles c, Output out) {
-  for (size_t i = 0; i < c.size(); ++i) out[i] = c[i].volume > 0 ? c[i].volume : 1.0;
-}
-
-void sma(Series x, int n, Output out) {
-  if (n <= 0) return fillMissing(out);
-  const size_t len = x.size();
-  const size_t w = static_cast<size_t>(n);
-  if (allUsable(x)) {
-    // The running sum is summed afresh once per window length, so long series
-    // do not drift. The sums go to `out` first and are divided in a second,
-    // vectorised pass: the division is the costly part.
-    double sum = 0;
-    size_t i = 0;
-    for (; i < len && i < w; ++i) out[i] = sum += x[i];
-    while (i < len) {
-      const size_t stop = std::min(len, i + w);
-      double fresh = 0;
-      for (; i < stop; ++i) {
-        out[i] = sum += x[i] - x[i - w];
-        fresh += x[i];
+// The newest index of the window's extreme over finite values, for Aroon: the
+// index is kept while it stays in the window and a new value does not beat it,
+// and searched again only when it leaves.
+template <bool kMax>
+void extremeIndexFinite(Series x, size_t period, Output index) {
+  using E = Extreme<kMax>;
+  size_t at = 0;
+  double best = x.empty() ? 0.0 : x[0];
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double v = x[i];
+    if (i - at > period) {
+      at = i - period;
+      best = x[at];
+      for (size_t j = at + 1; j <= i; ++j) {
+        const bool better = E::asGood(x[j], best);
+        best = better ? x[j] : best;
+        at = better ? j : at;
       }
-      sum = fresh;  // the whole window ending at stop - 1 (unless the input ended)
+    } else if (E::asGood(v, best)) {
+      best = v;
+      at = i;
     }
-    const size_t growing = std::min(len, w);
-    for (size_t j = 0; j < growing; ++j) out[j] /= static_cast<double>(j + 1);
-    const double count = static_cast<double>(w);
-    for (size_t j = growing; j < len; ++j) out[j] /= count;  // a flat series gives exactly its price
-    return;
+    index[i] = static_cast<double>(at);
   }
+}
+
+// False when an entry was not finite after all (the caller then starts again
+// skipping them): the check rides along in the same pass instead of reading
+// the series once more beforehand.
+bool smaFinite(Series x, size_t w, Output out) {
+  const size_t len = x.size();
+  double sum = 0, check = 0;
+  size_t i = 0;
+  for (; i < len && i < w; ++i) {
+    check += x[i] - x[i];
+    out[i] = (sum += x[i]) / static_cast<double>(i + 1);
+  }
+  const double count = static_cast<double>(w);
+  const size_t reseed = reseedEvery(w);
+  while (i < len) {
+    // A flat series adds exactly 0 here, so it keeps the sum of its first window.
+    for (const size_t stop = std::min(len, i + reseed); i < stop; ++i) {
+      check += x[i] - x[i];
+      out[i] = (sum += x[i] - x[i - w]) / count;
+    }
+    if (i < len) sum = windowSum(x, i - w, i);
+  }
+  return check == 0;
+}
+
+void smaSkipping(Series x, size_t w, Output out) {
   double sum = 0;
   int count = 0;
-  int refresh = n;
-  for (size_t i = 0; i < len; ++i) {
+  size_t refresh = w;
+  for (size_t i = 0; i < x.size(); ++i) {
     const double v = x[i];
     if (usable(v)) {
       sum += v;
@@ -186,7 +221,7 @@ void sma(Series x, int n, Output out) {
       }
     }
     if (--refresh == 0) {
-      refresh = n;
+      refresh = w;
       sum = 0;
       for (size_t j = i + 1 - std::min(w, i + 1); j <= i; ++j)
         if (usable(x[j])) sum += x[j];
@@ -195,32 +230,49 @@ void sma(Series x, int n, Output out) {
   }
 }
 
-void ema(Series x, int n, Output out) {
-  if (n <= 0) return fillMissing(out);
-  expAverage(x, 2.0 / (n + 1), out);
-}
-
-void rma(Series x, int n, Output out) {
-  if (n <= 0) return fillMissing(out);
-  expAverage(x, 1.0 / n, out);
-}
-
-void wma(Series x, int n, Output out) {
-  if (n <= 0) return fillMissing(out);
+// W = sum of weight * value and S = sum of values over the window; moving on by
+// one entry lowers every weight by one (W - S) and adds the new value at
+// weight n.
+void wmaFinite(Series x, size_t w, Output out) {
   const size_t len = x.size();
-  const size_t w = static_cast<size_t>(n);
-  // W = sum of weight * value, S = sum of values, over the usable entries of
-  // the window; weights run 1..m from the oldest.
+  double W = 0, S = 0;
+  size_t i = 0;
+  for (; i < len && i < w; ++i) {
+    W += static_cast<double>(i + 1) * x[i];
+    S += x[i];
+    out[i] = W / (static_cast<double>(i + 1) * static_cast<double>(i + 2) / 2);
+  }
+  const double n = static_cast<double>(w);
+  const double perWeight = 2 / (n * (n + 1));
+  const size_t reseed = reseedEvery(w);
+  while (i < len) {
+    for (const size_t stop = std::min(len, i + reseed); i < stop; ++i) {
+      W += n * x[i] - S;
+      S += x[i] - x[i - w];
+      out[i] = W * perWeight;
+    }
+    if (i < len) {
+      W = S = 0;
+      for (size_t j = 0; j < w; ++j) {
+        W += static_cast<double>(j + 1) * x[i - w + j];
+        S += x[i - w + j];
+      }
+    }
+  }
+}
+
+void wmaSkipping(Series x, size_t w, Output out) {
+  const size_t len = x.size();
+  const long long n = static_cast<long long>(w);
   double W = 0, S = 0;
   long long weights = 0, count = 0;
-  int refresh = n;
+  size_t refresh = w;
   for (size_t i = 0; i < len; ++i) {
     const double raw = x[i];
     const bool u = usable(raw);
     const double v = u ? raw : 0.0;
     if (i < w) {
-      const double k = static_cast<double>(i + 1);
-      W += k * v;
+      W += static_cast<double>(i + 1) * v;
       weights += u ? static_cast<long long>(i + 1) : 0;
     } else {
       W -= S;
@@ -236,7 +288,7 @@ void wma(Series x, int n, Output out) {
     S += v;
     count += u;
     if (--refresh == 0) {
-      refresh = n;
+      refresh = w;
       const size_t m = std::min(w, i + 1);
       const size_t first = i + 1 - m;
       W = 0;
@@ -251,46 +303,54 @@ void wma(Series x, int n, Output out) {
   }
 }
 
-void highest(Series x, int n, Output out, Output scratch) {
-  blockExtreme<true>(x, n, out, scratch);
+// Sums of (x - c) and (x - c)^2 slide with the window, c being an entry of the
+// current window (taken afresh every window length, when the sums are summed
+// afresh), so the deviation loses no digits to the price level. Around the
+// given mean m: sum (x - m)^2 = s2 - 2 (m - c) s1 + k (m - c)^2. Variances go
+// to `out` and become deviations in a second, vectorised pass.
+void stdevFinite(Series x, Series mean, size_t w, Output out) {
+  const size_t len = x.size();
+  const double perW = 1 / static_cast<double>(w);
+  for (size_t start = 0; start < len; start += w) {
+    const double c = x[start];
+    double s1 = 0, s2 = 0;
+    for (size_t j = start >= w ? start - w : 0; j < start; ++j) {  // the window before `start`
+      const double y = x[j] - c;
+      s1 += y;
+      s2 += y * y;
+    }
+    const size_t end = std::min(len, start + w);
+    for (size_t i = start; i < end; ++i) {
+      const double y = x[i] - c;
+      s1 += y;
+      s2 += y * y;
+      if (i >= w) {
+        const double o = x[i - w] - c;
+        s1 -= o;
+        s2 -= o * o;
+      }
+      const double d = mean[i] - c;
+      if (i >= w - 1) {
+        out[i] = (s2 - 2 * d * s1) * perW + d * d;
+      } else {
+        const double k = static_cast<double>(i + 1);
+        out[i] = (s2 - 2 * d * s1 + k * d * d) / k;
+      }
+    }
+  }
+  for (size_t i = 0; i < len; ++i) out[i] = std::sqrt(out[i] > 0 ? out[i] : 0.0);
 }
 
-void lowest(Series x, int n, Output out, Output scratch) {
-  blockExtreme<false>(x, n, out, scratch);
-}
-
-void aroon(Series x, int period, bool up, Output out, Output scratch1, Output scratch2, Output scratch3) {
-  if (up)
-    blockExtremeIndex<true>(x, period + 1, out, scratch1, scratch2, scratch3);
-  else
-    blockExtremeIndex<false>(x, period + 1, out, scratch1, scratch2, scratch3);
-  const double scale = 100.0 / period;
-  for (size_t i = 0; i < x.size(); ++i) out[i] = (out[i] - static_cast<double>(i) + period) * scale;
-}
-
-void stdev(Series x, Series mean, Output out) {
-  constexpr size_t w = 20;
-  const bool plain = allUsable(x);
+void stdevSkipping(Series x, Series mean, size_t w, Output out) {
   for (size_t i = 0; i < x.size(); ++i) {
     const double m = mean[i];
     if (!usable(m)) {
       out[i] = kNaN;
       continue;
     }
-    const size_t first = i + 1 - std::min(w, i + 1);
-    if (plain) {
-      // Four running sums keep the adds independent.
-      double s[4] = {0, 0, 0, 0};
-      size_t j = first;
-      for (; j + 4 <= i + 1; j += 4)
-        for (int k = 0; k < 4; ++k) s[k] += (x[j + k] - m) * (x[j + k] - m);
-      for (; j <= i; ++j) s[0] += (x[j] - m) * (x[j] - m);
-      out[i] = s[0] + s[1] + s[2] + s[3];  // divided below
-      continue;
-    }
     double s = 0;
     int k = 0;
-    for (size_t j = first; j <= i; ++j) {
+    for (size_t j = i + 1 - std::min(w, i + 1); j <= i; ++j) {
       const double v = x[j];
       if (!usable(v)) continue;
       s += (v - m) * (v - m);
@@ -298,21 +358,40 @@ void stdev(Series x, Series mean, Output out) {
     }
     out[i] = std::sqrt(s / k);
   }
-  if (plain) {
-    // Variance sums to deviations in one vectorised pass.
-    const size_t growing = std::min(w, x.size());
-    for (size_t i = 0; i < growing; ++i) out[i] = std::sqrt(out[i] / static_cast<double>(i + 1));
-    for (size_t i = growing; i < x.size(); ++i) out[i] = std::sqrt(out[i] / static_cast<double>(w));
-  }
 }
 
-void rsi(Series x, int n, Output out) {
-  const size_t len = x.size();
-  if (len < 2 || n <= 0) return fillMissing(out);
-  const double alpha = 1.0 / n, keep = 1 - alpha;
+// The gain and loss averages entry by entry, then the index from them a block
+// at a time in a pass without branches. False when a move was not finite.
+bool rsiFinite(Series x, double alpha, Output out) {
+  constexpr size_t kBlock = 256;
+  const double keep = 1 - alpha;
   double g = 0, l = 0;  // both averages seeded with the 0 of entry 0
+  double gains[kBlock], losses[kBlock];
   out[0] = kNaN;
-  for (size_t i = 1; i < len; ++i) {
+  for (size_t start = 1; start < x.size(); start += kBlock) {
+    const size_t m = std::min(kBlock, x.size() - start);
+    for (size_t j = 0; j < m; ++j) {
+      const double d = x[start + j] - x[start + j - 1];
+      const double gain = d > 0 ? d : 0.0;
+      const double loss = d < 0 ? -d : 0.0;
+      gains[j] = g = gain * alpha + g * keep;
+      losses[j] = l = loss * alpha + l * keep;
+    }
+    for (size_t j = 0; j < m; ++j) {
+      // Written as defined: StochRSI compares these values for equality.
+      const double gi = gains[j], li = losses[j];
+      const double index = 100 - 100 / (1 + gi / (li != 0 ? li : 1.0));
+      out[start + j] = li != 0 ? index : gi == 0 ? 50.0 : 100.0;
+    }
+  }
+  return usable(g) && usable(l);
+}
+
+void rsiSkipping(Series x, double alpha, Output out) {
+  const double keep = 1 - alpha;
+  double g = 0, l = 0;
+  out[0] = kNaN;
+  for (size_t i = 1; i < x.size(); ++i) {
     const double d = x[i] - x[i - 1];
     const double gain = d > 0 ? d : 0.0;
     const double loss = d < 0 ? -d : 0.0;
@@ -320,7 +399,6 @@ void rsi(Series x, int n, Output out) {
     double gi = 0, li = 0;
     if (usable(gain)) gi = g = gain * alpha + g * keep;
     if (usable(loss)) li = l = loss * alpha + l * keep;
-    // Written as defined: StochRSI compares these values for equality.
     if (gi == 0 && li == 0)
       out[i] = 50;
     else if (li != 0)
@@ -329,8 +407,6 @@ void rsi(Series x, int n, Output out) {
       out[i] = 100;
   }
 }
-
-namespace {
 
 double linregWindow(Series x, size_t i, size_t m) {
   const size_t first = i + 1 - m;
@@ -352,57 +428,118 @@ double linregWindow(Series x, size_t i, size_t m) {
 
 }  // namespace
 
+void typicals(Series high, Series low, Series close, Output out) {
+  for (size_t i = 0; i < out.size(); ++i) out[i] = (high[i] + low[i] + close[i]) / 3;
+}
+void medians(Series high, Series low, Output out) {
+  for (size_t i = 0; i < out.size(); ++i) out[i] = (high[i] + low[i]) / 2;
+}
+void effectiveVolumes(Series volume, Output out) {
+  for (size_t i = 0; i < out.size(); ++i) out[i] = volume[i] > 0 ? volume[i] : 1.0;
+}
+
+bool allUsable(Series x) {
+  // One branch-free pass; lets the blocks skip the per-entry checks.
+  double acc[4] = {0, 0, 0, 0};  // independent adds
+  size_t i = 0;
+  for (; i + 4 <= x.size(); i += 4)
+    for (int k = 0; k < 4; ++k) acc[k] += x[i + k] - x[i + k];
+  for (; i < x.size(); ++i) acc[0] += x[i] - x[i];
+  return acc[0] + acc[1] + acc[2] + acc[3] == 0;
+}
+
+void sma(Series x, int n, Output out) {
+  if (n <= 0) return fillMissing(out);
+  if (!smaFinite(x, static_cast<size_t>(n), out)) smaSkipping(x, static_cast<size_t>(n), out);
+}
+
+void ema(Series x, int n, Output out) {
+  if (n <= 0) return fillMissing(out);
+  expAverage(x, 2.0 / (n + 1), out);
+}
+
+void rma(Series x, int n, Output out) {
+  if (n <= 0) return fillMissing(out);
+  expAverage(x, 1.0 / n, out);
+}
+
+void wma(Series x, int n, Output out) {
+  if (n <= 0) return fillMissing(out);
+  if (allUsable(x))
+    wmaFinite(x, static_cast<size_t>(n), out);
+  else
+    wmaSkipping(x, static_cast<size_t>(n), out);
+}
+
+void highest(Series x, int n, Output out, Output scratch) {
+  blockExtreme<true>(x, n, out, scratch);
+}
+
+void lowest(Series x, int n, Output out, Output scratch) {
+  blockExtreme<false>(x, n, out, scratch);
+}
+
+void aroon(Series x, int period, bool up, Output out, Output scratch1, Output scratch2, Output scratch3) {
+  if (allUsable(x)) {
+    if (up)
+      extremeIndexFinite<true>(x, static_cast<size_t>(period), out);
+    else
+      extremeIndexFinite<false>(x, static_cast<size_t>(period), out);
+  } else if (up) {
+    blockExtremeIndex<true>(x, period + 1, out, scratch1, scratch2, scratch3);
+  } else {
+    blockExtremeIndex<false>(x, period + 1, out, scratch1, scratch2, scratch3);
+  }
+  const double scale = 100.0 / period;
+  for (size_t i = 0; i < x.size(); ++i) out[i] = (out[i] - static_cast<double>(i) + period) * scale;
+}
+
+void stdev(Series x, Series mean, Output out) {
+  constexpr size_t w = 20;
+  if (allUsable(x))
+    stdevFinite(x, mean, w, out);
+  else
+    stdevSkipping(x, mean, w, out);
+}
+
+void rsi(Series x, int n, Output out) {
+  if (x.size() < 2 || n <= 0) return fillMissing(out);
+  const double alpha = 1.0 / n;
+  if (!allUsable(x) || !rsiFinite(x, alpha, out)) rsiSkipping(x, alpha, out);
+}
+
 void linreg(Series x, Output out) {
   constexpr size_t w = 25;
   const size_t len = x.size();
-  // Sy and Sxy slide with the window (abscissa 0 at its oldest entry) and are
-  // summed afresh once per window length; a window holding a value that is not
-  // finite is computed as it stands.
+  if (!allUsable(x)) {
+    for (size_t i = 0; i < len; ++i) out[i] = i == 0 ? x[0] : linregWindow(x, i, std::min(w, i + 1));
+    return;
+  }
+  // Sy and Sxy slide with the window (abscissa 0 at its oldest entry); moving
+  // on lowers every abscissa by one, so Sxy loses Sy.
   double sy = 0, sxy = 0;
-  int bad = 0;
-  size_t refresh = w;
-  for (size_t i = 0; i < len; ++i) {
-    const double raw = x[i];
-    const bool u = usable(raw);
-    const double v = u ? raw : 0.0;
-    bad += !u;
-    if (i < w) {
-      sxy += static_cast<double>(i) * v;
-    } else {
-      const double o = x[i - w];
-      const bool ou = usable(o);
-      bad -= !ou;
-      sy -= ou ? o : 0.0;
-      sxy -= sy;  // every remaining abscissa drops by one
-      sxy += static_cast<double>(w - 1) * v;
+  size_t i = 0;
+  for (; i < len && i < w; ++i) {
+    sy += x[i];
+    sxy += static_cast<double>(i) * x[i];
+    out[i] = i == 0 ? x[0] : linregWindow(x, i, i + 1);
+  }
+  constexpr double m = w, sx = m * (m - 1) / 2, sxx = (m - 1) * m * (2 * m - 1) / 6;
+  constexpr double perD = 1 / (m * sxx - sx * sx), perM = 1 / m;
+  const size_t reseed = reseedEvery(w);
+  while (i < len) {
+    for (const size_t stop = std::min(len, i + reseed); i < stop; ++i) {
+      sy -= x[i - w];
+      sxy += (m - 1) * x[i] - sy;
+      sy += x[i];
+      const double slope = (m * sxy - sx * sy) * perD;
+      out[i] = (sy - slope * sx) * perM + slope * (m - 1);
     }
-    sy += v;
-    const size_t m = std::min(w, i + 1);
-    if (--refresh == 0) {
-      refresh = w;
+    if (i < len) {
       sy = sxy = 0;
-      const size_t first = i + 1 - m;
-      for (size_t t = 0; t < m; ++t) {
-        const double y = x[first + t];
-        if (!usable(y)) continue;
-        sy += y;
-        sxy += static_cast<double>(t) * y;
-      }
-    }
-    if (m <= 1) {
-      out[i] = raw;
-    } else if (bad > 0) {
-      out[i] = linregWindow(x, i, m);
-    } else {
-      const double md = static_cast<double>(m);
-      const double sx = md * (md - 1) / 2;
-      const double sxx = (md - 1) * md * (2 * md - 1) / 6;
-      const double d = md * sxx - sx * sx;
-      if (d == 0) {
-        out[i] = sy / md;
-      } else {
-        const double slope = (md * sxy - sx * sy) / d;
-        out[i] = (sy - slope * sx) / md + slope * (md - 1);
+      for (size_t t = 0; t < w; ++t) {
+        sy += x[i - w + t];
+        sxy += static_cast<double>(t) * x[i - w + t];
       }
     }
   }
@@ -411,48 +548,64 @@ void linreg(Series x, Output out) {
 void kama(Series x, Output out) {
   constexpr size_t period = 10;
   const size_t len = x.size();
-  double running = 0;
-  // The ten-step volatility slides over the usable differences; a window with
-  // a difference that is not finite is summed as it stands.
+  for (size_t i = 0; i < std::min(len, period); ++i) out[i] = x[i];
+  if (len <= period) return;
+  // The volatility of the ten moves ending at i, as a sliding sum when every
+  // move is finite, summed as it stands otherwise.
+  const bool finite = allUsable(x);
+  auto move = [&](size_t j) { return std::abs(x[j] - x[j - 1]); };
   double vol = 0;
-  int bad = 0;
-  size_t refresh = period;
-  for (size_t i = 0; i < len; ++i) {
-    if (i >= 1) {
-      const double d = std::abs(x[i] - x[i - 1]);
-      const bool u = usable(d);
-      vol += u ? d : 0.0;
-      bad += !u;
-      if (i > period) {
-        const double o = std::abs(x[i - period] - x[i - period - 1]);
-        const bool ou = usable(o);
-        vol -= ou ? o : 0.0;
-        bad -= !ou;
+  for (size_t j = 1; j < period; ++j) vol += move(j);
+  const size_t reseed = reseedEvery(period);
+  size_t sinceReseed = 0;
+  constexpr size_t kBlock = 256;
+  double smoothing[kBlock];
+  const double c = x[period - 1];  // where the recursion starts; a flat series stays exactly there
+  double r = 0;                    // the running value minus c
+  for (size_t start = period; start < len; start += kBlock) {
+    const size_t m = std::min(kBlock, len - start);
+    for (size_t j = 0; j < m; ++j) {
+      const size_t i = start + j;
+      double volatility;
+      if (finite) {
+        if (++sinceReseed == reseed) {
+          sinceReseed = 0;
+          vol = 0;
+          for (size_t t = i - period + 1; t < i; ++t) vol += move(t);
+        } else if (i > period) {
+          vol -= move(i - period);
+        }
+        volatility = vol += move(i);
+      } else {
+        volatility = 0;
+        for (size_t t = i - period + 1; t <= i; ++t) volatility += move(t);
       }
+      const double change = std::abs(x[i] - x[i - period]);
+      const double efficiency = volatility == 0 ? 0.0 : change / volatility;
+      const double s = efficiency * 0.6021505376344085 + 0.06451612903225806;
+      smoothing[j] = s * s;
     }
-    if (i < period) {
-      out[i] = running = x[i];
-      continue;
+    // running' = running + s (x - running) = s x + (1 - s) running, taken
+    // relative to c and four entries per step, like the exponential averages.
+    size_t j = 0;
+    for (; j + 4 <= m; j += 4) {
+      const double* s = smoothing + j;
+      const double* y = &x[start + j];
+      const double b1 = 1 - s[0], b2 = 1 - s[1], b3 = 1 - s[2], b4 = 1 - s[3];
+      const double p1 = s[0] * (y[0] - c);
+      const double p2 = s[1] * (y[1] - c) + b2 * p1, q2 = b2 * b1;
+      const double p3 = s[2] * (y[2] - c) + b3 * p2, q3 = b3 * q2;
+      const double p4 = s[3] * (y[3] - c) + b4 * p3, q4 = b4 * q3;
+      out[start + j] = c + (p1 + b1 * r);
+      out[start + j + 1] = c + (p2 + q2 * r);
+      out[start + j + 2] = c + (p3 + q3 * r);
+      r = p4 + q4 * r;
+      out[start + j + 3] = c + r;
     }
-    double volatility = vol;
-    if (--refresh == 0 || bad > 0) {
-      double fresh = 0, exact = 0;
-      for (size_t j = i - period + 1; j <= i; ++j) {
-        const double d = std::abs(x[j] - x[j - 1]);
-        exact += d;
-        if (usable(d)) fresh += d;
-      }
-      if (refresh == 0) {
-        refresh = period;
-        vol = fresh;
-      }
-      volatility = exact;
+    for (; j < m; ++j) {
+      r = smoothing[j] * (x[start + j] - c) + (1 - smoothing[j]) * r;
+      out[start + j] = c + r;
     }
-    const double change = std::abs(x[i] - x[i - period]);
-    const double efficiency = volatility == 0 ? 0.0 : change / volatility;
-    const double s = efficiency * 0.6021505376344085 + 0.06451612903225806;
-    running = running + s * s * (x[i] - running);
-    out[i] = running;
   }
 }
 
@@ -462,91 +615,76 @@ void hmaFrom(Series wma10, Series wma21, Output scratch, Output out) {
 }
 
 void zlemaInput(Series x, Output out) {
-  for (size_t i = 0; i < x.size(); ++i) out[i] = x[i] + (x[i] - x[i < 9 ? 0 : i - 9]);
+  const size_t len = x.size();
+  for (size_t i = 0; i < std::min<size_t>(len, 9); ++i) out[i] = x[i] + (x[i] - x[0]);
+  for (size_t i = 9; i < len; ++i) out[i] = x[i] + (x[i] - x[i - 9]);
 }
 
-void trueRange(ChartCandles c, Output out) {
-  if (c.empty()) return;
-  out[0] = c[0].high - c[0].low;
-  for (size_t i = 1; i < c.size(); ++i) {
-    const double pc = c[i - 1].close;
-    out[i] = std::max({c[i].high - c[i].low, std::abs(c[i].high - pc), std::abs(c[i].low - pc)});
+void trueRange(Series high, Series low, Series close, Output out) {
+  if (out.empty()) return;
+  out[0] = high[0] - low[0];
+  for (size_t i = 1; i < out.size(); ++i) {
+    const double pc = close[i - 1];
+    const double a = high[i] - low[i], b = std::abs(high[i] - pc), c = std::abs(low[i] - pc);
+    const double ab = a > b ? a : b;
+    out[i] = ab > c ? ab : c;
   }
 }
 
-void vwma(ChartCandles c, Output out) {
+void vwma(Series close, Series volume, Output out) {
   constexpr size_t w = 20;
+  const size_t len = close.size();
   double pv = 0, v = 0;
-  size_t refresh = w;
-  auto eff = [](double vol) { return vol > 0 ? vol : 1.0; };
-  for (size_t i = 0; i < c.size(); ++i) {
-    const double vi = eff(c[i].volume);
-    pv += c[i].close * vi;
-    v += vi;
-    if (i >= w) {
-      const double vo = eff(c[i - w].volume);
-      pv -= c[i - w].close * vo;
-      v -= vo;
+  size_t i = 0;
+  for (; i < len && i < w; ++i) out[i] = (pv += close[i] * volume[i]) / (v += volume[i]);
+  const size_t reseed = reseedEvery(w);
+  while (i < len) {
+    for (const size_t stop = std::min(len, i + reseed); i < stop; ++i) {
+      pv += close[i] * volume[i] - close[i - w] * volume[i - w];
+      v += volume[i] - volume[i - w];
+      out[i] = pv / v;
     }
-    if (--refresh == 0) {
-      refresh = w;
+    if (i < len) {
       pv = v = 0;
-      for (size_t j = i + 1 - std::min(w, i + 1); j <= i; ++j) {
-        const double vj = eff(c[j].volume);
-        pv += c[j].close * vj;
-        v += vj;
+      for (size_t j = i - w; j < i; ++j) {
+        pv += close[j] * volume[j];
+        v += volume[j];
       }
     }
-    out[i] = pv / v;
   }
 }
 
-void psar(ChartCandles c, Output out) {
-  if (c.empty()) return;
+void psar(Series high, Series low, Output out) {
+  if (out.empty()) return;
   bool up = true;
-  double ep = c[0].high, sar = c[0].low, af = 0.02;
-  out[0] = c[0].low;
-  for (size_t i = 1; i < c.size(); ++i) {
+  double ep = high[0], sar = low[0], af = 0.02;
+  out[0] = low[0];
+  for (size_t i = 1; i < out.size(); ++i) {
     const double next = sar + (ep - sar) * af;
-    if (up) {
-      if (c[i].low < next) {
-        out[i] = ep;
-        sar = ep;
-        ep = c[i].low;
-        af = 0.02;
-        up = false;
-        continue;
-      }
-      if (c[i].high > ep) {
-        ep = c[i].high;
-        af = std::min(af + 0.02, 0.2);
-      }
-    } else {
-      if (c[i].high > next) {
-        out[i] = ep;
-        sar = ep;
-        ep = c[i].high;
-        af = 0.02;
-        up = true;
-        continue;
-      }
-      if (c[i].low < ep) {
-        ep = c[i].low;
-        af = std::min(af + 0.02, 0.2);
-      }
+    if (up ? low[i] < next : high[i] > next) {
+      // The trend reverses at the old extreme.
+      out[i] = sar = ep;
+      ep = up ? low[i] : high[i];
+      af = 0.02;
+      up = !up;
+      continue;
     }
-    out[i] = next;
-    sar = next;
+    const double extreme = up ? high[i] : low[i];
+    if (up ? extreme > ep : extreme < ep) {
+      ep = extreme;
+      af = std::min(af + 0.02, 0.2);
+    }
+    out[i] = sar = next;
   }
 }
 
-void supertrend(ChartCandles c, Series atr10, Output out) {
-  if (c.empty()) return;
+void supertrend(Series high, Series low, Series close, Series atr10, Output out) {
+  if (out.empty()) return;
   double upper = 0, lower = 0;
   bool up = true;
-  for (size_t i = 0; i < c.size(); ++i) {
-    const double a = usable(atr10[i]) ? atr10[i] : c[i].high - c[i].low;
-    const double mid = (c[i].high + c[i].low) / 2;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const double a = usable(atr10[i]) ? atr10[i] : high[i] - low[i];
+    const double mid = (high[i] + low[i]) / 2;
     const double bu = mid + 3 * a, bl = mid - 3 * a;
     if (i == 0) {
       upper = bu;
@@ -554,15 +692,48 @@ void supertrend(ChartCandles c, Series atr10, Output out) {
       out[0] = bl;
       continue;
     }
-    const double pc = c[i - 1].close;
+    const double pc = close[i - 1];
     if (bu < upper || pc > upper) upper = bu;
     if (bl > lower || pc < lower) lower = bl;
-    if (c[i].close > upper)
+    if (close[i] > upper)
       up = true;
-    else if (c[i].close < lower)
+    else if (close[i] < lower)
       up = false;
     out[i] = up ? lower : upper;
   }
+}
+
+void adx(Series high, Series low, Series close, Output adx, Output plusDi, Output minusDi, Output tr, Output plusDm,
+         Output minusDm) {
+  const size_t len = close.size();
+  if (len == 0) return;
+  // Passes over whole series, so that the ones without a recursion vectorise:
+  // true range and directional movements (0 at entry 0) ...
+  trueRange(high, low, close, tr);
+  plusDm[0] = minusDm[0] = 0;
+  for (size_t i = 1; i < len; ++i) {
+    // up > down and up > 0 together: up > max(down, 0).
+    const double up = high[i] - high[i - 1], down = low[i - 1] - low[i];
+    const double upFloor = up > 0 ? up : 0.0, downFloor = down > 0 ? down : 0.0;
+    plusDm[i] = up > downFloor ? up : 0.0;
+    minusDm[i] = down > upFloor ? down : 0.0;
+  }
+  // ... their Wilder averages ...
+  constexpr double alpha = 1.0 / 14;
+  expAverage(tr, alpha, adx);
+  expAverage(plusDm, alpha, plusDi);
+  expAverage(minusDm, alpha, minusDi);
+  // ... the directional indexes and DX ...
+  for (size_t i = 0; i < len; ++i) {
+    const double perA = adx[i] > 0 ? 100 / adx[i] : 0.0;  // one division for both indexes
+    const double pdi = plusDi[i] * perA, mdi = minusDi[i] * perA;
+    plusDi[i] = pdi;
+    minusDi[i] = mdi;
+    const double sum = pdi + mdi;
+    tr[i] = sum > 0 ? 100 * std::abs(pdi - mdi) / sum : 0.0;
+  }
+  // ... and the average of DX.
+  expAverage(tr, alpha, adx);
 }
 
 }  // namespace qv::indicators

@@ -10,8 +10,6 @@
 
 #include <span>
 
-#include "features/forex/chart/domain/indicators/chart_candle_input.h"
-
 namespace qv::indicators {
 
 using Series = std::span<const double>;
@@ -21,15 +19,14 @@ inline bool usable(double v) {
   return v - v == 0;
 }  // finite, cheaper than std::isfinite
 
-// Extractors.
-void closes(ChartCandles c, Output out);
-void opens(ChartCandles c, Output out);
-void highs(ChartCandles c, Output out);
-void lows(ChartCandles c, Output out);
-void typicals(ChartCandles c, Output out);
-void medians(ChartCandles c, Output out);
+// Derived source series.
+void typicals(Series high, Series low, Series close, Output out);
+void medians(Series high, Series low, Output out);
 // Effective volume: the volume when above 0, else 1 (also for NaN).
-void volumes(ChartCandles c, Output out);
+void effectiveVolumes(Series volume, Output out);
+
+// True when every entry is finite; the kernels take their fast paths then.
+bool allUsable(Series x);
 
 void sma(Series x, int n, Output out);
 void ema(Series x, int n, Output out);
@@ -50,10 +47,14 @@ void kama(Series x, Output out);    // 10, 2, 30
 void hmaFrom(Series wma10, Series wma21, Output scratch, Output out);
 void zlemaInput(Series x, Output out);  // x + (x - x 9 back), for ema 20
 
-void trueRange(ChartCandles c, Output out);
-void vwma(ChartCandles c, Output out);  // window 20
-void psar(ChartCandles c, Output out);
+void trueRange(Series high, Series low, Series close, Output out);
+void vwma(Series close, Series effectiveVolume, Output out);  // window 20
+void psar(Series high, Series low, Output out);
 // SuperTrend (10, 3) on the given ATR 10.
-void supertrend(ChartCandles c, Series atr10, Output out);
+void supertrend(Series high, Series low, Series close, Series atr10, Output out);
+// ADX 14 with both directional indexes over finite prices, in few passes; the
+// last three series are scratch space.
+void adx(Series high, Series low, Series close, Output adx, Output plusDi, Output minusDi, Output tr, Output plusDm,
+         Output minusDm);
 
 }  // namespace qv::indicators

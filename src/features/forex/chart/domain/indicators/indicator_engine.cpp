@@ -3,24 +3,59 @@
 #include "features/forex/chart/domain/indicators/chart_indicator_catalog.h"
 #include "features/forex/chart/domain/indicators/indicator_studies.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace qv {
+
+namespace {
+
+#if defined(__x86_64__)
+// Qt's string hashing and comparison use AVX and can leave the upper halves of
+// the vector registers in use; every SSE instruction of the kernels would then
+// wait on merging them (several times slower). vzeroupper clears that state.
+__attribute__((target("avx"))) void zeroUpper() {
+  _mm256_zeroupper();
+}
+void clearUpperVectorState() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) zeroUpper();
+}
+#else
+void clearUpperVectorState() {}
+#endif
+
+}  // namespace
 
 std::span<const ChartIndicatorStudy> IndicatorEngine::compute(ChartCandles candles, std::span<const QString> ids) {
   workspace_.begin(candles);
+  return computeStudies(ids);
+}
+
+std::span<const ChartIndicatorStudy> IndicatorEngine::compute(const ChartCandleColumns& columns,
+                                                              std::span<const QString> ids) {
+  workspace_.begin(columns);
+  return computeStudies(ids);
+}
+
+std::span<const ChartIndicatorStudy> IndicatorEngine::computeStudies(std::span<const QString> ids) {
   plots_.clear();
   studies_.clear();
   firstPlot_.clear();
-  for (const auto& id : ids) {
-    const auto* spec = ChartIndicatorCatalog::byId(id);
-    if (!spec) continue;
-    const auto series = studies::kernelFor(*spec)(workspace_);
-    const auto& templates = ChartIndicatorCatalog::plotTemplates(*spec);
+  series_.clear();
+  for (const auto& id : ids)
+    if (const auto* spec = ChartIndicatorCatalog::byId(id)) studies_.push_back({spec, {}});
+  // The kernels run after all the string work, from a clean vector state.
+  clearUpperVectorState();
+  for (const auto& study : studies_) series_.push_back(studies::kernelFor(*study.spec)(workspace_));
+  for (size_t s = 0; s < studies_.size(); ++s) {
+    const auto& templates = ChartIndicatorCatalog::plotTemplates(*studies_[s].spec);
     firstPlot_.push_back(plots_.size());
     for (qsizetype j = 0; j < templates.size(); ++j) {
       plots_.push_back(templates[j]);
-      plots_.back().values = ChartPlotValues::view(series[j]);
+      plots_.back().values = ChartPlotValues::view(series_[s][j]);
     }
-    studies_.push_back({spec, {}});
   }
   // The plot list has stopped growing: point the studies into it.
   for (size_t s = 0; s < studies_.size(); ++s) {

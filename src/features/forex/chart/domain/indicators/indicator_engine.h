@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -24,15 +25,20 @@ class IndicatorEngine {
  public:
   // The studies of `ids` in that order; ids the catalogue lacks are skipped.
   std::span<const ChartIndicatorStudy> compute(ChartCandles candles, std::span<const QString> ids);
+  // The same over candles the caller already keeps as columns.
+  std::span<const ChartIndicatorStudy> compute(const ChartCandleColumns& columns, std::span<const QString> ids);
 
   // One entry's plots as fresh lists the caller owns.
   static QList<ChartIndicatorPlot> computeFresh(const ChartIndicatorSpec& spec, ChartCandles candles);
 
  private:
+  std::span<const ChartIndicatorStudy> computeStudies(std::span<const QString> ids);
+
   IndicatorWorkspace workspace_;
   std::vector<ChartIndicatorPlot> plots_;
   std::vector<ChartIndicatorStudy> studies_;
   std::vector<size_t> firstPlot_;
+  std::vector<std::array<std::span<const double>, 5>> series_;
 };
 
 }  // namespace qv

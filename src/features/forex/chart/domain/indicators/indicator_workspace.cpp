@@ -6,14 +6,26 @@ namespace ib = indicators;
 
 void IndicatorWorkspace::begin(ChartCandles candles) {
   candles_ = candles;
+  columns_ = {};
+  hasColumns_ = false;
+  size_ = candles.size();
+  timesReady_ = false;
+  finite_.clear();
   used_ = 0;
   memo_.clear();
+}
+
+void IndicatorWorkspace::begin(const ChartCandleColumns& columns) {
+  begin(ChartCandles{});
+  columns_ = columns;
+  hasColumns_ = true;
+  size_ = columns.size();
 }
 
 std::span<double> IndicatorWorkspace::newSeries() {
   if (used_ == buffers_.size()) buffers_.emplace_back();
   auto& b = buffers_[used_++];
-  b.resize(candles_.size());
+  b.resize(size_);
   return b;
 }
 
@@ -27,21 +39,68 @@ IndicatorWorkspace::Series IndicatorWorkspace::memo(Block block, const double* i
   return out;
 }
 
-#define QV_EXTRACT(name, fn)                                                        \
-  IndicatorWorkspace::Series IndicatorWorkspace::name() {                           \
-    return memo(Block::name, nullptr, 0, [&](auto out) { ib::fn(candles_, out); }); \
+IndicatorWorkspace::Series IndicatorWorkspace::field(Block block, Series given, double ChartCandleInput::*member) {
+  if (hasColumns_) return given;
+  return memo(block, nullptr, 0, [&](auto out) {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = candles_[i].*member;
+  });
+}
+
+std::span<const qint64> IndicatorWorkspace::time() {
+  if (hasColumns_) return columns_.time;
+  if (!timesReady_) {
+    times_.resize(size_);
+    for (size_t i = 0; i < size_; ++i) times_[i] = candles_[i].time;
+    timesReady_ = true;
   }
-QV_EXTRACT(close, closes)
-QV_EXTRACT(open, opens)
-QV_EXTRACT(high, highs)
-QV_EXTRACT(low, lows)
-QV_EXTRACT(typical, typicals)
-QV_EXTRACT(median, medians)
-QV_EXTRACT(volume, volumes)
-QV_EXTRACT(trueRange, trueRange)
-QV_EXTRACT(vwma, vwma)
-QV_EXTRACT(psar, psar)
-#undef QV_EXTRACT
+  return {times_.data(), size_};
+}
+
+IndicatorWorkspace::Series IndicatorWorkspace::close() {
+  return field(Block::close, columns_.close, &ChartCandleInput::close);
+}
+IndicatorWorkspace::Series IndicatorWorkspace::open() {
+  return field(Block::open, columns_.open, &ChartCandleInput::open);
+}
+IndicatorWorkspace::Series IndicatorWorkspace::high() {
+  return field(Block::high, columns_.high, &ChartCandleInput::high);
+}
+IndicatorWorkspace::Series IndicatorWorkspace::low() {
+  return field(Block::low, columns_.low, &ChartCandleInput::low);
+}
+IndicatorWorkspace::Series IndicatorWorkspace::rawVolume() {
+  return field(Block::rawVolume, columns_.volume, &ChartCandleInput::volume);
+}
+
+bool IndicatorWorkspace::finite(Series x) {
+  for (const auto& [data, known] : finite_)
+    if (data == x.data()) return known;
+  finite_.emplace_back(x.data(), ib::allUsable(x));
+  return finite_.back().second;
+}
+
+IndicatorWorkspace::Series IndicatorWorkspace::typical() {
+  return memo(Block::typical, nullptr, 0, [&](auto out) { ib::typicals(high(), low(), close(), out); });
+}
+IndicatorWorkspace::Series IndicatorWorkspace::median() {
+  return memo(Block::median, nullptr, 0, [&](auto out) { ib::medians(high(), low(), out); });
+}
+IndicatorWorkspace::Series IndicatorWorkspace::volume() {
+  if (!hasColumns_)  // straight from the records, without copying the raw volumes first
+    return memo(Block::volume, nullptr, 0, [&](auto out) {
+      for (size_t i = 0; i < out.size(); ++i) out[i] = candles_[i].volume > 0 ? candles_[i].volume : 1.0;
+    });
+  return memo(Block::volume, nullptr, 0, [&](auto out) { ib::effectiveVolumes(rawVolume(), out); });
+}
+IndicatorWorkspace::Series IndicatorWorkspace::trueRange() {
+  return memo(Block::trueRange, nullptr, 0, [&](auto out) { ib::trueRange(high(), low(), close(), out); });
+}
+IndicatorWorkspace::Series IndicatorWorkspace::vwma() {
+  return memo(Block::vwma, nullptr, 0, [&](auto out) { ib::vwma(close(), volume(), out); });
+}
+IndicatorWorkspace::Series IndicatorWorkspace::psar() {
+  return memo(Block::psar, nullptr, 0, [&](auto out) { ib::psar(high(), low(), out); });
+}
 
 #define QV_PERIOD_BLOCK(name)                                                      \
   IndicatorWorkspace::Series IndicatorWorkspace::name(Series x, int n) {           \
@@ -112,7 +171,7 @@ IndicatorWorkspace::Series IndicatorWorkspace::atr(int n) {
 
 IndicatorWorkspace::Series IndicatorWorkspace::supertrend() {
   auto a = atr(10);
-  return memo(Block::supertrend, nullptr, 0, [&](auto out) { ib::supertrend(candles_, a, out); });
+  return memo(Block::supertrend, nullptr, 0, [&](auto out) { ib::supertrend(high(), low(), close(), a, out); });
 }
 
 }  // namespace qv

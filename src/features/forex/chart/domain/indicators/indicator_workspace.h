@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "features/forex/chart/domain/indicators/chart_candle_columns.h"
 #include "features/forex/chart/domain/indicators/chart_candle_input.h"
 #include "features/forex/chart/domain/indicators/indicator_blocks.h"
 
@@ -18,17 +20,24 @@ class IndicatorWorkspace {
  public:
   using Series = indicators::Series;
 
+  // Candle records: each field is copied out into a column the first time a
+  // study reads it.
   void begin(ChartCandles candles);
-  ChartCandles candles() const { return candles_; }
-  size_t size() const { return candles_.size(); }
+  // Columns the caller keeps: read as they are.
+  void begin(const ChartCandleColumns& columns);
+  size_t size() const { return size_; }
 
   // A fresh buffer of size() entries for a study's own series.
   std::span<double> newSeries();
 
+  std::span<const qint64> time();
   Series close();
   Series open();
   Series high();
   Series low();
+  // True when every entry of x is finite (the usual case), which lets a study
+  // take a path without per-entry checks. Asked once per series and recompute.
+  bool finite(Series x);
   Series typical();
   Series median();
   Series volume();  // effective volume
@@ -55,6 +64,7 @@ class IndicatorWorkspace {
 
  private:
   enum class Block : uint8_t {
+    rawVolume,
     close,
     open,
     high,
@@ -90,8 +100,17 @@ class IndicatorWorkspace {
 
   template <class Fill>
   Series memo(Block block, const double* input, int period, Fill&& fill);
+  // A field of the candles: the given column, or the field copied out of the records.
+  Series field(Block block, Series given, double ChartCandleInput::*member);
+  Series rawVolume();
 
   ChartCandles candles_;
+  ChartCandleColumns columns_;
+  bool hasColumns_ = false;
+  size_t size_ = 0;
+  std::vector<qint64> times_;
+  bool timesReady_ = false;
+  std::vector<std::pair<const double*, bool>> finite_;
   std::vector<std::vector<double>> buffers_;
   size_t used_ = 0;
   std::vector<MemoEntry> memo_;

@@ -83,12 +83,14 @@ Plots atrBands(IndicatorWorkspace& w) {
 
 Plots vwap(IndicatorWorkspace& w) {
   constexpr qint64 kDayMs = 86'400'000;
-  auto candles = w.candles();
+  auto time = w.time();
+  auto tp = w.typical();
+  auto v = w.volume();
   auto out = w.newSeries();
   double sv = 0, spv = 0;
   qint64 day = 0, dayStart = 0, dayEnd = -1;  // the day's span of times, to divide only at a change
-  for (size_t i = 0; i < candles.size(); ++i) {
-    const qint64 t = candles[i].time;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const qint64 t = time[i];
     if (i == 0 || t < dayStart || t >= dayEnd) {
       const qint64 d = t / kDayMs;
       if (i == 0 || d != day) sv = spv = 0;  // a new UTC day starts both sums again
@@ -96,10 +98,8 @@ Plots vwap(IndicatorWorkspace& w) {
       dayStart = t >= 0 ? d * kDayMs : t;
       dayEnd = t >= 0 ? dayStart + kDayMs : t + 1;
     }
-    const auto& k = candles[i];
-    const double v = k.volume > 0 ? k.volume : 1.0;
-    sv += v;
-    spv += (k.high + k.low + k.close) / 3 * v;
+    sv += v[i];
+    spv += tp[i] * v[i];
     out[i] = spv / sv;
   }
   return {out};

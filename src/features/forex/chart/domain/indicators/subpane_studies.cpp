@@ -77,15 +77,21 @@ Plots willr(IndicatorWorkspace& w) {
 
 Plots momentum(IndicatorWorkspace& w) {
   auto c = w.close();
-  return {series(w, [&](size_t i) { return c[i] - c[i < 10 ? 0 : i - 10]; })};
+  auto out = w.newSeries();
+  const size_t head = std::min<size_t>(out.size(), 10);
+  for (size_t i = 0; i < head; ++i) out[i] = c[i] - c[0];  // the first candles compare with candle 0
+  for (size_t i = head; i < out.size(); ++i) out[i] = c[i] - c[i - 10];
+  return {out};
 }
 
 Plots roc(IndicatorWorkspace& w) {
   auto c = w.close();
-  return {series(w, [&](size_t i) {
-    const double base = c[i < 12 ? 0 : i - 12];
-    return base > 0 ? (c[i] - base) / base * 100 : 0.0;
-  })};
+  auto out = w.newSeries();
+  auto change = [](double now, double base) { return base > 0 ? (now - base) / base * 100 : 0.0; };
+  const size_t head = std::min<size_t>(out.size(), 12);
+  for (size_t i = 0; i < head; ++i) out[i] = change(c[i], c[0]);
+  for (size_t i = head; i < out.size(); ++i) out[i] = change(c[i], c[i - 12]);
+  return {out};
 }
 
 Plots awesome(IndicatorWorkspace& w) {
@@ -97,6 +103,12 @@ Plots awesome(IndicatorWorkspace& w) {
 Plots adx(IndicatorWorkspace& w) {
   auto h = w.high();
   auto l = w.low();
+  auto c = w.close();
+  if (w.finite(h) && w.finite(l) && w.finite(c)) {
+    auto adx = w.newSeries(), plusDi = w.newSeries(), minusDi = w.newSeries();
+    indicators::adx(h, l, c, adx, plusDi, minusDi, w.newSeries(), w.newSeries(), w.newSeries());
+    return {adx, plusDi, minusDi};
+  }
   auto plusDm = series(w, [&](size_t i) {
     if (i == 0) return 0.0;
     const double up = h[i] - h[i - 1], down = l[i - 1] - l[i];
@@ -148,11 +160,11 @@ Plots dpo(IndicatorWorkspace& w) {
 }
 
 Plots bop(IndicatorWorkspace& w) {
-  auto candles = w.candles();
-  return {series(w, [&](size_t i) {
-    const auto& k = candles[i];
-    return k.high - k.low > 0 ? (k.close - k.open) / (k.high - k.low) : 0.0;
-  })};
+  auto o = w.open();
+  auto h = w.high();
+  auto l = w.low();
+  auto c = w.close();
+  return {series(w, [&](size_t i) { return h[i] - l[i] > 0 ? (c[i] - o[i]) / (h[i] - l[i]) : 0.0; })};
 }
 
 Plots elderRay(IndicatorWorkspace& w) {
@@ -214,12 +226,13 @@ Plots natr(IndicatorWorkspace& w) {
 }
 
 Plots cmf(IndicatorWorkspace& w) {
-  auto candles = w.candles();
+  auto h = w.high();
+  auto l = w.low();
+  auto c = w.close();
   auto v = w.volume();
   auto flow = series(w, [&](size_t i) {
-    const auto& k = candles[i];
-    const double range = k.high - k.low;
-    const double multiplier = range > 0 ? ((k.close - k.low) - (k.high - k.close)) / range : 0.0;
+    const double range = h[i] - l[i];
+    const double multiplier = range > 0 ? ((c[i] - l[i]) - (h[i] - c[i])) / range : 0.0;
     return multiplier * v[i];
   });
   auto num = w.sma(flow, 20);
@@ -238,14 +251,18 @@ Plots obv(IndicatorWorkspace& w) {
   auto c = w.close();
   auto v = w.volume();
   auto out = w.newSeries();
-  double total = 0;
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (i > 0 && c[i] > c[i - 1])
-      total += v[i];
-    else if (i > 0 && c[i] < c[i - 1])
-      total -= v[i];
-    out[i] = total;
+  if (out.empty()) return {out};
+  // The signed steps first, in a pass without branches (a random walk's
+  // direction is unpredictable), then their running total.
+  out[0] = 0;
+  for (size_t i = 1; i < out.size(); ++i) {
+    const double vi = v[i];
+    const double up = c[i] > c[i - 1] ? vi : 0.0;
+    const double down = c[i] < c[i - 1] ? vi : 0.0;
+    out[i] = up - down;
   }
+  double total = 0;
+  for (size_t i = 1; i < out.size(); ++i) out[i] = total += out[i];
   return {out};
 }
 
