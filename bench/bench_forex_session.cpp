@@ -1,9 +1,12 @@
 // The forex tick pipeline on one core: a socket text frame is decoded, screened
 // by the tick sanity rules, stored as the latest price, published on the price
 // signal and seen by the session's listener (which writes the prices cache at most
-// every 4 s). A news burst is about 2,500 ticks a second; the goal is 300,000.
-// Also: the session's merge of a pushed list of 500 positions.
+// every 4 s). A news burst is about 2,500 ticks a second; the goal is 1,000,000,
+// set beside a bare simdjson parse of the same frames. Also: the price hub under
+// a burst of 1,000 ticks for 26 symbols in one frame with three pages listening,
+// and the session's merge of a pushed list of 500 positions.
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <QNetworkAccessManager>
 #include <random>
@@ -13,9 +16,11 @@
 #include "core/storage/in_memory_preferences_store.h"
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
+#include "core/utils/frame_coalescer.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/forex/presentation/services/forex_price_hub.h"
 
 using namespace qv;
 
@@ -27,7 +32,7 @@ struct Quote {
   double pip;
 };
 
-// The socket's default symbols plus the rest of a typical watchlist: 25 in all.
+// The socket's default symbols plus the rest of a typical watchlist: 26 in all.
 const Quote kQuotes[] = {
     {"EURUSD", 1.0852, 0.0001}, {"GBPUSD", 1.2710, 0.0001}, {"USDJPY", 149.32, 0.01},   {"USDCHF", 0.8812, 0.0001},
     {"USDCAD", 1.3561, 0.0001}, {"AUDUSD", 0.6573, 0.0001}, {"NZDUSD", 0.6102, 0.0001}, {"XAUUSD", 2034.5, 0.1},
@@ -35,7 +40,7 @@ const Quote kQuotes[] = {
     {"US500", 4780.0, 0.25},    {"EURGBP", 0.8538, 0.0001}, {"EURJPY", 162.05, 0.01},   {"GBPJPY", 189.77, 0.01},
     {"AUDJPY", 98.15, 0.01},    {"EURCHF", 0.9563, 0.0001}, {"EURAUD", 1.6510, 0.0001}, {"GBPCHF", 1.1200, 0.0001},
     {"CADJPY", 110.10, 0.01},   {"CHFJPY", 169.40, 0.01},   {"XAGUSD", 23.15, 0.01},    {"EURCAD", 1.4716, 0.0001},
-    {"AUDNZD", 1.0772, 0.0001},
+    {"AUDNZD", 1.0772, 0.0001}, {"NZDJPY", 91.40, 0.01},
 };
 constexpr int kSymbols = sizeof(kQuotes) / sizeof(kQuotes[0]);
 
@@ -103,6 +108,64 @@ void BM_TickPipeline(benchmark::State& state) {
 }
 BENCHMARK(BM_TickPipeline);
 
+// The same frames parsed by simdjson alone (one parser, reused): the floor under
+// the pipeline's decode.
+void BM_BareSimdjsonParse(benchmark::State& state) {
+  QList<std::string> frames;
+  for (const QString& frame : makeFrames(400)) frames.append(frame.toStdString());
+  simdjson::dom::parser parser;
+  qsizetype i = 0;
+  for (auto _ : state) {
+    simdjson::dom::element root;
+    const auto error = parser.parse(frames[i]).get(root);
+    benchmark::DoNotOptimize(error);
+    benchmark::DoNotOptimize(root);
+    if (++i == frames.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareSimdjsonParse);
+
+// A page on the hub that counts its rebuilds (one per batch).
+struct CountingPage {
+  QObject owner;
+  int rebuilds = 0;
+  CountingPage(ForexPriceHub& hub, const QStringList& symbols) {
+    auto* prices = hub.subscribe(&owner, symbols);
+    QObject::connect(prices, &ForexPriceSubscription::batch, [this] { ++rebuilds; });
+  }
+};
+
+// 1,000 ticks spread over 26 symbols inside one frame, then the frame ends. Three
+// pages listen: the whole board, five of the symbols, and two symbols that never
+// tick. Counters per frame: hub batches and each page's rebuilds.
+void BM_HubFrameOfTicks(benchmark::State& state) {
+  Pipeline& p = newPipeline();
+  ForexPriceHub& hub = ForexPriceHub::of(*p.socket, p.clock);
+  QStringList all;
+  for (const Quote& q : kQuotes) all.append(q.symbol);
+  CountingPage board(hub, all);
+  CountingPage five(hub, all.mid(0, 5));
+  CountingPage quiet(hub, {"USDSEK", "USDNOK"});
+  const QList<QString> frames = makeFrames(1000 / kSymbols + 1).mid(0, 1000);
+  const int framesBefore = hub.framesDelivered();
+  int64_t bursts = 0;
+  for (auto _ : state) {
+    for (const QString& frame : frames) p.socket->handleText(frame);
+    p.clock.advance(FrameCoalescer::kFrameMs);
+    // Past the repeat window, so the next burst's quotes count as new.
+    p.clock.advance(1000);
+    ++bursts;
+  }
+  state.SetItemsProcessed(state.iterations() * frames.size());
+  const double n = double(std::max<int64_t>(1, bursts));
+  state.counters["hub_batches_per_frame"] = double(hub.framesDelivered() - framesBefore) / n;
+  state.counters["board_rebuilds_per_frame"] = board.rebuilds / n;
+  state.counters["five_rebuilds_per_frame"] = five.rebuilds / n;
+  state.counters["quiet_rebuilds_per_frame"] = quiet.rebuilds / n;
+}
+BENCHMARK(BM_HubFrameOfTicks)->Unit(benchmark::kMicrosecond);
+
 QList<ForexPosition> pushedPositions(double stopLoss) {
   QList<ForexPosition> list;
   for (int i = 0; i < 500; ++i) {
@@ -130,9 +193,12 @@ void BM_MergeUnchangedPositions(benchmark::State& state) {
   for (auto _ : state) emit p.socket->positionsStream(list);
   state.SetItemsProcessed(state.iterations() * list.size());
 }
-BENCHMARK(BM_MergeUnchangedPositions);
+BENCHMARK(BM_MergeUnchangedPositions)->Unit(benchmark::kMicrosecond);
 
-// Every pushed position moved its stop: all replaced, published and cached.
+// Every pushed position moved its stop: all replaced and published. With the
+// argument 0 the pushes come in one burst (the cache write follows once per 250 ms
+// of pushes); with 250 every push has its own window and also writes the 500
+// positions to the cache, the most a steady stream of pushes can cost.
 void BM_MergeChangedPositions(benchmark::State& state) {
   Pipeline& p = newPipeline();
   const auto a = pushedPositions(0.99);
@@ -141,11 +207,12 @@ void BM_MergeChangedPositions(benchmark::State& state) {
   bool flip = false;
   for (auto _ : state) {
     emit p.socket->positionsStream(flip ? a : b);
+    if (state.range(0) > 0) p.clock.advance(state.range(0));
     flip = !flip;
   }
   state.SetItemsProcessed(state.iterations() * a.size());
 }
-BENCHMARK(BM_MergeChangedPositions);
+BENCHMARK(BM_MergeChangedPositions)->Arg(0)->Arg(ForexSession::kPushedCacheWriteMs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

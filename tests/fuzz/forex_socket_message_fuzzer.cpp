@@ -1,12 +1,17 @@
 // Feeds arbitrary frames to the price socket's decoder, then passes decoded ticks
-// through the tick sanity rules and the ticker symbol matching.
+// through the tick sanity rules and the ticker symbol matching. Differential: the
+// fast price reader must give exactly what the lenient reader gives, or the
+// program stops.
 
 #include <QHash>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "features/forex/data/services/forex_socket_message.h"
 #include "features/forex/data/services/tick_sanity_rules.h"
 #include "features/forex/data/services/ticker_symbols.h"
+#include "forex_socket_message_equality.h"
 
 namespace {
 
@@ -16,6 +21,13 @@ class FixedClock : public qv::Clock {
   std::unique_ptr<qv::ClockTimer> createTimer() override { return nullptr; }
   qint64 now = 1'700'000'000'000LL;
 };
+
+void expectSame(const std::optional<qv::ForexSocketMessage>& fast, const std::optional<qv::ForexSocketMessage>& lenient,
+                const char* path) {
+  if (qv::test::sameMessage(fast, lenient)) return;
+  std::fprintf(stderr, "the fast reader and the lenient reader differ on a %s frame\n", path);
+  std::abort();
+}
 
 void exercise(const std::optional<qv::ForexSocketMessage>& message) {
   static FixedClock clock;
@@ -37,7 +49,17 @@ void exercise(const std::optional<qv::ForexSocketMessage>& message) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const std::string_view raw(reinterpret_cast<const char*>(data), size);
+  const auto fast = qv::decodeForexSocketUtf8(raw);
+  expectSame(fast, qv::decodeForexSocketLenient(raw), "raw");
+  exercise(fast);
   exercise(qv::decodeForexSocketBinary(bytes));
-  exercise(qv::decodeForexSocketText(QString::fromUtf8(bytes)));
+
+  const QString text = QString::fromUtf8(bytes);
+  const QByteArray encoded = text.toUtf8();
+  const auto fromText = qv::decodeForexSocketText(text);
+  expectSame(fromText, qv::decodeForexSocketLenient(std::string_view(encoded.constData(), size_t(encoded.size()))),
+             "text");
+  exercise(fromText);
   return 0;
 }

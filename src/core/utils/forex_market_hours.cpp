@@ -21,12 +21,12 @@ const QRegularExpression& cryptoPattern() {
 }  // namespace
 
 bool ForexMarketHours::isCryptoSymbol(const QString& symbol) {
-  const QString n = compactSymbol(symbol);
+  const QString n = normalizeForexSymbol(symbol);
   return cryptoPattern().match(n).hasMatch() || n.contains(u"BTC") || n.contains(u"ETH");
 }
 
 bool ForexMarketHours::isFxPairSymbol(const QString& symbol) {
-  return isSixAsciiLetters(compactSymbol(symbol));
+  return isSixAsciiLetters(normalizeForexSymbol(symbol));
 }
 
 bool ForexMarketHours::isForexLikelyOpenUtc(const Clock& clock) {
@@ -45,9 +45,10 @@ bool ForexMarketHours::isForexLikelyOpenUtc(const Clock& clock) {
 }
 
 bool ForexMarketHours::useLiveRetailTick(const QString& symbol, const Clock& clock) {
-  if (isCryptoSymbol(symbol)) return true;
-  if (isFxPairSymbol(symbol)) return isForexLikelyOpenUtc(clock);
-  return true;
+  // Crypto first, then FX pairs by the market hours, everything else live. Asked
+  // in the cheapest order: the crypto pattern only matters while FX is closed.
+  if (isForexLikelyOpenUtc(clock) || !isFxPairSymbol(symbol)) return true;
+  return isCryptoSymbol(symbol);
 }
 
 }  // namespace qv

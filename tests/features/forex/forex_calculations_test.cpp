@@ -8,12 +8,12 @@
 
 #include "core/time/clock.h"
 #include "core/utils/forex_market_hours.h"
+#include "core/utils/symbol_text.h"
 #include "features/forex/data/models/forex_position.h"
 #include "features/forex/presentation/utils/closed_pnl.h"
 #include "features/forex/presentation/utils/forex_equity.h"
 #include "features/forex/presentation/utils/forex_margin_calculator.h"
 #include "features/forex/presentation/utils/forex_request_gate.h"
-#include "features/forex/presentation/utils/forex_symbols.h"
 #include "support/optional_metatypes.h"
 #include "support/test_support.h"
 

@@ -363,7 +363,8 @@ void ForexSessionTest::activeSymbolMovesToFirstAllowed() {
   QCOMPARE(h.prefs->getString(ForexSession::kActiveSymbolKey), QStringLiteral("GBPUSD"));
   QCOMPARE(h.s().allowedQuoteSymbols(), QStringList({"GBPUSD", "USDJPY"}));
   QCOMPARE(h.s().marketFor("GbpUsd")->symbol, QStringLiteral("gbpusd"));
-  QVERIFY(!h.s().marketFor(" GBPUSD"));
+  // Symbols are compared in their one normalised form: blanks and separators do not count.
+  QCOMPARE(h.s().marketFor(" gbp/usd ")->symbol, QStringLiteral("gbpusd"));
 }
 
 void ForexSessionTest::watchlistNormalisation() {

@@ -1,7 +1,9 @@
 #include "features/forex/forex_session_tickets_test.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "core/storage/file_preferences_store.h"
 #include "features/forex/forex_session_harness.h"
 
 using namespace qv;
@@ -14,12 +16,32 @@ using test::record;
 
 namespace {
 
-QStringList cachedPositionIds(const ForexSessionHarness& h) {
+QStringList cachedPositionIds(const PreferencesStore& prefs) {
   QStringList out;
-  const auto text = h.prefs->getString(ForexSession::kCachedPositionsKey);
+  const auto text = prefs.getString(ForexSession::kCachedPositionsKey);
   if (!text) return out;
   for (const Json& p : json::parse(json::toStd(*text))) out.append(json::text(json::find(p, "id")));
   return out;
+}
+
+QStringList cachedPositionIds(const ForexSessionHarness& h) {
+  return cachedPositionIds(*h.prefs);
+}
+
+// Counts the writes of the open-positions cache.
+class CountingPreferencesStore : public InMemoryPreferencesStore {
+ public:
+  bool setValue(const QString& key, const PreferenceValue& value) override {
+    if (key == ForexSession::kCachedPositionsKey) ++positionWrites;
+    return InMemoryPreferencesStore::setValue(key, value);
+  }
+  int positionWrites = 0;
+};
+
+ForexPosition withStopLoss(const char* id, double stopLoss) {
+  Json p = position(id, "EURUSD");
+  p["stopLossPrice"] = stopLoss;
+  return ForexPosition::fromJson(p);
 }
 
 // A harness with account a1 (login 1001) loaded and active.
@@ -132,6 +154,9 @@ void ForexSessionTicketsTest::mergeOfPushedPositions() {
   QVERIFY(h.pushPositions(Json::array({position("p2", "GBPUSD")})));
   QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1", "p2"}));
   QCOMPARE(published->size(), 1);
+  // The cache follows within the write window of pushes.
+  QCOMPARE(cachedPositionIds(h), QStringList({"p1"}));
+  h.s().flushCacheWrites();
   QCOMPARE(cachedPositionIds(h), QStringList({"p1", "p2"}));
   QVERIFY(test::waitUntil(
       [&] { return h.frames().contains(R"({"type":"subscribe_positions","positionIds":["p1","p2"]})"); }));
@@ -465,4 +490,61 @@ void ForexSessionTicketsTest::hydrationFilters() {
   QCOMPARE(*h.prefs->getString(ForexSession::kCachedPositionsKey), positions);
   QVERIFY(h.waitForRequests(test::kAccountsPath, 1));
   h.settle(400);
+}
+
+void ForexSessionTicketsTest::pushedPositionsWriteTheCacheOncePerWindow() {
+  ForexSessionHarness h;
+  auto prefs = std::make_shared<CountingPreferencesStore>();
+  h.prefs = prefs;
+  h.newSession();
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD")});
+  h.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 1; }));
+  h.settle();
+  prefs->positionWrites = 0;
+
+  // 100 pushes within 250 ms: one write, 250 ms after the first, with the last state.
+  for (int i = 1; i <= 100; ++i) emit h.socket->positionsStream({withStopLoss("p1", 1.0 + i * 0.001)});
+  QCOMPARE(*h.s().openPositions().first().stopLossPrice, 1.1);
+  QCOMPARE(prefs->positionWrites, 0);
+  h.clock.advance(ForexSession::kPushedCacheWriteMs - 1);
+  QCOMPARE(prefs->positionWrites, 0);
+  h.clock.advance(1);
+  QCOMPARE(prefs->positionWrites, 1);
+  const Json cached = json::parse(json::toStd(*prefs->getString(ForexSession::kCachedPositionsKey)));
+  QCOMPARE(cached[0]["stopLossPrice"].get<double>(), 1.1);
+  h.clock.advance(1'000);
+  QCOMPARE(prefs->positionWrites, 1);
+
+  // A refresh's own write takes the pending one with it.
+  emit h.socket->positionsStream({withStopLoss("p1", 1.2)});
+  test::await(h.s().refreshTickets());
+  const int afterRefresh = prefs->positionWrites;
+  h.clock.advance(ForexSession::kPushedCacheWriteMs);
+  QCOMPARE(prefs->positionWrites, afterRefresh);
+}
+
+void ForexSessionTicketsTest::quitRightAfterAPushKeepsIt() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("preferences.json");
+  ForexSessionHarness h;
+  h.session =
+      std::make_unique<ForexSession>(h.service, h.socket, std::make_shared<FilePreferencesStore>(path), h.clock);
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD")});
+  h.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 1; }));
+  h.settle();
+
+  // The application quits right after a push: the file already holds it.
+  QVERIFY(h.pushPositions(Json::array({position("p2", "GBPUSD")})));
+  QCOMPARE(cachedPositionIds(FilePreferencesStore(path)), QStringList({"p1"}));
+  QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+  QCOMPARE(cachedPositionIds(FilePreferencesStore(path)), QStringList({"p1", "p2"}));
+
+  // The session closes right after a push: the same.
+  QVERIFY(h.pushPositions(Json::array({position("p3", "USDJPY")})));
+  h.session.reset();
+  QCOMPARE(cachedPositionIds(FilePreferencesStore(path)), QStringList({"p1", "p2", "p3"}));
 }

@@ -23,4 +23,6 @@ class ForexSessionTicketsTest : public QObject {
   void pricesCacheKeepsTheOldestSixty();
   void restartShowsCachedStateBeforeTheBackendAnswers();
   void hydrationFilters();
+  void pushedPositionsWriteTheCacheOncePerWindow();
+  void quitRightAfterAPushKeepsIt();
 };

@@ -2,7 +2,10 @@
 
 #include <QTest>
 
+#include "core/json/wire_limits.h"
+#include "features/forex/data/services/forex_price_frame_reader.h"
 #include "features/forex/data/services/forex_socket_message.h"
+#include "fuzz/forex_socket_message_equality.h"
 
 using namespace qv;
 
@@ -114,4 +117,99 @@ void ForexSocketMessageTest::encodesCommands() {
   QCOMPARE(forexSubscribePositionsCommand({}), QString(R"({"type":"subscribe_positions","positionIds":[]})"));
   QCOMPARE(forexSubscribeAccountsCommand({"a1"}), QString(R"({"type":"subscribe_accounts","accountIds":["a1"]})"));
   QCOMPARE(forexPingCommand(), QString(R"({"type":"ping"})"));
+}
+
+void ForexSocketMessageTest::fastPriceReaderMatchesLenient_data() {
+  // The frame's bytes, and whether a tick comes out of them.
+  QTest::addColumn<QByteArray>("frame");
+  QTest::addColumn<bool>("tick");
+  const auto row = [](const char* name, const QByteArray& frame, bool tick) { QTest::newRow(name) << frame << tick; };
+  row("plain", R"({"type":"price","symbol":"EURUSD","bid":1.1,"ask":1.1002,"price":1.1001,"timestamp":1700000000123})",
+      true);
+  row("numbers as text", R"({"type":"price","symbol":"EURUSD","bid":" 1.1 ","ask":"1.2e0","spread":"x","high":""})",
+      true);
+  row("integers", R"({"type":"price","symbol":"US30","bid":37650,"ask":-0,"price":-5,"volume":0})", true);
+  row("negative zero", R"({"type":"price","symbol":"US30","bid":-0.0,"ask":0.0})", true);
+  row("missing fields", R"({"type":"price"})", true);
+  row("nulls", R"({"type":"price","symbol":null,"price":null,"last":2,"bid":null,"source":null})", true);
+  row("aliases",
+      R"({"type":"price","symbol":"X","close":3,"change_percent":"0.5","updatedAt":1700000000,"provider":"p"})", true);
+  row("first alias wins", R"({"type":"price","symbol":"X","price":1,"last":2,"close":3,"src":"a","priceSource":"b"})",
+      true);
+  row("alias not a number", R"({"type":"price","symbol":"X","price":true,"last":2})", true);
+  row("key twice: the last counts", R"({"type":"price","symbol":"A","bid":1,"symbol":"B","bid":null,"bid":2})", true);
+  row("huge numbers", R"({"type":"price","symbol":"X","bid":1e308,"ask":123456789012345678901234567890,"low":-1e-400})",
+      true);
+  row("integer beyond 64 bits", R"({"type":"price","symbol":"X","volume":18446744073709551616})", true);
+  row("unsigned 64-bit time", R"({"type":"price","symbol":"X","timestamp":18446744073709551615})", true);
+  row("number too large for a double", R"({"type":"price","symbol":"X","bid":1e400})", false);
+  row("NaN and infinity as text", R"({"type":"price","symbol":"X","bid":"NaN","ask":"inf","price":"-Infinity"})", true);
+  row("NaN bare", R"({"type":"price","symbol":"X","bid":NaN})", false);
+  row("time as text", R"({"type":"price","symbol":"X","time":"2024-03-01T10:00:00Z"})", true);
+  row("time as numeric text", R"({"type":"price","symbol":"X","timestamp":"1700000000"})", true);
+  row("time as a real", R"({"type":"price","symbol":"X","timestamp":1.7e9})", true);
+  row("time beyond 64 bits", R"({"type":"price","symbol":"X","timestamp":1e300})", true);
+  row("time as a list", R"({"type":"price","symbol":"X","timestamp":[1],"bid":{"v":1}})", true);
+  row("symbol as a number", R"({"type":"price","symbol":12,"bid":1})", true);
+  row("symbol as a real", R"({"type":"price","symbol":1.50,"bid":1})", true);
+  row("source as a flag", R"({"type":"price","symbol":"X","source":false})", true);
+  row("escaped key and text", R"({"type":"price","sym\u0062ol":"EUR\/USD \ud83d\ude00","bid":1})", true);
+  row("lone surrogate", R"({"type":"price","symbol":"\ud800","bid":1})", false);
+  row("embedded NUL", R"({"type":"price","symbol":"A\u0000B"})", true);
+  row("invalid UTF-8", "{\"type\":\"price\",\"symbol\":\"\xff\",\"bid\":1}", false);
+  row("overlong UTF-8", "{\"type\":\"price\",\"symbol\":\"\xc0\xaf\"}", false);
+  row("control character", "{\"type\":\"price\",\"symbol\":\"A\x01\"}", false);
+  row("byte order mark", "\xef\xbb\xbf{\"type\":\"price\",\"symbol\":\"X\"}", true);
+  row("truncated", R"({"type":"price","symbol":"EU)", false);
+  row("trailing text", R"({"type":"price","symbol":"X"} x)", false);
+  row("trailing blanks", "{\"type\":\"price\",\"symbol\":\"X\"} \n\t", true);
+  row("not an object", R"([{"type":"price"}])", false);
+  row("empty", "", false);
+  row("type as a number", R"({"type":1,"symbol":"X"})", false);
+  row("type in capitals", R"({"type":"PRICE","symbol":"X"})", false);
+  row("nested values", R"({"type":"price","symbol":"X","extra":{"a":[1,2,{"b":null}]},"bid":1})", true);
+  row("another message", R"({"type":"position_update","data":[{"id":"p1","symbol":"EURUSD"}]})", false);
+}
+
+void ForexSocketMessageTest::fastPriceReaderMatchesLenient() {
+  QFETCH(QByteArray, frame);
+  QFETCH(bool, tick);
+  const std::string_view bytes(frame.constData(), size_t(frame.size()));
+  const auto fast = decodeForexSocketUtf8(bytes);
+  const auto lenient = decodeForexSocketLenient(bytes);
+  QVERIFY(test::sameMessage(fast, lenient));
+  QCOMPARE(fast && std::holds_alternative<ForexSocketPrice>(*fast), tick);
+  // Price frames that simdjson reads are read by the fast reader itself.
+  if (tick && frame.startsWith('{') && !frame.contains("\\")) {
+    // Text fields of other kinds, and integers beyond 64 bits, are the lenient reader's.
+    const bool lenientKinds = frame.contains("\"symbol\":1") || frame.contains("\"source\":false") ||
+                              frame.contains("12345678901234567890") || frame.contains("18446744073709551616");
+    QCOMPARE(readForexPriceFrame(bytes).outcome == ForexPriceFrameRead::Outcome::tick, !lenientKinds);
+  }
+}
+
+void ForexSocketMessageTest::refusesFramesOverTheLimits() {
+  const auto nested = [](int depth) {
+    QByteArray inner = "1";
+    for (int i = 1; i < depth; ++i) inner = "[" + inner + "]";
+    return R"({"type":"price","symbol":"X","bid":1,"x":)" + inner + "}";
+  };
+  // The object itself is one level: nesting up to the limit is read. Deeper frames
+  // are never read by the fast reader; the lenient reader, which holds the limit,
+  // decides, and both give the same answer.
+  QVERIFY(decodeForexSocketText(QString::fromLatin1(nested(wire::kMaxJsonDepth))));
+  for (int depth : {wire::kMaxJsonDepth, wire::kMaxJsonDepth + 1, 4 * wire::kMaxJsonDepth}) {
+    const QByteArray frame = nested(depth);
+    const std::string_view bytes(frame.constData(), size_t(frame.size()));
+    QVERIFY(test::sameMessage(decodeForexSocketUtf8(bytes), decodeForexSocketLenient(bytes)));
+    if (depth > wire::kMaxJsonDepth) {
+      QVERIFY(readForexPriceFrame(bytes).outcome != ForexPriceFrameRead::Outcome::tick);
+    }
+  }
+
+  QByteArray large = R"({"type":"price","symbol":"X","bid":1,"pad":")";
+  large += QByteArray(qsizetype(wire::kMaxSocketMessageBytes), 'a') + "\"}";
+  QVERIFY(!decodeForexSocketBinary(large));
+  QVERIFY(!decodeForexSocketText(QString::fromLatin1(large)));
+  QVERIFY(!decodeForexSocketLenient(std::string_view(large.constData(), size_t(large.size()))));
 }

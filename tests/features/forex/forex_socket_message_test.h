@@ -14,4 +14,7 @@ class ForexSocketMessageTest : public QObject {
   void dropsMalformedFrames();
   void binaryFramesNeedStrictUtf8();
   void encodesCommands();
+  void fastPriceReaderMatchesLenient_data();
+  void fastPriceReaderMatchesLenient();
+  void refusesFramesOverTheLimits();
 };

@@ -3,6 +3,7 @@
 #include "features/forex/forex_calculations_test.h"
 #include "features/forex/forex_margin_alert_service_test.h"
 #include "features/forex/forex_modify_position_form_test.h"
+#include "features/forex/forex_price_hub_test.h"
 #include "features/forex/forex_price_poll_test.h"
 #include "features/forex/forex_records_test.h"
 #include "features/forex/forex_service_test.h"
@@ -18,4 +19,4 @@
 QV_TEST_MAIN_CORE(ForexRecordsTest, ClientLedgerTest, ForexBulkCloseTest, ForexServiceTest, TickSanityRulesTest,
                   ForexSocketMessageTest, ForexWebSocketServiceTest, ForexPricePollTest, ForexCalculationsTest,
                   ForexTradeEligibilityTest, Mt5FormattersTest, ForexModifyPositionFormTest,
-                  ForexMarginAlertServiceTest, ForexSessionTest, ForexSessionTicketsTest)
+                  ForexMarginAlertServiceTest, ForexSessionTest, ForexSessionTicketsTest, ForexPriceHubTest)

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/errors/exceptions.h"
+#include "core/utils/symbol_text.h"
 #include "features/forex/chart/domain/candle_parser.h"
 #include "features/forex/chart/domain/chart_history_policy.h"
 
@@ -147,7 +148,7 @@ void CandleSeries::takePendingTick() {
 
 void CandleSeries::mergeLiveTick(const std::optional<ChartTick>& tick) {
   if (disposed_ || !tick) return;
-  if (tick->symbol.toUpper() != symbol_.toUpper()) return;
+  if (!sameForexSymbol(tick->symbol, symbol_)) return;
   const auto feed = ChartHistoryPolicy::feedPrice(tick->price, tick->bid, tick->ask);
   if (!feed || !std::isfinite(*feed) || *feed <= 0) return;
   const double p = *feed;

@@ -22,6 +22,10 @@ struct ForexPriceTick {
   std::optional<qint64> timestamp;  // epoch milliseconds
   QString source;                   // "websocket", "rest", "cache" or the server's own
 
+  // A side of the book, the tick's price when that side is missing.
+  double bidOrPrice() const { return bid.value_or(price); }
+  double askOrPrice() const { return ask.value_or(price); }
+
   static ForexPriceTick fromJson(const Json& json, const QString& defaultSource);
   // The cache format: keys and their order are read back by fromJson.
   Json toJson() const;

@@ -10,6 +10,7 @@
 #include "core/errors/exceptions.h"
 #include "core/network/api_client.h"
 #include "core/network/path_segment.h"
+#include "core/utils/symbol_text.h"
 
 namespace qv {
 
@@ -80,8 +81,7 @@ QList<Json> candleRows(const Json& body) {
 }
 
 QString candleSymbol(const QString& symbol) {
-  static const QRegularExpression separators(QStringLiteral(R"([/\-_\s])"));
-  return symbol.trimmed().remove(separators).toUpper();
+  return normalizeForexSymbol(symbol);
 }
 
 // Positive amounts in their order; items that do not read as numbers are dropped.

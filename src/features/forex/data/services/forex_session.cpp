@@ -1,5 +1,7 @@
 #include "features/forex/data/services/forex_session.h"
 
+#include <QCoreApplication>
+
 #include "core/async/detached.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/ordered_text_set.h"
@@ -14,9 +16,18 @@ ForexSession::ForexSession(std::shared_ptr<ForexService> service, std::shared_pt
       service_(std::move(service)),
       socket_(std::move(socket)),
       prefs_(std::move(prefs)),
-      clock_(clock) {}
+      clock_(clock),
+      cacheWriteTimer_(clock_.createTimer()) {
+  connect(cacheWriteTimer_.get(), &ClockTimer::timeout, this, [this] {
+    if (positionsCacheDirty_) persistPositionsCache();
+  });
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    connect(app, &QCoreApplication::aboutToQuit, this, &ForexSession::flushCacheWrites);
+  }
+}
 
 ForexSession::~ForexSession() {
+  flushCacheWrites();
   *alive_ = false;
   for (const auto& link : {accountSub_, positionsSub_, orderEventsSub_, pricesSub_}) disconnect(link);
 }

@@ -59,6 +59,8 @@ class ForexSession : public QObject {
   static constexpr qint64 kTicketPushQuietMs = 25'000;
   static constexpr qint64 kOrderEventRefreshDelayMs = 220;
   static constexpr qint64 kPricesPersistIntervalMs = 4'000;
+  // Pushed position lists are written to the cache at most once per this window.
+  static constexpr qint64 kPushedCacheWriteMs = 250;
   static constexpr qsizetype kMaxCachedPrices = 60;
   static constexpr qint64 kMarketStatusFreshMs = 45'000;
   static constexpr double kBogusProfit = 1e7;
@@ -66,6 +68,10 @@ class ForexSession : public QObject {
   ForexSession(std::shared_ptr<ForexService> service, std::shared_ptr<ForexWebSocketService> socket,
                std::shared_ptr<PreferencesStore> prefs, Clock& clock = Clock::system(), QObject* parent = nullptr);
   ~ForexSession() override;
+
+  // Writes the caches that pushes left pending (at most 250 ms old) at once. Runs
+  // when the session closes and when the application quits, so nothing is lost.
+  void flushCacheWrites();
 
   // Restores the saved choices and caches, subscribes the socket, starts the
   // listeners and the ticket timer, and starts the refreshes without waiting for
@@ -181,6 +187,7 @@ class ForexSession : public QObject {
   QCoro::Task<QList<ForexOrder>> ordersOrEmpty(QString accountId);
   void publishTickets(bool persist = true);
   void mergeIncomingPositions(const QList<ForexPosition>& positions);
+  bool pushChangesTickets(const QList<ForexPosition>& positions) const;
   void scheduleOrderEventRefresh();
   void onTicketTimer();
   bool belongsToActiveAccount(const ForexPosition& position) const;
@@ -190,6 +197,7 @@ class ForexSession : public QObject {
   void persistPricesCache();
   void persistAccountsCache();
   void persistPositionsCache();
+  void schedulePositionsCacheWrite();
   void hydrateCachedState();
   void onPriceTick();
 
@@ -224,6 +232,9 @@ class ForexSession : public QObject {
   QMetaObject::Connection pricesSub_;
   std::unique_ptr<ClockTimer> ticketTimer_;
   qint64 lastPricesPersistMs_ = 0;
+  bool pricesCacheDirty_ = false;     // ticks arrived since the last prices write
+  bool positionsCacheDirty_ = false;  // a pushed change waits for its write
+  std::unique_ptr<ClockTimer> cacheWriteTimer_;
 
   QList<ForexPosition> openPositions_;
   QList<ForexOrder> pendingOrders_;

@@ -34,12 +34,16 @@ std::optional<QList<Json>> storedObjects(const PreferencesStore& prefs, const QS
 void ForexSession::onPriceTick() {
   // One clock read per tick; the cache is written at most once per interval.
   const qint64 now = clock_.nowMs();
-  if (now - lastPricesPersistMs_ <= kPricesPersistIntervalMs) return;
+  if (now - lastPricesPersistMs_ <= kPricesPersistIntervalMs) {
+    pricesCacheDirty_ = true;  // written by the next tick after the interval, or at close
+    return;
+  }
   lastPricesPersistMs_ = now;
   persistPricesCache();
 }
 
 void ForexSession::persistPricesCache() {
+  pricesCacheDirty_ = false;
   const QList<ForexPriceTick> ticks = socket_->latestPricesInArrivalOrder(kMaxCachedPrices);
   if (ticks.isEmpty()) return;  // the previous value stays
   writeArray(*prefs_, kCachedPricesKey, ticks);
@@ -50,7 +54,22 @@ void ForexSession::persistAccountsCache() {
 }
 
 void ForexSession::persistPositionsCache() {
+  // This write holds the newest list: a pushed change waiting for its write is in it.
+  positionsCacheDirty_ = false;
+  cacheWriteTimer_->stop();
   writeArray(*prefs_, kCachedPositionsKey, openPositions_);
+}
+
+void ForexSession::schedulePositionsCacheWrite() {
+  // A burst of pushes costs one write, 250 ms after the first, with the last state.
+  positionsCacheDirty_ = true;
+  if (!cacheWriteTimer_->isActive()) cacheWriteTimer_->start(kPushedCacheWriteMs, true);
+}
+
+void ForexSession::flushCacheWrites() {
+  if (positionsCacheDirty_) persistPositionsCache();
+  // The prices of the last seconds too, which the 4 s rule has not written yet.
+  if (pricesCacheDirty_) persistPricesCache();
 }
 
 void ForexSession::hydrateCachedState() {

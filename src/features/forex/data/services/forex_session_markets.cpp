@@ -7,6 +7,7 @@
 #include "core/errors/exceptions.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/ordered_text_set.h"
+#include "core/utils/symbol_text.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
@@ -41,7 +42,7 @@ QCoro::Task<QList<ForexMarket>> ForexSession::refreshMarkets() {
     marketsBySymbol_.clear();
     QSet<QString> keys;
     for (const ForexMarket& m : markets_) {
-      marketsBySymbol_.insert(m.symbol.toUpper(), m);
+      marketsBySymbol_.insert(normalizeForexSymbol(m.symbol), m);
       keys.insert(marketStatusKey(m));
     }
     // Statuses of groups that left the list are forgotten; running requests finish.
@@ -55,7 +56,7 @@ QCoro::Task<QList<ForexMarket>> ForexSession::refreshMarkets() {
     const QStringList allowed = allowedQuoteSymbols();
     co_await socket_->setAllowedPriceSymbols(allowed);
     if (!*alive) co_return answer;
-    if (!allowed.isEmpty() && !allowed.contains(activeSymbol_.toUpper())) selectSymbol(allowed.first());
+    if (!allowed.isEmpty() && !allowed.contains(normalizeForexSymbol(activeSymbol_))) selectSymbol(allowed.first());
 
     emit marketsStream(answer);
     runDetached(refreshMarketStatuses(answer));
@@ -134,13 +135,13 @@ QCoro::Task<ForexMarketStatus> ForexSession::fetchMarketStatus(QString key, Fore
 QStringList ForexSession::allowedQuoteSymbols() const {
   QStringList out;
   for (const ForexMarket& m : markets_) {
-    if (isActiveMarket(m)) out.append(m.symbol.toUpper());
+    if (isActiveMarket(m)) out.append(normalizeForexSymbol(m.symbol));
   }
   return out;
 }
 
 std::optional<ForexMarket> ForexSession::marketFor(const QString& symbol) const {
-  auto it = marketsBySymbol_.constFind(symbol.toUpper());
+  auto it = marketsBySymbol_.constFind(normalizeForexSymbol(symbol));
   if (it == marketsBySymbol_.constEnd()) return std::nullopt;
   return *it;
 }
@@ -148,19 +149,19 @@ std::optional<ForexMarket> ForexSession::marketFor(const QString& symbol) const 
 QStringList ForexSession::watchlist() const {
   QStringList out;
   for (const QString& item : prefs_->getStringList(kWatchlistKey).value_or(QStringList())) {
-    const QString symbol = item.trimmed();
-    if (!symbol.isEmpty()) out.append(symbol.toUpper());
+    const QString symbol = normalizeForexSymbol(item);
+    if (!symbol.isEmpty()) out.append(symbol);
   }
   return out;
 }
 
 void ForexSession::setWatchlist(const QStringList& symbols) {
   QSet<QString> known;
-  for (const ForexMarket& m : markets_) known.insert(m.symbol.toUpper());
+  for (const ForexMarket& m : markets_) known.insert(normalizeForexSymbol(m.symbol));
   QStringList kept;
   for (const QString& symbol : symbols) {
-    const QString upper = symbol.toUpper();
-    if (known.contains(upper)) kept.append(upper);
+    const QString key = normalizeForexSymbol(symbol);
+    if (known.contains(key)) kept.append(key);
   }
   if (!prefs_->setStringList(kWatchlistKey, kept)) throw CacheException(QStringLiteral("Could not save the watchlist"));
   emit watchlistStream(kept);
@@ -169,12 +170,12 @@ void ForexSession::setWatchlist(const QStringList& symbols) {
 void ForexSession::addQuote(const QString& symbol) {
   OrderedTextSet next;
   next.addAll(watchlist());
-  next.add(symbol.toUpper());
+  next.add(normalizeForexSymbol(symbol));
   setWatchlist(next.items());
 }
 
 void ForexSession::removeQuote(const QString& symbol) {
-  const QString removed = symbol.toUpper();
+  const QString removed = normalizeForexSymbol(symbol);
   const QStringList current = watchlist();
   QStringList next;
   if (!current.isEmpty()) {
@@ -184,7 +185,7 @@ void ForexSession::removeQuote(const QString& symbol) {
   } else {
     // Every market was shown: the watchlist becomes every other market.
     for (const ForexMarket& m : markets_) {
-      if (m.symbol.toUpper() != removed) next.append(m.symbol.toUpper());
+      if (const QString key = normalizeForexSymbol(m.symbol); key != removed) next.append(key);
     }
   }
   setWatchlist(next);
@@ -196,7 +197,7 @@ QList<ForexMarket> ForexSession::quotesForDisplay() const {
   QList<ForexMarket> out;
   for (const ForexMarket& m : markets_) {
     if (!isActiveMarket(m)) continue;
-    if (!wanted.isEmpty() && !wanted.contains(m.symbol.toUpper())) continue;
+    if (!wanted.isEmpty() && !wanted.contains(normalizeForexSymbol(m.symbol))) continue;
     out.append(m);
   }
   return out;
@@ -208,13 +209,13 @@ QList<ForexMarket> ForexSession::quotesAvailableToAdd() const {
   const QSet<QString> held(list.begin(), list.end());
   QList<ForexMarket> out;
   for (const ForexMarket& m : markets_) {
-    if (isActiveMarket(m) && !held.contains(m.symbol.toUpper())) out.append(m);
+    if (isActiveMarket(m) && !held.contains(normalizeForexSymbol(m.symbol))) out.append(m);
   }
   return out;
 }
 
 void ForexSession::selectSymbol(const QString& symbol) {
-  const QString s = symbol.trimmed().toUpper();
+  const QString s = normalizeForexSymbol(symbol);
   if (s.isEmpty()) return;
   activeSymbol_ = s;
   prefs_->setString(kActiveSymbolKey, s);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/async/detached.h"
+#include "core/utils/symbol_text.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 
@@ -43,7 +44,7 @@ void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, 
                                                        std::optional<double> takeProfitPrice) {
   const QString type = orderType.toUpper();
   const QString sideUpper = side.toUpper();
-  const QString sym = symbol.trimmed().toUpper();
+  const QString sym = normalizeForexSymbol(symbol);
   const qint64 nowMs = clock_.nowMs();
   const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs);
   const Json& result = orderResult.is_object() ? orderResult : Json::object();

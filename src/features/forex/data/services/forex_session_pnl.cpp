@@ -102,7 +102,7 @@ double ForexSession::pnlForPosition(const ForexPosition& position, const std::op
   // A position is valued at the side of the book it would be closed against.
   const bool buy = position.side.toUpper() == u"BUY";
   double price = position.currentPrice.value_or(0.0);
-  if (tick) price = buy ? tick->bid.value_or(tick->price) : tick->ask.value_or(tick->price);
+  if (tick) price = buy ? tick->bidOrPrice() : tick->askOrPrice();
   if (!(price > 0)) return weakChecked(fallbackProfit(position));
 
   const double move = buy ? price - position.entryPrice : position.entryPrice - price;

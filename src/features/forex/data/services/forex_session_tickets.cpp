@@ -118,8 +118,37 @@ bool ForexSession::belongsToActiveAccount(const ForexPosition& position) const {
   return owner.isEmpty() || owner == activeAccount_->id || owner == activeAccount_->accountId;
 }
 
+namespace {
+
+// The held position with `id`, looked for at `hint` first: pushes list the held
+// positions in their order, so the index is built only when that guess misses.
+const ForexPosition* heldWithId(const QList<ForexPosition>& held, const QString& id, qsizetype hint,
+                                QHash<QString, qsizetype>& index) {
+  if (hint < held.size() && held[hint].id == id) return &held[hint];
+  if (index.isEmpty()) {
+    for (qsizetype i = 0; i < held.size(); ++i) index.insert(held[i].id, i);
+  }
+  const auto it = index.constFind(id);
+  return it == index.constEnd() ? nullptr : &held[*it];
+}
+
+}  // namespace
+
+bool ForexSession::pushChangesTickets(const QList<ForexPosition>& positions) const {
+  QHash<QString, qsizetype> index;
+  qsizetype hint = 0;
+  for (const ForexPosition& pushed : positions) {
+    if (!belongsToActiveAccount(pushed)) continue;
+    const ForexPosition* known = heldWithId(openPositions_, pushed.id, hint, index);
+    if (pushed.isLiveOpen() ? !known || !samePlacement(*known, pushed) : known != nullptr) return true;
+    if (known) hint = (known - openPositions_.constData()) + 1;
+  }
+  return false;
+}
+
 void ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions) {
-  if (positions.isEmpty()) return;
+  // Most pushes repeat what is held: they are told apart without copying anything.
+  if (positions.isEmpty() || !pushChangesTickets(positions)) return;
   InsertionOrderedMap<QString, ForexPosition> held;
   for (const ForexPosition& p : openPositions_) held.insert(p.id, p);
   bool changed = false;
@@ -138,7 +167,8 @@ void ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions)
   }
   if (!changed) return;
   openPositions_ = held.values();
-  publishTickets(true);
+  schedulePositionsCacheWrite();
+  publishTickets(false);
   runDetached(socket_->subscribePositions(idsOf(openPositions_)));
 }
 
@@ -151,7 +181,7 @@ void ForexSession::scheduleOrderEventRefresh() {
 QStringList ForexSession::priceSymbolsForPositions(const QList<ForexPosition>& positions) {
   OrderedTextSet out;
   for (const ForexPosition& p : positions) {
-    const QString symbol = p.symbol.trimmed().toUpper();
+    const QString symbol = normalizeForexSymbol(p.symbol);
     if (symbol.isEmpty()) continue;
     out.add(symbol);
     if (isSixAsciiLetters(symbol)) {

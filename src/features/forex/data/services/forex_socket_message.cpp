@@ -1,6 +1,10 @@
 #include "features/forex/data/services/forex_socket_message.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include "core/json/wire_limits.h"
+#include "features/forex/data/services/forex_price_frame_reader.h"
 
 namespace qv {
 
@@ -57,15 +61,46 @@ std::optional<ForexSocketMessage> decodeForexSocketMessage(const Json& message) 
   return std::nullopt;
 }
 
+std::optional<ForexSocketMessage> decodeForexSocketLenient(std::string_view utf8) {
+  if (utf8.size() > wire::kMaxSocketMessageBytes) return std::nullopt;
+  return decodeForexSocketMessage(json::parse(utf8));
+}
+
+std::optional<ForexSocketMessage> decodeForexSocketUtf8(std::string_view utf8) {
+  ForexPriceFrameRead read = readForexPriceFrame(utf8);
+  switch (read.outcome) {
+    case ForexPriceFrameRead::Outcome::tick:
+      return ForexSocketPrice{std::move(read.tick)};
+    case ForexPriceFrameRead::Outcome::refused:
+      return std::nullopt;
+    case ForexPriceFrameRead::Outcome::lenient:
+      break;
+  }
+  return decodeForexSocketLenient(utf8);
+}
+
 std::optional<ForexSocketMessage> decodeForexSocketText(const QString& text) {
-  return decodeForexSocketMessage(json::parse(text.toUtf8()));
+  // Small frames are encoded into one buffer kept per thread: no allocation per tick.
+  constexpr qsizetype kKeptBufferBytes = 64 * 1024;
+  thread_local QByteArray kept(kKeptBufferBytes, Qt::Uninitialized);
+  QStringEncoder encoder(QStringConverter::Utf8);
+  const qsizetype needed = encoder.requiredSpace(text.size());
+  QByteArray large;
+  char* start = kept.data();
+  if (needed > kept.size()) {
+    large.resize(needed);
+    start = large.data();
+  }
+  const char* end = encoder.appendToBuffer(start, text);
+  return decodeForexSocketUtf8(std::string_view(start, size_t(end - start)));
 }
 
 std::optional<ForexSocketMessage> decodeForexSocketBinary(const QByteArray& bytes) {
+  if (static_cast<size_t>(bytes.size()) > wire::kMaxSocketMessageBytes) return std::nullopt;
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   const QString checked = utf8(bytes);
   if (utf8.hasError()) return std::nullopt;
-  return decodeForexSocketMessage(json::parse(bytes));
+  return decodeForexSocketUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 QString forexSubscribeCommand(const QStringList& symbols) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string_view>
 #include <variant>
 
 #include "core/json/json_reader.h"
@@ -38,6 +39,11 @@ using ForexSocketMessage = std::variant<ForexSocketPrice, ForexSocketPositions, 
                                         ForexSocketOrderEvent, ForexSocketForceLogout>;
 
 std::optional<ForexSocketMessage> decodeForexSocketMessage(const Json& message);
+// A frame's UTF-8 bytes: price frames through the fast reader, every other frame
+// through the lenient one. Gives exactly what decodeForexSocketLenient gives.
+std::optional<ForexSocketMessage> decodeForexSocketUtf8(std::string_view utf8);
+// The lenient reader alone (nlohmann), for every frame.
+std::optional<ForexSocketMessage> decodeForexSocketLenient(std::string_view utf8);
 std::optional<ForexSocketMessage> decodeForexSocketText(const QString& text);
 // Binary frames carry the same JSON; invalid UTF-8 drops the frame.
 std::optional<ForexSocketMessage> decodeForexSocketBinary(const QByteArray& bytes);

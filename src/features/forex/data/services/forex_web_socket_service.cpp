@@ -13,6 +13,7 @@
 #include "core/constants/api_constants.h"
 #include "core/network/plain_http_client.h"
 #include "core/storage/secure_store.h"
+#include "core/utils/symbol_text.h"
 #include "features/forex/data/services/ticker_symbols.h"
 
 namespace qv {
@@ -83,7 +84,7 @@ QStringList ForexWebSocketService::mergePriceSubscriptions(const QStringList& re
                                                            const std::optional<QStringList>& allowedSymbols) {
   SymbolSet out;
   for (const QString& raw : allowedSymbols ? *allowedSymbols : requested) {
-    const QString symbol = raw.trimmed().toUpper();
+    const QString symbol = normalizeForexSymbol(raw);
     if (symbol.isEmpty() || symbol == QLatin1String("*") || symbol == QLatin1String("ALL")) continue;
     out.add(symbol);
   }
@@ -153,7 +154,7 @@ QCoro::Task<void> ForexWebSocketService::ensurePositionsSocket() {
 
 void ForexWebSocketService::seedCachedPrices(const QList<ForexPriceTick>& ticks) {
   for (const ForexPriceTick& tick : ticks) {
-    const QString key = tick.symbol.trimmed().toUpper();
+    const QString key = normalizeForexSymbol(tick.symbol);
     if (key.isEmpty()) continue;
     if (tick.price <= 0 && (!tick.bid || *tick.bid <= 0)) continue;
     if (!latestPrices_.contains(key)) storeLatestPrice(key, tick);
@@ -373,7 +374,7 @@ void ForexWebSocketService::dispatch(const std::optional<ForexSocketMessage>& me
 }
 
 void ForexWebSocketService::handlePrice(const ForexPriceTick& tick) {
-  const QString key = tick.symbol.trimmed().toUpper();
+  const QString key = normalizeForexSymbol(tick.symbol);
   if (!effective_.contains(key)) return;
   lastTickAtMs_.insert(key, clock_.nowMs());
   syncFallbackPoller();

@@ -2,28 +2,16 @@
 
 #include <cmath>
 
+#include "core/utils/symbol_text.h"
+
 namespace qv {
 
 namespace {
 
-QString normSym(const QString& text) {
-  QString s = text;
-  s.remove(QLatin1Char('/')).remove(QLatin1Char('-')).remove(QLatin1Char('_'));
-  return s.toUpper();
-}
-
-bool isSixLetterPair(const QString& s) {
-  if (s.size() != 6) return false;
-  for (QChar c : s) {
-    if (c < QLatin1Char('A') || c > QLatin1Char('Z')) return false;
-  }
-  return true;
-}
-
 // The quote currency of a six-letter pair.
 std::optional<QString> sixCharQuote(const QString& text) {
-  const QString s = normSym(text);
-  if (!isSixLetterPair(s)) return std::nullopt;
+  const QString s = normalizeForexSymbol(text);
+  if (!isSixAsciiLetters(s)) return std::nullopt;
   return s.right(3);
 }
 
@@ -44,7 +32,7 @@ std::optional<FxBidAskMid> fxCoerceBidAskMid(double bid, double ask, double pric
 }
 
 double fxMaxJumpRatioForSymbol(const QString& symbol) {
-  const QString s = normSym(symbol);
+  const QString s = normalizeForexSymbol(symbol);
   for (const char* metal : {"XAU", "XAG", "XPT", "XPD"}) {
     if (s.startsWith(QLatin1String(metal))) return 0.05;
   }
@@ -52,7 +40,7 @@ double fxMaxJumpRatioForSymbol(const QString& symbol) {
   static const QStringList kEmerging = {"TRY", "ZAR", "MXN", "INR", "HUF", "PLN", "CZK", "CNY", "HKD", "SGD", "BRL"};
   if (auto quote = sixCharQuote(s); quote && kEmerging.contains(*quote)) return 0.04;
   if (s.contains(QLatin1String("JPY"))) return 0.03;
-  if (isSixLetterPair(s)) return 0.025;
+  if (isSixAsciiLetters(s)) return 0.025;
   return 0.05;
 }
 
@@ -91,7 +79,7 @@ bool fxQuoteVisuallyRedundant(const FxLastQuote& last, double bid, double ask, d
 
 std::optional<ForexPriceTick> fxAcceptIncomingTick(QHash<QString, FxLastQuote>& lastQuotes, const ForexPriceTick& tick,
                                                    const Clock& clock) {
-  const QString key = tick.symbol.trimmed().toUpper();
+  const QString key = normalizeForexSymbol(tick.symbol);
   if (key.isEmpty()) return std::nullopt;
   const auto found = lastQuotes.constFind(key);
   const std::optional<FxLastQuote> last =

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/async/detached.h"
-#include "core/utils/frame_coalescer.h"
+#include "core/utils/symbol_text.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/utils/forex_price_digits.h"
@@ -11,34 +11,17 @@
 
 namespace qv {
 
-namespace {
-
-double bidOf(const ForexPriceTick& tick) {
-  return tick.bid.value_or(tick.price);
-}
-double askOf(const ForexPriceTick& tick) {
-  return tick.ask.value_or(tick.price);
-}
-
-QuoteMove moveBetween(double before, double now, QuoteMove kept) {
-  if (now == before) return kept;
-  return now > before ? QuoteMove::up : QuoteMove::down;
-}
-
-}  // namespace
-
 LiveQuoteBoard::LiveQuoteBoard(std::shared_ptr<ForexSession> session, std::shared_ptr<ForexWebSocketService> socket,
                                Clock& clock, QObject* parent)
     : QObject(parent) {
-  frame_ = new FrameCoalescer(
-      clock, [this] { refreshNow(); }, this);
   // The board needs both; with either missing the page shows its title only.
   if (!session || !socket) return;
   session_ = std::move(session);
   socket_ = std::move(socket);
+  prices_ = ForexPriceHub::of(*socket_, clock).subscribe(this, {});
+  connect(prices_, &ForexPriceSubscription::batch, this, &LiveQuoteBoard::onBatch);
   connect(session_.get(), &ForexSession::watchlistStream, this, [this] { followSymbols(); });
   connect(session_.get(), &ForexSession::marketsStream, this, [this] { followSymbols(); });
-  connect(socket_.get(), &ForexWebSocketService::pricesStream, this, &LiveQuoteBoard::onTick);
   followSymbols();
   refreshNow();
 }
@@ -50,15 +33,15 @@ bool LiveQuoteBoard::hasMarkets() const {
 }
 
 bool LiveQuoteBoard::isRefreshPending() const {
-  return frame_->isPending();
+  return prices_ && prices_->isPending();
 }
 
 void LiveQuoteBoard::refreshNow() {
-  frame_->cancel();
+  if (prices_) prices_->cancelBatch();
   QList<LiveQuoteRow> rows;
   rows.reserve(shown_.size());
   for (const ForexMarket& market : shown_) {
-    const auto quote = quotes_.constFind(market.symbol.toUpper());
+    const auto quote = quotes_.constFind(normalizeForexSymbol(market.symbol));
     if (quote == quotes_.cend()) {
       rows.append(rowFor(market, std::nullopt));
     } else {
@@ -81,8 +64,8 @@ LiveQuoteRow LiveQuoteBoard::rowFor(const ForexMarket& market, const std::option
     row.bid = row.ask = row.spread = kMt5Missing;
     return row;
   }
-  const double bid = bidOf(*tick);
-  const double ask = askOf(*tick);
+  const double bid = tick->bidOrPrice();
+  const double ask = tick->askOrPrice();
   // A price of 0 means the feed has none yet.
   row.bid = formatMt5Price(bid > 0 ? std::optional(bid) : std::nullopt, market.symbol, digits);
   row.ask = formatMt5Price(ask > 0 ? std::optional(ask) : std::nullopt, market.symbol, digits);
@@ -96,7 +79,7 @@ void LiveQuoteBoard::followSymbols() {
   QSet<QString> keys;
   QStringList symbols;
   for (const ForexMarket& market : shown_) {
-    const QString key = market.symbol.toUpper();
+    const QString key = normalizeForexSymbol(market.symbol);
     if (keys.contains(key)) continue;
     keys.insert(key);
     symbols.append(key);
@@ -108,29 +91,17 @@ void LiveQuoteBoard::followSymbols() {
   for (const QString& key : symbols) {
     if (quotes_.contains(key)) continue;
     const auto seeded = latest.constFind(key);
-    if (seeded != latest.cend()) record(*seeded);
+    if (seeded != latest.cend()) quotes_.insert(key, ForexPriceChange{.tick = *seeded});
   }
-  shownKeys_ = std::move(keys);
+  prices_->setSymbols(symbols);
   if (!symbols.isEmpty()) runDetached(socket_->subscribePrices(symbols));
-  frame_->request();
+  prices_->requestBatch();
 }
 
-void LiveQuoteBoard::onTick(const ForexPriceTick& tick) {
-  if (!shownKeys_.contains(tick.symbol.toUpper())) return;
-  record(tick);
-  frame_->request();
-}
-
-void LiveQuoteBoard::record(const ForexPriceTick& tick) {
-  const QString key = tick.symbol.toUpper();
-  auto existing = quotes_.find(key);
-  if (existing == quotes_.end()) {
-    quotes_.insert(key, Quote{.tick = tick});
-    return;
-  }
-  existing->bidMove = moveBetween(bidOf(existing->tick), bidOf(tick), existing->bidMove);
-  existing->askMove = moveBetween(askOf(existing->tick), askOf(tick), existing->askMove);
-  existing->tick = tick;
+void LiveQuoteBoard::onBatch(const QList<ForexPriceChange>& changes) {
+  // The hub keeps each side's last move across the ticks of the frame.
+  for (const ForexPriceChange& change : changes) quotes_.insert(change.tick.symbol, change);
+  refreshNow();
 }
 
 }  // namespace qv

@@ -1,13 +1,12 @@
 #pragma once
 // The quotes tab's live board: the symbols the trader watches (the watchlist, or
 // every active market while it is empty) with the latest tick of each and the
-// direction of its last move. A tick only updates the board's map; the rows are
-// worked out again at most once per frame, however many ticks arrive.
+// direction of its last move. Ticks reach it through the forex price hub, at most
+// one batch per frame with only the board's symbols, however many ticks arrive.
 
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -15,14 +14,12 @@
 #include "core/time/clock.h"
 #include "features/forex/data/models/forex_market.h"
 #include "features/forex/data/models/forex_price_tick.h"
+#include "features/forex/presentation/services/forex_price_hub.h"
 
 namespace qv {
 
 class ForexSession;
 class ForexWebSocketService;
-class FrameCoalescer;
-
-enum class QuoteMove { none, up, down };
 
 struct LiveQuoteRow {
   QString symbol;
@@ -62,22 +59,14 @@ class LiveQuoteBoard : public QObject {
   void refreshed();
 
  private:
-  struct Quote {
-    ForexPriceTick tick;
-    QuoteMove bidMove = QuoteMove::none;
-    QuoteMove askMove = QuoteMove::none;
-  };
-
   void followSymbols();
-  void onTick(const ForexPriceTick& tick);
-  void record(const ForexPriceTick& tick);
+  void onBatch(const QList<ForexPriceChange>& changes);
 
   std::shared_ptr<ForexSession> session_;
   std::shared_ptr<ForexWebSocketService> socket_;
-  FrameCoalescer* frame_;
+  ForexPriceSubscription* prices_ = nullptr;  // the shown symbols
   QList<ForexMarket> shown_;
-  QSet<QString> shownKeys_;  // upper case
-  QHash<QString, Quote> quotes_;
+  QHash<QString, ForexPriceChange> quotes_;  // by normalised symbol
   QList<LiveQuoteRow> rows_;
   int refreshes_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <cmath>
 
+#include "core/utils/symbol_text.h"
+
 namespace qv {
 
 namespace {
@@ -50,9 +52,9 @@ std::optional<QString> forexTradeDisabledReason(const std::optional<ForexAccount
                                                 const ForexOrderIntent& order, const Clock& clock) {
   bool symbolEnabled = !symbolListApplies;
   if (!symbolEnabled) {
-    const QString wanted = symbol.toUpper();
+    const QString wanted = normalizeForexSymbol(symbol);
     for (const QString& allowed : allowedSymbols) {
-      if (allowed.toUpper() == wanted) {
+      if (normalizeForexSymbol(allowed) == wanted) {
         symbolEnabled = true;
         break;
       }

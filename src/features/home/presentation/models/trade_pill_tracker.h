@@ -1,24 +1,22 @@
 #pragma once
 // Keeps the bottom bar's trade pill current: a new position list, a change of the
 // active account, or a tick of a symbol with an open position asks for a rebuild;
-// requests are merged into at most one rebuild per frame, and the total is worked
-// out only then. Ticks of other symbols cost one set lookup.
+// the forex price hub merges them into at most one rebuild per frame, and the
+// total is worked out only then. Ticks of other symbols never reach the tracker.
 
 #include <QObject>
-#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/time/clock.h"
 #include "features/forex/data/models/forex_position.h"
-#include "features/forex/data/models/forex_price_tick.h"
 
 namespace qv {
 
 class ForexSession;
 class ForexWebSocketService;
-class FrameCoalescer;
+class ForexPriceSubscription;
 
 class TradePillTracker : public QObject {
   Q_OBJECT
@@ -44,14 +42,12 @@ class TradePillTracker : public QObject {
  private:
   void requestRebuild();
   void followSymbols(const QList<ForexPosition>& positions);
-  void onTick(const ForexPriceTick& tick);
 
   std::shared_ptr<ForexSession> session_;
   std::shared_ptr<ForexWebSocketService> socket_;
   Clock& clock_;
   std::function<bool()> isShown_;
-  FrameCoalescer* frame_;
-  QSet<QString> openSymbols_;  // upper case
+  ForexPriceSubscription* prices_ = nullptr;  // the open positions' symbols
   std::optional<double> total_;
   int rebuilds_ = 0;
 };

@@ -1,9 +1,5 @@
 #include "features/home/presentation/utils/trade_pnl.h"
 
-#include "core/utils/forex_market_hours.h"
-#include "features/forex/data/services/forex_session.h"
-#include "features/forex/data/services/forex_web_socket_service.h"
-
 namespace qv {
 
 namespace {
@@ -16,42 +12,7 @@ QColor withOpacity(QColor c, double opacity) {
   return c;
 }
 
-std::optional<ForexPriceTick> pillTick(const QHash<QString, ForexPriceTick>& latest, const QString& symbol,
-                                       const Clock& clock) {
-  auto it = latest.constFind(symbol);
-  if (it == latest.constEnd()) it = latest.constFind(symbol.trimmed().toUpper());
-  if (it == latest.constEnd()) return std::nullopt;
-  // Weekend ticks of FX pairs are not trusted; the position's own figures count then.
-  if (!ForexMarketHours::isCryptoSymbol(symbol) && ForexMarketHours::isFxPairSymbol(symbol) &&
-      !ForexMarketHours::isForexLikelyOpenUtc(clock)) {
-    return std::nullopt;
-  }
-  return *it;
-}
-
 }  // namespace
-
-QList<ForexPosition> positionsOfAccount(const QList<ForexPosition>& positions,
-                                        const std::optional<ForexAccount>& active) {
-  if (!active) return positions;
-  QList<ForexPosition> kept;
-  for (const ForexPosition& p : positions) {
-    const bool hasAccount = p.accountId && !p.accountId->isEmpty();
-    if (!hasAccount || *p.accountId == active->id || *p.accountId == active->accountId) kept.append(p);
-  }
-  return kept;
-}
-
-std::optional<double> activeFloatingPnl(const ForexSession* session, const ForexWebSocketService* socket,
-                                        const Clock& clock) {
-  if (!session) return std::nullopt;
-  const QList<ForexPosition> positions = positionsOfAccount(session->openPositions(), session->activeAccount());
-  if (positions.isEmpty()) return std::nullopt;
-  const QHash<QString, ForexPriceTick> latest = socket ? socket->latestPrices() : QHash<QString, ForexPriceTick>();
-  double total = 0;
-  for (const ForexPosition& p : positions) total += session->pnlForPosition(p, pillTick(latest, p.symbol, clock));
-  return total;
-}
 
 PnlPillColors pnlPillColors(double total, bool dark) {
   if (total >= 0) return {kBlue, dark ? withOpacity(kBlue, 0.18) : QColor(0xE8F0FE)};

@@ -1,30 +1,14 @@
 #pragma once
-// The floating profit and loss of the active forex account that the bottom bar's
-// trade pill shows, and the pill's fixed colours.
+// The colours of the bottom bar's trade pill and of the bar itself. The pill's
+// figure is the forex feature's (activeFloatingPnl in forex_live_values.h).
 
 #include <QColor>
 #include <QList>
 #include <optional>
 
-#include "core/time/clock.h"
-#include "features/forex/data/models/forex_account.h"
-#include "features/forex/data/models/forex_position.h"
+#include "features/forex/presentation/utils/forex_live_values.h"
 
 namespace qv {
-
-class ForexSession;
-class ForexWebSocketService;
-
-// Positions of the active account; without one, all. A position without an
-// account id belongs to every account.
-QList<ForexPosition> positionsOfAccount(const QList<ForexPosition>& positions,
-                                        const std::optional<ForexAccount>& active);
-
-// The sum of the session's live profit over the active account's positions; none
-// without a session or without such positions. FX pairs are valued without their
-// last tick while the FX market is likely closed.
-std::optional<double> activeFloatingPnl(const ForexSession* session, const ForexWebSocketService* socket,
-                                        const Clock& clock);
 
 struct PnlPillColors {
   QColor text;
