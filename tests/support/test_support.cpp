@@ -6,9 +6,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <clocale>
+#include <ctime>
 
 namespace qv::test {
 
@@ -26,6 +29,15 @@ QString saveScreen(QWidget* widget, const QString& name) {
   const QString path = screensDir() + QLatin1Char('/') + name + QStringLiteral(".png");
   widget->grab().save(path, "PNG");
   return path;
+}
+
+void useTerminalTestSettings() {
+  qputenv("TZ", "UTC");
+  tzset();
+  std::setlocale(LC_ALL, "C");
+  QLocale::setDefault(QLocale::c());
+  qputenv("QT_SCALE_FACTOR", "1");
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 }
 
 static QTemporaryDir& tempDir() {

@@ -77,6 +77,11 @@ void type(QLineEdit* field, const QString& text);
 // Spins the event loop until `condition` holds or `timeoutMs` passes.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
+// The settings of the terminal's screen tests, so captures and texts do not
+// depend on the machine: UTC, the C locale and a scale factor of 1. Call it
+// before the application object exists.
+void useTerminalTestSettings();
+
 // Runs several QTest classes in one program.
 template <class T>
 int runOne(int argc, char** argv) {
@@ -101,6 +106,14 @@ int runAll(int argc, char** argv) {
 
 #define QV_TEST_MAIN_GUI(...)                         \
   int main(int argc, char** argv) {                   \
+    QApplication app(argc, argv);                     \
+    return qv::test::runAll<__VA_ARGS__>(argc, argv); \
+  }
+
+// A GUI test program of terminal screens (see useTerminalTestSettings).
+#define QV_TEST_MAIN_TERMINAL(...)                    \
+  int main(int argc, char** argv) {                   \
+    qv::test::useTerminalTestSettings();              \
     QApplication app(argc, argv);                     \
     return qv::test::runAll<__VA_ARGS__>(argc, argv); \
   }

@@ -15,7 +15,7 @@ struct LoadedFamily {
 LoadedFamily load() {
   LoadedFamily result;
 #ifdef QV_BUNDLED_INTER
-  for (const char* face : {"Regular", "Medium", "SemiBold", "Bold"}) {
+  for (const char* face : {"Regular", "Medium", "SemiBold", "Bold", "ExtraBold"}) {
     const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Inter-%1.otf").arg(face));
     if (id >= 0 && result.family.isEmpty()) {
       const QStringList families = QFontDatabase::applicationFontFamilies(id);

@@ -40,6 +40,8 @@ const QHash<QString, QString>& sources() {
       {"person", R"(<circle cx="12" cy="8" r="4" fill="C"/><path d="M4 20c0-4 3.6-6 8-6s8 2 8 6z" fill="C"/>)"},
       {"person_outline",
        R"(<circle cx="12" cy="8" r="3.5" stroke="C" stroke-width="2" fill="none"/><path d="M4.5 20c0-3.6 3.4-5.5 7.5-5.5s7.5 1.9 7.5 5.5" stroke="C" stroke-width="2" stroke-linecap="round" fill="none"/>)"},
+      {"more_horiz",
+       R"(<circle cx="5.5" cy="12" r="1.8" fill="C"/><circle cx="12" cy="12" r="1.8" fill="C"/><circle cx="18.5" cy="12" r="1.8" fill="C"/>)"},
       {"circle", R"(<circle cx="12" cy="12" r="9" fill="C"/>)"},
       {"circle_outlined", R"(<circle cx="12" cy="12" r="8.5" stroke="C" stroke-width="2" fill="none"/>)"},
   };

@@ -1,7 +1,7 @@
 #pragma once
 // The app's small built-in icon set, drawn in any colour and size. Names:
 // add, close, check, check_circle, info, warning, error_outline, inbox, search,
-// swap_vert, candlestick, candlestick_outlined, timeline, history, person,
+// swap_vert, more_horiz, candlestick, candlestick_outlined, timeline, history, person,
 // person_outline, circle, circle_outlined.
 
 #include <QColor>

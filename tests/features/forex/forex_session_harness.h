@@ -42,6 +42,59 @@ inline Json position(const char* id, const char* symbol, const char* accountId =
               {"lots", lots}, {"entryPrice", entry},    {"status", "OPEN"}};
 }
 
+// The scripted terminal of the screen tests: a LIVE and a DEMO account, five
+// markets with their precisions, two open positions and a pending order on the
+// LIVE account.
+inline const QString kLiveId = QStringLiteral("live-1");
+inline const QString kLiveLogin = QStringLiteral("12345678");
+inline const QString kDemoId = QStringLiteral("demo-1");
+inline const QString kDemoLogin = QStringLiteral("87654321");
+// Tuesday 15 December 2026, 12:00 UTC: the FX week is open.
+inline constexpr qint64 kWeekdayMs = 1'797'336'000'000LL;
+// Saturday 12 December 2026, 12:00 UTC: the FX weekend.
+inline constexpr qint64 kSaturdayMs = 1'797'076'800'000LL;
+
+inline Json terminalMarket(const char* symbol, int precision, const char* category) {
+  Json m = market(symbol, "ACTIVE", category);
+  m["precision"] = precision;
+  m["minLot"] = 0.01;
+  m["lotStep"] = 0.01;
+  m["maxLot"] = 100;
+  return m;
+}
+
+inline Json terminalMarkets() {
+  return Json::array({terminalMarket("EURUSD", 5, "forex"), terminalMarket("USDJPY", 3, "forex"),
+                      terminalMarket("EURJPY", 3, "forex"), terminalMarket("XAUUSD", 2, "metals"),
+                      terminalMarket("BTCUSD", 2, "crypto")});
+}
+
+inline Json terminalPositions() {
+  Json buy = position("7f3a91", "EURUSD", "live-1", 1.0845, 0.1);
+  buy["currentPrice"] = 1.08612;
+  buy["profit"] = 16.2;
+  buy["openedAt"] = "2026-12-15T09:41:12Z";
+  Json sell = position("7f3a92", "XAUUSD", "live-1", 2031.45, 0.05);
+  sell["side"] = "SELL";
+  sell["currentPrice"] = 2038.9;
+  sell["profit"] = -37.25;
+  sell["stopLossPrice"] = 2045.0;
+  sell["openedAt"] = "2026-12-15T10:02:40Z";
+  return Json::array({buy, sell});
+}
+
+inline Json terminalOrders() {
+  return Json::array({Json{{"id", "9c02"},
+                           {"accountId", "live-1"},
+                           {"symbol", "USDJPY"},
+                           {"side", "BUY"},
+                           {"type", "LIMIT"},
+                           {"lots", 0.2},
+                           {"price", 149.5},
+                           {"status", "PENDING"},
+                           {"createdAt", "2026-12-15T08:15:00Z"}}});
+}
+
 // Records every value a signal of the session carries.
 template <class T, class Signal>
 std::shared_ptr<QList<T>> record(ForexSession& session, Signal signal) {
@@ -126,6 +179,48 @@ struct ForexSessionHarness {
   }
 
   ForexSession& s() { return *session; }
+
+  // Scripts the terminal (see terminalMarkets) with the clock on a weekday, or
+  // on a Saturday, when the backend reports the FX and metal markets closed.
+  void scriptTerminal(bool weekend = false) {
+    clock.setNow(weekend ? kSaturdayMs : kWeekdayMs);
+    Json live = account("live-1", "12345678", "LIVE");
+    live["balance"] = 10250;
+    live["equity"] = 10262.45;
+    live["leverage"] = 100;
+    Json demo = account("demo-1", "87654321", "DEMO");
+    demo["balance"] = 100000;
+    accounts = Json::array({demo, live});  // the session puts LIVE first
+    marketsByAccount.insert(kLiveId, terminalMarkets());
+    marketsByAccount.insert(kDemoId, terminalMarkets());
+    positionsByAccount.insert(kLiveId, terminalPositions());
+    ordersByAccount.insert(kLiveId, terminalOrders());
+    statusReply = [weekend](const backend::RecordedRequest& r) {
+      const bool open = !weekend || r.query.queryItemValue("category") == u"crypto";
+      return backend::Reply::json(Json{{"data", Json{{"isOpen", open}, {"timezone", "UTC"}}}});
+    };
+  }
+
+  // The scripted terminal running: the LIVE account active, its markets, their
+  // statuses and its tickets loaded, the socket open.
+  void startTerminal(bool weekend = false) {
+    scriptTerminal(weekend);
+    startWithAccount();
+    waitUntil([&] {
+      return session->markets().size() == 5 && session->openPositions().size() == 2 &&
+             session->pendingOrders().size() == 1 && session->marketStatusFor(QStringLiteral("BTCUSD")).has_value();
+    });
+    settle();
+  }
+
+  // Pushes a balance of the account with the login `login` and waits until the session has it.
+  bool pushBalance(const QString& login, double balance, double equity, double margin = 0) {
+    QSignalSpy balances(session.get(), &ForexSession::allBalancesStream);
+    push(Json{{"type", "account_balance_update"},
+              {"accountId", json::toStd(login)},
+              {"data", Json{{"balance", balance}, {"equity", equity}, {"margin", margin}}}});
+    return waitUntil([&] { return !balances.isEmpty(); });
+  }
 
   // Requests to `path` whose query has accountId=`id`.
   int countFor(const QString& path, const QString& id) {

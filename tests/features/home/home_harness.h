@@ -82,6 +82,7 @@ struct HomeHarness {
     registry.registerLazySingleton<ProfileService>([this] { return profileService; });
     registry.registerLazySingleton<ForexSession>([this] { return borrowed(fx.session.get()); });
     registry.registerLazySingleton<ForexWebSocketService>([this] { return fx.socket; });
+    registry.registerLazySingleton<ForexService>([this] { return fx.service; });
     window.resize(1000, 760);
   }
 

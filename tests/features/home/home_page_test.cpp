@@ -9,8 +9,10 @@
 
 #include "core/services/app_update_service.h"
 #include "core/services/tab_activity.h"
+#include "core/utils/frame_coalescer.h"
 #include "core/widgets/loading_widget.h"
 #include "core/widgets/themed_label.h"
+#include "features/forex/presentation/models/live_quote_board.h"
 #include "features/forex/presentation/pages/forex_chart_page.h"
 #include "features/forex/presentation/pages/forex_quotes_page.h"
 #include "features/home/home_harness.h"
@@ -356,4 +358,29 @@ void HomePageTest::registryConstructorUsesTheRegistry() {
   QVERIFY(h.fx.server.waitForRequests(1, 5000, AppUpdateService::kManifestPath));
   h.fx.push(Json{{"type", "force_logout"}, {"reason", "gone"}});
   QVERIFY(test::waitUntil([&] { return h.snack() == QStringLiteral("Session ended: gone"); }));
+}
+
+void HomePageTest::shellHandsItsServicesToTheQuotesPage() {
+  HomeHarness h;
+  h.fx.scriptTerminal();
+  h.signIn();
+  h.fx.startTerminal();
+  // Nothing in the process-wide registry: whatever the page shows came from the shell.
+  ServiceRegistry::instance().reset();
+  const HomeDependencies deps = h.dependencies();
+  QCOMPARE(deps.service, h.fx.service);
+  QCOMPARE(deps.socket, h.fx.socket);
+  QCOMPARE(deps.session.get(), h.fx.session.get());
+
+  h.open(1000);
+  QVERIFY(h.ready());
+  auto* quotes = qobject_cast<ForexQuotesPage*>(h.home->pageFor("quotes"));
+  QVERIFY(quotes && quotes->board());
+  QStringList symbols;
+  for (const LiveQuoteRow& row : quotes->board()->rows()) symbols << row.symbol;
+  QCOMPARE(symbols, QStringList({"EURUSD", "USDJPY", "EURJPY", "XAUUSD", "BTCUSD"}));
+  // A tick pushed to the harness's socket reaches the page.
+  QVERIFY(h.fx.pushPrice("USDJPY", 150.112, 150.125));
+  h.fx.clock.advance(FrameCoalescer::kFrameMs);
+  QCOMPARE(quotes->board()->rows()[1].bid, QStringLiteral("150.112"));
 }

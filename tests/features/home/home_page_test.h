@@ -22,4 +22,5 @@ class HomePageTest : public QObject {
   void resumeRefreshesTickets();
   void updateCheckRunsOnceAfterTheFirstFrame();
   void registryConstructorUsesTheRegistry();
+  void shellHandsItsServicesToTheQuotesPage();
 };

@@ -3,4 +3,4 @@
 #include "features/home/trade_pill_test.h"
 #include "support/test_support.h"
 
-QV_TEST_MAIN_GUI(HomeRulesTest, TradePillTest, HomePageTest)
+QV_TEST_MAIN_TERMINAL(HomeRulesTest, TradePillTest, HomePageTest)

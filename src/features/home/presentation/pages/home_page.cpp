@@ -16,6 +16,7 @@
 #include "core/widgets/nearest_ancestor.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/presentation/auth_bloc.h"
+#include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/pages/forex_chart_page.h"
@@ -82,6 +83,7 @@ HomeDependencies HomeDependencies::fromRegistry(ServiceRegistry& r) {
   deps.profileService = r.get<ProfileService>();
   deps.session = r.getIfRegistered<ForexSession>();
   deps.socket = r.getIfRegistered<ForexWebSocketService>();
+  deps.service = r.getIfRegistered<ForexService>();
   return deps;
 }
 

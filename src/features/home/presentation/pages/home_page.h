@@ -20,6 +20,7 @@ namespace qv {
 
 class AuthBloc;
 class CustomBottomNavBar;
+class ForexService;
 class ForexSession;
 class ForexWebSocketService;
 class HomeNavigationRail;
@@ -38,6 +39,7 @@ struct HomeDependencies {
   std::shared_ptr<ProfileService> profileService;
   std::shared_ptr<ForexSession> session;
   std::shared_ptr<ForexWebSocketService> socket;
+  std::shared_ptr<ForexService> service;
   Clock* clock = &Clock::system();
   // Runs once after the first frame while the shell shows; none: AppUpdateService::maybePrompt.
   std::function<void(QWidget*)> updatePrompt;
