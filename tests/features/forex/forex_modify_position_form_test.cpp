@@ -11,7 +11,7 @@ namespace {
 using OptInt = std::optional<int>;
 using OptDouble = std::optional<double>;
 
-ForexPosition position(const QString& symbol, double entry, OptDouble current) {
+ForexPosition positionAt(const QString& symbol, double entry, OptDouble current) {
   ForexPosition p;
   p.id = QStringLiteral("1a2b3c");
   p.symbol = symbol;
@@ -39,7 +39,7 @@ void ForexModifyPositionFormTest::pipFollowsTheDigits() {
   QFETCH(OptInt, precision);
   QFETCH(int, digits);
   QFETCH(double, pip);
-  ForexModifyPositionForm form(position(symbol, 1, std::nullopt), precision);
+  ForexModifyPositionForm form(positionAt(symbol, 1, std::nullopt), precision);
   QCOMPARE(form.digits(), digits);
   QCOMPARE(form.pip(), pip);
 }
@@ -68,12 +68,12 @@ void ForexModifyPositionFormTest::stepping() {
   QFETCH(QString, text);
   QFETCH(int, steps);
   QFETCH(QString, result);
-  ForexModifyPositionForm form(position(symbol, 1.1, current), std::nullopt);
+  ForexModifyPositionForm form(positionAt(symbol, 1.1, current), std::nullopt);
   QCOMPARE(form.stepped(text, steps), result);
 }
 
 void ForexModifyPositionFormTest::startingTexts() {
-  ForexPosition p = position("EURUSD", 1.1, 1.2);
+  ForexPosition p = positionAt("EURUSD", 1.1, 1.2);
   p.stopLossPrice = 1.05;
   p.takeProfitPrice = 0;
   ForexModifyPositionForm form(p, std::nullopt);
@@ -133,7 +133,7 @@ void ForexModifyPositionFormTest::submitKeepsTyposAsErrors() {
 }
 
 void ForexModifyPositionFormTest::headerTexts() {
-  ForexPosition p = position("EURUSD", 1.08412, 1.08512);
+  ForexPosition p = positionAt("EURUSD", 1.08412, 1.08512);
   p.side = QStringLiteral("SELL");
   p.id = QStringLiteral("ff");
   p.profit = -12.5;

@@ -19,8 +19,8 @@ using namespace qv;
 
 namespace {
 
-const QColor kBlue = QColor::fromRgba(Mt5Colors::kBuyBlue);
-const QColor kRed = QColor::fromRgba(Mt5Colors::kSellRed);
+const QColor kGalleryBlue = QColor::fromRgba(Mt5Colors::kBuyBlue);
+const QColor kGalleryRed = QColor::fromRgba(Mt5Colors::kSellRed);
 
 QDateTime at(int day, int hour, int minute) {
   return QDateTime(QDate(2026, 12, day), QTime(hour, minute, 12), Qt::LocalTime);
@@ -70,9 +70,11 @@ QWidget* priceSheet() {
                                     &GlobalThemeExtensions::bodyM),
                     row, 0);
     const bool up = row % 2 == 1;
-    grid->addWidget(new Mt5PriceText(cut.price, cut.digits, up ? kBlue : kRed, Mt5PriceSizes::quotesRow()), row, 1);
-    grid->addWidget(new Mt5PriceText(cut.price, cut.digits, up ? kRed : kBlue, Mt5PriceSizes::orderTicket()), row, 2);
-    grid->addWidget(panel(up ? kBlue : kRed, cut.price, cut.digits), row, 3);
+    grid->addWidget(
+        new Mt5PriceText(cut.price, cut.digits, up ? kGalleryBlue : kGalleryRed, Mt5PriceSizes::quotesRow()), row, 1);
+    grid->addWidget(
+        new Mt5PriceText(cut.price, cut.digits, up ? kGalleryRed : kGalleryBlue, Mt5PriceSizes::orderTicket()), row, 2);
+    grid->addWidget(panel(up ? kGalleryBlue : kGalleryRed, cut.price, cut.digits), row, 3);
     ++row;
   }
   grid->setColumnStretch(0, 1);
@@ -130,7 +132,7 @@ QWidget* rowSheet() {
   figures->addWidget(new Mt5DottedSummaryRow("Margin:", "216.90"));
   figures->addWidget(new Mt5DottedSummaryRow("Free margin:", "10 045.55"));
   figures->addWidget(new Mt5DottedSummaryRow("Margin level (%):", "4 731.42"));
-  figures->addWidget(new Mt5DottedSummaryRow("Profit:", "-37.55", kRed));
+  figures->addWidget(new Mt5DottedSummaryRow("Profit:", "-37.55", kGalleryRed));
   column->addWidget(summary);
 
   column->addWidget(new SectionBand("Positions", [] {}));
