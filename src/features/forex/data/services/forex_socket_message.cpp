@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include "core/json/wire_reader.h"
+
 namespace qv {
 
 namespace {
@@ -57,15 +59,26 @@ std::optional<ForexSocketMessage> decodeForexSocketMessage(const Json& message) 
   return std::nullopt;
 }
 
+namespace {
+
+// Messages over the socket cap, or nested too deeply, are dropped unread.
+std::optional<ForexSocketMessage> decodeCapped(const QByteArray& bytes) {
+  const std::string_view body(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  if (wire::check(body, wire::kMaxSocketMessageBytes) != wire::Refusal::none) return std::nullopt;
+  return decodeForexSocketMessage(json::parse(body));
+}
+
+}  // namespace
+
 std::optional<ForexSocketMessage> decodeForexSocketText(const QString& text) {
-  return decodeForexSocketMessage(json::parse(text.toUtf8()));
+  return decodeCapped(text.toUtf8());
 }
 
 std::optional<ForexSocketMessage> decodeForexSocketBinary(const QByteArray& bytes) {
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   const QString checked = utf8(bytes);
   if (utf8.hasError()) return std::nullopt;
-  return decodeForexSocketMessage(json::parse(bytes));
+  return decodeCapped(bytes);
 }
 
 QString forexSubscribeCommand(const QStringList& symbols) {
