@@ -6,6 +6,8 @@
 #include "core/json/wire_limits.h"
 #include "features/forex/data/services/forex_price_frame_reader.h"
 
+#include "core/json/wire_reader.h"
+
 namespace qv {
 
 namespace {
@@ -62,7 +64,8 @@ std::optional<ForexSocketMessage> decodeForexSocketMessage(const Json& message) 
 }
 
 std::optional<ForexSocketMessage> decodeForexSocketLenient(std::string_view utf8) {
-  if (utf8.size() > wire::kMaxSocketMessageBytes) return std::nullopt;
+  // Messages over the socket cap, or nested too deeply, are dropped unread.
+  if (wire::check(utf8, wire::kMaxSocketMessageBytes) != wire::Refusal::none) return std::nullopt;
   return decodeForexSocketMessage(json::parse(utf8));
 }
 
