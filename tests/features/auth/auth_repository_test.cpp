@@ -11,6 +11,7 @@
 #include "core/storage/in_memory_preferences_store.h"
 #include "features/auth/auth_fixtures.h"
 #include "features/auth/auth_paths.h"
+#include "features/auth/auth_registrations.h"
 #include "features/auth/backend_fixture.h"
 #include "features/auth/data/datasources/auth_local_data_source_impl.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
@@ -21,7 +22,6 @@
 #include "features/auth/domain/usecases/login_with_google_usecase.h"
 #include "features/auth/domain/usecases/logout_usecase.h"
 #include "features/auth/domain/usecases/register_usecase.h"
-#include "injection/auth_registrations.h"
 #include "injection/service_registry.h"
 #include "support/hostile_input.h"
 
@@ -384,7 +384,7 @@ void AuthRegistrationTest::registersLazySingles() {
   r.registerEagerSingleton<PreferencesStore>([] { return std::make_shared<InMemoryPreferencesStore>(); });
   r.registerEagerSingleton<SecureStore>([&] { return backend.secure; });
   r.registerEagerSingleton<ApiClient>([&] { return backend.api; });
-  registerAuthFeature(r);
+  registerAuth(r);
   const auto repository = r.get<AuthRepository>();
   QVERIFY(dynamic_cast<AuthRepositoryImpl*>(repository.get()));
   QCOMPARE(r.get<AuthRepository>(), repository);

@@ -14,7 +14,7 @@
 #include "core/time/clock.h"
 #include "features/forex/data/services/forex_bulk_close.h"
 #include "features/forex/data/services/forex_service.h"
-#include "injection/forex_registrations.h"
+#include "features/forex/forex_registrations.h"
 #include "injection/service_registry.h"
 #include "support/hostile_input.h"
 #include "support/test_support.h"

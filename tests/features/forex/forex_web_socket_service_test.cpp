@@ -3,8 +3,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "features/forex/forex_registrations.h"
 #include "features/forex/forex_socket_harness.h"
-#include "injection/forex_socket_registration.h"
+#include "injection/service_registry.h"
 #include "support/hostile_input.h"
 
 using namespace qv;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/home_dependencies.h"
 #include "core/network/network_info.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/auth_fixtures.h"
@@ -98,7 +99,7 @@ struct HomeHarness {
   }
 
   HomeDependencies dependencies() {
-    HomeDependencies deps = HomeDependencies::fromRegistry(registry);
+    HomeDependencies deps = homeDependenciesFrom(registry);
     deps.clock = &fx.clock;
     deps.updatePrompt = [this](QWidget*) { ++updatePrompts; };
     return deps;

@@ -1,4 +1,4 @@
-#include "injection/auth_registrations.h"
+#include "features/auth/auth_registrations.h"
 
 #include "core/network/api_client.h"
 #include "core/storage/preferences_store.h"
@@ -14,7 +14,7 @@
 #include "features/auth/domain/usecases/logout_usecase.h"
 #include "features/auth/domain/usecases/register_usecase.h"
 #include "features/auth/presentation/auth_bloc.h"
-#include "features/profile/presentation/profile_service.h"
+#include "injection/service_registry.h"
 
 namespace qv {
 
@@ -27,7 +27,7 @@ void registerAuthUseCase(ServiceRegistry& r) {
 
 }  // namespace
 
-void registerAuthFeature(ServiceRegistry& r) {
+void registerAuth(ServiceRegistry& r, ProfileFetcherLookup profileFetcher) {
   r.registerLazySingleton<AuthLocalDataSource>(
       [&r] { return std::make_shared<AuthLocalDataSourceImpl>(r.get<SecureStore>(), r.get<PreferencesStore>()); });
   r.registerLazySingleton<AuthRemoteDataSource>(
@@ -46,10 +46,10 @@ void registerAuthFeature(ServiceRegistry& r) {
     return std::make_shared<LoginWithGoogleUseCase>();
   });
   if (!r.isRegistered<AuthBloc>()) {
-    r.registerLazySingleton<AuthBloc>([&r] {
-      auto bloc = makeStateHolder<AuthBloc>(r.get<LoginUseCase>(), r.get<RegisterUseCase>(), r.get<LogoutUseCase>(),
-                                            r.get<GetCachedUserUseCase>(), r.get<CheckAuthStatusUseCase>(),
-                                            r.get<ForgotPasswordUseCase>(), r.get<ProfileService>());
+    r.registerLazySingleton<AuthBloc>([&r, profileFetcher = std::move(profileFetcher)] {
+      auto bloc = makeStateHolder<AuthBloc>(
+          r.get<LoginUseCase>(), r.get<RegisterUseCase>(), r.get<LogoutUseCase>(), r.get<GetCachedUserUseCase>(),
+          r.get<CheckAuthStatusUseCase>(), r.get<ForgotPasswordUseCase>(), profileFetcher ? profileFetcher() : nullptr);
       r.get<LoginWithGoogleUseCase>();
       return bloc;
     });

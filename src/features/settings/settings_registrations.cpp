@@ -1,8 +1,7 @@
-#include "injection/settings_registrations.h"
+#include "features/settings/settings_registrations.h"
 
 #include "core/network/api_client.h"
 #include "core/network/network_info.h"
-#include "core/services/maintenance_service.h"
 #include "core/storage/preferences_store.h"
 #include "features/settings/data/datasources/settings_local_data_source.h"
 #include "features/settings/data/datasources/settings_remote_data_source.h"
@@ -12,8 +11,7 @@
 
 namespace qv {
 
-void registerSettingsFeature(ServiceRegistry& r) {
-  r.registerEagerSingleton<MaintenanceService>([] { return std::make_shared<MaintenanceService>(); });
+void registerSettings(ServiceRegistry& r) {
   r.registerLazySingleton<SettingsRemoteDataSource>(
       [&r] { return std::make_shared<SettingsRemoteDataSourceImpl>(r.get<ApiClient>()); });
   r.registerLazySingleton<SettingsLocalDataSource>(

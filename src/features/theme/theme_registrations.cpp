@@ -1,4 +1,4 @@
-#include "features/theme/theme_injection.h"
+#include "features/theme/theme_registrations.h"
 
 #include "core/storage/preferences_store.h"
 #include "features/theme/data/theme_repository_impl.h"
@@ -7,7 +7,7 @@
 
 namespace qv {
 
-void registerThemeFeature(ServiceRegistry& r) {
+void registerTheme(ServiceRegistry& r) {
   r.registerFactory<ThemeLocalDataSource>(
       [&r] { return std::make_shared<ThemeLocalDataSourceImpl>(r.get<PreferencesStore>()); });
   r.registerFactory<ThemeRepository>(

@@ -1,8 +1,14 @@
 #pragma once
 
-#include "injection/service_registry.h"
-
 namespace qv {
+
+class ServiceRegistry;
+
+// The notification feature's registrations, in start-up order: its data sources,
+// the feed as the core's eager single instance, then the feature's own feed in
+// its place (the first one is disposed before the second is built). Needs the
+// encrypted store and ProfileService registered.
+void registerNotification(ServiceRegistry& registry);
 
 // The notification feature's data sources: NotificationWebSocketDataSource, a new
 // NotificationWebSocketDataSourceImpl at every lookup, on the encrypted store.

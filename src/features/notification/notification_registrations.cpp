@@ -1,9 +1,10 @@
-#include "injection/notification_registrations.h"
+#include "features/notification/notification_registrations.h"
 
 #include "core/storage/secure_store.h"
 #include "features/notification/data/datasources/notification_websocket_data_source_impl.h"
 #include "features/notification/presentation/global_notification_service.h"
 #include "features/profile/presentation/profile_service.h"
+#include "injection/service_registry.h"
 
 namespace qv {
 
@@ -21,6 +22,12 @@ void disposeFeed(GlobalNotificationService& feed) {
 }
 
 }  // namespace
+
+void registerNotification(ServiceRegistry& r) {
+  registerNotificationDataSources(r);
+  registerGlobalNotificationService(r);
+  registerNotificationFeature(r);
+}
 
 void registerNotificationDataSources(ServiceRegistry& r) {
   r.registerFactory<NotificationWebSocketDataSource>([&r]() -> std::shared_ptr<NotificationWebSocketDataSource> {

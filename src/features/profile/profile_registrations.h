@@ -1,8 +1,13 @@
 #pragma once
 
-#include "injection/service_registry.h"
-
 namespace qv {
+
+class ServiceRegistry;
+
+// The profile feature's registrations, in start-up order: registerProfileFeature,
+// registerProfileFactories, then initializeProfileService. Needs the encrypted
+// store and ApiClient registered.
+void registerProfile(ServiceRegistry& registry);
 
 // The profile cache, client, repository and its get, update and two-factor switch
 // use cases, ProfileService and ProfileBloc, as lazy single instances. Needs the

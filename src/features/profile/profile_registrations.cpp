@@ -1,4 +1,4 @@
-#include "injection/profile_registrations.h"
+#include "features/profile/profile_registrations.h"
 
 #include "core/network/api_client.h"
 #include "core/storage/secure_store.h"
@@ -16,6 +16,7 @@
 #include "features/profile/presentation/profile_bloc.h"
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/presentation/two_factor_setup_bloc.h"
+#include "injection/service_registry.h"
 
 namespace qv {
 
@@ -27,6 +28,12 @@ void registerProfileUseCase(ServiceRegistry& r) {
 }
 
 }  // namespace
+
+void registerProfile(ServiceRegistry& r) {
+  registerProfileFeature(r);
+  registerProfileFactories(r);
+  initializeProfileService(r);
+}
 
 void registerProfileFeature(ServiceRegistry& r) {
   r.registerLazySingleton<ProfileCacheManager>(
