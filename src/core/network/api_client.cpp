@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include "core/config/app_config.h"
@@ -38,6 +39,7 @@ struct ApiClient::State {
   bool failedOver = false;
   qint64 connectTimeoutMs = kDefaultConnectTimeoutMs;
   qint64 receiveTimeoutMs = kDefaultReceiveTimeoutMs;
+  int inFlight = 0;
 };
 
 namespace {
@@ -283,8 +285,10 @@ QCoro::Task<ApiResponse> run(std::shared_ptr<ApiClient::State> d, Call call) {
 
 // Every failure reaches the caller as an AppException.
 QCoro::Task<ApiResponse> guarded(std::shared_ptr<ApiClient::State> d, Call call) {
+  ++d->inFlight;
+  const auto done = qScopeGuard([d] { --d->inFlight; });
   try {
-    co_return co_await run(std::move(d), std::move(call));
+    co_return co_await run(d, std::move(call));
   } catch (const AppException&) {
     throw;
   } catch (...) {
@@ -381,6 +385,10 @@ QString ApiClient::baseUrl() const {
 
 bool ApiClient::failedOver() const {
   return d_->failedOver;
+}
+
+int ApiClient::requestsInFlight() const {
+  return d_->inFlight;
 }
 
 void ApiClient::setDefaultTimeouts(qint64 connectMs, qint64 receiveMs) {

@@ -77,6 +77,8 @@ class ApiClient {
   QString baseUrl() const;
   // True once this client switched to the fallback host (at most once per run).
   bool failedOver() const;
+  // Requests sent and not yet answered or failed (their callers have not resumed).
+  int requestsInFlight() const;
 
   static constexpr qint64 kDefaultConnectTimeoutMs = 30'000;
   static constexpr qint64 kDefaultReceiveTimeoutMs = 30'000;

@@ -96,6 +96,9 @@ struct HomeHarness {
   void signIn() {
     auth->add(AuthLoginRequested{QStringLiteral("ada@example.com"), QStringLiteral("secret-pass")});
     waitUntil([&] { return std::holds_alternative<AuthAuthenticated>(auth->state()); });
+    // The sign-in asks for the profile; let that answer land while this harness
+    // (and the clock the request reads) is still alive.
+    waitUntil([&] { return profileService->currentProfile().has_value(); });
   }
 
   HomeDependencies dependencies() {

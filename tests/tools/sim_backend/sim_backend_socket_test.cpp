@@ -498,7 +498,7 @@ void SimBackendSocketTest::malformedLevelsOpenNothing_data() {
   QTest::addColumn<QByteArray>("level");  // JSON text
   for (const QByteArray& key : {QByteArray("stopLossPrice"), QByteArray("takeProfitPrice")}) {
     for (const QByteArray& level : {QByteArray(R"("NaN")"), QByteArray("-1"), QByteArray(R"("abc")"), QByteArray("0"),
-                                   QByteArray(R"("Infinity")"), QByteArray("[1]")}) {
+                                    QByteArray(R"("Infinity")"), QByteArray("[1]")}) {
       QTest::newRow(key + " " + level) << key << level;
     }
   }

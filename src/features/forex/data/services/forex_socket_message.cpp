@@ -4,9 +4,8 @@
 #include <QStringEncoder>
 
 #include "core/json/wire_limits.h"
-#include "features/forex/data/services/forex_price_frame_reader.h"
-
 #include "core/json/wire_reader.h"
+#include "features/forex/data/services/forex_price_frame_reader.h"
 
 namespace qv {
 
