@@ -2,16 +2,13 @@
 
 #include <QVBoxLayout>
 
+#include "app/home_dependencies.h"
 #include "core/widgets/maintenance_aware_scaffold.h"
-#include "features/home/presentation/pages/home_page.h"
-#include "injection/service_registry.h"
 
 namespace qv {
 
 HomeShellFactory SettingsLoadingWrapper::defaultHomeShell(ServiceRegistry& registry) {
-  return [&registry](QWidget* parent) -> QWidget* {
-    return new HomePage(HomeDependencies::fromRegistry(registry), 0, parent);
-  };
+  return [&registry](QWidget* parent) -> QWidget* { return new HomePage(homeDependenciesFrom(registry), 0, parent); };
 }
 
 SettingsLoadingWrapper::SettingsLoadingWrapper(std::shared_ptr<MaintenanceService> maintenance,

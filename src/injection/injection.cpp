@@ -1,56 +1,56 @@
 #include "injection/injection.h"
 
+#include "core/network/api_client.h"
 #include "core/network/network_info.h"
+#include "core/services/maintenance_service.h"
 #include "core/services/navigation_service.h"
 #include "core/services/notification_service.h"
 #include "core/services/screenshot_service.h"
 #include "core/services/stripe_service.h"
 #include "core/services/websocket_service.h"
-#include "features/theme/theme_injection.h"
-#include "injection/auth_registrations.h"
-#include "injection/forex_registrations.h"
-#include "injection/forex_session_registration.h"
-#include "injection/forex_socket_registration.h"
-#include "injection/notification_registrations.h"
+#include "features/auth/auth_registrations.h"
+#include "features/forex/forex_registrations.h"
+#include "features/notification/notification_registrations.h"
+#include "features/profile/presentation/profile_service.h"
+#include "features/profile/profile_registrations.h"
+#include "features/settings/settings_registrations.h"
+#include "features/theme/theme_registrations.h"
 #include "injection/platform_registrations.h"
-#include "injection/profile_registrations.h"
-#include "injection/settings_registrations.h"
 
 namespace qv {
 
 namespace {
 
-// Core services without a feature of their own.
+// Core services, which belong to no feature; the eager ones are built here in
+// this order: StripeService, MaintenanceService, ApiClient.
 void registerCoreServices(ServiceRegistry& r) {
-  r.registerFactory<NetworkInfo>([] { return std::make_shared<NetworkInfoImpl>(); });
   r.registerEagerSingleton<StripeService>([] { return std::make_shared<StripeService>(); });
+  r.registerEagerSingleton<MaintenanceService>([] { return std::make_shared<MaintenanceService>(); });
+  r.registerFactory<NetworkInfo>([] { return std::make_shared<NetworkInfoImpl>(); });
   r.registerLazySingleton<NavigationService>([] { return std::make_shared<NavigationService>(); });
   r.registerLazySingleton<WebSocketService>([] { return std::make_shared<WebSocketService>(); });
   r.registerFactory<ScreenshotService>([] { return std::make_shared<ScreenshotService>(); });
   // A factory over the process-wide instance: every lookup yields the same object.
   r.registerFactory<NotificationService>([] { return NotificationService::sharedInstance(); });
+  registerApiClient(r);
 }
 
 }  // namespace
 
 void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceRegistry&)>& registerPlatform) {
   if (!r.isEmpty()) r.reset();
-  // Platform objects first, then each subsystem's own registrations, in start-up order.
   (registerPlatform ? registerPlatform : registerPlatformObjects)(r);
-  registerProfileFeature(r);
   registerCoreServices(r);
-  registerApiClient(r);
-  registerProfileFactories(r);
-  registerNotificationDataSources(r);
-  registerGlobalNotificationService(r);
-  initializeProfileService(r);
-  registerAuthFeature(r);
-  registerNotificationFeature(r);
-  registerThemeFeature(r);
-  registerForexFeature(r);
-  registerForexSocket(r);
-  registerForexSession(r);
-  registerSettingsFeature(r);
+  // Each feature's own registrations, in start-up order. The profile's come
+  // first among those that build anything: its state holder and service are
+  // bound at once, and the notification feed follows the profile service.
+  registerTheme(r);
+  registerSettings(r);
+  registerProfile(r);
+  // After a sign-in the sign-in state machine asks the profile service for the profile.
+  registerAuth(r, [&r] { return r.get<ProfileService>(); });
+  registerNotification(r);
+  registerForex(r);
 }
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include "app/configuration_error_app.h"
 #include "app/crypto_trading_app.h"
 #include "app/forex_session_startup.h"
+#include "backend/loopback_backend.h"
 #include "core/config/app_config.h"
 #include "features/forex/data/services/forex_session.h"
 #include "injection/service_registry.h"
@@ -48,13 +49,21 @@ void AppStartupTest::missingConfigurationShowsErrorWindow() {
 }
 
 void AppStartupTest::goodConfigurationOpensTheRootView() {
-  const QString path = test::writeTempFile(R"({"appName": "Test Terminal"})");
+  // The started app talks at once; it must reach this test's own server, never a fixed port.
+  backend::LoopbackBackend server;
+  QVERIFY(server.start());
+  const QString path =
+      test::writeTempConfig(Json{{"appName", "Test Terminal"}, {"baseUrl", json::toStd(server.baseUrl())}});
   auto started = startApp(path);
   QVERIFY(!started.configurationFailed);
   QCOMPARE(started.window->windowTitle(), QStringLiteral("Test Terminal"));
   QVERIFY(!registry().isEmpty());
   QVERIFY(registry().isRegistered<ForexSession>());
   QVERIFY(qobject_cast<CryptoTradingApp*>(started.window.get()));
+  QVERIFY(server.waitForRequests(1, 5000, QStringLiteral("/api/forex/account")));
+  // Everything that talks to the server goes before the server does.
+  started.window.reset();
+  registry().reset();
 }
 
 void AppStartupTest::forexSessionStartFailureIsSwallowed() {

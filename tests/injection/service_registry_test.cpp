@@ -13,6 +13,11 @@
 #include "core/services/screenshot_service.h"
 #include "core/storage/encrypted_file_store.h"
 #include "core/storage/file_preferences_store.h"
+#include "core/storage/in_memory_preferences_store.h"
+#include "core/storage/in_memory_secure_store.h"
+#include "features/auth/auth_fixtures.h"
+#include "features/auth/backend_fixture.h"
+#include "features/auth/presentation/auth_bloc.h"
 #include "injection/injection.h"
 #include "support/test_support.h"
 
@@ -208,6 +213,25 @@ class ServiceRegistryTest : public QObject {
     AppConfig::resetForTesting();
     ServiceRegistry failing;
     QVERIFY_THROWS_EXCEPTION(PlainException, configureDependencies(failing));
+  }
+
+  // The authentication feature knows no profile code: the set-up wires the
+  // sign-in state machine to the profile service, whose fetch follows a sign-in.
+  void signInFetchesTheProfileThroughTheSetUp() {
+    test::BackendFixture backend;
+    backend.server.on("POST", "/api/auth/login/flutter", backend::Reply::json({{"user", fixtures::userJson()}}));
+    backend.server.on("GET", "/api/user/profile", backend::Reply::json(Json::object()));
+    ServiceRegistry r;
+    configureDependencies(r, [&](ServiceRegistry& platform) {
+      platform.registerEagerSingleton<PreferencesStore>([] { return std::make_shared<InMemoryPreferencesStore>(); });
+      platform.registerEagerSingleton<SecureStore>([&] { return backend.secure; });
+      platform.registerEagerSingleton<QNetworkAccessManager>([&] { return backend.connection; });
+      platform.registerEagerSingleton<PlainHttpClient>([] { return std::make_shared<PlainHttpClient>(); });
+    });
+    auto auth = r.get<AuthBloc>();
+    auth->add(AuthLoginRequested{QStringLiteral("ada@example.com"), QStringLiteral("secret-pass")});
+    QVERIFY(test::waitUntil([&] { return std::holds_alternative<AuthAuthenticated>(auth->state()); }));
+    QVERIFY(backend.server.waitForRequests(1, 5000, QStringLiteral("/api/user/profile")));
   }
 };
 

@@ -7,6 +7,10 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
+
+#include "core/json/wire_limits.h"
+#include "core/network/web_socket_limits.h"
 
 namespace qv::backend {
 
@@ -62,6 +66,10 @@ QByteArray reasonPhrase(int status) {
       return "Forbidden";
     case 404:
       return "Not Found";
+    case 408:
+      return "Request Timeout";
+    case 413:
+      return "Payload Too Large";
     case 422:
       return "Unprocessable Entity";
     case 500:
@@ -74,6 +82,31 @@ QByteArray reasonPhrase(int status) {
       return "Status";
   }
 }
+
+constexpr const char* kAnsweredProperty = "qvRequestComplete";
+// Room for the request line and headers on top of the largest body taken.
+constexpr qint64 kMaxRequestBytes = static_cast<qint64>(wire::kMaxRestBodyBytes) + 64 * 1024;
+
+// Hands each accepted connection to `onAccepted` before the HTTP side sees it.
+class GuardedTcpServer : public QTcpServer {
+ public:
+  GuardedTcpServer(std::function<void(QTcpSocket*)> onAccepted, QObject* parent)
+      : QTcpServer(parent), onAccepted_(std::move(onAccepted)) {}
+
+ protected:
+  void incomingConnection(qintptr descriptor) override {
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+      delete socket;
+      return;
+    }
+    onAccepted_(socket);
+    addPendingConnection(socket);
+  }
+
+ private:
+  std::function<void(QTcpSocket*)> onAccepted_;
+};
 
 }  // namespace
 
@@ -143,8 +176,12 @@ bool LoopbackBackend::start(quint16 port) {
 }
 
 bool LoopbackBackend::start(const QHostAddress& address, quint16 port) {
+#ifdef Q_OS_UNIX
+  // A client that hangs up while an answer is written must not end the server.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   address_ = address;
-  tcp_ = new QTcpServer(this);
+  tcp_ = new GuardedTcpServer([this](QTcpSocket* socket) { guard(socket); }, this);
   if (!tcp_->listen(address, port)) return false;
   bind(tcp_);
   return true;
@@ -222,7 +259,28 @@ Reply LoopbackBackend::answerFor(const RecordedRequest& request) {
   return Reply::json(Json{{"message", "Not found"}}, 404);
 }
 
+void LoopbackBackend::guard(QTcpSocket* socket) {
+  // Connected before the HTTP side's own reader, so each chunk is counted as it arrives.
+  auto received = std::make_shared<qint64>(0);
+  connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+    if (socket->property(kAnsweredProperty).toBool()) return;
+    *received += socket->bytesAvailable();
+    if (*received > kMaxRequestBytes) {
+      socket->setProperty(kAnsweredProperty, true);
+      socket->readAll();
+      writeReply(socket, Reply::json(Json{{"message", "Request too large"}}, 413));
+    }
+  });
+  if (requestTimeoutMs_ <= 0) return;
+  QTimer::singleShot(requestTimeoutMs_, socket, [this, socket] {
+    if (socket->property(kAnsweredProperty).toBool() || socket->state() != QAbstractSocket::ConnectedState) return;
+    socket->setProperty(kAnsweredProperty, true);
+    writeReply(socket, Reply::json(Json{{"message", "Request timed out"}}, 408));
+  });
+}
+
 bool LoopbackBackend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+  socket->setProperty(kAnsweredProperty, true);
   // WebSocket upgrades are answered by the server's socket side after this call.
   if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
   RecordedRequest rec;
@@ -234,7 +292,8 @@ bool LoopbackBackend::handleRequest(const QHttpServerRequest& request, QTcpSocke
   if (keepHistory_) requests_.append(rec);
   emit requestReceived(rec.path);
 
-  const Reply reply = answerFor(rec);
+  std::optional<Reply> gated = gate_ ? gate_(rec) : std::nullopt;
+  const Reply reply = gated ? *gated : answerFor(rec);
   if (reply.delayMs > 0) {
     QPointer<QTcpSocket> guard(socket);
     QTimer::singleShot(reply.delayMs, this, [this, guard, reply] {
@@ -247,6 +306,7 @@ bool LoopbackBackend::handleRequest(const QHttpServerRequest& request, QTcpSocke
 }
 
 void LoopbackBackend::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+  socket->setProperty(kAnsweredProperty, true);
   writeReply(socket, Reply::json(Json{{"message", "Not found"}}, 404));
 }
 
@@ -260,6 +320,19 @@ void LoopbackBackend::writeReply(QTcpSocket* socket, const Reply& reply) {
   for (const auto& [k, v] : reply.headers) out += k + ": " + v + "\r\n";
   out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
   out += "Connection: close\r\n\r\n";
+  if (reply.dripEveryMs > 0) {
+    socket->write(out);
+    auto* drip = new QTimer(socket);
+    connect(drip, &QTimer::timeout, socket, [socket, drip, body = reply.body, sent = qsizetype(0)]() mutable {
+      if (sent < body.size()) socket->write(body.constData() + sent++, 1);
+      if (sent >= body.size()) {
+        drip->stop();
+        socket->disconnectFromHost();
+      }
+    });
+    drip->start(reply.dripEveryMs);
+    return;
+  }
   out += reply.body;
   socket->write(out);
   socket->disconnectFromHost();
@@ -269,6 +342,7 @@ void LoopbackBackend::acceptSockets() {
   while (hasPendingWebSocketConnections()) {
     std::unique_ptr<QWebSocket> ws = nextPendingWebSocketConnection();
     if (!ws) continue;
+    applyWireLimits(*ws);
     auto peer = std::make_unique<SocketPeer>();
     peer->socket = ws.get();
     peer->path = ws->requestUrl().path();

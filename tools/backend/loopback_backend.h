@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/json/json_reader.h"
@@ -43,7 +44,8 @@ struct Reply {
   QByteArray contentType = "application/json";
   QList<QPair<QByteArray, QByteArray>> headers;
   int delayMs = 0;
-  bool drop = false;  // close the connection without answering
+  bool drop = false;    // close the connection without answering
+  int dripEveryMs = 0;  // when set, the body is written one byte at a time at this pace
 
   static Reply json(const Json& body, int status = 200);
   static Reply text(const QByteArray& body, int status = 200);
@@ -52,6 +54,10 @@ struct Reply {
   static Reply redirect(const QString& location, int status = 302);
   Reply& after(int ms) {
     delayMs = ms;
+    return *this;
+  }
+  Reply& dripped(int everyMs) {
+    dripEveryMs = everyMs;
     return *this;
   }
   Reply& withHeader(const QByteArray& name, const QByteArray& value) {
@@ -102,6 +108,14 @@ class LoopbackBackend : public QAbstractHttpServer {
   void enqueue(const QByteArray& method, const QString& path, const Reply& reply);
   // Answer for routes nobody registered (404 {"message": "Not found"} by default).
   void setFallback(Handler handler) { fallback_ = std::move(handler); }
+  // Looked at before the routes: an answer it gives is sent instead of theirs.
+  using Gate = std::function<std::optional<Reply>(const RecordedRequest&)>;
+  void setGate(Gate gate) { gate_ = std::move(gate); }
+  // A connection whose request is not complete this long after it opened is
+  // answered 408 and closed; one sending more than its request may hold is
+  // answered 413 and closed. Applies to connections accepted from then on.
+  void setRequestTimeoutMs(int ms) { requestTimeoutMs_ = ms; }
+  static constexpr int kDefaultRequestTimeoutMs = 10'000;
 
   QList<RecordedRequest> requests() const { return requests_; }
   QList<RecordedRequest> requestsTo(const QString& path) const;
@@ -144,6 +158,7 @@ class LoopbackBackend : public QAbstractHttpServer {
 
   Reply answerFor(const RecordedRequest& request);
   void writeReply(QTcpSocket* socket, const Reply& reply);
+  void guard(QTcpSocket* socket);
   void acceptSockets();
   void forgetPeer(SocketPeer* peer);
   bool spinUntil(const std::function<bool()>& done, int timeoutMs);
@@ -152,6 +167,8 @@ class LoopbackBackend : public QAbstractHttpServer {
   std::vector<Route> routes_;
   std::map<std::pair<QByteArray, QString>, std::deque<Reply>> queued_;
   Handler fallback_;
+  Gate gate_;
+  int requestTimeoutMs_ = kDefaultRequestTimeoutMs;
   QList<RecordedRequest> requests_;
   std::vector<std::unique_ptr<SocketPeer>> peers_;
   std::vector<std::unique_ptr<QWebSocket>> ownedSockets_;

@@ -3,6 +3,8 @@
 #include <QUrl>
 #include <stdexcept>
 
+#include "core/json/wire_reader.h"
+
 namespace qv::backend {
 
 namespace {
@@ -21,11 +23,29 @@ Reply sessionReply(const SimSession& session, const char* text) {
                             {"csrfToken", json::toStd(session.csrfToken)}}}});
 }
 
+// Scoped to the method and path (the exchange adds the user): a key sent earlier
+// with an order never answers a close.
 QString idempotencyKey(const RecordedRequest& request) {
   const QByteArray header = request.header("Idempotency-Key");
-  if (!header.isEmpty()) return QString::fromUtf8(header).left(200);
-  return json::text(json::find(request.json(), "idempotencyKey")).left(200);
+  const QString key = !header.isEmpty() ? QString::fromUtf8(header).left(200)
+                                        : json::text(json::find(request.json(), "idempotencyKey")).left(200);
+  if (key.isEmpty()) return key;
+  return QString::fromLatin1(request.method) + u' ' + request.path + u'\x1f' + key;
 }
+
+// A body that is not JSON, or too large or deep to read, is refused before any route sees it.
+std::optional<Reply> refuseUnreadableBody(const RecordedRequest& request) {
+  if (request.body.trimmed().isEmpty()) return std::nullopt;
+  const auto refusal = wire::check(std::string_view(request.body.constData(), std::size_t(request.body.size())),
+                                   wire::kMaxRestBodyBytes);
+  if (refusal == wire::Refusal::tooLarge) return message(400, "Request too large");
+  if (refusal == wire::Refusal::tooDeep) return message(400, "Request nested too deeply");
+  if (request.json().is_discarded()) return message(400, "Malformed JSON (or a number out of range)");
+  return std::nullopt;
+}
+
+// Epoch milliseconds between 1970 and the year 2500.
+constexpr qint64 kLatestEpochMs = 16'725'225'600'000;
 
 QString queryValue(const RecordedRequest& request, const QString& key) {
   return request.query.queryItemValue(key, QUrl::FullyDecoded);
@@ -55,6 +75,7 @@ SimBackend::SimBackend(Options options, Clock& clock, QObject* parent)
   demoUserId_ = *demo;
   exchange_.openAccounts(demoUserId_, options_.demoLiveBalance, options_.demoDemoBalance);
   server_->setKeepHistory(false);
+  server_->setGate(refuseUnreadableBody);
   installAuthRoutes();
   installForexRoutes();
   installFundingRoutes();
@@ -189,8 +210,15 @@ void SimBackend::installForexRoutes() {
   const auto candles = [this](const RecordedRequest& request, const QString& symbol) {
     bool limitOk = false;
     const int limit = queryValue(request, "limit").toInt(&limitOk);
-    const auto rows = exchange_.candles(symbol, queryValue(request, "interval"), limitOk ? limit : 400,
-                                        queryNumber(request, "from"), queryNumber(request, "to"));
+    const auto from = queryNumber(request, "from");
+    const auto to = queryNumber(request, "to");
+    const auto outOfRange = [&](const QString& key, const std::optional<qint64>& v) {
+      return (!v && !queryValue(request, key).isEmpty()) || (v && (*v < 0 || *v > kLatestEpochMs));
+    };
+    if (outOfRange(QStringLiteral("from"), from) || outOfRange(QStringLiteral("to"), to)) {
+      return message(400, "from and to must be epoch milliseconds");
+    }
+    const auto rows = exchange_.candles(symbol, queryValue(request, "interval"), limitOk ? limit : 400, from, to);
     if (!rows) return message(400, "Unknown symbol or interval");
     return Reply::json(Json{{"data", *rows}});
   };

@@ -77,6 +77,17 @@ std::optional<double> positiveLevel(const Json& body, std::string_view key) {
   return v;
 }
 
+// A level that is sent must be a positive finite number; absent or null means none.
+bool badLevel(const Json& body, std::string_view key) {
+  return json::find(body, key) && !positiveLevel(body, key);
+}
+
+std::optional<QString> malformedLevels(const Json& body) {
+  if (badLevel(body, "stopLossPrice")) return QStringLiteral("Stop loss must be a positive number");
+  if (badLevel(body, "takeProfitPrice")) return QStringLiteral("Take profit must be a positive number");
+  return std::nullopt;
+}
+
 }  // namespace
 
 SimAnswer SimAnswer::error(int status, const QString& message) {
@@ -243,10 +254,12 @@ std::optional<Json> SimulatedExchange::candles(const QString& symbol, const QStr
   limit = std::clamp(limit, 1, 1000);
   const qint64 now = clock_.nowMs();
   const qint64 current = now / *step * *step;
+  // Nothing lies before 1970 or after now; checked first so no arithmetic below can overflow.
+  if ((toMs && *toMs < 0) || (fromMs && *fromMs > current)) return Json::array();
   qint64 last = current;
   if (toMs) last = std::min(current, *toMs / *step * *step);
   qint64 first = last - (limit - 1) * *step;
-  if (fromMs) first = std::max(first, (*fromMs + *step - 1) / *step * *step);
+  if (fromMs) first = std::max(first, (*fromMs / *step + (*fromMs % *step > 0 ? 1 : 0)) * *step);
   const double half = m->spread / 2;
   Json rows = Json::array();
   for (qint64 t = first; t <= last; t += *step) {
@@ -675,6 +688,7 @@ SimAnswer SimulatedExchange::placeOrder(const QString& userId, const Json& body,
     if (!(lots >= m->minLot - kEpsilon) || lots > m->maxLot + kEpsilon || std::abs(steps - std::round(steps)) > 1e-6) {
       return SimAnswer::error(400, QStringLiteral("Invalid volume"));
     }
+    if (auto error = malformedLevels(body)) return SimAnswer::error(400, *error);
     const auto sl = positiveLevel(body, "stopLossPrice");
     const auto tp = positiveLevel(body, "takeProfitPrice");
     const SimQuote q = quote(symbol);
@@ -738,6 +752,7 @@ SimAnswer SimulatedExchange::modifyPosition(const QString& userId, const Json& b
     if (!p) return SimAnswer::error(404, QStringLiteral("Position not found"));
     if (!p->open()) return SimAnswer::error(409, QStringLiteral("Position is not open"));
     // Null (or absent) removes a level.
+    if (auto error = malformedLevels(body)) return SimAnswer::error(400, *error);
     const auto sl = positiveLevel(body, "stopLossPrice");
     const auto tp = positiveLevel(body, "takeProfitPrice");
     if (auto error = levelError(p->side, closePriceOf(*p), sl, tp)) return SimAnswer::error(400, *error);

@@ -4,9 +4,14 @@
 #include <QTimeZone>
 #include <cmath>
 
+#include "core/json/wire_reader.h"
+
 namespace qv::json {
 
+// Text nested deeper than wire::kMaxJsonDepth reads as malformed: records, copies
+// and destructors recurse once per level and must never meet it.
 Json parse(std::string_view text) {
+  if (wire::nestsDeeperThan(text)) return Json(Json::value_t::discarded);
   return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
 }
 

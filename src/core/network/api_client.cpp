@@ -3,10 +3,12 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include "core/config/app_config.h"
 #include "core/errors/exceptions.h"
+#include "core/json/wire_reader.h"
 #include "core/network/session_headers.h"
 #include "core/storage/secure_store.h"
 #include "core/time/clock.h"
@@ -37,6 +39,7 @@ struct ApiClient::State {
   bool failedOver = false;
   qint64 connectTimeoutMs = kDefaultConnectTimeoutMs;
   qint64 receiveTimeoutMs = kDefaultReceiveTimeoutMs;
+  int inFlight = 0;
 };
 
 namespace {
@@ -107,6 +110,8 @@ const char* failureName(http::Failure f) {
       return "connection error";
     case http::Failure::tooManyRedirects:
       return "too many redirects";
+    case http::Failure::tooLarge:
+      return "answer too large";
     case http::Failure::unknown:
       return "unknown failure";
   }
@@ -115,9 +120,10 @@ const char* failureName(http::Failure f) {
 
 QCoro::Task<Attempt> attempt(std::shared_ptr<ApiClient::State> d, const Call& call);
 
+// Throws FormatException for a body too large or too deeply nested to read.
 Json decodeBody(const QByteArray& body) {
   if (body.isEmpty()) return Json();
-  Json parsed = json::parse(body);
+  Json parsed = wire::readJson(body, wire::kMaxRestBodyBytes);
   if (!parsed.is_discarded()) return parsed;
   return Json(QString::fromUtf8(body).toStdString());
 }
@@ -173,6 +179,8 @@ std::optional<QString> apiMessage(const Json& data) {
       throw NetworkException(QStringLiteral("Request cancelled"));
     case http::Failure::connectionError:
       throw NetworkException(QStringLiteral("Cannot reach Quovana Dezivoz. Check your connection and try again."));
+    case http::Failure::tooLarge:
+      throw FormatException(wire::refusalText(wire::Refusal::tooLarge));
     case http::Failure::badCertificate:
     case http::Failure::tooManyRedirects:
     case http::Failure::unknown:
@@ -187,6 +195,7 @@ bool failoverKind(const Attempt& a) {
     case http::Failure::connectTimeout:
     case http::Failure::sendTimeout:
     case http::Failure::receiveTimeout:
+    case http::Failure::totalTimeout:  // an answer dripping past the deadline counts as a receive time-out
     case http::Failure::connectionError:
       return true;
     default:
@@ -221,7 +230,10 @@ QCoro::Task<Attempt> attempt(std::shared_ptr<ApiClient::State> d, const Call& ca
   request.timeouts.connectMs = call.options.connectTimeoutMs.value_or(d->connectTimeoutMs);
   request.timeouts.sendMs = call.options.sendTimeoutMs.value_or(0);
   request.timeouts.receiveMs = call.options.receiveTimeoutMs.value_or(d->receiveTimeoutMs);
+  request.timeouts.totalMs = call.options.totalTimeoutMs.value_or(request.timeouts.connectMs + request.timeouts.sendMs +
+                                                                  request.timeouts.receiveMs);
   request.maxRedirects = 5;
+  request.maxBodyBytes = static_cast<qint64>(wire::kMaxRestBodyBytes);
   const QString path = request.url.path();
 
   if (http::sameOrigin(request.url, QUrl(d->baseUrl))) {
@@ -273,8 +285,10 @@ QCoro::Task<ApiResponse> run(std::shared_ptr<ApiClient::State> d, Call call) {
 
 // Every failure reaches the caller as an AppException.
 QCoro::Task<ApiResponse> guarded(std::shared_ptr<ApiClient::State> d, Call call) {
+  ++d->inFlight;
+  const auto done = qScopeGuard([d] { --d->inFlight; });
   try {
-    co_return co_await run(std::move(d), std::move(call));
+    co_return co_await run(d, std::move(call));
   } catch (const AppException&) {
     throw;
   } catch (...) {
@@ -371,6 +385,10 @@ QString ApiClient::baseUrl() const {
 
 bool ApiClient::failedOver() const {
   return d_->failedOver;
+}
+
+int ApiClient::requestsInFlight() const {
+  return d_->inFlight;
 }
 
 void ApiClient::setDefaultTimeouts(qint64 connectMs, qint64 receiveMs) {

@@ -4,7 +4,9 @@
 // Paths are relative to AppConfig::baseUrl() (whole "http://" / "https://" addresses
 // pass through unchanged). Session headers are added to requests for the backend's
 // own origin only; the client fails over to the fallback host once per run; every
-// failure is raised as an exception of the AppException family.
+// failure is raised as an exception of the AppException family. Answers larger than
+// wire::kMaxRestBodyBytes or nested deeper than wire::kMaxJsonDepth are refused with
+// FormatException ("Response too large", "Response nested too deeply").
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -40,6 +42,9 @@ struct RequestOptions {
   std::optional<qint64> connectTimeoutMs;
   std::optional<qint64> sendTimeoutMs;
   std::optional<qint64> receiveTimeoutMs;
+  // The whole request, however its answer trickles in; by default the sum of the
+  // connect, send and receive limits.
+  std::optional<qint64> totalTimeoutMs;
 };
 
 // One part of a multipart form (uploads). A part with a file name is a file.
@@ -72,6 +77,8 @@ class ApiClient {
   QString baseUrl() const;
   // True once this client switched to the fallback host (at most once per run).
   bool failedOver() const;
+  // Requests sent and not yet answered or failed (their callers have not resumed).
+  int requestsInFlight() const;
 
   static constexpr qint64 kDefaultConnectTimeoutMs = 30'000;
   static constexpr qint64 kDefaultReceiveTimeoutMs = 30'000;

@@ -1,11 +1,11 @@
 #include "core/network/http_exchange.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include "core/async/delete_later.h"
+#include "core/async/next_emission.h"
 #include "core/time/clock.h"
 
 namespace qv::http {
@@ -43,7 +43,6 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 
 namespace {
 
-using ReplyPtr = std::unique_ptr<QNetworkReply, DeleteLater>;
 using TimerPtr = std::unique_ptr<ClockTimer, DeleteLater>;
 
 // What one exchange shares between its hops and its timers.
@@ -54,7 +53,7 @@ struct Progress {
   bool sent = false;
 
   void expire(Failure why) {
-    if (reason != Failure::none) return;
+    if (reason != Failure::none || (current && current->isFinished())) return;
     reason = why;
     if (current) current->abort();
   }
@@ -138,6 +137,26 @@ TimerPtr phaseTimer(Clock& clock, Progress& progress, Failure why) {
   return timer;
 }
 
+// The reply of one hop: released with deleteLater, unless its connection object
+// already destroyed it.
+class HopReply {
+ public:
+  explicit HopReply(QNetworkReply* reply) : reply_(reply) {}
+  ~HopReply() {
+    if (reply_) reply_->deleteLater();
+  }
+  HopReply(const HopReply&) = delete;
+  HopReply& operator=(const HopReply&) = delete;
+  QNetworkReply* get() const { return reply_.data(); }
+
+ private:
+  QPointer<QNetworkReply> reply_;
+};
+
+bool overCap(qint64 bytes, qint64 cap) {
+  return cap > 0 && bytes > cap;
+}
+
 }  // namespace
 
 QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, Request request) {
@@ -156,7 +175,7 @@ QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, R
     progress.sent = false;
 
     const QNetworkRequest netRequest = networkRequest(request.url, request.headers);
-    ReplyPtr reply(request.body              ? connection.sendCustomRequest(netRequest, request.method, *request.body)
+    HopReply reply(request.body              ? connection.sendCustomRequest(netRequest, request.method, *request.body)
                    : request.method == "GET" ? connection.get(netRequest)
                                              : connection.sendCustomRequest(netRequest, request.method));
     progress.current = reply.get();
@@ -188,12 +207,18 @@ QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, R
                          [r, onSent] {
                            if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) onSent();
                          }),
-        QObject::connect(r, &QNetworkReply::downloadProgress, r,
-                         [onSent, &receiveTimer, t](qint64 received, qint64) {
-                           if (received <= 0) return;
-                           onSent();
-                           startTimer(receiveTimer, t.receiveMs);  // the limit runs from the last chunk
-                         }),
+        QObject::connect(
+            r, &QNetworkReply::downloadProgress, r,
+            [onSent, &receiveTimer, &progress, t, cap = request.maxBodyBytes](qint64 received, qint64 announced) {
+              // Refused as soon as the announced or the received size passes the cap.
+              if (overCap(received, cap) || overCap(announced, cap)) {
+                progress.expire(Failure::tooLarge);
+                return;
+              }
+              if (received <= 0) return;
+              onSent();
+              startTimer(receiveTimer, t.receiveMs);  // the limit runs from the last chunk
+            }),
     };
 
     if (progress.reason != Failure::none) {
@@ -201,7 +226,12 @@ QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, R
     } else {
       startTimer(connectTimer, t.connectMs);
     }
-    if (!r->isFinished()) co_await r;
+    const bool alive = r->isFinished() || co_await nextEmission(r, &QNetworkReply::finished);
+    if (!alive) {
+      // The connection object went away with the reply: touch neither, just end.
+      outcome.failure = Failure::cancelled;
+      co_return outcome;
+    }
     connectTimer->stop();
     sendTimer->stop();
     receiveTimer->stop();
@@ -251,6 +281,10 @@ QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, R
     }
 
     total->stop();
+    if (overCap(r->bytesAvailable(), request.maxBodyBytes)) {
+      outcome.failure = Failure::tooLarge;
+      co_return outcome;
+    }
     outcome.status = status;
     outcome.body = r->readAll();
     outcome.headers = receivedHeaders(*r);

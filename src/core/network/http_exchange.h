@@ -5,8 +5,9 @@
 //
 // Phases: connect (until the connection is up), send (until the request is out),
 // receive (until the answer is in; restarted by every chunk that arrives), plus an
-// optional limit on the whole exchange. A phase that runs out aborts the reply and
-// the outcome names that phase.
+// optional limit on the whole exchange, which a body dripping in chunk by chunk
+// cannot stretch. A phase that runs out aborts the reply and the outcome names
+// that phase. A body growing past its cap aborts the reply as well.
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -45,6 +46,7 @@ enum class Failure {
   cancelled,
   connectionError,
   tooManyRedirects,
+  tooLarge,  // the body passed Request::maxBodyBytes
   unknown,
 };
 
@@ -63,6 +65,8 @@ struct Request {
   std::optional<QByteArray> body;
   Timeouts timeouts;
   int maxRedirects = 5;
+  // 0 means no cap.
+  qint64 maxBodyBytes = 0;
   // Dropped from the request as soon as a redirect leaves the origin of `url`.
   QList<QByteArray> originBoundHeaders;
 };
@@ -80,6 +84,8 @@ struct Outcome {
   bool answered() const { return failure == Failure::none; }
 };
 
+// Ends with Failure::cancelled when the connection object (and with it the reply)
+// is destroyed mid-exchange.
 QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, Request request);
 
 }  // namespace http

@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 
 #include "core/errors/exceptions.h"
+#include "core/json/wire_reader.h"
 #include "core/time/clock.h"
 
 namespace qv {
@@ -23,6 +24,8 @@ QCoro::Task<PlainHttpResponse> fetch(std::shared_ptr<QNetworkAccessManager> conn
     case http::Failure::receiveTimeout:
     case http::Failure::totalTimeout:
       throw TimeoutException(QStringLiteral("Request timed out"));
+    case http::Failure::tooLarge:
+      throw FormatException(wire::refusalText(wire::Refusal::tooLarge));
     default:
       throw NetworkException(QStringLiteral("Request failed"));
   }
@@ -45,6 +48,7 @@ QCoro::Task<PlainHttpResponse> PlainHttpClient::get(QUrl url, HttpHeaders header
   request.headers = std::move(headers);
   request.timeouts.totalMs = timeoutMs.value_or(kDefaultTimeoutMs);
   request.originBoundHeaders = kCredentialHeaders;
+  request.maxBodyBytes = static_cast<qint64>(wire::kMaxRestBodyBytes);
   return fetch(connection_, clock_, std::move(request));
 }
 

@@ -36,7 +36,8 @@ class PlainHttpClient {
 
   // Answers every status (the caller judges it). Throws TimeoutException
   // "Request timed out" when the whole answer took longer than `timeoutMs`, and
-  // NetworkException "Request failed" when no answer arrived.
+  // NetworkException "Request failed" when no answer arrived, and FormatException
+  // "Response too large" for a body over wire::kMaxRestBodyBytes.
   QCoro::Task<PlainHttpResponse> get(QUrl url, HttpHeaders headers = {},
                                      std::optional<qint64> timeoutMs = std::nullopt);
 

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "core/storage/owner_only_file.h"
+
 namespace qv {
 
 DpapiKeyProvider::DpapiKeyProvider(QString keyFilePath) : path_(std::move(keyFilePath)) {}
@@ -39,10 +41,7 @@ QCoro::Task<bool> DpapiKeyProvider::writeKey(QByteArray key) {
   }
   const QByteArray sealed(reinterpret_cast<const char*>(out.pbData), static_cast<qsizetype>(out.cbData));
   LocalFree(out.pbData);
-  QDir().mkpath(QFileInfo(path_).absolutePath());
-  QSaveFile file(path_);
-  if (!file.open(QIODevice::WriteOnly)) co_return false;
-  co_return file.write(sealed) == sealed.size() && file.commit();
+  co_return ownerOnly::writeFile(path_, sealed);
 }
 
 }  // namespace qv

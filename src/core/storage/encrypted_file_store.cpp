@@ -2,16 +2,15 @@
 
 #include <sodium.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cstring>
 #include <stdexcept>
 
 #include "core/json/json_reader.h"
+#include "core/json/wire_limits.h"
+#include "core/storage/owner_only_file.h"
 
 Q_LOGGING_CATEGORY(lcSecureStore, "qv.storage.secure")
 
@@ -101,13 +100,13 @@ void EncryptedFileStore::useMemoryOnly(const char* why) {
 }
 
 QHash<QString, QString> EncryptedFileStore::readFile() const {
-  QFile file(path_);
-  if (!file.exists()) return {};
-  if (!file.open(QIODevice::ReadOnly)) {
-    qCInfo(lcSecureStore) << "Encrypted store file unreadable; starting empty";
+  if (!QFile::exists(path_)) return {};
+  const auto read = ownerOnly::readFile(path_, static_cast<qint64>(wire::kMaxRestBodyBytes));
+  if (!read) {
+    qCInfo(lcSecureStore) << "Encrypted store file unreadable or too large; starting empty";
     return {};
   }
-  const QByteArray raw = file.readAll();
+  const QByteArray& raw = *read;
   if (raw.size() < kHeaderSize + kNonceSize + kTagSize || !raw.startsWith(QByteArray(kMagic, kHeaderSize))) {
     qCInfo(lcSecureStore) << "Encrypted store file not recognised; starting empty";
     return {};
@@ -151,12 +150,7 @@ void EncryptedFileStore::persist() const {
   wipe(plain);
   out.truncate(kHeaderSize + kNonceSize + static_cast<qsizetype>(sealedSize));
 
-  QDir().mkpath(QFileInfo(path_).absolutePath());
-  QSaveFile file(path_);
-  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("encrypted store file could not be opened");
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (file.write(out) != out.size() || !file.commit())
-    throw std::runtime_error("encrypted store file could not be written");
+  if (!ownerOnly::writeFile(path_, out)) throw std::runtime_error("encrypted store file could not be written");
 }
 
 void EncryptedFileStore::commit(const std::function<void(QHash<QString, QString>&)>& change) {

@@ -1,12 +1,12 @@
 #include "core/storage/file_preferences_store.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cmath>
+
+#include "core/json/wire_limits.h"
+#include "core/storage/owner_only_file.h"
 
 Q_LOGGING_CATEGORY(lcPreferences, "qv.storage.preferences")
 
@@ -54,13 +54,13 @@ std::optional<Json> toJson(const PreferenceValue& value) {
 }  // namespace
 
 FilePreferencesStore::FilePreferencesStore(QString filePath) : path_(std::move(filePath)) {
-  QFile file(path_);
-  if (!file.exists()) return;
-  if (!file.open(QIODevice::ReadOnly)) {
-    qCInfo(lcPreferences) << "Preferences file unreadable; starting empty";
+  if (!QFile::exists(path_)) return;
+  const auto bytes = ownerOnly::readFile(path_, static_cast<qint64>(wire::kMaxRestBodyBytes));
+  if (!bytes) {
+    qCInfo(lcPreferences) << "Preferences file unreadable or too large; starting empty";
     return;
   }
-  Json loaded = json::parse(file.readAll());
+  Json loaded = json::parse(*bytes);
   if (loaded.is_object()) {
     values_ = std::move(loaded);
   } else {
@@ -104,11 +104,8 @@ QStringList FilePreferencesStore::keys() const {
 }
 
 bool FilePreferencesStore::save(const Json& values) const {
-  QDir().mkpath(QFileInfo(path_).absolutePath());
-  QSaveFile file(path_);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = QByteArray::fromStdString(values.dump(2));
-  return file.write(bytes) == bytes.size() && file.commit();
+  // It holds the user record and cached account data: for this user's eyes only.
+  return ownerOnly::writeFile(path_, QByteArray::fromStdString(values.dump(2)));
 }
 
 }  // namespace qv

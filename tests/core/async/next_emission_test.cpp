@@ -25,6 +25,11 @@ QCoro::Task<void> countRounds(Pulse* pulse, int rounds, int& seen) {
   }
 }
 
+// Waits once and records what the wait gave; touches nothing of the sender afterwards.
+QCoro::Task<void> waitOnce(Pulse* pulse, std::optional<bool>& result) {
+  result = co_await nextEmission(pulse, &Pulse::fired);
+}
+
 }  // namespace
 
 void NextEmissionTest::burstResumesOnce() {
@@ -47,6 +52,29 @@ void NextEmissionTest::goneSenderDoesNotSuspend() {
   auto task = countRounds(nullptr, 1, seen);
   test::await(std::move(task));
   QCOMPARE(seen, 1);
+}
+
+// A wait on an object that dies ends (with false) instead of leaking its coroutine,
+// also when the signal came first and its resumption was still queued.
+void NextEmissionTest::senderDyingEndsTheWait() {
+  for (const bool firedFirst : {false, true}) {
+    auto* pulse = new Pulse;
+    std::optional<bool> result;
+    auto task = waitOnce(pulse, result);
+    if (firedFirst) emit pulse->fired();
+    delete pulse;
+    QCOMPARE(result, std::optional<bool>(false));
+    test::await(std::move(task));
+    QTest::qWait(10);  // a queued resumption left behind must not resume it again
+    QCOMPARE(result, std::optional<bool>(false));
+  }
+  // And after the signal, the wait gives true.
+  Pulse pulse;
+  std::optional<bool> result;
+  auto task = waitOnce(&pulse, result);
+  emit pulse.fired();
+  test::await(std::move(task));
+  QCOMPARE(result, std::optional<bool>(true));
 }
 
 #include "next_emission_test.moc"

@@ -7,4 +7,5 @@ class NextEmissionTest : public QObject {
  private slots:
   void burstResumesOnce();
   void goneSenderDoesNotSuspend();
+  void senderDyingEndsTheWait();
 };

@@ -14,6 +14,7 @@
 #include "core/network/running_task.h"
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
+#include "support/hostile_input.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -563,4 +564,52 @@ void ApiClientTest::multipartUpload() {
   QCOMPARE(got.header("authorization"), QByteArray("Bearer tok"));
   QVERIFY(got.body.contains("Content-Disposition: form-data; name=\"level\"\r\n\r\n2\r\n"));
   QVERIFY(got.body.contains("name=\"document\"; filename=\"id card.png\"\r\nContent-Type: image/png\r\n\r\n" + image));
+}
+
+// Answers no record may see: each fails with a clear FormatException, and the
+// client (and the process) goes on serving the next request.
+void ApiClientTest::hostileAnswersAreRefused_data() {
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("message");
+  const QByteArray deep = test::nestedJson(100'000, R"({"data":[{"id":"a","x":)", "}]}");
+  QTest::newRow("nested 100,000 levels") << deep << 200 << "Response nested too deeply";
+  QTest::newRow("nested, as a failure status") << deep << 500 << "Response nested too deeply";
+  QTest::newRow("20 MB") << QByteArray(20 * 1024 * 1024, ' ') << 200 << "Response too large";
+}
+
+void ApiClientTest::hostileAnswersAreRefused() {
+  QFETCH(QByteArray, body);
+  QFETCH(int, status);
+  QFETCH(QString, message);
+  primary_->enqueue("GET", "/api/forex/account", Reply::text(body, status));
+  const auto error = failureOf(client_->get("/api/forex/account"));
+  QVERIFY_THROWS_EXCEPTION(FormatException, std::rethrow_exception(error));
+  QCOMPARE(messageOf(error), message);
+  // 256 levels still read.
+  primary_->on("GET", "/api/forex/account", Reply::text(test::nestedJson(255, R"({"a":)", "}")));
+  QCOMPARE(test::await(client_->get("/api/forex/account")).data["a"].is_array(), true);
+}
+
+// The receive limit restarts with every byte; the overall deadline does not.
+void ApiClientTest::drippedAnswerEndsAtTheOverallDeadline() {
+  configure(primary_->baseUrl(), QString());  // no fallback host to switch to
+  makeClient();
+  primary_->on("GET", "/api/drip", Reply::json(Json{{"pad", std::string(2000, 'x')}}).dripped(100));
+  RequestOptions options;
+  options.connectTimeoutMs = 10'000;
+  options.receiveTimeoutMs = 30'000;  // overall: 40 s
+  const qint64 start = clock_->nowMs();
+  test::RunningTask<ApiResponse> request(client_->get("/api/drip", {}, options));
+  QVERIFY(primary_->waitForRequests(1));
+  // 5 s of clock per 150 ms of real time: a byte arrives between any two steps.
+  for (int step = 0; step < 20; ++step) {
+    QTest::qWait(150);
+    if (request.done()) break;
+    clock_->advance(5'000);
+  }
+  QVERIFY(request.done());
+  QCOMPARE(clock_->nowMs() - start, 40'000);
+  QVERIFY_THROWS_EXCEPTION(NetworkException, std::rethrow_exception(request.error()));
+  QCOMPARE(request.errorMessage(), QStringLiteral("Connection timeout"));
 }

@@ -36,6 +36,9 @@ class ApiClientTest : public QObject {
   void resendOnlyWhatIsSafe();
   void concurrentFailuresSwitchOnce();
   void multipartUpload();
+  void hostileAnswersAreRefused_data();
+  void hostileAnswersAreRefused();
+  void drippedAnswerEndsAtTheOverallDeadline();
 
  private:
   void configure(const QString& base, const QString& fallback);

@@ -5,6 +5,8 @@
 
 #include "backend/loopback_backend.h"
 #include "core/errors/exceptions.h"
+#include "core/json/wire_limits.h"
+#include "core/network/http_exchange.h"
 #include "core/network/plain_http_client.h"
 #include "core/network/running_task.h"
 #include "core/time/clock.h"
@@ -73,4 +75,36 @@ void PlainHttpClientTest::credentialsStayOnTheirOrigin() {
   QVERIFY(!away.hasHeader("authorization"));
   QVERIFY(!away.hasHeader("accesstoken"));
   QCOMPARE(away.header("accept"), QByteArray("application/json"));
+}
+
+void PlainHttpClientTest::oversizedAnswerIsRefused() {
+  LoopbackBackend server;
+  QVERIFY(server.start());
+  server.on("GET", "/big", Reply::text(QByteArray(20 * 1024 * 1024, 'x')));
+  server.on("GET", "/fits", Reply::text(QByteArray(1024, 'x')));
+  PlainHttpClient client;
+  try {
+    test::await(client.get(QUrl(server.baseUrl() + "/big")));
+    QFAIL("a 20 MB answer was accepted");
+  } catch (const FormatException& e) {
+    QCOMPARE(e.message(), QStringLiteral("Response too large"));
+  }
+  QCOMPARE(test::await(client.get(QUrl(server.baseUrl() + "/fits"))).body.size(), 1024);
+}
+
+// The reply dies with its connection object: the exchange ends, cancelled, instead
+// of waiting for ever (and leaking everything that awaits it).
+void PlainHttpClientTest::connectionDestroyedMidExchangeEndsIt() {
+  LoopbackBackend server;
+  QVERIFY(server.start());
+  server.on("GET", "/slow", Reply::json(Json::array()).after(60'000));
+  auto connection = std::make_unique<QNetworkAccessManager>();
+  http::Request request;
+  request.url = QUrl(server.baseUrl() + "/slow");
+  test::RunningTask<http::Outcome> exchange(http::exchange(*connection, Clock::system(), request));
+  QVERIFY(server.waitForRequests(1));
+  QVERIFY(!exchange.done());
+  connection.reset();
+  QVERIFY(test::waitUntil([&] { return exchange.done(); }, 1000));
+  QCOMPARE(exchange.value()->failure, http::Failure::cancelled);
 }

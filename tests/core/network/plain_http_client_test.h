@@ -8,4 +8,6 @@ class PlainHttpClientTest : public QObject {
   void wholeAnswerTimeLimit();
   void noAnswerIsANetworkFailure();
   void credentialsStayOnTheirOrigin();
+  void oversizedAnswerIsRefused();
+  void connectionDestroyedMidExchangeEndsIt();
 };

@@ -6,6 +6,7 @@
 
 #include "core/storage/encrypted_file_store.h"
 #include "core/storage/in_memory_key_provider.h"
+#include "support/hostile_input.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -40,6 +41,7 @@ void EncryptedFileStoreTest::valuesSurviveRestartAndAreNotInClear() {
   QVERIFY(!raw.contains("secret-access-token"));
   QVERIFY(!raw.contains("access_token"));
   QVERIFY(!raw.contains(keys->key));
+  QCOMPARE(test::fileMode(path), 0600);
 
   EncryptedFileStore restarted(path, keys);
   QCOMPARE(test::await(restarted.read("access_token")), kToken);

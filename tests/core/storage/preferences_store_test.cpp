@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/storage/file_preferences_store.h"
+#include "support/hostile_input.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -91,4 +93,36 @@ void PreferencesStoreTest::failedWriteKeepsPreviousValue() {
   QCOMPARE(store.getString("k"), QStringLiteral("old"));
   QVERIFY(!store.remove("k"));
   QVERIFY(store.containsKey("k"));
+}
+
+// Created 0600 in a 0700 folder, and put back to 0600 by a rewrite.
+void PreferencesStoreTest::fileAndFolderAreOwnerOnly() {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath(QStringLiteral("app"));
+  const QString path = folder + QStringLiteral("/preferences.json");
+  FilePreferencesStore store(path);
+  QVERIFY(store.setString("user_data", "{}"));
+  QCOMPARE(test::fileMode(path), 0600);
+  QCOMPARE(test::fileMode(folder), 0700);
+  QVERIFY(QFile::setPermissions(
+      path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+  QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ReadOther | QFileDevice::ExeOther));
+  QVERIFY(store.setString("user_data", "{\"a\":1}"));
+  QCOMPARE(test::fileMode(path), 0600);
+  QCOMPARE(test::fileMode(folder), 0700);
+}
+
+void PreferencesStoreTest::hostileFileStartsEmpty_data() {
+  QTest::addColumn<QByteArray>("content");
+  QTest::newRow("nested 100,000 levels") << test::nestedJson(100'000, R"({"a":)", "}");
+  QTest::newRow("over 16 MB") << QByteArray("{\"a\":\"") + QByteArray(17 * 1024 * 1024, 'x') + "\"}";
+}
+
+void PreferencesStoreTest::hostileFileStartsEmpty() {
+  QFETCH(QByteArray, content);
+  const QString path = test::writeTempFile(content, QStringLiteral("preferences.json"));
+  FilePreferencesStore store(path);
+  QVERIFY(store.keys().isEmpty());
+  QVERIFY(store.setString("b", "2"));
+  QCOMPARE(FilePreferencesStore(path).getString("b"), QStringLiteral("2"));
 }

@@ -10,4 +10,7 @@ class PreferencesStoreTest : public QObject {
   void unreadableFileStartsEmptyAndIsReplaced_data();
   void unreadableFileStartsEmptyAndIsReplaced();
   void failedWriteKeepsPreviousValue();
+  void fileAndFolderAreOwnerOnly();
+  void hostileFileStartsEmpty_data();
+  void hostileFileStartsEmpty();
 };

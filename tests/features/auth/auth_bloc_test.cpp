@@ -6,6 +6,7 @@
 #include "core/storage/in_memory_secure_store.h"
 #include "features/auth/auth_fixtures.h"
 #include "features/auth/auth_paths.h"
+#include "features/auth/auth_registrations.h"
 #include "features/auth/backend_fixture.h"
 #include "features/auth/data/datasources/auth_local_data_source_impl.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
@@ -15,8 +16,8 @@
 #include "features/profile/presentation/profile_bloc.h"
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/profile_fixtures.h"
-#include "injection/auth_registrations.h"
-#include "injection/profile_registrations.h"
+#include "features/profile/profile_registrations.h"
+#include "injection/service_registry.h"
 #include "support/state_recorder.h"
 
 using namespace qv;
@@ -247,7 +248,7 @@ void AuthBlocTest::registeredOnceAndKept() {
   r.registerEagerSingleton<SecureStore>([&] { return backend.secure; });
   r.registerEagerSingleton<ApiClient>([&] { return backend.api; });
   registerProfileFeature(r);
-  registerAuthFeature(r);
+  registerAuth(r);
   QCOMPARE(r.lifetimeOf(typeid(AuthBloc)), std::optional(ServiceRegistry::Lifetime::lazySingleton));
   const auto bloc = r.get<AuthBloc>();
   QCOMPARE(r.get<AuthBloc>(), bloc);
@@ -256,6 +257,6 @@ void AuthBlocTest::registeredOnceAndKept() {
   // An AuthBloc registered before stays.
   ServiceRegistry again;
   again.registerLazySingleton<AuthBloc>([&] { return bloc; });
-  registerAuthFeature(again);
+  registerAuth(again);
   QCOMPARE(again.get<AuthBloc>(), bloc);
 }

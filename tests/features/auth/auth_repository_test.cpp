@@ -11,6 +11,7 @@
 #include "core/storage/in_memory_preferences_store.h"
 #include "features/auth/auth_fixtures.h"
 #include "features/auth/auth_paths.h"
+#include "features/auth/auth_registrations.h"
 #include "features/auth/backend_fixture.h"
 #include "features/auth/data/datasources/auth_local_data_source_impl.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
@@ -21,8 +22,8 @@
 #include "features/auth/domain/usecases/login_with_google_usecase.h"
 #include "features/auth/domain/usecases/logout_usecase.h"
 #include "features/auth/domain/usecases/register_usecase.h"
-#include "injection/auth_registrations.h"
 #include "injection/service_registry.h"
+#include "support/hostile_input.h"
 
 using namespace qv;
 using backend::Reply;
@@ -294,26 +295,40 @@ void AuthRepositoryTest::logoutWithBackendDownClearsEverything() {
 
 void AuthRepositoryTest::userRecordKeepsNoSecretAndSurvivesRestart() {
   QTemporaryDir dir;
-  const QString prefsPath = dir.filePath("preferences.json");
-  const QString securePath = dir.filePath("secure_store.bin");
+  // In a folder the stores create themselves, to check its mode too.
+  const QString prefsPath = dir.filePath("data/preferences.json");
+  const QString securePath = dir.filePath("data/secure_store.bin");
+  const QString password = QStringLiteral("pw-Never-On-Disk-7");
   auto keys = std::make_shared<InMemoryKeyProvider>();
   UserEntity firstUser;
   {
     Auth auth(std::make_shared<EncryptedFileStore>(securePath, keys),
               std::make_shared<FilePreferencesStore>(prefsPath));
     // A user record with a two-factor secret, after a cookie-style sign-in left the tokens.
-    auth.backend.server.enqueue("POST", kLoginPath, Reply::json({{"cookies", cookies(kToken42)}, {"message", "ok"}}));
+    auth.backend.server.enqueue(
+        "POST", kLoginPath,
+        Reply::json({{"cookies", cookies(kToken42, QStringLiteral("sid-5e1f0a"), QStringLiteral("csrf-9b7c2d"))},
+                     {"message", "ok"}}));
     auth.backend.server.enqueue("POST", kLoginPath, Reply::json({{"user", fixtures::userJson()}}));
-    QVERIFY(test::await(auth.repository->login("ada@example.com", "pw")));
-    auto user = test::await(auth.repository->login("ada@example.com", "pw"));
+    QVERIFY(test::await(auth.repository->login("ada@example.com", password)));
+    auto user = test::await(auth.repository->login("ada@example.com", password));
     QVERIFY(user && user->twoFactor && user->twoFactor->secret);
     firstUser = *user;
 
-    QFile raw(prefsPath);
-    QVERIFY(raw.open(QIODevice::ReadOnly));
-    const QByteArray file = raw.readAll();
-    QVERIFY(file.contains("user_data"));
-    QVERIFY(!file.contains("S3CRET"));
+    // Neither file holds a secret in clear; both are the user's alone.
+    const QByteArray tokenPart = kToken42.section(u'.', 1, 1).toUtf8();
+    for (const QString& path : {prefsPath, securePath}) {
+      QFile raw(path);
+      QVERIFY(raw.open(QIODevice::ReadOnly));
+      const QByteArray file = raw.readAll();
+      if (path == prefsPath) QVERIFY(file.contains("user_data"));
+      for (const QByteArray& secret : {password.toUtf8(), kToken42.toUtf8(), tokenPart, QByteArray("sid-5e1f0a"),
+                                       QByteArray("csrf-9b7c2d"), QByteArray("S3CRET")}) {
+        QVERIFY2(!file.contains(secret), qPrintable(path + ": " + secret));
+      }
+      QCOMPARE(test::fileMode(path), 0600);
+    }
+    QCOMPARE(test::fileMode(dir.filePath("data")), 0700);
     const Json record = json::parse(auth.preferences->getString("user_data")->toStdString());
     QVERIFY(record["twoFactor"].contains("secret") && record["twoFactor"]["secret"].is_null());
     QVERIFY(record["twoFactor"]["enabled"] == false);
@@ -369,7 +384,7 @@ void AuthRegistrationTest::registersLazySingles() {
   r.registerEagerSingleton<PreferencesStore>([] { return std::make_shared<InMemoryPreferencesStore>(); });
   r.registerEagerSingleton<SecureStore>([&] { return backend.secure; });
   r.registerEagerSingleton<ApiClient>([&] { return backend.api; });
-  registerAuthFeature(r);
+  registerAuth(r);
   const auto repository = r.get<AuthRepository>();
   QVERIFY(dynamic_cast<AuthRepositoryImpl*>(repository.get()));
   QCOMPARE(r.get<AuthRepository>(), repository);

@@ -14,8 +14,9 @@
 #include "core/time/clock.h"
 #include "features/forex/data/services/forex_bulk_close.h"
 #include "features/forex/data/services/forex_service.h"
-#include "injection/forex_registrations.h"
+#include "features/forex/forex_registrations.h"
 #include "injection/service_registry.h"
+#include "support/hostile_input.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -150,6 +151,9 @@ void ForexServiceTest::ledgerRows_data() {
       << QByteArray(R"({"items": {"rows": []}, "transactions": [{"id": 1}, 2, {"id": 3}]})") << 2;
   QTest::newRow("top-level list") << QByteArray(R"([{"id": 1}, {"id": 2}])") << 2;
   QTest::newRow("nothing") << QByteArray(R"({"rows": [{"id": 1}]})") << 0;
+  QByteArray deep = R"({"items": [{"id": 1}]})";
+  for (int i = 0; i < 200; ++i) deep = R"({"data": )" + deep + "}";
+  QTest::newRow("200 objects deep") << deep << 1;
 }
 
 void ForexServiceTest::ledgerRows() {
@@ -164,6 +168,28 @@ void ForexServiceTest::ledgerRows() {
   QCOMPARE(query.queryItemValue("perPage"), QStringLiteral("100"));
   QCOMPARE(query.queryItemValue("sortField"), QStringLiteral("createdAt"));
   QCOMPARE(query.queryItemValue("sortOrder"), QStringLiteral("DESC"));
+}
+
+// A spoofed or broken backend answering 100,000 levels deep: a clear failure, and
+// the next answer reads as usual.
+void ForexServiceTest::deeplyNestedAnswersFailClearly() {
+  const QByteArray deep = test::nestedJson(100'000, R"({"data":[{"id":"a","x":)", "}]}");
+  server_->enqueue("GET", "/api/forex/account", Reply::text(deep));
+  server_->enqueue("GET", "/api/forex/market", Reply::text(deep));
+  server_->enqueue("GET", "/api/forex/transaction", Reply::text(deep));
+  const auto expectRefused = [](auto task) {
+    try {
+      test::await(std::move(task));
+    } catch (const FormatException& e) {
+      return e.message() == QStringLiteral("Response nested too deeply");
+    }
+    return false;
+  };
+  QVERIFY(expectRefused(service_->listAccounts()));
+  QVERIFY(expectRefused(service_->listMarkets()));
+  QVERIFY(expectRefused(service_->listForexTransactions(QString(), 10)));
+  server_->on("GET", "/api/forex/account", Reply::json(Json{{"data", Json::array({Json{{"id", "a1"}}})}}));
+  QCOMPARE(test::await(service_->listAccounts()).size(), 1);
 }
 
 void ForexServiceTest::haltStatusFallsBack() {

@@ -27,6 +27,7 @@ class ForexServiceTest : public QObject {
   void ledgerRows_data();
   void ledgerRows();
   void haltStatusFallsBack();
+  void deeplyNestedAnswersFailClearly();
   void createAccountDefaults();
 
   void overlappingClosesShareOneRequest();

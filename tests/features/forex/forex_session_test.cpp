@@ -4,10 +4,8 @@
 #include <QTimeZone>
 
 #include "core/errors/exceptions.h"
+#include "features/forex/forex_registrations.h"
 #include "features/forex/forex_session_harness.h"
-#include "injection/forex_registrations.h"
-#include "injection/forex_session_registration.h"
-#include "injection/forex_socket_registration.h"
 #include "injection/service_registry.h"
 
 using namespace qv;

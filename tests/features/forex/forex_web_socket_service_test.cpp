@@ -3,8 +3,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "features/forex/forex_registrations.h"
 #include "features/forex/forex_socket_harness.h"
-#include "injection/forex_socket_registration.h"
+#include "injection/service_registry.h"
+#include "support/hostile_input.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -292,6 +294,30 @@ void ForexWebSocketServiceTest::malformedFramesKeepTheConnection() {
   QCOMPARE(prices.size(), 1);  // only the valid binary frame
   QVERIFY(h.service->isConnected());
   QCOMPARE(h.server.peers(kPricesPath).size(), size_t(1));
+}
+
+// A message 100,000 levels deep is dropped like any malformed one; a 10 MB message
+// passes the socket's cap, which closes the connection, and the usual reconnect
+// follows one second later.
+void ForexWebSocketServiceTest::deepMessageIsDroppedHugeOneClosesAndReconnects() {
+  ForexSocketHarness h;
+  await(h.service->subscribePrices({"EURUSD"}));
+  QSignalSpy prices(h.service.get(), &ForexWebSocketService::pricesStream);
+  h.server.pushText(kPricesPath,
+                    QString::fromLatin1(nestedJson(100'000, R"({"type":"price","symbol":"EURUSD","x":)", "}")));
+  h.pushPrice("EURUSD", 1.1, 1.1002);
+  QCOMPARE(prices.size(), 1);
+  QVERIFY(h.service->isConnected());
+  QCOMPARE(h.server.peers(kPricesPath).size(), size_t(1));
+
+  const QString huge = QStringLiteral(R"({"type":"order_update","pad":")") + QString(10 * 1024 * 1024, u'x') + "\"}";
+  h.server.pushText(kPricesPath, huge);
+  QVERIFY(waitUntil([&] { return !h.service->isConnected(); }, 10'000));
+  h.clock.advance(1000);
+  QVERIFY(h.server.waitForPeers(2, 5000, kPricesPath));
+  QVERIFY(waitUntil([&] { return h.service->isConnected(); }));
+  h.pushPrice("EURUSD", 1.1001, 1.1003);
+  QCOMPARE(prices.size(), 2);
 }
 
 void ForexWebSocketServiceTest::seedCachedPricesNeverReplaces() {

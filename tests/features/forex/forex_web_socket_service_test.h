@@ -20,6 +20,7 @@ class ForexWebSocketServiceTest : public QObject {
   void priceMessagesOnlyForSubscribedSymbols();
   void pushedMessagesReachTheirSignals();
   void malformedFramesKeepTheConnection();
+  void deepMessageIsDroppedHugeOneClosesAndReconnects();
   void seedCachedPricesNeverReplaces();
   void registeredLazilyOnlyWhenAbsent();
 };

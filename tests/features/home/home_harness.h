@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/home_dependencies.h"
 #include "core/network/network_info.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/auth_fixtures.h"
@@ -95,10 +96,13 @@ struct HomeHarness {
   void signIn() {
     auth->add(AuthLoginRequested{QStringLiteral("ada@example.com"), QStringLiteral("secret-pass")});
     waitUntil([&] { return std::holds_alternative<AuthAuthenticated>(auth->state()); });
+    // The sign-in asks for the profile; let that answer land while this harness
+    // (and the clock the request reads) is still alive.
+    waitUntil([&] { return profileService->currentProfile().has_value(); });
   }
 
   HomeDependencies dependencies() {
-    HomeDependencies deps = HomeDependencies::fromRegistry(registry);
+    HomeDependencies deps = homeDependenciesFrom(registry);
     deps.clock = &fx.clock;
     deps.updatePrompt = [this](QWidget*) { ++updatePrompts; };
     return deps;

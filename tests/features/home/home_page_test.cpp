@@ -349,7 +349,7 @@ void HomePageTest::registryConstructorUsesTheRegistry() {
   global.registerLazySingleton<ForexSession>([&] { return test::borrowed(h.fx.session.get()); });
   global.registerLazySingleton<ForexWebSocketService>([&] { return h.fx.socket; });
 
-  HomePage* home = h.open(700, new HomePage(0));
+  HomePage* home = h.open(700, new HomePage(homeDependenciesFrom(global)));
   QVERIFY(h.ready());
   QCOMPARE(home->authBloc(), h.auth);
   QCOMPARE(home->profileBloc(), h.profileBloc);

@@ -5,10 +5,11 @@
 #include "core/config/app_config.h"
 #include "core/services/notification_service.h"
 #include "features/notification/data/datasources/notification_websocket_data_source_impl.h"
+#include "features/notification/notification_registrations.h"
 #include "features/notification/presentation/global_notification_service.h"
 #include "features/profile/profile_fixtures.h"
 #include "features/profile/profile_stack.h"
-#include "injection/notification_registrations.h"
+#include "injection/service_registry.h"
 #include "support/recording_notification_platform.h"
 #include "support/test_support.h"
 

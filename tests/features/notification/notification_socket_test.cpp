@@ -11,7 +11,8 @@
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
 #include "features/notification/data/datasources/notification_websocket_data_source_impl.h"
-#include "injection/notification_registrations.h"
+#include "features/notification/notification_registrations.h"
+#include "injection/service_registry.h"
 #include "support/recording_notification_platform.h"
 #include "support/test_support.h"
 

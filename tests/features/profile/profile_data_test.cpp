@@ -13,7 +13,8 @@
 #include "features/profile/domain/usecases/update_profile_usecase.h"
 #include "features/profile/domain/usecases/verify_two_factor_setup_usecase.h"
 #include "features/profile/profile_fixtures.h"
-#include "injection/profile_registrations.h"
+#include "features/profile/profile_registrations.h"
+#include "injection/service_registry.h"
 
 using namespace qv;
 using backend::Reply;

@@ -8,8 +8,9 @@
 #include "features/profile/presentation/notification_settings_cubit.h"
 #include "features/profile/presentation/two_factor_setup_bloc.h"
 #include "features/profile/profile_fixtures.h"
+#include "features/profile/profile_registrations.h"
 #include "features/profile/profile_stack.h"
-#include "injection/profile_registrations.h"
+#include "injection/service_registry.h"
 
 using namespace qv;
 using backend::Reply;

@@ -6,7 +6,7 @@
 #include "core/storage/file_preferences_store.h"
 #include "core/storage/in_memory_preferences_store.h"
 #include "features/theme/data/theme_repository_impl.h"
-#include "features/theme/theme_injection.h"
+#include "features/theme/theme_registrations.h"
 #include "injection/service_registry.h"
 #include "support/test_support.h"
 
@@ -244,7 +244,7 @@ class ThemeBlocTest : public QObject {
     {
       ServiceRegistry r;
       r.registerLazySingleton<PreferencesStore>([path] { return std::make_shared<FilePreferencesStore>(path); });
-      registerThemeFeature(r);
+      registerTheme(r);
       auto bloc = r.get<ThemeBloc>();
       bloc->add(ThemeLoadRequested{});
       QVERIFY(test::waitUntil([&] { return std::holds_alternative<ThemeLoaded>(bloc->state()); }));
@@ -254,7 +254,7 @@ class ThemeBlocTest : public QObject {
     // The next run: a new store object over the same file, a fresh registry and holder.
     ServiceRegistry r;
     r.registerLazySingleton<PreferencesStore>([path] { return std::make_shared<FilePreferencesStore>(path); });
-    registerThemeFeature(r);
+    registerTheme(r);
     auto bloc = r.get<ThemeBloc>();
     QVERIFY(bloc != r.get<ThemeBloc>());  // built anew at each lookup
     bloc->add(ThemeLoadRequested{});

@@ -1,8 +1,10 @@
 #include "tools/sim_backend/sim_backend_socket_test.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
 
@@ -17,6 +19,7 @@
 #include "features/profile/data/models/profile_model.h"
 #include "features/settings/data/models/settings_model.h"
 #include "sim_backend.h"
+#include "support/hostile_input.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -43,6 +46,49 @@ struct Pushes {
                      [this](const QString& t) { events.append(t); });
   }
 };
+
+// Sends `request` as written on a connection of its own and gives back all the
+// server wrote until it closed the connection (empty when nothing arrived in time).
+QByteArray rawExchange(quint16 port, const QByteArray& request, int timeoutMs = 5000) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  if (!socket.waitForConnected(timeoutMs)) return {};
+  socket.write(request);
+  QByteArray answer;
+  QElapsedTimer waited;
+  waited.start();
+  while (socket.state() == QAbstractSocket::ConnectedState && waited.elapsed() < timeoutMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    socket.waitForReadyRead(10);
+    answer += socket.readAll();
+  }
+  answer += socket.readAll();
+  return answer;
+}
+
+QByteArray post(const QByteArray& path, const QByteArray& body, const QByteArray& extraHeaders = {}) {
+  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + extraHeaders +
+         "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+int statusOf(const AppException* e) {
+  if (!e) return 200;
+  if (dynamic_cast<const BadRequestException*>(e)) return 400;
+  if (dynamic_cast<const NotFoundException*>(e)) return 404;
+  if (dynamic_cast<const UnauthorizedException*>(e)) return 401;
+  return 500;
+}
+
+// The status an ApiClient call ended with, and the answer's message when it failed.
+template <class T>
+std::pair<int, QString> outcomeOf(QCoro::Task<T>&& task) {
+  try {
+    test::await(std::move(task));
+  } catch (const AppException& e) {
+    return {statusOf(&e), e.message()};
+  }
+  return {200, {}};
+}
 
 }  // namespace
 
@@ -386,4 +432,115 @@ void SimBackendSocketTest::childProcessOnEphemeralPort() {
 
   sim.terminate();
   QVERIFY(sim.waitForFinished(5000));
+}
+
+// ---- Hostile and broken requests ------------------------------------------------------
+
+void SimBackendSocketTest::unreadableBodiesAreRefused_data() {
+  QTest::addColumn<QByteArray>("path");
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<QByteArray>("message");
+  QTest::newRow("sign-in, not JSON") << QByteArray("/api/auth/login/flutter") << QByteArray(R"({"email": )")
+                                     << QByteArray("Malformed JSON");
+  QTest::newRow("order, not JSON") << QByteArray("/api/forex/trade/order") << QByteArray("lots=1")
+                                   << QByteArray("Malformed JSON");
+  QTest::newRow("number out of range") << QByteArray("/api/forex/trade/order") << QByteArray(R"({"lots": 1e400})")
+                                       << QByteArray("out of range");
+  QTest::newRow("nested 100,000 levels") << QByteArray("/api/auth/login/flutter")
+                                         << test::nestedJson(100'000, R"({"email":)", "}")
+                                         << QByteArray("Request nested too deeply");
+}
+
+void SimBackendSocketTest::unreadableBodiesAreRefused() {
+  QFETCH(QByteArray, path);
+  QFETCH(QByteArray, body);
+  QFETCH(QByteArray, message);
+  const QByteArray answer = rawExchange(sim_->server().port(), post(path, body));
+  QVERIFY2(answer.startsWith("HTTP/1.1 400"), answer.left(200).constData());
+  QVERIFY2(answer.contains(message), answer.constData());
+}
+
+// A profile nested 100,000 levels deep once crashed the server; and a request
+// whose body never completes is answered 408 and closed.
+void SimBackendSocketTest::incompleteRequestTimesOut() {
+  signIn();
+  const QByteArray token = store_->values().value("access_token").toUtf8();
+  const QByteArray put = "PUT /api/user/profile HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
+                         "\r\nContent-Type: application/json\r\n";
+  const QByteArray deep = test::nestedJson(100'000, R"({"profile":{"x":)", "}}");
+  const QByteArray refused =
+      rawExchange(sim_->server().port(),
+                  put + "Content-Length: " + QByteArray::number(deep.size()) + "\r\nConnection: close\r\n\r\n" + deep);
+  QVERIFY2(refused.startsWith("HTTP/1.1 400"), refused.left(200).constData());
+  QCOMPARE(test::await(client_->get("/api/user/profile")).status, 200);  // still serving
+
+  sim_->server().setRequestTimeoutMs(300);
+  const QByteArray answer =
+      rawExchange(sim_->server().port(), put + "Content-Length: 100\r\nConnection: close\r\n\r\n{\"firstName\":", 5000);
+  QVERIFY2(answer.startsWith("HTTP/1.1 408"), answer.constData());
+}
+
+void SimBackendSocketTest::candleRangeOutOfBoundsIsRefused() {
+  for (const char* from : {"9223372036854775807", "-9223372036854775808", "-1", "1e30", "x"}) {
+    const auto [status, message] = outcomeOf(
+        client_->get("/api/forex/chart", QUrlQuery(QStringLiteral("symbol=EURUSD&interval=1m&from=%1").arg(from))));
+    QCOMPARE(status, 400);
+    QCOMPARE(message, QStringLiteral("from and to must be epoch milliseconds"));
+  }
+  const ApiResponse recent = test::await(client_->get(
+      "/api/forex/chart",
+      QUrlQuery(QStringLiteral("symbol=EURUSD&interval=1m&limit=5&from=%1").arg(clock_->nowMs() - 3'600'000))));
+  QCOMPARE(recent.data["data"].size(), 5u);
+}
+
+void SimBackendSocketTest::malformedLevelsOpenNothing_data() {
+  QTest::addColumn<QByteArray>("key");
+  QTest::addColumn<QByteArray>("level");  // JSON text
+  for (const QByteArray& key : {QByteArray("stopLossPrice"), QByteArray("takeProfitPrice")}) {
+    for (const QByteArray& level : {QByteArray(R"("NaN")"), QByteArray("-1"), QByteArray(R"("abc")"), QByteArray("0"),
+                                    QByteArray(R"("Infinity")"), QByteArray("[1]")}) {
+      QTest::newRow(key + " " + level) << key << level;
+    }
+  }
+}
+
+void SimBackendSocketTest::malformedLevelsOpenNothing() {
+  QFETCH(QByteArray, key);
+  QFETCH(QByteArray, level);
+  signIn();
+  const QString account = test::await(service_->listAccounts())[1].id;
+  Json order{
+      {"accountId", json::toStd(account)}, {"symbol", "EURUSD"}, {"side", "BUY"}, {"lots", 0.1}, {"type", "MARKET"}};
+  order[key.toStdString()] = json::parse(level);
+  const auto [status, message] = outcomeOf(client_->post("/api/forex/trade/order", order));
+  QCOMPARE(status, 400);
+  QVERIFY2(message.endsWith("must be a positive number"), qPrintable(message));
+  QCOMPARE(test::await(service_->listPositions(account, "OPEN")).size(), 0);
+
+  // A modification with the same level is refused and changes nothing.
+  order.erase(key.toStdString());
+  test::await(client_->post("/api/forex/trade/order", order));
+  const auto open = test::await(service_->listPositions(account, "OPEN"));
+  QCOMPARE(open.size(), 1);
+  Json modify{{"accountId", json::toStd(account)}, {"positionId", json::toStd(open[0].id)}};
+  modify[key.toStdString()] = json::parse(level);
+  QCOMPARE(outcomeOf(client_->post("/api/forex/trade/positions/modify", modify)).first, 400);
+}
+
+// An order's key sent again with a close is a different action: the close happens.
+void SimBackendSocketTest::idempotencyKeysAreScopedToTheAction() {
+  signIn();
+  const QString account = test::await(service_->listAccounts())[1].id;
+  RequestOptions keyed;
+  keyed.headers.append({QByteArrayLiteral("Idempotency-Key"), QByteArrayLiteral("same-key")});
+  const Json order{
+      {"accountId", json::toStd(account)}, {"symbol", "EURUSD"}, {"side", "BUY"}, {"lots", 0.1}, {"type", "MARKET"}};
+  test::await(client_->post("/api/forex/trade/order", order, keyed));
+  const auto open = test::await(service_->listPositions(account, "OPEN"));
+  QCOMPARE(open.size(), 1);
+  const ApiResponse closed = test::await(
+      client_->post("/api/forex/trade/positions/close",
+                    Json{{"accountId", json::toStd(account)}, {"positionId", json::toStd(open[0].id)}}, keyed));
+  QCOMPARE(closed.data["message"].dump(), Json("Position closed").dump());
+  QCOMPARE(test::await(service_->listPositions(account, "OPEN")).size(), 0);
 }

@@ -30,6 +30,13 @@ class SimBackendSocketTest : public QObject {
   void subscriberGetsCurrentQuotesAtOnce();
   void defaultSymbolsWalk();
   void childProcessOnEphemeralPort();
+  void unreadableBodiesAreRefused_data();
+  void unreadableBodiesAreRefused();
+  void incompleteRequestTimesOut();
+  void candleRangeOutOfBoundsIsRefused();
+  void malformedLevelsOpenNothing_data();
+  void malformedLevelsOpenNothing();
+  void idempotencyKeysAreScopedToTheAction();
 
  private:
   void signIn();

@@ -1,14 +1,12 @@
 #include "features/auth/presentation/auth_bloc.h"
 
-#include "features/profile/presentation/profile_service.h"
-
 namespace qv {
 
 AuthBloc::AuthBloc(std::shared_ptr<LoginUseCase> login, std::shared_ptr<RegisterUseCase> registerUser,
                    std::shared_ptr<LogoutUseCase> logout, std::shared_ptr<GetCachedUserUseCase> getCachedUser,
                    std::shared_ptr<CheckAuthStatusUseCase> checkAuthStatus,
                    std::shared_ptr<ForgotPasswordUseCase> forgotPassword,
-                   std::shared_ptr<ProfileService> profileService)
+                   std::shared_ptr<ProfileFetcher> profileFetcher)
     : Bloc(AuthInitial{}),
       login_(std::move(login)),
       register_(std::move(registerUser)),
@@ -16,7 +14,7 @@ AuthBloc::AuthBloc(std::shared_ptr<LoginUseCase> login, std::shared_ptr<Register
       getCachedUser_(std::move(getCachedUser)),
       checkAuthStatus_(std::move(checkAuthStatus)),
       forgotPassword_(std::move(forgotPassword)),
-      profileService_(std::move(profileService)) {}
+      profileFetcher_(std::move(profileFetcher)) {}
 
 QString AuthBloc::messageFor(const Failure& failure) {
   const auto orDefault = [&](const QString& fallback) {
@@ -90,7 +88,7 @@ QCoro::Task<void> AuthBloc::checkSession() {
 void AuthBloc::signedIn(UserEntity user) {
   emitState(AuthAuthenticated{std::move(user)});
   // Only asks for the fetch; the profile state machine does the rest on its own.
-  if (profileService_) profileService_->autoFetchProfile();
+  if (profileFetcher_) profileFetcher_->autoFetchProfile();
 }
 
 QCoro::Task<void> AuthBloc::login(AuthLoginRequested event) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/state/state_holder.h"
+#include "features/auth/domain/profile_fetcher.h"
 #include "features/auth/domain/usecases/check_auth_status_usecase.h"
 #include "features/auth/domain/usecases/forgot_password_usecase.h"
 #include "features/auth/domain/usecases/get_cached_user_usecase.h"
@@ -18,8 +19,6 @@
 
 namespace qv {
 
-class ProfileService;
-
 class AuthBloc : public Bloc<AuthEvent, AuthState> {
   Q_OBJECT
  public:
@@ -30,7 +29,7 @@ class AuthBloc : public Bloc<AuthEvent, AuthState> {
   AuthBloc(std::shared_ptr<LoginUseCase> login, std::shared_ptr<RegisterUseCase> registerUser,
            std::shared_ptr<LogoutUseCase> logout, std::shared_ptr<GetCachedUserUseCase> getCachedUser,
            std::shared_ptr<CheckAuthStatusUseCase> checkAuthStatus,
-           std::shared_ptr<ForgotPasswordUseCase> forgotPassword, std::shared_ptr<ProfileService> profileService);
+           std::shared_ptr<ForgotPasswordUseCase> forgotPassword, std::shared_ptr<ProfileFetcher> profileFetcher);
 
   // The text shown for a failure, chosen by its exact kind.
   static QString messageFor(const Failure& failure);
@@ -52,7 +51,7 @@ class AuthBloc : public Bloc<AuthEvent, AuthState> {
   std::shared_ptr<GetCachedUserUseCase> getCachedUser_;
   std::shared_ptr<CheckAuthStatusUseCase> checkAuthStatus_;
   std::shared_ptr<ForgotPasswordUseCase> forgotPassword_;
-  std::shared_ptr<ProfileService> profileService_;
+  std::shared_ptr<ProfileFetcher> profileFetcher_;
 };
 
 }  // namespace qv

@@ -57,15 +57,18 @@ void GlobalNotificationService::onProfile(const std::optional<ProfileEntity>& pr
 
 QCoro::Task<void> GlobalNotificationService::connectWebSocket(QString userId) {
   QPointer<GlobalNotificationService> self(this);
-  auto socket = socket_;  // keeps the data source alive while its connect runs
+  // Not owned across the wait: a frame holding the data source would keep it, and
+  // through it this wait, alive for ever. Its death ends the wait instead.
+  const std::weak_ptr<NotificationWebSocketDataSource> weak = socket_;
   try {
-    co_await socket->connect(userId);
+    co_await socket_->connect(userId);
   } catch (const std::exception& e) {
     // The data source retries by itself; a failure here is only worth a diagnostic.
     qCDebug(lcNotificationFeed) << "connect failed:" << e.what();
     co_return;
   }
-  if (!self || disposed_) co_return;
+  const auto socket = weak.lock();
+  if (!socket || !self || disposed_) co_return;
   // Resubscribe, so repeated connects never leave two subscriptions.
   cancelBatchSubscriptions();
   notificationsSubscription_ = QObject::connect(socket.get(), &NotificationWebSocketDataSource::notificationsReceived,
@@ -76,9 +79,9 @@ QCoro::Task<void> GlobalNotificationService::connectWebSocket(QString userId) {
 
 QCoro::Task<void> GlobalNotificationService::disconnectWebSocket() {
   QPointer<GlobalNotificationService> self(this);
-  auto socket = socket_;
-  co_await socket->disconnect();
-  if (!self || disposed_) co_return;
+  const std::weak_ptr<NotificationWebSocketDataSource> weak = socket_;
+  co_await socket_->disconnect();
+  if (weak.expired() || !self || disposed_) co_return;
   cancelBatchSubscriptions();
   notifications_.clear();
   announcements_.clear();

@@ -12,13 +12,14 @@
 #include <optional>
 
 #include "features/auth/domain/entities/author_entity.h"
+#include "features/auth/domain/profile_fetcher.h"
 #include "features/profile/domain/entities/profile_entity.h"
 
 namespace qv {
 
 class ProfileBloc;
 
-class ProfileService : public QObject {
+class ProfileService : public QObject, public ProfileFetcher {
   Q_OBJECT
  public:
   // Looks up the signed-in user's blog author record; none when there is none.
@@ -39,7 +40,7 @@ class ProfileService : public QObject {
   const std::optional<ProfileEntity>& currentProfile() const { return current_; }
 
   // The cached profile while fresh, else a fetch; then the author lookup, without waiting.
-  void autoFetchProfile();
+  void autoFetchProfile() override;
   void refreshProfile();
   // Forgets the profile (publishing none), then resets the state holder.
   void reset();

@@ -75,7 +75,7 @@ QCoro::Task<void> ThemeBloc::changeRequested(AppThemeType type) {
     add(ThemeLoadRequested{});
     while (!std::holds_alternative<ThemeLoaded>(state()) && !std::holds_alternative<ThemeError>(state())) {
       if (isClosed()) co_return;
-      co_await nextEmission(this, &StateHolderBase::changed);
+      if (!co_await nextEmission(this, &StateHolderBase::changed)) co_return;  // the holder is gone
     }
     if (!std::holds_alternative<ThemeLoaded>(state())) co_return;
   }

@@ -11,6 +11,7 @@
 #include "core/network/api_client.h"
 #include "core/network/path_segment.h"
 #include "core/utils/symbol_text.h"
+#include "features/forex/data/services/forex_payload_rows.h"
 
 namespace qv {
 
@@ -30,44 +31,11 @@ Json bodyObject(const Json& body) {
   return body.is_object() ? body : Json::object();
 }
 
-QList<Json> objectRows(const Json* list) {
-  QList<Json> rows;
-  if (!list || !list->is_array()) return rows;
-  for (const Json& row : *list) {
-    if (row.is_object()) rows.append(row);
-  }
-  return rows;
-}
-
 template <class Record>
 QList<Record> records(const Json* list) {
   QList<Record> out;
   for (const Json& row : objectRows(list)) out.append(Record::fromJson(row));
   return out;
-}
-
-// The first of `keys` whose value is a list.
-const Json* firstList(const Json& body, std::initializer_list<std::string_view> keys) {
-  for (auto key : keys) {
-    if (const Json* v = json::find(body, key); v && v->is_array()) return v;
-  }
-  return nullptr;
-}
-
-// Ledger rows sit under "items", "data" or "transactions", possibly one object deeper.
-QList<Json> extractRowsFromApiPayload(const Json& payload) {
-  if (payload.is_array()) return objectRows(&payload);
-  if (!payload.is_object()) return {};
-  for (const char* key : {"items", "data", "transactions"}) {
-    const Json* value = json::find(payload, key);
-    if (!value) continue;
-    if (value->is_array()) return objectRows(value);
-    if (value->is_object()) {
-      QList<Json> nested = extractRowsFromApiPayload(*value);
-      if (!nested.isEmpty()) return nested;
-    }
-  }
-  return {};
 }
 
 QList<Json> candleRows(const Json& body) {

@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include "core/json/wire_limits.h"
+#include "core/json/wire_reader.h"
 #include "features/forex/data/services/forex_price_frame_reader.h"
 
 namespace qv {
@@ -62,7 +63,8 @@ std::optional<ForexSocketMessage> decodeForexSocketMessage(const Json& message) 
 }
 
 std::optional<ForexSocketMessage> decodeForexSocketLenient(std::string_view utf8) {
-  if (utf8.size() > wire::kMaxSocketMessageBytes) return std::nullopt;
+  // Messages over the socket cap, or nested too deeply, are dropped unread.
+  if (wire::check(utf8, wire::kMaxSocketMessageBytes) != wire::Refusal::none) return std::nullopt;
   return decodeForexSocketMessage(json::parse(utf8));
 }
 

@@ -12,6 +12,7 @@
 #include "core/config/app_config.h"
 #include "core/constants/api_constants.h"
 #include "core/network/plain_http_client.h"
+#include "core/network/web_socket_limits.h"
 #include "core/storage/secure_store.h"
 #include "core/utils/symbol_text.h"
 #include "features/forex/data/services/ticker_symbols.h"
@@ -244,6 +245,7 @@ QCoro::Task<void> ForexWebSocketService::connectPrices() {
     if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
 
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    applyWireLimits(*socket);
     channel_ = socket;
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString& text) { handleFrame(socket, decodeForexSocketText(text)); });

@@ -11,7 +11,6 @@
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/models/live_quote_board.h"
-#include "injection/service_registry.h"
 
 namespace qv {
 
@@ -117,10 +116,6 @@ class QuoteTableModel : public QAbstractTableModel {
 };
 
 }  // namespace
-
-ForexQuotesPage::ForexQuotesPage(QWidget* parent)
-    : ForexQuotesPage(ServiceRegistry::instance().getIfRegistered<ForexSession>(),
-                      ServiceRegistry::instance().getIfRegistered<ForexWebSocketService>(), Clock::system(), parent) {}
 
 ForexQuotesPage::ForexQuotesPage(std::shared_ptr<ForexSession> session, std::shared_ptr<ForexWebSocketService> socket,
                                  Clock& clock, QWidget* parent)

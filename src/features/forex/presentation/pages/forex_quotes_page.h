@@ -20,9 +20,8 @@ class ThemedLabel;
 class ForexQuotesPage : public TabPlaceholderPage {
   Q_OBJECT
  public:
-  // Takes the session and the socket from the process-wide registry; without
-  // them the page shows its title only.
-  explicit ForexQuotesPage(QWidget* parent = nullptr);
+  // The session and the socket come from the page's owner (the home shell);
+  // without them the page shows its title only.
   ForexQuotesPage(std::shared_ptr<ForexSession> session, std::shared_ptr<ForexWebSocketService> socket,
                   Clock& clock = Clock::system(), QWidget* parent = nullptr);
 

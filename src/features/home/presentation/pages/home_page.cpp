@@ -31,7 +31,6 @@
 #include "features/profile/presentation/profile_service.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/settings/presentation/widgets/settings_provider.h"
-#include "injection/service_registry.h"
 
 namespace qv {
 
@@ -75,20 +74,6 @@ QString avatarBaseUrl() {
 }
 
 }  // namespace
-
-HomeDependencies HomeDependencies::fromRegistry(ServiceRegistry& r) {
-  HomeDependencies deps;
-  deps.authBloc = r.get<AuthBloc>();
-  deps.profileBloc = r.get<ProfileBloc>();
-  deps.profileService = r.get<ProfileService>();
-  deps.session = r.getIfRegistered<ForexSession>();
-  deps.socket = r.getIfRegistered<ForexWebSocketService>();
-  deps.service = r.getIfRegistered<ForexService>();
-  return deps;
-}
-
-HomePage::HomePage(int initialTab, QWidget* parent)
-    : HomePage(HomeDependencies::fromRegistry(ServiceRegistry::instance()), initialTab, parent) {}
 
 HomePage::HomePage(HomeDependencies dependencies, int initialTab, QWidget* parent)
     : QWidget(parent),

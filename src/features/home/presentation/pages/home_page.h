@@ -28,11 +28,11 @@ class HomeSidebar;
 class LoadingWidget;
 class ProfileBloc;
 class ProfileService;
-class ServiceRegistry;
 class SettingsBloc;
 
-// What the shell works with. Forex services may be missing; the shell then has
-// no pill, no forced logout and no refresh on resume.
+// What the shell works with, handed in by its owner (the start-up code looks the
+// services up in the registry). Forex services may be missing; the shell then
+// has no pill, no forced logout and no refresh on resume.
 struct HomeDependencies {
   std::shared_ptr<AuthBloc> authBloc;
   std::shared_ptr<ProfileBloc> profileBloc;
@@ -43,8 +43,6 @@ struct HomeDependencies {
   Clock* clock = &Clock::system();
   // Runs once after the first frame while the shell shows; none: AppUpdateService::maybePrompt.
   std::function<void(QWidget*)> updatePrompt;
-
-  static HomeDependencies fromRegistry(ServiceRegistry& registry);
 };
 
 class HomePage : public QWidget {
@@ -52,9 +50,7 @@ class HomePage : public QWidget {
  public:
   static inline const QString kPreparingMessage = QStringLiteral("Preparing your workspace");
 
-  // Collaborators from the process-wide service registry.
-  explicit HomePage(int initialTab = 0, QWidget* parent = nullptr);
-  HomePage(HomeDependencies dependencies, int initialTab = 0, QWidget* parent = nullptr);
+  explicit HomePage(HomeDependencies dependencies, int initialTab = 0, QWidget* parent = nullptr);
   ~HomePage() override;
 
   // Selects the tab `id` (aliases allowed) of the shell that holds `context`;

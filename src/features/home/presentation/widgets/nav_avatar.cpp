@@ -1,14 +1,15 @@
 #include "features/home/presentation/widgets/nav_avatar.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
 
+#include "core/json/wire_limits.h"
+#include "core/network/http_exchange.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/time/clock.h"
 
 namespace qv {
 
@@ -37,10 +38,16 @@ QCoro::Task<void> NavAvatar::load(QString url) {
   }
   if (!http_) http_ = new QNetworkAccessManager(this);
   QPointer<NavAvatar> self(this);
-  std::unique_ptr<QNetworkReply> reply(co_await http_->get(QNetworkRequest(address)));
-  if (!self || !reply || url_ != url || reply->error() != QNetworkReply::NoError) co_return;
+  http::Request request;
+  request.url = address;
+  request.timeouts.totalMs = kLoadTimeoutMs;
+  request.maxBodyBytes = static_cast<qint64>(wire::kMaxImageBytes);
+  const http::Outcome outcome = co_await http::exchange(*http_, Clock::system(), std::move(request));
+  // A failed exchange may have ended inside this widget's destruction: touch nothing.
+  if (!outcome.answered()) co_return;
+  if (!self || url_ != url || outcome.status < 200 || outcome.status > 299) co_return;
   QImage image;
-  if (image.loadFromData(reply->readAll())) {
+  if (image.loadFromData(outcome.body)) {
     picture_ = image;
     update();
   }

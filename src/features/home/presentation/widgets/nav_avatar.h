@@ -32,6 +32,8 @@ class NavAvatar : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // A picture is at most wire::kMaxImageBytes and must arrive within this.
+  static constexpr qint64 kLoadTimeoutMs = 30'000;
   QCoro::Task<void> load(QString url);
 
   int radius_;

@@ -2,11 +2,13 @@
 
 #include <QLoggingCategory>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QWebSocket>
 
 #include "core/async/next_emission.h"
 #include "core/constants/api_constants.h"
 #include "core/network/session_headers.h"
+#include "core/network/web_socket_limits.h"
 #include "core/services/notification_service.h"
 #include "core/time/clock.h"
 #include "features/notification/data/datasources/notification_push_filter.h"
@@ -31,7 +33,7 @@ NotificationWebSocketDataSourceImpl::NotificationWebSocketDataSourceImpl(std::sh
     : NotificationWebSocketDataSourceImpl(std::move(secureStore), NotificationService::instance(), Clock::system()) {}
 
 NotificationWebSocketDataSourceImpl::~NotificationWebSocketDataSourceImpl() {
-  // Nothing may resume a waiting connect() on a destroyed object.
+  // A waiting connect() is not resumed from here; it ends when this object is gone.
   disposed_ = true;
   handshakePending_ = false;
   closeConnection();
@@ -97,15 +99,17 @@ QCoro::Task<void> NotificationWebSocketDataSourceImpl::open() {
 
   QNetworkRequest request(url);
   bool headersRead = true;
+  QPointer<NotificationWebSocketDataSourceImpl> self(this);
   if (store_) {
+    auto store = store_;  // the store outlives this wait even if the data source does not
     try {
-      const auto headers = co_await readSessionHeaders(*store_);
+      const auto headers = co_await readSessionHeaders(*store);
       for (const auto& [name, value] : headers) request.setRawHeader(name, value);
     } catch (...) {
       headersRead = false;
     }
   }
-  if (generation != generation_) co_return;  // superseded while reading the store
+  if (!self || generation != generation_) co_return;  // gone, or superseded while reading the store
   if (!headersRead) {
     qCDebug(lcNotificationSocket) << "session headers unreadable";
     settle(generation, false, WebSocketStatus::error);
@@ -113,6 +117,7 @@ QCoro::Task<void> NotificationWebSocketDataSourceImpl::open() {
   }
 
   socket_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+  applyWireLimits(*socket_);
   QWebSocket* socket = socket_;
   QObject::connect(socket, &QWebSocket::connected, this,
                    [this, generation] { settle(generation, true, WebSocketStatus::connected); });
@@ -127,8 +132,10 @@ QCoro::Task<void> NotificationWebSocketDataSourceImpl::open() {
   QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) { onText(text); });
   socket->open(request);
 
-  while (generation == generation_ && handshakePending_)
-    co_await nextEmission(this, &NotificationWebSocketDataSourceImpl::attemptSettled);
+  while (generation == generation_ && handshakePending_) {
+    // False when this data source is destroyed meanwhile: end without touching it.
+    if (!co_await nextEmission(this, &NotificationWebSocketDataSourceImpl::attemptSettled)) co_return;
+  }
 }
 
 // One end of the current attempt or connection; later signals of the same socket

@@ -19,9 +19,12 @@ ProfileRemoteDataSourceImpl::ProfileRemoteDataSourceImpl(std::shared_ptr<ApiClie
     : api_(std::move(api)), clock_(clock) {}
 
 QCoro::Task<ProfileModel> ProfileRemoteDataSourceImpl::getProfile() {
+  // This source may be gone by the time the answer arrives (the request then ends
+  // as cancelled or with its answer): read nothing of it after the wait.
+  const Clock& clock = clock_;
   const ApiResponse response = co_await api_->get(kProfilePath);
   expectOk(response, "Failed to get profile");
-  co_return ProfileModel::fromJson(response.data, clock_);
+  co_return ProfileModel::fromJson(response.data, clock);
 }
 
 QCoro::Task<void> ProfileRemoteDataSourceImpl::updateProfile(Json body) {

@@ -1,0 +1,54 @@
+#include "features/forex/data/services/forex_payload_rows.h"
+
+#include <array>
+#include <vector>
+
+namespace qv {
+
+QList<Json> objectRows(const Json* list) {
+  QList<Json> rows;
+  if (!list || !list->is_array()) return rows;
+  for (const Json& row : *list) {
+    if (row.is_object()) rows.append(row);
+  }
+  return rows;
+}
+
+const Json* firstList(const Json& body, std::initializer_list<std::string_view> keys) {
+  for (auto key : keys) {
+    if (const Json* v = json::find(body, key); v && v->is_array()) return v;
+  }
+  return nullptr;
+}
+
+// Walked with a stack of its own, never one call per level.
+QList<Json> extractRowsFromApiPayload(const Json& payload) {
+  if (payload.is_array()) return objectRows(&payload);
+  static constexpr std::array<std::string_view, 3> kKeys = {"items", "data", "transactions"};
+  struct Level {
+    const Json* object;
+    std::size_t nextKey = 0;
+  };
+  std::vector<Level> path;
+  if (payload.is_object()) path.push_back({&payload});
+  while (!path.empty()) {
+    Level& level = path.back();
+    if (level.nextKey == kKeys.size()) {
+      path.pop_back();  // nothing under this object: try the parent's next key
+      continue;
+    }
+    const Json* value = json::find(*level.object, kKeys[level.nextKey++]);
+    if (!value) continue;
+    if (value->is_array()) {
+      QList<Json> rows = objectRows(value);
+      // A nested list without rows lets the parent look under its next key.
+      if (!rows.isEmpty() || path.size() == 1) return rows;
+      path.pop_back();
+      continue;
+    }
+    if (value->is_object()) path.push_back({value});
+  }
+  return {};
+}
+
+}  // namespace qv

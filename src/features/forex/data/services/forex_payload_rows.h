@@ -1,0 +1,24 @@
+#pragma once
+// Where the rows of the forex REST answers sit. Answers are already capped in size
+// and depth by the HTTP client; these walks still never recurse per level.
+
+#include <QList>
+#include <initializer_list>
+#include <string_view>
+
+#include "core/json/json_reader.h"
+
+namespace qv {
+
+// The object items of `list` in order; none when it is not a list.
+QList<Json> objectRows(const Json* list);
+
+// The first of `keys` whose value is a list.
+const Json* firstList(const Json& body, std::initializer_list<std::string_view> keys);
+
+// The object rows of a funds-ledger answer: the answer itself when it is a list,
+// else the first list under "items", "data" or "transactions", looking into each
+// key's object (objects deep) before the next key.
+QList<Json> extractRowsFromApiPayload(const Json& payload);
+
+}  // namespace qv

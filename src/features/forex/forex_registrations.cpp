@@ -1,0 +1,38 @@
+#include "features/forex/forex_registrations.h"
+
+#include "core/network/api_client.h"
+#include "core/storage/preferences_store.h"
+#include "core/storage/secure_store.h"
+#include "features/forex/data/services/forex_service.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+#include "injection/service_registry.h"
+
+namespace qv {
+
+void registerForex(ServiceRegistry& r) {
+  registerForexFeature(r);
+  registerForexSocket(r);
+  registerForexSession(r);
+}
+
+void registerForexFeature(ServiceRegistry& r) {
+  if (r.isRegistered<ForexService>()) return;
+  r.registerLazySingleton<ForexService>([&r] { return std::make_shared<ForexService>(r.get<ApiClient>()); });
+}
+
+void registerForexSocket(ServiceRegistry& r) {
+  if (r.isRegistered<ForexWebSocketService>()) return;
+  r.registerLazySingleton<ForexWebSocketService>(
+      [&r] { return std::make_shared<ForexWebSocketService>(r.get<SecureStore>()); });
+}
+
+void registerForexSession(ServiceRegistry& r) {
+  if (r.isRegistered<ForexSession>()) return;
+  r.registerLazySingleton<ForexSession>([&r] {
+    return std::make_shared<ForexSession>(r.get<ForexService>(), r.get<ForexWebSocketService>(),
+                                          r.get<PreferencesStore>());
+  });
+}
+
+}  // namespace qv

@@ -1,0 +1,54 @@
+// Feeds arbitrary answers to the capped wire reader, then walks what it accepted
+// the way the forex REST client does: the ledger's row extraction, the list reads
+// and each row as a record, copied and written back as the caches do.
+//
+// An input starting with "S" is read under a 1 KB cap instead of the REST one, so
+// small seeds reach the "too large" refusal as well.
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/errors/exceptions.h"
+#include "core/json/wire_reader.h"
+#include "features/forex/data/models/forex_account.h"
+#include "features/forex/data/models/forex_market.h"
+#include "features/forex/data/models/forex_order.h"
+#include "features/forex/data/models/forex_position.h"
+#include "features/forex/data/services/forex_payload_rows.h"
+
+namespace {
+
+constexpr std::size_t kSmallCap = 1024;
+
+void readRows(const QList<qv::Json>& rows) {
+  for (const qv::Json& row : rows) {
+    const qv::Json copy = row;  // records and caches copy rows
+    qv::ForexAccount::fromJson(qv::ForexAccount::fromJson(copy).toJson());
+    qv::ForexPosition::fromJson(qv::ForexPosition::fromJson(copy).toJson());
+    qv::ForexOrder::fromJson(copy);
+    qv::ForexMarket::fromJson(copy);
+    (void)copy.dump();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view body(reinterpret_cast<const char*>(data), size);
+  std::size_t cap = wire::kMaxRestBodyBytes;
+  if (!body.empty() && body.front() == 'S') {
+    body.remove_prefix(1);
+    cap = kSmallCap;
+  }
+  qv::Json answer;
+  try {
+    answer = wire::readJson(body, cap);
+  } catch (const qv::FormatException&) {
+    return 0;  // refused before any record saw it
+  }
+  if (answer.is_discarded()) return 0;
+  readRows(qv::extractRowsFromApiPayload(answer));
+  const qv::Json* listed = answer.is_array() ? &answer : qv::firstList(answer, {"data", "positions", "orders"});
+  readRows(qv::objectRows(listed));
+  return 0;
+}
