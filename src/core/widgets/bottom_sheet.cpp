@@ -1,5 +1,6 @@
 #include "core/widgets/bottom_sheet.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -53,6 +54,7 @@ BottomSheet::BottomSheet(QWidget* anyWidgetInWindow, QWidget* content)
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidget(content_);
   column->addWidget(scroll_);
+  content_->installEventFilter(this);
 }
 
 BottomSheet* BottomSheet::open(QWidget* anyWidgetInWindow, QWidget* content, bool dismissible) {
@@ -64,6 +66,12 @@ BottomSheet* BottomSheet::open(QWidget* anyWidgetInWindow, QWidget* content, boo
 
 BottomSheet* BottomSheet::containing(const QWidget* widget) {
   return nearestAncestor<BottomSheet>(widget);
+}
+
+bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
+  // Rows shown or hidden in the content change the height the sheet needs.
+  if (watched == content_ && event->type() == QEvent::LayoutRequest) layoutPanel();
+  return ModalOverlay::eventFilter(watched, event);
 }
 
 void BottomSheet::layoutPanel() {

@@ -1,6 +1,7 @@
 #pragma once
 // A modal sheet anchored to the bottom of the window, sized to its content (at
-// most 90 % of the window height, scrolling beyond), top corners rounded 10, on
+// most 90 % of the window height, scrolling beyond; it follows the content when
+// rows appear or go), top corners rounded 10, on
 // the page background, with a short drag handle. It returns a value, or none
 // when dismissed:
 //
@@ -28,6 +29,7 @@ class BottomSheet : public ModalOverlay {
  protected:
   void layoutPanel() override;
   QWidget* panel() const override { return panel_; }
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   BottomSheet(QWidget* anyWidgetInWindow, QWidget* content);

@@ -1,10 +1,11 @@
 #include "features/forex/presentation/forex_modify_position_sheet_test.h"
 #include "features/forex/presentation/forex_quotes_page_test.h"
+#include "features/forex/presentation/mt5_order_ticket_test.h"
 #include "features/forex/presentation/mt5_price_text_test.h"
 #include "features/forex/presentation/mt5_trade_rows_test.h"
 #include "features/forex/presentation/terminal_fixture_test.h"
 #include "features/forex/presentation/terminal_gallery_test.h"
 #include "support/test_support.h"
 
-QV_TEST_MAIN_TERMINAL(ForexModifyPositionSheetTest, ForexQuotesPageTest, Mt5PriceTextTest, Mt5TradeRowsTest,
-                      TerminalGalleryTest, TerminalFixtureTest)
+QV_TEST_MAIN_TERMINAL(ForexModifyPositionSheetTest, ForexQuotesPageTest, Mt5OrderTicketTest, Mt5PriceTextTest,
+                      Mt5TradeRowsTest, TerminalGalleryTest, TerminalFixtureTest)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "features/forex/presentation/utils/forex_price_digits.h"
+#include "features/forex/presentation/utils/forex_price_input.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 
 namespace qv {
@@ -11,30 +12,15 @@ ForexModifyPositionForm::ForexModifyPositionForm(ForexPosition position, std::op
     : position_(std::move(position)),
       precision_(precision),
       digits_(forexPriceDigits(position_.symbol, precision)),
-      pip_(pipFor(digits_)) {}
-
-double ForexModifyPositionForm::pipFor(int digits) {
-  const double last = std::pow(10.0, -digits);
-  return digits >= 4 ? last * 10 : last;
-}
+      pip_(forexPipFor(digits_)) {}
 
 double ForexModifyPositionForm::referencePrice() const {
   return position_.currentPrice.value_or(position_.entryPrice);
 }
 
-std::optional<double> ForexModifyPositionForm::readNumber(const QString& text) {
-  QString s = text.trimmed();
-  s.replace(u',', u'.');
-  if (s.isEmpty()) return std::nullopt;
-  bool ok = false;
-  const double v = s.toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 std::expected<std::optional<double>, QString> ForexModifyPositionForm::readLevel(const QString& text) {
   if (text.trimmed().isEmpty()) return std::optional<double>();
-  const std::optional<double> v = readNumber(text);
+  const std::optional<double> v = readForexNumber(text);
   // A typo must not read as "no level": that would remove a level the position has.
   if (!v || *v <= 0) return std::unexpected(kInvalidLevel);
   return v;
@@ -52,7 +38,7 @@ ForexModifyPositionForm::Submission ForexModifyPositionForm::submit(const QStrin
 }
 
 QString ForexModifyPositionForm::stepped(const QString& text, int steps) const {
-  std::optional<double> v = readNumber(text);
+  std::optional<double> v = readForexNumber(text);
   if (!v || *v <= 0) v = referencePrice();
   const double moved = std::max(0.0, *v + steps * pip_);
   return QString::number(moved, 'f', digits_);

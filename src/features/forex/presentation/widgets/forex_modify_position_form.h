@@ -57,11 +57,6 @@ class ForexModifyPositionForm {
   bool isBuy() const { return position_.isBuy(); }
   bool isProfitUp() const { return position_.profit.value_or(0) >= 0; }
 
-  // One pip for a market showing `digits` decimals: the last decimal, or the one
-  // before it with four decimals or more.
-  static double pipFor(int digits);
-  // The text trimmed, with "," read as "."; none when it is no finite number.
-  static std::optional<double> readNumber(const QString& text);
   // An empty text is no level; a positive price is that level; anything else is an error.
   static std::expected<std::optional<double>, QString> readLevel(const QString& text);
   static Submission submit(const QString& stopLossText, const QString& takeProfitText);

@@ -1,0 +1,669 @@
+#include "features/forex/presentation/mt5_order_ticket_test.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "core/theme/app_theme_host.h"
+#include "core/theme/app_themes.h"
+#include "core/utils/frame_coalescer.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/snack_bar_view.h"
+#include "features/forex/forex_session_harness.h"
+#include "features/forex/presentation/models/mt5_order_ticket_model.h"
+#include "features/forex/presentation/utils/forex_price_input.h"
+#include "features/forex/presentation/utils/forex_request_gate.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
+#include "features/forex/presentation/widgets/mt5_step_row.h"
+#include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
+#include "features/forex/presentation/widgets/trade/mt5_price_text.h"
+#include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
+
+using namespace qv;
+using test::ForexSessionHarness;
+
+namespace {
+
+const QString kOrderPath = QStringLiteral("/api/forex/trade/order");
+const QColor kUpBlue = QColor::fromRgba(Mt5Colors::kBuyBlue);
+const QColor kDownRed = QColor::fromRgba(Mt5Colors::kSellRed);
+
+// The scripted terminal with a backend that takes orders: a market order opens
+// position "p-77", a pending one becomes order "o-55"; both then show in the
+// tickets the backend lists.
+struct TicketHarness {
+  ForexSessionHarness fx;
+  std::function<backend::Reply(const backend::RecordedRequest&)> orderReply;
+
+  explicit TicketHarness(bool weekend = false, const Json& markets = nullptr) {
+    if (!markets.is_null()) {
+      fx.scriptTerminal(weekend);
+      fx.marketsByAccount.insert(test::kLiveId, markets);
+      fx.startWithAccount();
+      test::waitUntil([&] { return fx.s().markets().size() == qsizetype(markets.size()); });
+      fx.settle();
+    } else {
+      fx.startTerminal(weekend);
+    }
+    orderReply = [this](const backend::RecordedRequest& r) { return accept(r.json()); };
+    fx.server.on("POST", kOrderPath, [this](const backend::RecordedRequest& r) { return orderReply(r); });
+  }
+
+  backend::Reply accept(const Json& body) {
+    const bool market = body.value("type", "") == "MARKET";
+    if (market) {
+      Json opened{{"id", "p-77"},         {"accountId", "live-1"}, {"symbol", body["symbol"]}, {"side", body["side"]},
+                  {"lots", body["lots"]}, {"entryPrice", 1.08614}, {"status", "OPEN"}};
+      fx.positionsByAccount[test::kLiveId].push_back(opened);
+      return backend::Reply::json(Json{{"data", Json{{"positionId", "p-77"}, {"entryPrice", 1.08614}}}});
+    }
+    Json pending{{"id", "o-55"},         {"accountId", "live-1"}, {"symbol", body["symbol"]}, {"side", body["side"]},
+                 {"type", body["type"]}, {"lots", body["lots"]},  {"price", body["price"]},   {"status", "OPEN"}};
+    fx.ordersByAccount[test::kLiveId].push_back(pending);
+    return backend::Reply::json(Json{{"data", Json{{"id", "o-55"}, {"price", body["price"]}, {"status", "OPEN"}}}});
+  }
+
+  ForexTerminalServices services() {
+    return {.session = std::shared_ptr<ForexSession>(fx.session.get(), [](ForexSession*) {}),
+            .socket = fx.socket,
+            .service = fx.service,
+            .clock = &fx.clock};
+  }
+  std::unique_ptr<Mt5OrderTicketModel> ticket(const std::optional<QString>& symbol = QStringLiteral("EURUSD")) {
+    return std::make_unique<Mt5OrderTicketModel>(services(), symbol);
+  }
+  // A tick handled as if the socket had received it, then the frame's end.
+  void tick(const char* symbol, double bid, double ask) {
+    fx.socket->handleText(
+        json::toQString(Json{{"type", "price"}, {"symbol", symbol}, {"bid", bid}, {"ask", ask}}.dump()));
+    frame();
+  }
+  void frame() { fx.clock.advance(FrameCoalescer::kFrameMs); }
+  QList<Json> orders() {
+    QList<Json> out;
+    for (const auto& r : fx.server.requestsTo(kOrderPath)) out.append(r.json());
+    return out;
+  }
+};
+
+// The ticket opened over a window of its own.
+struct OpenTicket {
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  std::optional<QCoro::Task<void>> closed;
+  Mt5OrderTicketSheet* sheet = nullptr;
+
+  OpenTicket(TicketHarness& h, const QString& symbol, QSize size = QSize(700, 900)) {
+    window->resize(size);
+    window->show();
+    SnackBarHost::of(window.get())->setClock(h.fx.clock);
+    closed.emplace(showMt5OrderTicketSheet(window.get(), h.services(), symbol));
+    sheet = window->findChild<Mt5OrderTicketSheet*>();
+  }
+  bool isOpen() const { return !window->findChildren<Mt5OrderTicketSheet*>().isEmpty(); }
+  // The sheets on screen: the ticket, and the picker over it.
+  QList<BottomSheet*> sheets() const {
+    QList<BottomSheet*> shown;
+    for (BottomSheet* s : window->findChildren<BottomSheet*>()) {
+      if (s->isVisible()) shown.append(s);
+    }
+    return shown;
+  }
+  std::optional<QString> snack() const { return SnackBarHost::of(window.get())->currentMessage(); }
+};
+
+void clickOn(QWidget* w) {
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+QString textOf(const Json& body, const char* key) {
+  return json::text(json::find(body, key));
+}
+
+QStringList keysOf(const Json& body) {
+  QStringList keys;
+  for (const auto& k : test::jsonKeys(body)) keys << QString::fromStdString(k);
+  return keys;
+}
+
+}  // namespace
+
+void Mt5OrderTicketTest::initTestCase() {
+  qRegisterMetaType<Mt5TicketNotice>();
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+void Mt5OrderTicketTest::cleanupTestCase() {
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+void Mt5OrderTicketTest::opensOnTheSymbolWithItsMinimumLots() {
+  Json plain = test::market("EURUSD");
+  Json big = test::market("BIGLOT");
+  big["minLot"] = 250;
+  Json tenth = test::market("TENTH");
+  tenth["minLot"] = 0.1;
+  tenth["lotStep"] = 0.1;
+  TicketHarness h(false, Json::array({plain, big, tenth}));
+
+  // The initial symbol in its normal form; blank falls back to the active symbol.
+  QCOMPARE(h.ticket(QStringLiteral(" eur/usd "))->symbol(), QStringLiteral("EURUSD"));
+  h.fx.s().selectSymbol(QStringLiteral("TENTH"));
+  QCOMPARE(h.ticket(QStringLiteral("   "))->symbol(), QStringLiteral("TENTH"));
+  QCOMPARE(h.ticket(std::nullopt)->symbol(), QStringLiteral("TENTH"));
+
+  // Lots start at the market's minimum, within [0.01, 100].
+  QCOMPARE(h.ticket(QStringLiteral("EURUSD"))->lots(), 0.01);
+  QCOMPARE(h.ticket(QStringLiteral("BIGLOT"))->lots(), 100.0);
+  QCOMPARE(h.ticket(QStringLiteral("TENTH"))->lots(), 0.1);
+  QCOMPARE(h.ticket(QStringLiteral("NOMARKET"))->lots(), 0.01);
+
+  // The held tick starts from the socket's latest price; the symbol is asked of the socket.
+  test::await(h.fx.socket->subscribePrices({"EURUSD"}));
+  h.tick("EURUSD", 1.08512, 1.08526);
+  auto ticket = h.ticket();
+  QCOMPARE(ticket->shownBid(), std::optional<double>(1.08512));
+  QCOMPARE(ticket->shownAsk(), std::optional<double>(1.08526));
+  QCOMPARE(ticket->bidMove(), QuoteMove::none);
+  auto big2 = h.ticket(QStringLiteral("BIGLOT"));
+  QVERIFY(test::waitUntil([&] { return h.fx.frames().join(' ').contains("BIGLOT"); }));
+}
+
+void Mt5OrderTicketTest::lotSteps_data() {
+  QTest::addColumn<double>("minLot");
+  QTest::addColumn<double>("lotStep");
+  QTest::addColumn<double>("maxLot");  // 0: absent
+  QTest::addColumn<double>("lots");
+  QTest::addColumn<double>("delta");
+  QTest::addColumn<double>("expected");
+  QTest::newRow("down to the minimum") << 0.01 << 0.01 << 100.0 << 0.3 << -0.5 << 0.01;
+  QTest::newRow("up to the maximum") << 0.01 << 0.01 << 100.0 << 99.8 << 0.5 << 100.0;
+  QTest::newRow("no float dust") << 0.01 << 0.01 << 100.0 << 0.2 << 0.1 << 0.3;
+  QTest::newRow("below the step rounds back") << 0.1 << 0.1 << 100.0 << 0.1 << 0.01 << 0.1;
+  QTest::newRow("one step of 0.1") << 0.1 << 0.1 << 100.0 << 0.1 << 0.1 << 0.2;
+  QTest::newRow("half a step rounds away from zero") << 0.1 << 0.1 << 100.0 << 0.1 << 0.05 << 0.2;
+  QTest::newRow("maximum below the minimum: floor") << 10.0 << 0.01 << 5.0 << 10.0 << -0.5 << 10.0;
+  QTest::newRow("maximum below the minimum: ceiling 100") << 10.0 << 0.01 << 5.0 << 99.9 << 0.5 << 100.0;
+  QTest::newRow("maximum below the minimum: between") << 10.0 << 0.01 << 5.0 << 10.0 << 0.5 << 10.5;
+  QTest::newRow("no maximum: 100") << 0.01 << 0.01 << 0.0 << 99.99 << 0.1 << 100.0;
+  QTest::newRow("minimum above 100: no range, unchanged") << 250.0 << 0.01 << 0.0 << 100.0 << 0.5 << 100.0;
+}
+
+void Mt5OrderTicketTest::lotSteps() {
+  QFETCH(double, minLot);
+  QFETCH(double, lotStep);
+  QFETCH(double, maxLot);
+  QFETCH(double, lots);
+  QFETCH(double, delta);
+  QFETCH(double, expected);
+  ForexMarket market;
+  market.minLot = minLot;
+  market.lotStep = lotStep;
+  if (maxLot > 0) market.maxLot = maxLot;
+  QCOMPARE(Mt5LotLimits::of(market).stepped(lots, delta), expected);
+}
+
+void Mt5OrderTicketTest::priceSteps_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<QString>("field");  // its text before the step
+  QTest::addColumn<int>("direction");
+  QTest::addColumn<QString>("expected");
+  // Ticks: EURUSD 1.08512 / 1.08526, USDJPY 150.123 / 150.135, XAUUSD 2031.45 / 2031.85.
+  QTest::newRow("5 digits: one pip from the bid") << "EURUSD"
+                                                  << "" << 1 << "1.08522";
+  QTest::newRow("5 digits: minus from the bid") << "EURUSD"
+                                                << "" << -1 << "1.08502";
+  QTest::newRow("3 digits: +0.001") << "USDJPY"
+                                    << "" << 1 << "150.124";
+  QTest::newRow("2 digits: +0.01") << "XAUUSD"
+                                   << "" << 1 << "2031.46";
+  QTest::newRow("from a typed price") << "EURUSD"
+                                      << "1.1" << 1 << "1.10010";
+  QTest::newRow("a comma reads as the point") << "EURUSD"
+                                              << "1,0850" << 1 << "1.08510";
+  QTest::newRow("blanks: from the bid") << "EURUSD"
+                                        << "   " << 1 << "1.08522";
+  QTest::newRow("letters: from the bid") << "EURUSD"
+                                         << "abc" << 1 << "1.08522";
+  QTest::newRow("zero: from the bid") << "EURUSD"
+                                      << "0" << -1 << "1.08502";
+  QTest::newRow("never below 0") << "EURUSD"
+                                 << "0.00005" << -1 << "0.00000";
+  QTest::newRow("no tick: from 1") << "EURJPY"
+                                   << "" << 1 << "1.001";
+}
+
+void Mt5OrderTicketTest::priceSteps() {
+  QFETCH(QString, symbol);
+  QFETCH(QString, field);
+  QFETCH(int, direction);
+  QFETCH(QString, expected);
+  TicketHarness h;
+  test::await(h.fx.socket->subscribePrices({"EURUSD", "USDJPY", "XAUUSD"}));
+  h.tick("EURUSD", 1.08512, 1.08526);
+  h.tick("USDJPY", 150.123, 150.135);
+  h.tick("XAUUSD", 2031.45, 2031.85);
+  auto ticket = h.ticket(symbol);
+  for (Mt5TicketField f : {Mt5TicketField::price, Mt5TicketField::stopLoss, Mt5TicketField::takeProfit}) {
+    ticket->setFieldText(f, field);
+    QSignalSpy changed(ticket.get(), &Mt5OrderTicketModel::changed);
+    ticket->stepPrice(f, direction);
+    QCOMPARE(ticket->fieldText(f), expected);
+    QCOMPARE(changed.size(), 1);
+  }
+}
+
+void Mt5OrderTicketTest::fieldsReadLeniently() {
+  QCOMPARE(readForexNumber(QStringLiteral("1,0850")), std::optional<double>(1.085));
+  QCOMPARE(readForexNumber(QStringLiteral(" 2.5 ")), std::optional<double>(2.5));
+  QCOMPARE(readForexNumber(QStringLiteral("1,2,3")), std::nullopt);
+  QCOMPARE(readForexNumber(QStringLiteral("abc")), std::nullopt);
+  QCOMPARE(readForexNumber(QStringLiteral("inf")), std::nullopt);
+  QCOMPARE(readForexNumber(QStringLiteral("nan")), std::nullopt);
+  QCOMPARE(readForexNumber(QStringLiteral("   ")), std::nullopt);
+  QCOMPARE(forexPipFor(5), 0.0001);
+  QCOMPARE(forexPipFor(4), 0.001);
+  QCOMPARE(forexPipFor(3), 0.001);
+  QCOMPARE(forexPipFor(2), 0.01);
+}
+
+void Mt5OrderTicketTest::liveTicksRecolourBidAndAsk() {
+  TicketHarness h;
+  OpenTicket open(h, QStringLiteral("EURUSD"));
+  QVERIFY(open.sheet);
+  Mt5PriceText* bid = open.sheet->bidText();
+  Mt5PriceText* ask = open.sheet->askText();
+  // Before any change: the bid red, the ask blue.
+  QCOMPARE(bid->color(), kDownRed);
+  QCOMPARE(ask->color(), kUpBlue);
+
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.08512, 1.08526));
+  h.frame();
+  QCOMPARE(bid->price(), std::optional<double>(1.08512));
+  QCOMPARE(ask->price(), std::optional<double>(1.08526));
+  QCOMPARE(bid->cut().large, QStringLiteral("51"));
+  QCOMPARE(bid->color(), kDownRed);
+
+  // The bid rises, the ask falls.
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.08515, 1.08521));
+  h.frame();
+  QCOMPARE(bid->price(), std::optional<double>(1.08515));
+  QCOMPARE(bid->color(), kUpBlue);
+  QCOMPARE(ask->color(), kDownRed);
+
+  // An equal price keeps its colour; another symbol changes nothing.
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.08515, 1.08530));
+  QVERIFY(h.fx.pushPrice("XAUUSD", 2031.45, 2031.85));
+  h.frame();
+  QCOMPARE(bid->color(), kUpBlue);
+  QCOMPARE(ask->color(), kUpBlue);
+  QCOMPARE(open.sheet->model()->tick()->symbol, QStringLiteral("EURUSD"));
+
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.08501, 1.08530));
+  h.frame();
+  QCOMPARE(bid->color(), kDownRed);
+  QCOMPARE(ask->color(), kUpBlue);
+  QCOMPARE(h.orders().size(), 0);
+  BottomSheet::containing(open.sheet)->dismiss();
+}
+
+void Mt5OrderTicketTest::modeChangeFillsAnEmptyPrice() {
+  TicketHarness h;
+  test::await(h.fx.socket->subscribePrices({"EURUSD"}));
+  h.tick("EURUSD", 1.08512, 1.08526);
+  OpenTicket open(h, QStringLiteral("EURUSD"));
+  Mt5OrderTicketModel* ticket = open.sheet->model();
+  QLineEdit* price = open.sheet->fieldEdit(Mt5TicketField::price);
+  QVERIFY(!open.sheet->fieldRow(Mt5TicketField::price)->isVisible());
+  QVERIFY(open.sheet->sellButton()->isVisible() && open.sheet->buyButton()->isVisible());
+  QVERIFY(!open.sheet->placeButton()->isVisible());
+
+  // The menu lists the five modes in order.
+  QStringList labels;
+  for (int i = 0; i < open.sheet->modeMenu()->count(); ++i) labels << open.sheet->modeMenu()->itemText(i);
+  QCOMPARE(labels, QStringList({"Market Execution", "Buy Limit", "Sell Limit", "Buy Stop", "Sell Stop"}));
+
+  // Market Execution → Buy Limit: the empty price takes the ask shown.
+  emit open.sheet->modeMenu()->activated(1);
+  QCOMPARE(ticket->mode(), Mt5ExecMode::buyLimit);
+  QCOMPARE(price->text(), QStringLiteral("1.08526"));
+  QVERIFY(open.sheet->fieldRow(Mt5TicketField::price)->isVisible());
+  QVERIFY(open.sheet->placeButton()->isVisible());
+  QVERIFY(!open.sheet->buyButton()->isVisible());
+  QCOMPARE(static_cast<QAbstractButton*>(open.sheet->placeButton())->text(), QStringLiteral("PLACE"));
+  // The sheet grows with the price row: "PLACE" is on screen without scrolling.
+  QVERIFY(test::waitUntil([&] {
+    QWidget* place = open.sheet->placeButton();
+    return place->mapTo(open.window.get(), QPoint(0, place->height())).y() <= open.window->height();
+  }));
+
+  // On to Sell Stop: a typed price stays.
+  test::type(price, QStringLiteral("1.0840"));
+  QCOMPARE(ticket->fieldText(Mt5TicketField::price), QStringLiteral("1.0840"));
+  emit open.sheet->modeMenu()->activated(4);
+  QCOMPARE(price->text(), QStringLiteral("1.0840"));
+
+  // Blanks count as empty: a sell mode takes the bid.
+  test::type(price, QStringLiteral("   "));
+  emit open.sheet->modeMenu()->activated(2);
+  QCOMPARE(price->text(), QStringLiteral("1.08512"));
+
+  // Back to market and on to a pending mode with nothing shown: the field stays empty.
+  emit open.sheet->modeMenu()->activated(0);
+  QVERIFY(!open.sheet->fieldRow(Mt5TicketField::price)->isVisible());
+  BottomSheet::containing(open.sheet)->dismiss();
+  auto noTick = h.ticket(QStringLiteral("EURJPY"));
+  noTick->selectMode(Mt5ExecMode::buyStop);
+  QCOMPARE(noTick->fieldText(Mt5TicketField::price), QString());
+}
+
+void Mt5OrderTicketTest::refusalsSendNothing_data() {
+  QTest::addColumn<bool>("weekend");
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<QString>("price");
+  QTest::addColumn<bool>("tick");
+  QTest::addColumn<qint64>("tickAgeMs");
+  QTest::addColumn<int>("lotSteps");  // presses of "+0.5"
+  QTest::addColumn<QString>("reason");
+  const int market = int(Mt5ExecMode::market);
+  const int buyLimit = int(Mt5ExecMode::buyLimit);
+  QTest::newRow("symbol not enabled") << false << "GBPUSD" << market << "" << false << 0LL << 0
+                                      << "Symbol is not enabled for this account";
+  QTest::newRow("closed market before a missing quote")
+      << true << "EURUSD" << market << "" << false << 0LL << 0 << "Market is closed";
+  QTest::newRow("missing quote before a missing price")
+      << false << "EURUSD" << buyLimit << "" << false << 0LL << 0 << "Waiting for a fresh bid/ask quote";
+  QTest::newRow("stale quote before too little margin")
+      << false << "EURUSD" << market << "" << true << 31'000LL << 40 << "Waiting for a fresh bid/ask quote";
+  QTest::newRow("empty price") << false << "EURUSD" << buyLimit << "" << true << 0LL << 0
+                               << "Enter a valid order price";
+  QTest::newRow("letters for a price") << false << "EURUSD" << buyLimit << "abc" << true << 0LL << 0
+                                       << "Enter a valid order price";
+  QTest::newRow("zero price before too little margin")
+      << false << "EURUSD" << buyLimit << "0" << true << 0LL << 40 << "Enter a valid order price";
+  QTest::newRow("too little margin") << false << "EURUSD" << market << "" << true << 0LL << 40
+                                     << "Insufficient free margin";
+}
+
+void Mt5OrderTicketTest::refusalsSendNothing() {
+  QFETCH(bool, weekend);
+  QFETCH(QString, symbol);
+  QFETCH(int, mode);
+  QFETCH(QString, price);
+  QFETCH(bool, tick);
+  QFETCH(qint64, tickAgeMs);
+  QFETCH(int, lotSteps);
+  QFETCH(QString, reason);
+  TicketHarness h(weekend);
+  test::await(h.fx.socket->subscribePrices({"EURUSD"}));
+  if (tick) h.tick("EURUSD", 1.08512, 1.08526);
+  h.fx.clock.advance(tickAgeMs);
+  auto ticket = h.ticket(symbol);
+  QVERIFY(!ticket->isBusy());
+  for (int i = 0; i < lotSteps; ++i) ticket->stepLots(0.5);
+  if (mode != int(Mt5ExecMode::market)) {
+    ticket->selectMode(Mt5ExecMode(mode));
+    ticket->setFieldText(Mt5TicketField::price, price);
+  }
+  QSignalSpy notices(ticket.get(), &Mt5OrderTicketModel::notice);
+  QSignalSpy closes(ticket.get(), &Mt5OrderTicketModel::closeRequested);
+  test::await(ticket->submit(mode == int(Mt5ExecMode::market) ? QStringLiteral("BUY") : ticket->modeInfo().side));
+  QCOMPARE(notices.size(), 1);
+  QCOMPARE(notices[0][0].value<Mt5TicketNotice>(), (Mt5TicketNotice{.message = reason, .failure = false}));
+  QCOMPARE(closes.size(), 0);
+  h.fx.settle();
+  QCOMPARE(h.orders().size(), 0);
+}
+
+void Mt5OrderTicketTest::buyByMarketSendsOneOrderAndCloses() {
+  TicketHarness h;
+  OpenTicket open(h, QStringLiteral("EURUSD"));
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.08601, 1.08614));
+  h.frame();
+  const int refreshes = h.fx.countFor(test::kPositionsPath, test::kLiveId);
+  clickOn(open.sheet->buyButton());
+  QVERIFY(test::waitUntil([&] { return !open.isOpen(); }));
+  test::await(std::move(*open.closed));
+
+  // One order with exactly these keys.
+  QCOMPARE(h.orders().size(), 1);
+  const Json body = h.orders()[0];
+  QCOMPARE(keysOf(body), QStringList({"idempotencyKey", "accountId", "symbol", "side", "lots", "type"}));
+  QCOMPARE(textOf(body, "accountId"), QStringLiteral("live-1"));
+  QCOMPARE(textOf(body, "symbol"), QStringLiteral("EURUSD"));
+  QCOMPARE(textOf(body, "side"), QStringLiteral("BUY"));
+  QCOMPARE(textOf(body, "type"), QStringLiteral("MARKET"));
+  QCOMPARE(body["lots"].get<double>(), 0.01);
+  QVERIFY(!body["idempotencyKey"].get<std::string>().empty());
+
+  // The position shows at once under the answer's id, then the tickets are fetched again.
+  const auto ids = test::idsOf(h.fx.s().openPositions());
+  QVERIFY2(ids.contains("p-77"), qPrintable(ids.join(',')));
+  QVERIFY(h.fx.waitForRequests(test::kPositionsPath, h.fx.server.countTo(test::kPositionsPath)));
+  QVERIFY(test::waitUntil([&] { return h.fx.countFor(test::kPositionsPath, test::kLiveId) > refreshes; }));
+  h.fx.settle();
+  QVERIFY(test::idsOf(h.fx.s().openPositions()).contains("p-77"));
+  // No message for a placed order.
+  QCOMPARE(open.snack(), std::nullopt);
+}
+
+void Mt5OrderTicketTest::buyLimitSendsPriceAndTakeProfit() {
+  TicketHarness h;
+  OpenTicket open(h, QStringLiteral("EURUSD"));
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.08601, 1.08614));
+  h.frame();
+  emit open.sheet->modeMenu()->activated(int(Mt5ExecMode::buyLimit));
+  test::type(open.sheet->fieldEdit(Mt5TicketField::price), QStringLiteral("1,0850"));
+  test::type(open.sheet->fieldEdit(Mt5TicketField::takeProfit), QStringLiteral("1.0950"));
+  clickOn(open.sheet->lotSteps()[4]);  // "+0.1"
+  QCOMPARE(open.sheet->model()->lots(), 0.11);
+  clickOn(open.sheet->placeButton());
+  QVERIFY(test::waitUntil([&] { return !open.isOpen(); }));
+
+  QCOMPARE(h.orders().size(), 1);
+  const Json body = h.orders()[0];
+  QCOMPARE(keysOf(body),
+           QStringList({"idempotencyKey", "accountId", "symbol", "side", "lots", "type", "price", "takeProfitPrice"}));
+  QCOMPARE(textOf(body, "type"), QStringLiteral("LIMIT"));
+  QCOMPARE(textOf(body, "side"), QStringLiteral("BUY"));
+  QCOMPARE(body["price"].get<double>(), 1.085);
+  QCOMPARE(body["takeProfitPrice"].get<double>(), 1.095);
+  QCOMPARE(body["lots"].get<double>(), 0.11);
+
+  // The pending order shows at once, open, and stays after the refresh.
+  const auto hasOrder = [&] {
+    for (const ForexOrder& o : h.fx.s().pendingOrders()) {
+      if (o.id == "o-55" && o.status.toUpper() == "OPEN" && o.price == std::optional<double>(1.085)) return true;
+    }
+    return false;
+  };
+  QVERIFY(hasOrder());
+  QVERIFY(test::waitUntil([&] { return h.fx.countFor(test::kOrdersPath, test::kLiveId) >= 2; }));
+  h.fx.settle();
+  QVERIFY(hasOrder());
+}
+
+void Mt5OrderTicketTest::levelsNotAboveZeroAreAbsent() {
+  TicketHarness h;
+  test::await(h.fx.socket->subscribePrices({"EURUSD"}));
+  h.tick("EURUSD", 1.08601, 1.08614);
+  auto ticket = h.ticket();
+  ticket->setFieldText(Mt5TicketField::stopLoss, QStringLiteral("0"));
+  ticket->setFieldText(Mt5TicketField::takeProfit, QStringLiteral("-5"));
+  QSignalSpy closes(ticket.get(), &Mt5OrderTicketModel::closeRequested);
+  test::await(ticket->submit(QStringLiteral("SELL")));
+  QCOMPARE(closes.size(), 1);
+  const Json body = h.orders().value(0);
+  QVERIFY(!body.contains("stopLossPrice"));
+  QVERIFY(!body.contains("takeProfitPrice"));
+  QCOMPARE(textOf(body, "side"), QStringLiteral("SELL"));
+  const ForexPosition* entered = nullptr;
+  for (const ForexPosition& p : h.fx.s().openPositions()) {
+    if (p.id == "p-77") entered = &p;
+  }
+  QVERIFY(entered);
+  QCOMPARE(entered->stopLossPrice, std::nullopt);
+  QCOMPARE(entered->takeProfitPrice, std::nullopt);
+  QCOMPARE(entered->side, QStringLiteral("SELL"));
+}
+
+void Mt5OrderTicketTest::failureKeepsTheSheetAndFreesTheGate() {
+  TicketHarness h;
+  h.orderReply = [](const backend::RecordedRequest&) {
+    return backend::Reply::json(Json{{"message", "Exception: Order rejected: Not enough money"}}, 400).after(150);
+  };
+  OpenTicket open(h, QStringLiteral("EURUSD"));
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.08601, 1.08614));
+  h.frame();
+  test::type(open.sheet->fieldEdit(Mt5TicketField::stopLoss), QStringLiteral("1.0800"));
+
+  // While the order runs, the buttons are off and a second submit sends nothing.
+  clickOn(open.sheet->sellButton());
+  QVERIFY(open.sheet->model()->isBusy());
+  QVERIFY(!open.sheet->sellButton()->isEnabled());
+  QVERIFY(!open.sheet->buyButton()->isEnabled());
+  test::await(open.sheet->model()->submit(QStringLiteral("BUY")));
+  clickOn(open.sheet->buyButton());
+
+  QVERIFY(test::waitUntil([&] { return open.snack().has_value(); }));
+  QCOMPARE(open.snack(), std::optional<QString>("Not enough money"));
+  QCOMPARE(SnackBarHost::of(open.window.get())->currentView()->background(), kDownRed);
+  QCOMPARE(h.orders().size(), 1);
+  QCOMPARE(h.orders()[0]["stopLossPrice"].get<double>(), 1.08);
+  // The sheet stays with its inputs; the gate is free again.
+  QVERIFY(open.isOpen());
+  QCOMPARE(open.sheet->fieldEdit(Mt5TicketField::stopLoss)->text(), QStringLiteral("1.0800"));
+  QVERIFY(!open.sheet->model()->isBusy());
+  QVERIFY(open.sheet->sellButton()->isEnabled());
+  QVERIFY(open.sheet->buyButton()->isEnabled());
+  QCOMPARE(test::idsOf(h.fx.s().openPositions()), QStringList({"7f3a91", "7f3a92"}));
+
+  QCOMPARE(Mt5OrderTicketModel::failureText("Exception: Order rejected: Not enough money"),
+           QStringLiteral("Not enough money"));
+  QCOMPARE(Mt5OrderTicketModel::failureText(" Market closed "), QStringLiteral("Market closed"));
+  BottomSheet::containing(open.sheet)->dismiss();
+}
+
+void Mt5OrderTicketTest::marginLineUsesAskSellChecksBid() {
+  TicketHarness h;
+  test::await(h.fx.socket->subscribePrices({"EURUSD"}));
+  // A wide quote: 9.01 lots need 9 010.00 at the bid and 10 812.00 at the ask.
+  h.tick("EURUSD", 1.0, 1.2);
+  auto ticket = h.ticket();
+  for (int i = 0; i < 18; ++i) ticket->stepLots(0.5);
+  QCOMPARE(ticket->lots(), 9.01);
+  QCOMPARE(ticket->requiredMargin("BUY"), 10812.0);
+  QCOMPARE(ticket->requiredMargin("SELL"), 9010.0);
+  // Free margin: the balance and the floating profit at these prices
+  // (EURUSD 0.1 lots bought at 1.0845: -845.00; the XAUUSD sell: -37.25).
+  QCOMPARE(ticket->freeMargin(), 10250 - 845.0 - 37.25);
+  QCOMPARE(ticket->marginText(), formatMt5Money(10812) + " / " + formatMt5Money(9367.75));
+
+  QSignalSpy notices(ticket.get(), &Mt5OrderTicketModel::notice);
+  test::await(ticket->submit(QStringLiteral("BUY")));
+  QCOMPARE(notices.size(), 1);
+  QCOMPARE(notices[0][0].value<Mt5TicketNotice>().message, QStringLiteral("Insufficient free margin"));
+  QCOMPARE(h.orders().size(), 0);
+  test::await(ticket->submit(QStringLiteral("SELL")));
+  QCOMPARE(notices.size(), 1);
+  QCOMPARE(h.orders().size(), 1);
+  QCOMPARE(textOf(h.orders()[0], "side"), QStringLiteral("SELL"));
+}
+
+void Mt5OrderTicketTest::pickerClearsFieldsAndSelectsTheSymbol() {
+  TicketHarness h;
+  h.fx.s().setWatchlist({"USDJPY", "EURUSD", "XAUUSD"});
+  OpenTicket open(h, QStringLiteral("EURUSD"));
+  Mt5OrderTicketModel* ticket = open.sheet->model();
+  ticket->selectMode(Mt5ExecMode::sellStop);
+  for (auto f : {Mt5TicketField::price, Mt5TicketField::stopLoss, Mt5TicketField::takeProfit}) {
+    test::type(open.sheet->fieldEdit(f), QStringLiteral("1.2"));
+  }
+
+  // The picker lists the quotes shown.
+  clickOn(open.sheet->header());
+  QList<QWidget*> rows;
+  QVERIFY(test::waitUntil([&] {
+    rows = open.window->findChildren<QWidget*>(QStringLiteral("pickerRow"));
+    return rows.size() == 3;
+  }));
+  QStringList symbols;
+  for (QWidget* row : rows) symbols << row->accessibleName();
+  QCOMPARE(symbols, QStringList({"EURUSD", "USDJPY", "XAUUSD"}));
+  clickOn(rows[1]);
+  QVERIFY(test::waitUntil([&] { return ticket->symbol() == "USDJPY"; }));
+
+  for (auto f : {Mt5TicketField::price, Mt5TicketField::stopLoss, Mt5TicketField::takeProfit}) {
+    QCOMPARE(ticket->fieldText(f), QString());
+    QCOMPARE(open.sheet->fieldEdit(f)->text(), QString());
+  }
+  QCOMPARE(ticket->mode(), Mt5ExecMode::sellStop);
+  QCOMPARE(h.fx.s().activeSymbol(), QStringLiteral("USDJPY"));
+  QCOMPARE(ticket->digits(), 3);
+  QVERIFY(test::waitUntil([&] { return h.fx.frames().join(' ').contains("USDJPY"); }));
+
+  // Ticks of the new symbol drive the prices; the old one's do not.
+  QVERIFY(h.fx.pushPrice("USDJPY", 150.123, 150.135));
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.08601, 1.08614));
+  h.frame();
+  QCOMPARE(open.sheet->bidText()->price(), std::optional<double>(150.123));
+
+  // Dismissing the picker changes nothing; without a watchlist it offers every market.
+  h.fx.s().setWatchlist({});
+  QCOMPARE(ticket->pickerMarkets().size(), 5);
+  clickOn(open.sheet->header());
+  QVERIFY(test::waitUntil([&] { return open.sheets().size() == 2; }));
+  QTest::keyClick(open.sheets().last(), Qt::Key_Escape);
+  QVERIFY(test::waitUntil([&] { return open.sheets().size() == 1; }));
+  QCOMPARE(ticket->symbol(), QStringLiteral("USDJPY"));
+  BottomSheet::containing(open.sheet)->dismiss();
+}
+
+void Mt5OrderTicketTest::screens_data() {
+  QTest::addColumn<QString>("theme");
+  QTest::addColumn<int>("width");
+  for (const char* theme : {"light", "dark"}) {
+    for (int width : {700, 1400}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(theme).arg(width))) << QString(theme) << width;
+    }
+  }
+}
+
+void Mt5OrderTicketTest::screens() {
+  QFETCH(QString, theme);
+  QFETCH(int, width);
+  AppThemeHost::instance().apply(theme == "dark" ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  // Markets with names of their own, as a broker lists them.
+  Json markets = test::terminalMarkets();
+  const QStringList names = {"Euro vs US Dollar", "US Dollar vs Japanese Yen", "Euro vs Japanese Yen",
+                             "Gold vs US Dollar", "Bitcoin vs US Dollar"};
+  for (size_t i = 0; i < markets.size(); ++i) markets[i]["displayName"] = json::toStd(names[qsizetype(i)]);
+  TicketHarness h(false, markets);
+  OpenTicket open(h, QStringLiteral("EURUSD"), QSize(width, 900));
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.08601, 1.08614));
+  h.frame();
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.08604, 1.08611));
+  h.frame();
+  const QString suffix = QStringLiteral("_%1_%2").arg(theme).arg(width);
+  QVERIFY(!QImage(test::saveScreen(open.window.get(), "mt5_order_ticket_market" + suffix)).isNull());
+
+  emit open.sheet->modeMenu()->activated(int(Mt5ExecMode::buyLimit));
+  test::type(open.sheet->fieldEdit(Mt5TicketField::price), QStringLiteral("1.08450"));
+  test::type(open.sheet->fieldEdit(Mt5TicketField::stopLoss), QStringLiteral("1.08250"));
+  test::type(open.sheet->fieldEdit(Mt5TicketField::takeProfit), QStringLiteral("1.09250"));
+  clickOn(open.sheet->lotSteps()[5]);
+  h.frame();
+  QVERIFY(!QImage(test::saveScreen(open.window.get(), "mt5_order_ticket_buy_limit" + suffix)).isNull());
+
+  clickOn(open.sheet->header());
+  QVERIFY(test::waitUntil([&] { return open.sheets().size() == 2; }));
+  QTest::qWait(50);
+  QVERIFY(!QImage(test::saveScreen(open.window.get(), "mt5_order_ticket_picker" + suffix)).isNull());
+  QTest::keyClick(open.sheets().last(), Qt::Key_Escape);
+  BottomSheet::containing(open.sheet)->dismiss();
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <QObject>
+
+class Mt5OrderTicketTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void opensOnTheSymbolWithItsMinimumLots();
+  void lotSteps_data();
+  void lotSteps();
+  void priceSteps_data();
+  void priceSteps();
+  void fieldsReadLeniently();
+  void liveTicksRecolourBidAndAsk();
+  void modeChangeFillsAnEmptyPrice();
+  void refusalsSendNothing_data();
+  void refusalsSendNothing();
+  void buyByMarketSendsOneOrderAndCloses();
+  void buyLimitSendsPriceAndTakeProfit();
+  void levelsNotAboveZeroAreAbsent();
+  void failureKeepsTheSheetAndFreesTheGate();
+  void marginLineUsesAskSellChecksBid();
+  void pickerClearsFieldsAndSelectsTheSymbol();
+  void screens_data();
+  void screens();
+};
