@@ -2,11 +2,13 @@
 // loopback port and the real client window started the way the program starts
 // it (configuration file, registry, forex session, root view), with its real
 // file stores in a folder of the test's own. The keyring is played in memory.
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "app/app_startup.h"
@@ -20,6 +22,8 @@
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/forex/presentation/models/mt5_order_ticket_model.h"
+#include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
 #include "injection/service_registry.h"
@@ -130,6 +134,37 @@ class EndToEndTest : public QObject {
     QVERIFY(test::waitUntil([&] { return session->openPositions().isEmpty(); }, 15'000));
     QVERIFY(test::waitUntil([&] { return pill() == QLatin1String("Trade"); }, 5'000));
     test::saveScreen(window_.get(), "e2e_5_position_closed");
+
+    // A pending order through the order ticket over the window: "Buy Limit" below the ask, "PLACE".
+    const ForexTerminalServices services{.session = session, .socket = socket, .service = forex};
+    auto ticketClosed = showMt5OrderTicketSheet(window_.get(), services, QStringLiteral("EURUSD"));
+    Mt5OrderTicketSheet* ticket = shown<Mt5OrderTicketSheet>(window_.get());
+    QVERIFY(ticket);
+    QVERIFY(test::waitUntil([&] { return ticket->model()->shownAsk().has_value(); }, 15'000));
+    emit ticket->modeMenu()->activated(static_cast<int>(Mt5ExecMode::buyLimit));
+    const double limitPrice = *ticket->model()->shownAsk() - 0.005;
+    const QString limitText = QString::number(limitPrice, 'f', ticket->model()->digits());
+    test::type(ticket->fieldEdit(Mt5TicketField::price), limitText);
+    test::saveScreen(window_.get(), "e2e_5b_order_ticket");
+    QTest::mouseClick(ticket->placeButton(), Qt::LeftButton);
+    QVERIFY(test::waitUntil([&] { return shown<Mt5OrderTicketSheet>(window_.get()) == nullptr; }, 15'000));
+    test::await(std::move(ticketClosed));
+    const auto isTheLimit = [&](const ForexOrder& o) {
+      return o.symbol == QLatin1String("EURUSD") && o.type == QLatin1String("LIMIT") &&
+             o.side == QLatin1String("BUY") && o.price && QString::number(*o.price, 'f', 5) == limitText;
+    };
+    // The backend holds it as a pending order, and the session shows the backend's order.
+    const QList<ForexOrder> held = test::await(forex->listOrders(accountId));
+    QVERIFY(std::any_of(held.begin(), held.end(), isTheLimit));
+    QVERIFY(test::waitUntil(
+        [&] {
+          const QList<ForexOrder> pending = session->pendingOrders();
+          return std::any_of(pending.begin(), pending.end(), [&](const ForexOrder& o) {
+            return isTheLimit(o) && !o.id.startsWith(QLatin1String("opt-ord-")) &&
+                   std::any_of(held.begin(), held.end(), [&](const ForexOrder& h) { return h.id == o.id; });
+          });
+        },
+        15'000));
 
     // Sign out: back to the welcome screen.
     reg.get<AuthBloc>()->add(AuthLogoutRequested{});

@@ -548,6 +548,32 @@ void Mt5OrderTicketTest::failureKeepsTheSheetAndFreesTheGate() {
   BottomSheet::containing(open.sheet)->dismiss();
 }
 
+void Mt5OrderTicketTest::answersAfterClosingAreIgnored() {
+  TicketHarness h;
+  h.orderReply = [&h](const backend::RecordedRequest& r) {
+    const bool fail = textOf(r.json(), "side") == "SELL";
+    return (fail ? backend::Reply::json(Json{{"message", "Order rejected: Not enough money"}}, 400)
+                 : h.accept(r.json()))
+        .after(150);
+  };
+  for (const QString side : {QStringLiteral("SELL"), QStringLiteral("BUY")}) {
+    OpenTicket open(h, QStringLiteral("EURUSD"));
+    if (side == "SELL") QVERIFY(h.fx.pushPrice("EURUSD", 1.08601, 1.08614));
+    h.frame();
+    clickOn(side == "SELL" ? open.sheet->sellButton() : open.sheet->buyButton());
+    QVERIFY(open.sheet->model()->isBusy());
+    // The trader closes the ticket while the order is on its way.
+    BottomSheet::containing(open.sheet)->dismiss();
+    test::await(std::move(*open.closed));
+    QVERIFY(test::waitUntil([&] { return h.fx.server.countTo(kOrderPath) == (side == "SELL" ? 1 : 2); }));
+    QTest::qWait(250);
+    QCOMPARE(open.snack(), std::nullopt);
+  }
+  // The order the backend took shows with the next ticket refresh.
+  test::await(h.fx.s().refreshTickets());
+  QVERIFY(test::idsOf(h.fx.s().openPositions()).contains("p-77"));
+}
+
 void Mt5OrderTicketTest::marginLineUsesAskSellChecksBid() {
   TicketHarness h;
   test::await(h.fx.socket->subscribePrices({"EURUSD"}));

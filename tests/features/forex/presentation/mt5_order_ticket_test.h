@@ -20,6 +20,7 @@ class Mt5OrderTicketTest : public QObject {
   void buyLimitSendsPriceAndTakeProfit();
   void levelsNotAboveZeroAreAbsent();
   void failureKeepsTheSheetAndFreesTheGate();
+  void answersAfterClosingAreIgnored();
   void marginLineUsesAskSellChecksBid();
   void pickerClearsFieldsAndSelectsTheSymbol();
   void screens_data();
