@@ -360,6 +360,24 @@ void Mt5OrderTicketTest::modeChangeFillsAnEmptyPrice() {
   QCOMPARE(noTick->fieldText(Mt5TicketField::price), QString());
 }
 
+void Mt5OrderTicketTest::noAccountSendsNothing() {
+  ForexSessionHarness fx;
+  fx.server.on("POST", kOrderPath, backend::Reply::json(Json{{"data", Json::object()}}));
+  QVERIFY(!fx.s().activeAccount());
+  Mt5OrderTicketModel ticket({.session = std::shared_ptr<ForexSession>(fx.session.get(), [](ForexSession*) {}),
+                              .socket = fx.socket,
+                              .service = fx.service,
+                              .clock = &fx.clock},
+                             QStringLiteral("EURUSD"));
+  QCOMPARE(ticket.freeMargin(), 0.0);
+  QSignalSpy notices(&ticket, &Mt5OrderTicketModel::notice);
+  test::await(ticket.submit(QStringLiteral("BUY")));
+  QCOMPARE(notices.size(), 1);
+  QCOMPARE(notices[0][0].value<Mt5TicketNotice>().message, QStringLiteral("Select an active trading account"));
+  fx.settle();
+  QCOMPARE(fx.server.countTo(kOrderPath), 0);
+}
+
 void Mt5OrderTicketTest::refusalsSendNothing_data() {
   QTest::addColumn<bool>("weekend");
   QTest::addColumn<QString>("symbol");

@@ -14,6 +14,7 @@ class Mt5OrderTicketTest : public QObject {
   void fieldsReadLeniently();
   void liveTicksRecolourBidAndAsk();
   void modeChangeFillsAnEmptyPrice();
+  void noAccountSendsNothing();
   void refusalsSendNothing_data();
   void refusalsSendNothing();
   void buyByMarketSendsOneOrderAndCloses();
