@@ -153,12 +153,13 @@ void blockExtremeIndex(Series x, int n, Output index, Output prefix, Output suff
   }
 }
 
-// The newest index of the window's extreme over finite values, for Aroon: the
-// index is kept while it stays in the window and a new value does not beat it,
-// and searched again only when it leaves.
+// Aroon over finite values: the newest index of the window's extreme is kept
+// while it stays in the window and a new value does not beat it, and searched
+// again only when it leaves. The line is written in the same pass.
 template <bool kMax>
-void extremeIndexFinite(Series x, size_t period, Output index) {
+void aroonFinite(Series x, size_t period, Output out) {
   using E = Extreme<kMax>;
+  const double scale = 100.0 / static_cast<double>(period);
   size_t at = 0;
   double best = x.empty() ? 0.0 : x[0];
   for (size_t i = 0; i < x.size(); ++i) {
@@ -175,7 +176,7 @@ void extremeIndexFinite(Series x, size_t period, Output index) {
       best = v;
       at = i;
     }
-    index[i] = static_cast<double>(at);
+    out[i] = static_cast<double>(period - (i - at)) * scale;
   }
 }
 
@@ -194,7 +195,18 @@ bool smaFinite(Series x, size_t w, Output out) {
   const size_t reseed = reseedEvery(w);
   while (i < len) {
     // A flat series adds exactly 0 here, so it keeps the sum of its first window.
-    for (const size_t stop = std::min(len, i + reseed); i < stop; ++i) {
+    // Two candles per step: the second sum is taken from the first's start, so
+    // the running sum waits on one addition per two candles.
+    const size_t stop = std::min(len, i + reseed);
+    for (; i + 2 <= stop; i += 2) {
+      check += (x[i] - x[i]) + (x[i + 1] - x[i + 1]);
+      const double d0 = x[i] - x[i - w];
+      const double d1 = x[i + 1] - x[i + 1 - w];
+      out[i] = (sum + d0) / count;
+      sum += d0 + d1;
+      out[i + 1] = sum / count;
+    }
+    for (; i < stop; ++i) {
       check += x[i] - x[i];
       out[i] = (sum += x[i] - x[i - w]) / count;
     }
@@ -482,14 +494,15 @@ void lowest(Series x, int n, Output out, Output scratch) {
 void aroon(Series x, int period, bool up, Output out, Output scratch1, Output scratch2, Output scratch3) {
   if (allUsable(x)) {
     if (up)
-      extremeIndexFinite<true>(x, static_cast<size_t>(period), out);
+      aroonFinite<true>(x, static_cast<size_t>(period), out);
     else
-      extremeIndexFinite<false>(x, static_cast<size_t>(period), out);
-  } else if (up) {
-    blockExtremeIndex<true>(x, period + 1, out, scratch1, scratch2, scratch3);
-  } else {
-    blockExtremeIndex<false>(x, period + 1, out, scratch1, scratch2, scratch3);
+      aroonFinite<false>(x, static_cast<size_t>(period), out);
+    return;
   }
+  if (up)
+    blockExtremeIndex<true>(x, period + 1, out, scratch1, scratch2, scratch3);
+  else
+    blockExtremeIndex<false>(x, period + 1, out, scratch1, scratch2, scratch3);
   const double scale = 100.0 / period;
   for (size_t i = 0; i < x.size(); ++i) out[i] = (out[i] - static_cast<double>(i) + period) * scale;
 }
@@ -572,10 +585,12 @@ void kama(Series x, Output out) {
           sinceReseed = 0;
           vol = 0;
           for (size_t t = i - period + 1; t < i; ++t) vol += move(t);
-        } else if (i > period) {
-          vol -= move(i - period);
+          volatility = vol += move(i);
+        } else {
+          // The move leaving the window is taken off the new one first, so the
+          // running sum waits on one addition per candle, not two.
+          volatility = vol += i > period ? move(i) - move(i - period) : move(i);
         }
-        volatility = vol += move(i);
       } else {
         volatility = 0;
         for (size_t t = i - period + 1; t <= i; ++t) volatility += move(t);
