@@ -55,8 +55,9 @@ struct BenchChart {
     inputs.symbol = QStringLiteral("EURUSD");
     inputs.interval = QStringLiteral("15m");
     inputs.subtitle = QStringLiteral("Euro vs US Dollar");
-    const Json rows = benchRows(clock.nowMs(), 2000);
-    inputs.fetchHistory = [rows](QString, qint64, qint64) -> QCoro::Task<Json> { co_return rows; };
+    // Shared, as the real source shares its client: copying the inputs stays cheap.
+    const auto rows = std::make_shared<const Json>(benchRows(clock.nowMs(), 2000));
+    inputs.fetchHistory = [rows](QString, qint64, qint64) -> QCoro::Task<Json> { co_return *rows; };
     chart = std::make_unique<NativeCandlestickChart>(inputs, preferences, clock, cache);
     chart->resize(kScreen);
     const double close = chart->series().candles().last().close;
@@ -149,6 +150,7 @@ void ChartFrame(benchmark::State& state) {
 // The chart's frame as counts of lines, rectangles and texts, ready to draw.
 struct BareFrame {
   std::vector<QLineF> lines;
+  std::vector<QLineF> dashed;
   std::vector<QRectF> rects;
   std::vector<std::pair<QPointF, QString>> texts;
   QFont font = ChartTextCache::font(ChartTextStyle::axisLabel);
@@ -160,6 +162,9 @@ BareFrame bareFrameLike(const ChartScene& scene) {
     switch (op.kind) {
       case ChartOpKind::lines:
         for (const QLineF& l : scene.lines(op)) frame.lines.push_back(l);
+        break;
+      case ChartOpKind::dashedLines:
+        for (const QLineF& l : scene.lines(op)) frame.dashed.push_back(l);
         break;
       case ChartOpKind::polyline: {
         const auto points = scene.points(op);
@@ -194,6 +199,8 @@ void BareQtBaseline(benchmark::State& state) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(lineColor, 1.0));
     for (const QLineF& l : frame.lines) painter.drawLine(l);
+    painter.setPen(QPen(lineColor, 1.0, Qt::DashLine));
+    for (const QLineF& l : frame.dashed) painter.drawLine(l);
     for (const QRectF& r : frame.rects) painter.fillRect(r, fillColor);
     painter.setFont(frame.font);
     painter.setPen(Qt::white);
@@ -207,6 +214,7 @@ void BareQtBaseline(benchmark::State& state) {
   }
   reportAllocations(state, before);
   state.counters["lines"] = double(frame.lines.size());
+  state.counters["dashed"] = double(frame.dashed.size());
   state.counters["rects"] = double(frame.rects.size());
   state.counters["texts"] = double(frame.texts.size());
 }

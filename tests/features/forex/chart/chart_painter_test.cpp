@@ -408,9 +408,13 @@ void ChartPainterTest::brokenLineAndDashes() {
   // Dashes only between neighbours that are both valid: 0-1, 3-4, 7-8, 8-9.
   int dashedPairs = 0;
   for (const ChartOp* op : scene.opsOf(ChartPart::overlayPlot)) {
-    if (op->kind == ChartOpKind::lines && op->width == 2) dashedPairs += int(op->count);
+    if (op->kind != ChartOpKind::dashedLines) continue;
+    QCOMPARE(op->width, 2.0);
+    QCOMPARE(op->dash, 3.5);
+    QCOMPARE(op->gap, 2.5);
+    dashedPairs += int(op->count);
   }
-  QCOMPARE(dashedPairs, 4 * 2);  // level pairs 6.5 px apart: a dash of 3.5 and one of 0.5 each
+  QCOMPARE(dashedPairs, 4);
 }
 
 void ChartPainterTest::closedMarketHeader() {

@@ -186,7 +186,7 @@ void NativeCandlestickChartTest::chartOverLoopback() {
   QCOMPARE(chart.series().candles().last().close, close + 0.0004);
   QCOMPARE(chart.paintCount(), paintsBeforeMerge + 1);
   QVERIFY(paintsBeforeMerge <= paints + 1);
-  test::saveScreen(&chart, "chart_eurusd_m15_dark_wide");
+  test::saveScreen(&chart, "forex_chart_loopback_m15_after_tick");
 
   // An interval input naming another timeframe reloads on it.
   in.interval = QStringLiteral("1h");

@@ -12,15 +12,16 @@ void ChartScene::clear() {
   texts_.clear();
 }
 
-ChartOp& ChartScene::opFor(ChartOpKind kind, ChartPart part, QColor color, double width, size_t bufferSize) {
+ChartOp& ChartScene::opFor(ChartOpKind kind, ChartPart part, QColor color, double width, size_t bufferSize, double dash,
+                           double gap) {
   if (!ops_.empty()) {
     ChartOp& last = ops_.back();
-    if (last.kind == kind && last.part == part && last.color == color && last.width == width &&
-        last.first + last.count == bufferSize) {
+    if (last.kind == kind && last.part == part && last.color == color && last.width == width && last.dash == dash &&
+        last.gap == gap && last.first + last.count == bufferSize) {
       return last;
     }
   }
-  ops_.push_back(ChartOp{kind, part, color, width, bufferSize, 0});
+  ops_.push_back(ChartOp{kind, part, color, width, dash, gap, bufferSize, 0});
   return ops_.back();
 }
 
@@ -32,14 +33,9 @@ void ChartScene::line(ChartPart part, QColor color, double width, QPointF from, 
 void ChartScene::dashedLine(ChartPart part, QColor color, double width, QPointF from, QPointF to, double dash,
                             double gap) {
   const QPointF delta = to - from;
-  const double length = std::hypot(delta.x(), delta.y());
-  if (!(length > 0) || !(dash + gap > 0)) return;
-  const QPointF unit = delta / length;
-  ChartOp& op = opFor(ChartOpKind::lines, part, color, width, lines_.size());
-  for (double s = 0; s < length; s += dash + gap) {
-    lines_.emplace_back(from + unit * s, from + unit * std::min(s + dash, length));
-    ++op.count;
-  }
+  if (!(std::hypot(delta.x(), delta.y()) > 0) || !(dash > 0) || !(gap >= 0)) return;
+  opFor(ChartOpKind::dashedLines, part, color, width, lines_.size(), dash, gap).count++;
+  lines_.emplace_back(from, to);
 }
 
 void ChartScene::rect(ChartPart part, QColor color, const QRectF& r) {
@@ -70,7 +66,8 @@ void ChartScene::endPolyline() {
     points_.resize(polylineStart_);
     return;
   }
-  ops_.push_back(ChartOp{ChartOpKind::polyline, polylinePart_, polylineColor_, polylineWidth_, polylineStart_, count});
+  ops_.push_back(
+      ChartOp{ChartOpKind::polyline, polylinePart_, polylineColor_, polylineWidth_, 0, 0, polylineStart_, count});
 }
 
 void ChartScene::text(ChartPart part, QColor color, const ChartShapedText& shaped, QPointF topLeft) {
@@ -79,12 +76,12 @@ void ChartScene::text(ChartPart part, QColor color, const ChartShapedText& shape
 }
 
 void ChartScene::clip(const QRectF& r) {
-  ops_.push_back(ChartOp{ChartOpKind::clip, ChartPart::axis, QColor(), 0, rects_.size(), 1});
+  ops_.push_back(ChartOp{ChartOpKind::clip, ChartPart::axis, QColor(), 0, 0, 0, rects_.size(), 1});
   rects_.push_back(r);
 }
 
 void ChartScene::unclip() {
-  ops_.push_back(ChartOp{ChartOpKind::unclip, ChartPart::axis, QColor(), 0, 0, 0});
+  ops_.push_back(ChartOp{ChartOpKind::unclip, ChartPart::axis, QColor(), 0, 0, 0, 0, 0});
 }
 
 std::vector<const ChartOp*> ChartScene::opsOf(ChartPart part) const {
@@ -98,7 +95,8 @@ std::vector<const ChartOp*> ChartScene::opsOf(ChartPart part) const {
 std::vector<QLineF> ChartScene::linesOf(ChartPart part) const {
   std::vector<QLineF> out;
   for (const ChartOp* op : opsOf(part)) {
-    if (op->kind == ChartOpKind::lines) out.insert(out.end(), lines(*op).begin(), lines(*op).end());
+    if (op->kind == ChartOpKind::lines || op->kind == ChartOpKind::dashedLines)
+      out.insert(out.end(), lines(*op).begin(), lines(*op).end());
   }
   return out;
 }

@@ -41,13 +41,16 @@ enum class ChartPart : quint8 {
   crosshair,
 };
 
-enum class ChartOpKind : quint8 { lines, rects, roundRects, polyline, circles, texts, clip, unclip };
+// `dashedLines`: each line dashed from its start (dash and gap in the op).
+enum class ChartOpKind : quint8 { lines, dashedLines, rects, roundRects, polyline, circles, texts, clip, unclip };
 
 struct ChartOp {
   ChartOpKind kind = ChartOpKind::lines;
   ChartPart part = ChartPart::priceGrid;
   QColor color;
   double width = 0;  // stroke width; the corner radius of round rects
+  double dash = 0;   // dashed lines: length of a dash and of a gap
+  double gap = 0;
   size_t first = 0;  // into the buffer of the kind
   size_t count = 0;
 };
@@ -82,13 +85,15 @@ class ChartScene {
   std::span<const ChartTextItem> texts(const ChartOp& op) const { return {texts_.data() + op.first, op.count}; }
 
   // Reading for tests: every primitive of one part, in drawing order.
+  // Solid and dashed lines alike, one entry per line (a dashed line is not cut into dashes).
   std::vector<QLineF> linesOf(ChartPart part) const;
   std::vector<QRectF> rectsOf(ChartPart part) const;
   std::vector<ChartTextItem> textsOf(ChartPart part) const;
   std::vector<const ChartOp*> opsOf(ChartPart part) const;
 
  private:
-  ChartOp& opFor(ChartOpKind kind, ChartPart part, QColor color, double width, size_t bufferSize);
+  ChartOp& opFor(ChartOpKind kind, ChartPart part, QColor color, double width, size_t bufferSize, double dash = 0,
+                 double gap = 0);
 
   std::vector<ChartOp> ops_;
   std::vector<QLineF> lines_;

@@ -22,7 +22,6 @@ ChartStatePanel::ChartStatePanel(QWidget* parent) : QWidget(parent) {
       {}, [](const GlobalThemeExtensions& t) { return t.bodyS().withColor(t.textSecondary()); }, this);
   message_->setTextFormat(Qt::PlainText);
   message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
   column->addWidget(message_, 0, Qt::AlignHCenter);
   action_ = new QPushButton(this);
   action_->setProperty("variant", "text");
@@ -39,6 +38,11 @@ void ChartStatePanel::showState(const QString& icon, const QString& message, con
         icon, 34, [](const GlobalThemeExtensions& t) { return t.textTertiary(); }, iconHost_);
     iconHost_->layout()->addWidget(icon_);
   }
+  // Short messages stay on one line; a long failure text wraps inside a readable width.
+  const bool wraps = message.size() > kOneLineChars;
+  message_->setWordWrap(wraps);
+  message_->setMinimumWidth(wraps ? kWrapWidth : 0);
+  message_->setMaximumWidth(wraps ? kWrapWidth : QWIDGETSIZE_MAX);
   message_->setText(message);
   action_->setText(actionLabel);
   onAction_ = std::move(onAction);

@@ -26,6 +26,9 @@ class ChartStatePanel : public QWidget {
   void triggerAction();
 
  private:
+  static constexpr int kOneLineChars = 56;
+  static constexpr int kWrapWidth = 360;
+
   QWidget* iconHost_ = nullptr;
   QvIconView* icon_ = nullptr;
   ThemedLabel* message_ = nullptr;
