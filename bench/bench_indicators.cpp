@@ -4,39 +4,10 @@
 // every redraw, with its heap allocations.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "counting_allocator.h"
 #include "features/forex/chart/candle_walks.h"
 #include "features/forex/chart/domain/indicators/chart_indicator_catalog.h"
 #include "features/forex/chart/domain/indicators/indicator_engine.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-}
-
-// Every heap allocation of the program passes here, so a benchmark can count them.
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 using namespace qv;
 
@@ -95,13 +66,13 @@ void recompute(benchmark::State& state, const QStringList& ids) {
   const auto candles = test::candleWalk(1'500, 43);
   IndicatorEngine engine;
   engine.compute(candles, ids);  // the first recompute sizes the buffers
-  const long long before = allocations.load();
+  const long long before = qv::bench::heapAllocations();
   for (auto _ : state) {
     auto studies = engine.compute(candles, ids);
     benchmark::DoNotOptimize(studies.data());
   }
   state.counters["allocs_per_recompute"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(qv::bench::heapAllocations() - before) / static_cast<double>(state.iterations());
 }
 
 void typicalTen(benchmark::State& state) {

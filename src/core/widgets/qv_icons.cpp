@@ -23,6 +23,8 @@ const QHash<QString, QString>& sources() {
        R"(<path d="M12 3.5L21.5 20h-19z" stroke="C" stroke-width="2" stroke-linejoin="round" fill="none"/><path d="M12 9.5v5" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="12" cy="17.3" r="1.2" fill="C"/>)"},
       {"error_outline",
        R"(<circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M12 7.5v5.5" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="12" cy="16.4" r="1.25" fill="C"/>)"},
+      {"cloud_off",
+       R"(<path d="M7 18.5h10.2a3.8 3.8 0 0 0 .8-7.5A6 6 0 0 0 7.1 9.6 4.5 4.5 0 0 0 7 18.5z" stroke="C" stroke-width="1.8" stroke-linejoin="round" fill="none"/><path d="M4 4l16 16" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)"},
       {"inbox",
        R"(<path d="M4 13l2.5-8h11L20 13v6H4z M4 13h4.5l1.2 2.5h4.6l1.2-2.5H20" stroke="C" stroke-width="1.8" stroke-linejoin="round" fill="none"/>)"},
       {"search",

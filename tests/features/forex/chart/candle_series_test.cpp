@@ -340,21 +340,43 @@ void CandleSeriesTest::longTermBuckets_data() {
   QTest::addColumn<QString>("at");
   QTest::addColumn<int>("count");
   QTest::addColumn<qint64>("lastTime");
-  // 30-day spans from the epoch: the span holding 2024-03-01 starts 2024-02-17,
-  // the next on 2024-03-18.
-  QTest::newRow("MN later span opens a bar") << "1M"
-                                             << "2024-03-01"
-                                             << "2024-03-20" << 4 << test::utcMs("2024-03-18T00:00:00Z");
-  QTest::newRow("MN earlier span ignored") << "1M"
+  // Weekly bars start on Mondays (2024-03-04 is one), monthly ones on the 1st:
+  // live ticks follow the newest bar, not buckets counted from the epoch.
+  QTest::newRow("W1 Wednesday updates the Monday bar") << "1w"
+                                                       << "2024-03-04"
+                                                       << "2024-03-06" << 3 << test::utcMs("2024-03-04T00:00:00Z");
+  QTest::newRow("W1 next Monday opens a bar") << "1w"
+                                              << "2024-03-04"
+                                              << "2024-03-11" << 4 << test::utcMs("2024-03-11T00:00:00Z");
+  QTest::newRow("W1 a week skipped opens the later Monday") << "1w"
+                                                            << "2024-03-04"
+                                                            << "2024-03-21" << 4 << test::utcMs("2024-03-18T00:00:00Z");
+  QTest::newRow("W1 earlier tick ignored") << "1w"
+                                           << "2024-03-04"
+                                           << "2024-03-02" << 3 << test::utcMs("2024-03-04T00:00:00Z");
+  QTest::newRow("MN tick in the month updates the bar") << "1M"
+                                                        << "2024-03-01"
+                                                        << "2024-03-20" << 3 << test::utcMs("2024-03-01T00:00:00Z");
+  QTest::newRow("MN 29 days into a 31-day month updates the bar")
+      << "1M"
+      << "2024-03-01"
+      << "2024-03-30" << 3 << test::utcMs("2024-03-01T00:00:00Z");
+  QTest::newRow("MN next 1st opens a bar") << "1M"
                                            << "2024-03-01"
-                                           << "2024-03-10" << 3 << test::utcMs("2024-03-01T00:00:00Z");
-  // Monday bars, Thursday buckets.
-  QTest::newRow("W1 later Thursday opens a bar") << "1w"
-                                                 << "2024-03-04"
-                                                 << "2024-03-08" << 4 << test::utcMs("2024-03-07T00:00:00Z");
-  QTest::newRow("W1 earlier Thursday ignored") << "1w"
-                                               << "2024-03-04"
-                                               << "2024-03-06" << 3 << test::utcMs("2024-03-04T00:00:00Z");
+                                           << "2024-04-01" << 4 << test::utcMs("2024-04-01T00:00:00Z");
+  QTest::newRow("MN two months later opens on the 1st") << "1M"
+                                                        << "2024-03-01"
+                                                        << "2024-05-15" << 4 << test::utcMs("2024-05-01T00:00:00Z");
+  QTest::newRow("MN earlier tick ignored") << "1M"
+                                           << "2024-03-01"
+                                           << "2024-02-20" << 3 << test::utcMs("2024-03-01T00:00:00Z");
+  // A bar on the 31st: February's step is its last day.
+  QTest::newRow("MN from the 31st, still January") << "1M"
+                                                   << "2024-01-31"
+                                                   << "2024-02-28" << 3 << test::utcMs("2024-01-31T00:00:00Z");
+  QTest::newRow("MN from the 31st to February's last day") << "1M"
+                                                           << "2024-01-31"
+                                                           << "2024-02-29" << 4 << test::utcMs("2024-02-29T00:00:00Z");
 }
 
 void CandleSeriesTest::longTermBuckets() {
@@ -379,20 +401,58 @@ void CandleSeriesTest::longTermBuckets() {
   QCOMPARE(series.candles().last().time, lastTime);
 }
 
+namespace {
+
+// Monthly rows on the 1st of each month, the newest in `newestMonth`.
+Json monthlyRows(QDate newestMonth, int count, double close = 1.1) {
+  Json rows = Json::array();
+  for (int i = count - 1; i >= 0; --i) {
+    const qint64 time = QDateTime(newestMonth.addMonths(-i), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    rows.push_back(Json::array({time, close, close + 0.001, close - 0.001, close}));
+  }
+  return rows;
+}
+
+}  // namespace
+
+void CandleSeriesTest::monthlyBarOpensOnTheFirst() {
+  ManualClock clock(test::utcMs("2024-03-25T00:00:00Z"));
+  ChartHistoryCache cache;
+  ScriptedFetch fetch{&clock, [](QString, qint64, qint64) { return monthlyRows(QDate(2024, 3, 1), 12); }};
+  CandleSeries series("EURUSD", intervalOf("1M"), fetch.binding(), clock, cache);
+  test::await(series.loadInitial());
+  // Late in March the live bar is still March's.
+  series.mergeLiveTick(tick("EURUSD", 1.1012, test::utcMs("2024-03-31T23:59:00Z")));
+  QCOMPARE(series.candles().size(), 12);
+  QCOMPARE(series.candles().last().close, 1.1012);
+  // The next 1st opens April's bar where March closed (the price moved less than 0.35 %).
+  series.mergeLiveTick(tick("EURUSD", 1.1020, test::utcMs("2024-04-01T00:00:05Z")));
+  QCOMPARE(series.candles().size(), 13);
+  const Candle& april = series.candles().last();
+  QCOMPARE(april.time, test::utcMs("2024-04-01T00:00:00Z"));
+  QCOMPARE(april.open, 1.1012);
+  QCOMPARE(april.close, 1.1020);
+  // Two months on still counts as "right after" for the open; three does not.
+  series.mergeLiveTick(tick("EURUSD", 1.1021, test::utcMs("2024-06-03T00:00:00Z")));
+  QCOMPARE(series.candles().last().time, test::utcMs("2024-06-01T00:00:00Z"));
+  QCOMPARE(series.candles().last().open, 1.1020);
+  series.mergeLiveTick(tick("EURUSD", 1.1022, test::utcMs("2024-09-02T00:00:00Z")));
+  QCOMPARE(series.candles().last().time, test::utcMs("2024-09-01T00:00:00Z"));
+  QCOMPARE(series.candles().last().open, 1.1022);
+}
+
 void CandleSeriesTest::newBarAtCapDropsOldest() {
   ManualClock clock(test::utcMs("2024-03-25T00:00:00Z"));
   ChartHistoryCache cache;
-  const qint64 month = 2'592'000'000LL;
-  const qint64 newest = clock.nowMs() / month * month;
-  ScriptedFetch fetch{&clock, [&](QString, qint64, qint64) { return barRows(newest - 239 * month, 240, month); }};
+  ScriptedFetch fetch{&clock, [&](QString, qint64, qint64) { return monthlyRows(QDate(2024, 3, 1), 240); }};
   CandleSeries series("EURUSD", intervalOf("1M"), fetch.binding(), clock, cache);
   test::await(series.loadInitial());
   QCOMPARE(series.candles().size(), 240);
   const qint64 secondOldest = series.candles()[1].time;
-  series.mergeLiveTick(tick("EURUSD", 1.1, newest + month));
+  series.mergeLiveTick(tick("EURUSD", 1.1, test::utcMs("2024-04-02T08:00:00Z")));
   QCOMPARE(series.candles().size(), 240);
   QCOMPARE(series.candles().first().time, secondOldest);
-  QCOMPARE(series.candles().last().time, newest + month);
+  QCOMPARE(series.candles().last().time, test::utcMs("2024-04-01T00:00:00Z"));
 }
 
 void CandleSeriesTest::intervalSwitchDropsOlderPage() {

@@ -14,6 +14,7 @@ class CandleSeriesTest : public QObject {
   void mergeLiveTick();
   void longTermBuckets_data();
   void longTermBuckets();
+  void monthlyBarOpensOnTheFirst();
   void newBarAtCapDropsOldest();
   void intervalSwitchDropsOlderPage();
   void olderPageTrimmedAtCap();

@@ -149,3 +149,47 @@ void ChartHistoryPolicyTest::liveBucketStart() {
   QFETCH(qint64, bucket);
   QCOMPARE(ForexChartInterval::all()[size_t(index)].liveBucketStart(time), bucket);
 }
+
+void ChartHistoryPolicyTest::anchoredLiveBucketStart_data() {
+  QTest::addColumn<QString>("api");
+  QTest::addColumn<QString>("anchor");
+  QTest::addColumn<QString>("time");
+  QTest::addColumn<QString>("bucket");
+  QTest::newRow("W1 same week") << "1w"
+                                << "2024-03-04T00:00:00Z"
+                                << "2024-03-10T23:59:59Z"
+                                << "2024-03-04T00:00:00Z";
+  QTest::newRow("W1 three weeks on") << "1w"
+                                     << "2024-03-04T00:00:00Z"
+                                     << "2024-03-27T08:00:00Z"
+                                     << "2024-03-25T00:00:00Z";
+  QTest::newRow("MN last moment of the month") << "1M"
+                                               << "2024-03-01T00:00:00Z"
+                                               << "2024-03-31T23:59:59Z"
+                                               << "2024-03-01T00:00:00Z";
+  QTest::newRow("MN a year on") << "1M"
+                                << "2024-03-01T00:00:00Z"
+                                << "2025-03-01T00:00:00Z"
+                                << "2025-03-01T00:00:00Z";
+  QTest::newRow("MN from the 31st into April") << "1M"
+                                               << "2024-01-31T00:00:00Z"
+                                               << "2024-04-30T12:00:00Z"
+                                               << "2024-04-30T00:00:00Z";
+  // M1 to D1 ignore the anchor.
+  QTest::newRow("D1 stays on UTC days") << "1d"
+                                        << "2024-03-04T05:00:00Z"
+                                        << "2024-03-05T03:00:00Z"
+                                        << "2024-03-05T00:00:00Z";
+}
+
+void ChartHistoryPolicyTest::anchoredLiveBucketStart() {
+  QFETCH(QString, api);
+  QFETCH(QString, anchor);
+  QFETCH(QString, time);
+  QFETCH(QString, bucket);
+  const ForexChartInterval interval = *qv::matchInterval(api);
+  const qint64 anchorMs = test::utcMs(qPrintable(anchor));
+  QCOMPARE(interval.liveBucketStart(test::utcMs(qPrintable(time)), anchorMs), test::utcMs(qPrintable(bucket)));
+  // A time before the anchor gives a start before it.
+  QVERIFY(interval.liveBucketStart(anchorMs - 1, anchorMs) < anchorMs);
+}

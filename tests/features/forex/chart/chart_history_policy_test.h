@@ -15,4 +15,6 @@ class ChartHistoryPolicyTest : public QObject {
   void matchInterval();
   void liveBucketStart_data();
   void liveBucketStart();
+  void anchoredLiveBucketStart_data();
+  void anchoredLiveBucketStart();
 };

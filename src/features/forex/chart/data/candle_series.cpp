@@ -141,6 +141,7 @@ void CandleSeries::scheduleLiveTick(std::optional<ChartTick> tick) {
 }
 
 void CandleSeries::takePendingTick() {
+  ++liveMerges_;
   std::optional<ChartTick> tick = std::move(pendingTick_);
   pendingTick_.reset();
   mergeLiveTick(tick);
@@ -158,7 +159,8 @@ void CandleSeries::mergeLiveTick(const std::optional<ChartTick>& tick) {
   }
 
   const qint64 ts = tick->timestamp.value_or(clock_.nowMs());
-  const qint64 bucket = interval_.liveBucketStart(ts);
+  const qint64 bucket =
+      interval_.liveBucketStart(ts, candles_.isEmpty() ? std::nullopt : std::optional<qint64>(candles_.last().time));
   if (!candles_.isEmpty()) {
     const Candle& last = candles_.last();
     if (last.time == bucket) {
@@ -173,7 +175,7 @@ void CandleSeries::mergeLiveTick(const std::optional<ChartTick>& tick) {
   if (!candles_.isEmpty()) {
     const Candle& last = candles_.last();
     // A bar right after the last one opens where it closed, unless the price jumped.
-    if (bucket - last.time <= 2 * interval_.durationMs && last.close > 0 &&
+    if (bucket <= interval_.liveBucketAfter(last.time, 2) && last.close > 0 &&
         std::abs(p - last.close) / last.close <= kCarryOpenShare) {
       open = last.close;
     }

@@ -89,6 +89,8 @@ class CandleSeries : public QObject {
   // Queues a tick; one merge per 32 ms, with the newest queued tick.
   void scheduleLiveTick(std::optional<ChartTick> tick);
   void mergeLiveTick(const std::optional<ChartTick>& tick);
+  // Merges the 32 ms timer has run so far (one per burst of queued ticks).
+  int liveMerges() const { return liveMerges_; }
 
   // Stops the merge timer and drops every answer still under way.
   void dispose();
@@ -146,6 +148,7 @@ class CandleSeries : public QObject {
   int generation_ = 0;
   bool disposed_ = false;
   double rightOffset_ = 0;
+  int liveMerges_ = 0;
 
   std::optional<ChartTick> tick_;
   std::optional<ChartTick> pendingTick_;

@@ -7,13 +7,18 @@
 
 namespace qv {
 
-VisibleSlice ChartWindow::visibleSlice(const CandleList& candles, double width) const {
-  const qsizetype count = candles.size();
-  if (count == 0) return {};
+std::pair<qsizetype, qsizetype> ChartWindow::visibleBounds(qsizetype count, double width) const {
+  if (count == 0) return {0, 0};
   const double usable = std::max(width - ChartGeometry::kPriceAxisWidth, kMinUsableWidth);
   const auto k = std::max<qsizetype>(qsizetype(std::ceil(usable / spacing)), kMinVisibleCandles);
   const auto end = std::clamp<qsizetype>(count - qsizetype(std::floor(rightOffset)), 1, count);
   const qsizetype start = std::max<qsizetype>(end - k, 0);
+  return {start, end};
+}
+
+VisibleSlice ChartWindow::visibleSlice(const CandleList& candles, double width) const {
+  if (candles.isEmpty()) return {};
+  const auto [start, end] = visibleBounds(candles.size(), width);
   return {candles.mid(start, end - start), start, end};
 }
 
@@ -22,16 +27,20 @@ PriceRange ChartWindow::visiblePriceRange(const CandleList& candles, QSizeF size
 }
 
 PriceRange ChartWindow::priceRangeOf(const VisibleSlice& slice) const {
-  if (slice.candles.isEmpty()) return {0, 1};
-  double lo = slice.candles.first().low;
-  double hi = slice.candles.first().high;
-  for (const auto& c : slice.candles) {
+  return priceRangeOf(std::span<const Candle>(slice.candles.constData(), size_t(slice.candles.size())));
+}
+
+PriceRange ChartWindow::priceRangeOf(std::span<const Candle> visible) const {
+  if (visible.empty()) return {0, 1};
+  double lo = visible.front().low;
+  double hi = visible.front().high;
+  for (const auto& c : visible) {
     lo = std::min(lo, c.low);
     hi = std::max(hi, c.high);
   }
   const double pip = std::pow(10.0, -digits);
   if (draggedPrice) {
-    const double lastClose = slice.candles.last().close;
+    const double lastClose = visible.back().close;
     if (std::abs(*draggedPrice - lastClose) <= 2.5 * std::max(hi - lo, 10 * pip)) {
       lo = std::min(lo, *draggedPrice);
       hi = std::max(hi, *draggedPrice);

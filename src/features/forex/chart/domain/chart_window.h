@@ -4,6 +4,8 @@
 
 #include <QSizeF>
 #include <optional>
+#include <span>
+#include <utility>
 
 #include "features/forex/chart/domain/chart_view_records.h"
 
@@ -18,10 +20,13 @@ struct ChartWindow {
   // The candles that fit the width. The window moves by whole candles; the
   // fraction of the offset stays for the next pan update.
   VisibleSlice visibleSlice(const CandleList& candles, double width) const;
+  // The same window as [start, end) indexes into a series of `count` candles, without copying.
+  std::pair<qsizetype, qsizetype> visibleBounds(qsizetype count, double width) const;
   // Lowest low and highest high of the visible candles, padded by 10 % of the span
   // (at least 8 pips); a dragged level near the last visible close widens it.
   PriceRange visiblePriceRange(const CandleList& candles, QSizeF size) const;
   PriceRange priceRangeOf(const VisibleSlice& slice) const;
+  PriceRange priceRangeOf(std::span<const Candle> visible) const;
 
   static constexpr double kMinUsableWidth = 40;
   static constexpr int kMinVisibleCandles = 2;

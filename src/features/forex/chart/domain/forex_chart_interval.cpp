@@ -1,5 +1,8 @@
 #include "features/forex/chart/domain/forex_chart_interval.h"
 
+#include <QDateTime>
+#include <algorithm>
+
 namespace qv {
 
 const std::array<ForexChartInterval, 9>& ForexChartInterval::all() {
@@ -17,11 +20,39 @@ const std::array<ForexChartInterval, 9>& ForexChartInterval::all() {
   return intervals;
 }
 
-qint64 ForexChartInterval::liveBucketStart(qint64 timeMs) const {
+namespace {
+
+qint64 epochBucketStart(qint64 timeMs, qint64 durationMs) {
   if (durationMs <= 0) return timeMs;
   qint64 rest = timeMs % durationMs;
   if (rest < 0) rest += durationMs;
   return timeMs - rest;
+}
+
+qint64 addCalendarMonths(qint64 startMs, int months) {
+  // QDate::addMonths keeps the day, or takes the month's last day when it is shorter.
+  const QDateTime start = QDateTime::fromMSecsSinceEpoch(startMs, Qt::UTC);
+  return QDateTime(start.date().addMonths(months), start.time(), Qt::UTC).toMSecsSinceEpoch();
+}
+
+}  // namespace
+
+qint64 ForexChartInterval::liveBucketAfter(qint64 startMs, int steps) const {
+  if (isCalendarMonthly()) return addCalendarMonths(startMs, steps);
+  return startMs + qint64(steps) * durationMs;
+}
+
+qint64 ForexChartInterval::liveBucketStart(qint64 timeMs, std::optional<qint64> anchorMs) const {
+  if (!anchorMs || !isAnchored() || durationMs <= 0) return epochBucketStart(timeMs, durationMs);
+  const qint64 anchor = *anchorMs;
+  // Before the newest bar: a start before it, which the series ignores.
+  if (timeMs < anchor) return epochBucketStart(timeMs, durationMs);
+  if (!isCalendarMonthly()) return timeMs - (timeMs - anchor) % durationMs;
+  // A first guess from the mean month length, then exact steps around it.
+  int steps = int((timeMs - anchor) / 2'629'746'000LL);
+  while (steps > 0 && addCalendarMonths(anchor, steps) > timeMs) --steps;
+  while (addCalendarMonths(anchor, steps + 1) <= timeMs) ++steps;
+  return addCalendarMonths(anchor, steps);
 }
 
 std::optional<ForexChartInterval> matchInterval(const QString& text) {

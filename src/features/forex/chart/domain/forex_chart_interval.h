@@ -13,11 +13,18 @@ struct ForexChartInterval {
   QString api;
   qint64 durationMs = 0;
 
-  // Start of the live bar that holds `timeMs`. Bars count from the epoch, so D1
-  // bars start at 00:00 UTC, W1 bars on Thursdays 00:00 UTC and MN bars are
-  // 30-day spans rather than calendar months. Every live bucket goes through here,
-  // so anchoring W1 and MN elsewhere is a change to this function alone.
-  qint64 liveBucketStart(qint64 timeMs) const;
+  // Start of the live bar that holds `timeMs`. M1 to D1 bars count from the
+  // epoch (D1 bars start at 00:00 UTC). W1 and MN bars follow the newest bar
+  // `anchorMs` (weekly bars on the feed's weekday, monthly ones on the same day
+  // of each calendar month, the month's last day when shorter): a time before the
+  // anchor gives a start before it, a later one the last anchor + k steps not
+  // after it. Without an anchor W1 and MN count from the epoch too.
+  qint64 liveBucketStart(qint64 timeMs, std::optional<qint64> anchorMs = std::nullopt) const;
+  // The start `steps` bars after `startMs`: calendar months for MN, fixed
+  // durations otherwise.
+  qint64 liveBucketAfter(qint64 startMs, int steps) const;
+  bool isCalendarMonthly() const { return api == QStringLiteral("1M"); }
+  bool isAnchored() const { return isCalendarMonthly() || api == QStringLiteral("1w"); }
 
   bool operator==(const ForexChartInterval&) const = default;
 

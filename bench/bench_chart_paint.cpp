@@ -1,0 +1,270 @@
+// The chart's repaint at 1920 × 1080 into an ARGB32 premultiplied image with
+// antialiasing, as on screen: 600 visible candles (spacing 3.1), three positions
+// with stop-loss and take-profit, two pending orders, the crosshair, and ten
+// studies ("ema-20", "ema-50", "sma-200", "bb-20", "ichimoku", "psar", "vwap"
+// over the candles; "rsi-14", "macd", "stoch" below them).
+//   ChartLayout     the layout step alone (inputs to primitives), studies computed beforehand
+//   ChartRender     the render step alone (primitives to pixels)
+//   ChartFrame      the whole frame: visible window, price range, studies, layout, render
+//   BareQtBaseline  what Qt costs by itself: as many lines, rectangles and texts as
+//                   the chart's frame, drawn from ready arrays by plain QPainter calls
+//   TickBurst       1,000 ticks inside one 16 ms frame against a chart on screen:
+//                   merges and paints per burst, and the time of a burst
+// Each case reports its heap allocations per iteration (a replaced operator new).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "core/storage/in_memory_preferences_store.h"
+#include "core/time/clock.h"
+#include "counting_allocator.h"
+#include "features/forex/chart/candle_walks.h"
+#include "features/forex/chart/domain/indicators/chart_indicator_catalog.h"
+#include "features/forex/chart/presentation/chart_text_cache.h"
+#include "features/forex/chart/presentation/native_candlestick_chart.h"
+
+using namespace qv;
+
+namespace {
+
+constexpr QSize kScreen(1920, 1080);
+const QStringList kBenchStudies{"ema-20", "ema-50", "sma-200", "bb-20", "ichimoku",
+                                "psar",   "vwap",   "rsi-14",  "macd",  "stoch"};
+
+Json benchRows(qint64 nowMs, int count) {
+  const qint64 step = 900'000;
+  const qint64 newest = nowMs / step * step;
+  const auto walk = test::candleWalk(size_t(count), 5, newest - (count - 1) * step, step);
+  Json rows = Json::array();
+  for (const auto& c : walk) rows.push_back(Json::array({c.time, c.open, c.high, c.low, c.close, c.volume}));
+  return rows;
+}
+
+// A loaded EURUSD M15 chart with the benchmark's trades and studies.
+struct BenchChart {
+  ManualClock clock{1'709'633'220'000};
+  ChartHistoryCache cache;
+  InMemoryPreferencesStore preferences;
+  std::unique_ptr<NativeCandlestickChart> chart;
+  NativeCandlestickChartInputs inputs;
+
+  BenchChart() {
+    ChartIndicatorCatalog::saveIndicatorIds(preferences, kBenchStudies);
+    inputs.symbol = QStringLiteral("EURUSD");
+    inputs.interval = QStringLiteral("15m");
+    inputs.subtitle = QStringLiteral("Euro vs US Dollar");
+    // Shared, as the real source shares its client: copying the inputs stays cheap.
+    const auto rows = std::make_shared<const Json>(benchRows(clock.nowMs(), 2000));
+    inputs.fetchHistory = [rows](QString, qint64, qint64) -> QCoro::Task<Json> { co_return *rows; };
+    chart = std::make_unique<NativeCandlestickChart>(inputs, preferences, clock, cache);
+    chart->resize(kScreen);
+    const double close = chart->series().candles().last().close;
+    for (int i = 0; i < 3; ++i) {
+      ForexPosition p;
+      p.id = QStringLiteral("pos-%1").arg(i);
+      p.symbol = inputs.symbol;
+      p.side = i == 1 ? QStringLiteral("SELL") : QStringLiteral("BUY");
+      p.lots = 0.1 * (i + 1);
+      p.entryPrice = close + 0.0008 * (i - 1);
+      p.stopLossPrice = close - 0.0030 - 0.0005 * i;
+      p.takeProfitPrice = close + 0.0030 + 0.0005 * i;
+      p.profit = 12.5 - 9 * i;
+      inputs.positions.append(p);
+    }
+    for (int i = 0; i < 2; ++i) {
+      ForexOrder o;
+      o.id = QStringLiteral("ord-%1").arg(i);
+      o.side = i == 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
+      o.type = i == 0 ? QStringLiteral("BUY_LIMIT") : QStringLiteral("SELL_LIMIT");
+      o.lots = 0.5;
+      o.price = close + (i == 0 ? -0.0018 : 0.0021);
+      inputs.orders.append(o);
+    }
+    chart->setInputs(inputs);
+    chart->setSpacing(3.1);
+    chart->setCrosshairPoint(QPointF(800, 400));
+  }
+};
+
+struct Canvas {
+  QImage image{kScreen, QImage::Format_ARGB32_Premultiplied};
+};
+
+void reportAllocations(benchmark::State& state, long long before) {
+  state.counters["allocs"] = benchmark::Counter(double(bench::heapAllocations() - before) / double(state.iterations()));
+}
+
+void drawFrame(NativeCandlestickChart& chart, QImage& image) {
+  QPainter painter(&image);
+  painter.fillRect(QRect(QPoint(), kScreen), QColor::fromRgba(ChartColors::kDarkBackground));
+  chart.renderFrame(painter);
+}
+
+void ChartLayout(benchmark::State& state) {
+  BenchChart bench;
+  NativeCandlestickChart& chart = *bench.chart;
+  chart.buildFrame(QSizeF(kScreen));
+  const ChartPaintInput input = chart.lastInput();
+  ChartScene scene;
+  ChartPainter painter(chart.textCache(), scene);
+  painter.layout(input, QSizeF(kScreen));  // buffers and texts warmed once
+  const long long before = bench::heapAllocations();
+  for (auto _ : state) {
+    painter.layout(input, QSizeF(kScreen));
+    benchmark::DoNotOptimize(scene.ops().data());
+  }
+  reportAllocations(state, before);
+  state.counters["candles"] = double(input.candles.size());
+  state.counters["ops"] = double(scene.ops().size());
+}
+
+void ChartRender(benchmark::State& state) {
+  BenchChart bench;
+  Canvas canvas;
+  bench.chart->buildFrame(QSizeF(kScreen));
+  drawFrame(*bench.chart, canvas.image);
+  const long long before = bench::heapAllocations();
+  for (auto _ : state) {
+    drawFrame(*bench.chart, canvas.image);
+    benchmark::DoNotOptimize(canvas.image.constBits());
+  }
+  reportAllocations(state, before);
+}
+
+void ChartFrame(benchmark::State& state) {
+  BenchChart bench;
+  Canvas canvas;
+  bench.chart->buildFrame(QSizeF(kScreen));
+  drawFrame(*bench.chart, canvas.image);
+  const long long before = bench::heapAllocations();
+  for (auto _ : state) {
+    bench.chart->buildFrame(QSizeF(kScreen));
+    drawFrame(*bench.chart, canvas.image);
+    benchmark::DoNotOptimize(canvas.image.constBits());
+  }
+  reportAllocations(state, before);
+}
+
+// The chart's frame as counts of lines, rectangles and texts, ready to draw.
+struct BareFrame {
+  std::vector<QLineF> lines;
+  std::vector<QLineF> dashed;
+  std::vector<QRectF> rects;
+  std::vector<std::pair<QPointF, QString>> texts;
+  QFont font = ChartTextCache::font(ChartTextStyle::axisLabel);
+};
+
+BareFrame bareFrameLike(const ChartScene& scene) {
+  BareFrame frame;
+  for (const ChartOp& op : scene.ops()) {
+    switch (op.kind) {
+      case ChartOpKind::lines:
+        for (const QLineF& l : scene.lines(op)) frame.lines.push_back(l);
+        break;
+      case ChartOpKind::dashedLines:
+        for (const QLineF& l : scene.lines(op)) frame.dashed.push_back(l);
+        break;
+      case ChartOpKind::polyline: {
+        const auto points = scene.points(op);
+        for (size_t i = 1; i < points.size(); ++i) frame.lines.emplace_back(points[i - 1], points[i]);
+        break;
+      }
+      case ChartOpKind::rects:
+      case ChartOpKind::roundRects:
+      case ChartOpKind::circles:
+        for (const QRectF& r : scene.rects(op)) frame.rects.push_back(r);
+        break;
+      case ChartOpKind::texts:
+        for (const ChartTextItem& t : scene.texts(op)) frame.texts.emplace_back(t.topLeft, t.shaped->text);
+        break;
+      default:
+        break;
+    }
+  }
+  return frame;
+}
+
+void BareQtBaseline(benchmark::State& state) {
+  BenchChart bench;
+  bench.chart->buildFrame(QSizeF(kScreen));
+  const BareFrame frame = bareFrameLike(bench.chart->scene());
+  Canvas canvas;
+  const QColor lineColor(0x8A, 0xB4, 0xF8);
+  const QColor fillColor(0x26, 0xA6, 0x9A);
+  const auto draw = [&] {
+    QPainter painter(&canvas.image);
+    painter.fillRect(QRect(QPoint(), kScreen), QColor::fromRgba(ChartColors::kDarkBackground));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(lineColor, 1.0));
+    for (const QLineF& l : frame.lines) painter.drawLine(l);
+    painter.setPen(QPen(lineColor, 1.0, Qt::DashLine));
+    for (const QLineF& l : frame.dashed) painter.drawLine(l);
+    for (const QRectF& r : frame.rects) painter.fillRect(r, fillColor);
+    painter.setFont(frame.font);
+    painter.setPen(Qt::white);
+    for (const auto& [at, text] : frame.texts) painter.drawText(at, text);
+  };
+  draw();
+  const long long before = bench::heapAllocations();
+  for (auto _ : state) {
+    draw();
+    benchmark::DoNotOptimize(canvas.image.constBits());
+  }
+  reportAllocations(state, before);
+  state.counters["lines"] = double(frame.lines.size());
+  state.counters["dashed"] = double(frame.dashed.size());
+  state.counters["rects"] = double(frame.rects.size());
+  state.counters["texts"] = double(frame.texts.size());
+}
+
+void TickBurst(benchmark::State& state) {
+  BenchChart bench;
+  NativeCandlestickChart& chart = *bench.chart;
+  chart.show();
+  QCoreApplication::processEvents();
+  NativeCandlestickChartInputs inputs = bench.inputs;
+  const double close = chart.series().candles().last().close;
+  std::vector<std::shared_ptr<const ForexPriceTick>> ticks;
+  for (int i = 0; i < 1000; ++i) {
+    auto tick = std::make_shared<ForexPriceTick>();
+    tick->symbol = inputs.symbol;
+    tick->price = close + 0.00001 * (i % 41);
+    ticks.push_back(tick);
+  }
+  long long merges = 0;
+  long long paints = 0;
+  for (auto _ : state) {
+    const int mergesBefore = chart.series().liveMerges();
+    const int paintsBefore = chart.paintCount();
+    for (const auto& tick : ticks) {
+      inputs.tick = tick;
+      chart.setInputs(inputs);
+    }
+    bench.clock.advance(CandleSeries::kLiveMergeMs);
+    QCoreApplication::processEvents();
+    merges += chart.series().liveMerges() - mergesBefore;
+    paints += chart.paintCount() - paintsBefore;
+  }
+  state.counters["merges_per_burst"] = double(merges) / double(state.iterations());
+  state.counters["paints_per_burst"] = double(paints) / double(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(ChartLayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChartRender)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChartFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareQtBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TickBurst)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

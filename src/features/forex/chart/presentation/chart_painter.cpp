@@ -1,0 +1,417 @@
+#include "features/forex/chart/presentation/chart_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "features/forex/chart/presentation/chart_scene.h"
+#include "features/forex/chart/presentation/chart_text_cache.h"
+#include "features/forex/chart/presentation/chart_text_line.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double kGridStroke = 0.7;
+constexpr double kAxisStroke = 0.8;
+constexpr double kGridDash = 2.5;
+constexpr double kGridGap = 3;
+
+// Clamps into [lo, hi], pinned to `lo` when the area is too small for the range.
+double clampPinned(double v, double lo, double hi) {
+  return std::max(lo, std::min(v, hi));
+}
+
+bool isUsable(double v) {
+  return std::isfinite(v);
+}
+
+QColor withOpacity(QColor c, double opacity) {
+  c.setAlphaF(float(opacity));
+  return c;
+}
+
+// The side of a position or order upper-cased, as the label shows it.
+bool isBuySide(QStringView side) {
+  return side.compare(u"BUY", Qt::CaseInsensitive) == 0;
+}
+
+ChartTextLine& appendLots(ChartTextLine& line, double lots) {
+  return std::isfinite(lots) ? line.appendFixed(lots, 2) : line.append(u"0.01");
+}
+
+}  // namespace
+
+double ChartValueToY::operator()(double v) const {
+  double share = (high - v) / span;
+  if (clamped) share = std::clamp(share, 0.0, 1.0);
+  return top + share * height;
+}
+
+void ChartPainter::layout(const ChartPaintInput& input, QSizeF size) {
+  scene_.clear();
+  in_ = &input;
+  size_ = size;
+  const auto subpaneCount = int(std::min<size_t>(input.subpanes.size(), ChartGeometry::kMaxSubpanes));
+  const ChartGeometry geometry(size, subpaneCount);
+  plotRight_ = geometry.plotRight();
+  plotBottom_ = geometry.plotBottom();
+  const double mainBottom = geometry.mainBottom();
+  xOrigin_ = geometry.xOrigin(qsizetype(input.candles.size()), input.spacing);
+  priceToY_ = ChartValueToY{input.range.high, std::max(input.range.high - input.range.low, 1e-9),
+                            ChartGeometry::kTopInset, mainBottom - ChartGeometry::kTopInset, false};
+
+  drawPriceGrid(mainBottom, subpaneCount > 0 ? kPriceIntervalsWithSubpanes : kPriceIntervals);
+  if (!input.candles.empty()) {
+    drawTimeGrid();
+    scene_.clip(QRectF(0, 0, plotRight_, mainBottom));
+    drawCandles();
+    const double baseY = priceToY_(0);
+    for (const ChartStudyView& study : input.overlays) {
+      for (const ChartIndicatorPlot& plot : study.plots) {
+        drawIndicatorPlot(ChartPart::overlayPlot, plot, priceToY_, plotRight_, xOrigin_, baseY);
+      }
+    }
+    scene_.unclip();
+    if (subpaneCount > 0) {
+      const double paneHeight = (plotBottom_ - mainBottom) / subpaneCount;
+      for (int j = 0; j < subpaneCount; ++j) {
+        const double top = mainBottom + j * paneHeight;
+        drawSubpaneStudy(input.subpanes[size_t(j)], plotRight_, top + paneHeight, top, xOrigin_);
+      }
+    }
+  }
+  scene_.line(ChartPart::axis, input.colors.axis, kAxisStroke, {plotRight_, 0}, {plotRight_, plotBottom_});
+  scene_.line(ChartPart::axis, input.colors.axis, kAxisStroke, {0, plotBottom_}, {plotRight_, plotBottom_});
+  drawHeader();
+  drawPositions(mainBottom);
+  drawOrders(mainBottom);
+  drawCrosshair(mainBottom);
+  in_ = nullptr;
+}
+
+void ChartPainter::drawPriceGrid(double mainBottom, int intervals) {
+  const ChartPaintInput& in = *in_;
+  const double top = ChartGeometry::kTopInset;
+  for (int i = 0; i <= intervals; ++i) {
+    const double y = top + (mainBottom - top) * i / intervals;
+    scene_.dashedLine(ChartPart::priceGrid, in.colors.grid, kGridStroke, {0, y}, {plotRight_, y}, kGridDash, kGridGap);
+  }
+  ChartTextLine label;
+  for (int i = 0; i <= intervals; ++i) {
+    const double y = top + (mainBottom - top) * i / intervals;
+    const double price = in.range.high - i * (in.range.high - in.range.low) / intervals;
+    const ChartShapedText& text =
+        texts_.text(ChartTextStyle::axisLabel, label.clear().appendFixed(price, in.digits).view(), 58);
+    scene_.text(ChartPart::priceLabel, in.colors.text, text, {plotRight_ + 5, y - text.size.height() / 2});
+  }
+}
+
+void ChartPainter::drawTimeGrid() {
+  const ChartPaintInput& in = *in_;
+  const auto count = qsizetype(in.candles.size());
+  const auto step = std::max<qsizetype>(1, qsizetype(std::ceil(kTimeLabelSpacing / in.spacing)));
+  const auto xOf = [&](qsizetype i) { return xOrigin_ + (double(i) + 0.5) * in.spacing; };
+  for (qsizetype i = 0; i < count; i += step) {
+    const double x = xOf(i);
+    if (x < 0 || x > plotRight_) continue;
+    scene_.dashedLine(ChartPart::timeGrid, in.colors.grid, kGridStroke, {x, 0}, {x, plotBottom_}, kGridDash, kGridGap);
+  }
+  const bool dateForm = in.intervalMs >= 86'400'000;
+  for (qsizetype i = 0; i < count; i += step) {
+    const double x = xOf(i);
+    if (x < 0 || x > plotRight_) continue;
+    const ChartShapedText& text = texts_.timeLabel(in.candles[size_t(i)].time, dateForm);
+    const double w = text.size.width();
+    const double left = clampPinned(x - w / 2, 2, plotRight_ - w - 2);
+    scene_.text(ChartPart::timeLabel, in.colors.text, text, {left, plotBottom_ + 5});
+  }
+}
+
+void ChartPainter::drawCandles() {
+  const ChartPaintInput& in = *in_;
+  const double w = std::max(0.64 * in.spacing, 1.8);
+  // Calls draw(candle, x, colour) for each candle near the width, rising ones first,
+  // so that each colour lands in one batch.
+  const auto eachCandle = [&](auto draw) {
+    for (const bool rising : {true, false}) {
+      const QColor color = rising ? in.colors.up : in.colors.down;
+      for (size_t i = 0; i < in.candles.size(); ++i) {
+        const Candle& c = in.candles[i];
+        if ((c.close >= c.open) != rising) continue;
+        const double x = xOrigin_ + (double(i) + 0.5) * in.spacing;
+        if (x + w < 0 || x - w > plotRight_) continue;
+        draw(c, x, color);
+      }
+    }
+  };
+  // Wicks, then the bodies over them.
+  eachCandle([&](const Candle& c, double x, QColor color) {
+    scene_.line(ChartPart::candleWick, color, 1.05, {x, priceToY_(c.high)}, {x, priceToY_(c.low)});
+  });
+  eachCandle([&](const Candle& c, double x, QColor color) {
+    const double yOpen = priceToY_(c.open);
+    const double yClose = priceToY_(c.close);
+    const double top = std::min(yOpen, yClose);
+    const double bottom = std::max({yOpen, yClose, top + 1.3});
+    scene_.rect(ChartPart::candleBody, color, QRectF(x - w / 2, top, w, bottom - top));
+  });
+}
+
+void ChartPainter::drawIndicatorPlot(ChartPart part, const ChartIndicatorPlot& plot, const ChartValueToY& valueToY,
+                                     double plotRight, double xOrigin, double baseY) {
+  const ChartPlotValues& values = plot.values;
+  if (values.isEmpty()) return;
+  const double spacing = in_->spacing;
+  const auto xOf = [&](qsizetype i) { return xOrigin + (double(i) + 0.5) * spacing; };
+  switch (plot.style) {
+    case ChartPlotStyle::line: {
+      bool open = false;
+      for (qsizetype i = 0; i < values.size(); ++i) {
+        const double v = values[i];
+        if (!isUsable(v)) {
+          if (open) scene_.endPolyline();
+          open = false;
+          continue;
+        }
+        if (!open) scene_.beginPolyline(part, plot.color, plot.strokeWidth);
+        open = true;
+        scene_.polylinePoint({xOf(i), valueToY(v)});
+      }
+      if (open) scene_.endPolyline();
+      break;
+    }
+    case ChartPlotStyle::dashed:
+      for (qsizetype i = 1; i < values.size(); ++i) {
+        if (!isUsable(values[i]) || !isUsable(values[i - 1])) continue;
+        scene_.dashedLine(part, plot.color, plot.strokeWidth, {xOf(i - 1), valueToY(values[i - 1])},
+                          {xOf(i), valueToY(values[i])}, 3.5, 2.5);
+      }
+      break;
+    case ChartPlotStyle::dots:
+      for (qsizetype i = 0; i < values.size(); ++i) {
+        const double x = xOf(i);
+        if (!isUsable(values[i]) || x < 0 || x > plotRight) continue;
+        scene_.circle(part, plot.color, {x, valueToY(values[i])}, 2.1);
+      }
+      break;
+    case ChartPlotStyle::histogram: {
+      // The sign picks the colour; the plot's own colour is not used.
+      const double w = std::max(0.52 * spacing, 1.5);
+      for (const bool positive : {true, false}) {
+        const QColor color = QColor::fromRgba(positive ? ChartColors::kHistogramUp : ChartColors::kHistogramDown);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+          const double v = values[i];
+          const double x = xOf(i);
+          if (!isUsable(v) || (v >= 0) != positive || x + w < 0 || x - w > plotRight) continue;
+          const double y = valueToY(v);
+          scene_.rect(part, color, QRectF(x - w / 2, std::min(y, baseY), w, std::abs(baseY - y)));
+        }
+      }
+      break;
+    }
+  }
+}
+
+PriceRange ChartPainter::subpaneRange(const ChartStudyView& study) {
+  const ChartIndicatorSpec& spec = *study.spec;
+  if (spec.fixedMin && spec.fixedMax) return {*spec.fixedMin, *spec.fixedMax};
+  double low = spec.fixedMin.value_or(std::numeric_limits<double>::infinity());
+  double high = spec.fixedMax.value_or(-std::numeric_limits<double>::infinity());
+  for (const ChartIndicatorPlot& plot : study.plots) {
+    for (const double v : plot.values) {
+      if (!std::isfinite(v)) continue;
+      if (!spec.fixedMin) low = std::min(low, v);
+      if (!spec.fixedMax) high = std::max(high, v);
+    }
+  }
+  for (const double level : spec.levels) {
+    if (!spec.fixedMin) low = std::min(low, level);
+    if (!spec.fixedMax) high = std::max(high, level);
+  }
+  if (!std::isfinite(low) || !std::isfinite(high)) return {-1, 1};
+  if (std::abs(high - low) < 1e-9) return {low - 1, high + 1};
+  const double span = high - low;
+  if (!spec.fixedMin) low -= 0.12 * span;
+  if (!spec.fixedMax) high += 0.12 * span;
+  return {low, high};
+}
+
+void ChartPainter::drawSubpaneStudy(const ChartStudyView& study, double plotRight, double paneBottom, double paneTop,
+                                    double xOrigin) {
+  const ChartPaintInput& in = *in_;
+  scene_.line(ChartPart::subpaneSeparator, in.colors.axis, kAxisStroke, {0, paneTop}, {size_.width(), paneTop});
+  const PriceRange range = subpaneRange(study);
+  const double bandTop = paneTop + 14;
+  const double bandHeight = std::max(paneBottom - 4 - bandTop, 1.0);
+  const ChartValueToY valToY{range.high, std::max(range.high - range.low, 1e-9), bandTop, bandHeight, true};
+
+  ChartTextLine label;
+  for (const double level : study.spec->levels) {
+    const double y = valToY(level);
+    scene_.dashedLine(ChartPart::subpaneGuide, in.colors.grid, kGridStroke, {0, y}, {plotRight, y}, kGridDash,
+                      kGridGap);
+  }
+  for (const double level : study.spec->levels) {
+    const double y = valToY(level);
+    const int decimals = level == std::floor(level) ? 0 : 1;
+    const ChartShapedText& text =
+        texts_.text(ChartTextStyle::guideLabel, label.clear().appendFixed(level, decimals).view(), 58);
+    scene_.text(ChartPart::subpaneGuideLabel, in.colors.text, text, {plotRight + 4, y - text.size.height() / 2});
+  }
+
+  scene_.clip(QRectF(0, paneTop, plotRight, paneBottom - paneTop));
+  const double baseY = valToY(0);
+  for (const ChartIndicatorPlot& plot : study.plots) {
+    drawIndicatorPlot(ChartPart::subpanePlot, plot, valToY, plotRight, xOrigin, baseY);
+  }
+  scene_.unclip();
+
+  // Legend: the short label, then each plot's last valid value in the plot's colour.
+  double x = 6;
+  const double limit = 6 + std::max(plotRight - 10, 0.0);
+  const double y = paneTop + 2;
+  label.clear().append(study.spec->shortLabel).append(u" ");
+  const ChartShapedText& title = texts_.text(ChartTextStyle::legendTitle, label.view(), limit - x);
+  scene_.text(ChartPart::subpaneLegend, in.colors.strongText, title, {x, y});
+  x += title.size.width();
+  for (const ChartIndicatorPlot& plot : study.plots) {
+    std::optional<double> last;
+    for (qsizetype i = plot.values.size() - 1; i >= 0; --i) {
+      if (std::isfinite(plot.values[i])) {
+        last = plot.values[i];
+        break;
+      }
+    }
+    if (!last || x >= limit) continue;
+    label.clear().append(plot.label).append(u": ").appendFixed(*last, 2).append(u"  ");
+    const ChartShapedText& piece = texts_.text(ChartTextStyle::legendValue, label.view(), limit - x);
+    scene_.text(ChartPart::subpaneLegend, plot.color, piece, {x, y});
+    x += piece.size.width();
+  }
+}
+
+void ChartPainter::drawHeader() {
+  const ChartPaintInput& in = *in_;
+  ChartTextLine line;
+  const double limit = 6 + std::max(plotRight_ - 12, 0.0);
+  double x = 6;
+  // Pieces of several sizes share one baseline.
+  const double baseline = 4 + texts_.ascentOf(ChartTextStyle::headerSymbol);
+  const auto place = [&](ChartTextStyle style, QColor color, QStringView text) {
+    if (x >= limit || text.isEmpty()) return;
+    const ChartShapedText& shaped = texts_.text(style, text, limit - x);
+    scene_.text(ChartPart::header, color, shaped, {x, baseline - shaped.ascent});
+    x += shaped.size.width();
+  };
+  place(ChartTextStyle::headerSymbol, QColor::fromRgba(ChartColors::kBuy),
+        line.clear().append(in.symbol).append(u" ").view());
+  place(ChartTextStyle::headerCaret, in.colors.text, u"\u25BE ");
+  place(ChartTextStyle::headerInterval, in.colors.strongText, in.intervalLabel);
+  const QStringView subtitle = QStringView(in.subtitle).trimmed();
+  if (!subtitle.isEmpty()) {
+    place(ChartTextStyle::headerDetail, in.colors.text, line.clear().append(u" \u00B7 ").append(subtitle).view());
+  }
+  if (in.marketClosed) place(ChartTextStyle::headerNotice, in.colors.text, u" \u00B7 Market closed");
+}
+
+void ChartPainter::drawPositions(double mainBottom) {
+  const ChartPaintInput& in = *in_;
+  ChartTextLine label;
+  for (const ForexPosition& p : in.positions) {
+    if (!p.isLiveOpen()) continue;
+    const QColor side = QColor::fromRgba(isBuySide(p.side) ? ChartColors::kBuy : ChartColors::kSell);
+    label.clear().appendUpper(p.side).append(u" ");
+    appendLots(label, p.lots).append(u" @ ").appendFixed(p.entryPrice, in.digits);
+    if (p.profit && std::isfinite(*p.profit)) {
+      label.append(*p.profit >= 0 ? u"  +$" : u"  $").appendFixed(*p.profit, 2);
+    }
+    drawTradeLevel(ChartPart::entryLine, side, false, label.view(), mainBottom, p.entryPrice, true);
+
+    const auto levelOf = [&](LevelKind kind, const std::optional<double>& stored) -> std::optional<double> {
+      if (!stored) return std::nullopt;  // a level the position lacks is not drawn, even while dragged
+      const DraggedLevel<ForexPosition>* dragged = in.draggedLevel;
+      if (dragged && dragged->kind == kind && dragged->position.id == p.id) return dragged->price;
+      return stored;
+    };
+    if (const auto sl = levelOf(LevelKind::stopLoss, p.stopLossPrice)) {
+      label.clear().append(u"SL ").appendFixed(*sl, in.digits);
+      drawTradeLevel(ChartPart::stopLossLine, QColor::fromRgba(ChartColors::kSell), true, label.view(), mainBottom, *sl,
+                     false);
+    }
+    if (const auto tp = levelOf(LevelKind::takeProfit, p.takeProfitPrice)) {
+      label.clear().append(u"TP ").appendFixed(*tp, in.digits);
+      drawTradeLevel(ChartPart::takeProfitLine, QColor::fromRgba(ChartColors::kBuy), true, label.view(), mainBottom,
+                     *tp, false);
+    }
+  }
+}
+
+void ChartPainter::drawOrders(double mainBottom) {
+  const ChartPaintInput& in = *in_;
+  ChartTextLine label;
+  for (const ForexOrder& o : in.orders) {
+    if (!o.price || !(*o.price > 0)) continue;
+    label.clear().appendUpper(o.side).append(u" ").appendUpper(o.type).append(u" ");
+    appendLots(label, o.lots).append(u" @ ").appendFixed(*o.price, in.digits);
+    const QColor side = QColor::fromRgba(isBuySide(o.side) ? ChartColors::kBuy : ChartColors::kSell);
+    drawTradeLevel(ChartPart::orderLine, side, true, label.view(), mainBottom, *o.price, true);
+  }
+}
+
+void ChartPainter::drawTradeLevel(ChartPart part, QColor color, bool dashed, QStringView label, double mainBottom,
+                                  double price, bool showOutsideRange) {
+  const PriceRange& range = in_->range;
+  const bool above = price > range.high;
+  const bool below = price < range.low;
+  if ((above || below) && !showOutsideRange) return;
+  const double y = clampPinned(priceToY_(price), 26, mainBottom - 12);
+  if (!above && !below) {
+    const QColor lineColor = withOpacity(color, 0.9);
+    if (dashed) {
+      dashedLine(part, lineColor, 1.0, {0, y}, {plotRight_, y}, 4, 3);
+    } else {
+      scene_.line(part, lineColor, 1.25, {0, y}, {plotRight_, y});
+    }
+    ChartTextLine tag;
+    priceTag(tag.appendFixed(price, in_->digits).view(), color, y, mainBottom);
+  }
+  ChartTextLine text;
+  if (above) text.append(u"\u25B2 ");
+  if (below) text.append(u"\u25BC ");
+  text.append(label);
+  const ChartShapedText& shaped = texts_.text(ChartTextStyle::tradeLabel, text.view(), std::max(plotRight_ - 16, 0.0));
+  const double h = shaped.size.height();
+  const double top = clampPinned(y - h - 5, 18, mainBottom - 20);
+  scene_.roundRect(ChartPart::tradeLabel, withOpacity(color, 0.92), QRectF(6, top, shaped.size.width() + 10, h + 4), 4);
+  scene_.text(ChartPart::tradeLabel, Qt::white, shaped, {11, top + 2});
+}
+
+void ChartPainter::priceTag(QStringView text, QColor color, double y, double mainBottom) {
+  const ChartShapedText& shaped = texts_.text(ChartTextStyle::priceTag, text);
+  const double h = shaped.size.height() + 4;
+  const double top = std::clamp(y - h / 2, 0.0, std::max(mainBottom - h, 0.0));
+  scene_.rect(ChartPart::priceTag, color, QRectF(plotRight_, top, kPriceTagWidth, h));
+  scene_.text(ChartPart::priceTag, Qt::white, shaped, {plotRight_ + 5, top + 2});
+}
+
+void ChartPainter::dashedLine(ChartPart part, QColor color, double width, QPointF from, QPointF to, double dash,
+                              double gap) {
+  scene_.dashedLine(part, color, width, from, to, dash, gap);
+}
+
+void ChartPainter::drawCrosshair(double mainBottom) {
+  const ChartPaintInput& in = *in_;
+  if (!in.crosshair) return;
+  const QPointF p = *in.crosshair;
+  if (p.x() < 0 || p.x() > plotRight_ || p.y() < ChartGeometry::kTopInset || p.y() > plotBottom_) return;
+  scene_.line(ChartPart::crosshair, in.colors.crosshair, 0.9, {p.x(), 0}, {p.x(), plotBottom_});
+  scene_.line(ChartPart::crosshair, in.colors.crosshair, 0.9, {0, p.y()}, {plotRight_, p.y()});
+  if (p.y() > mainBottom) return;  // over a sub-pane: no price tag
+  const double share = (p.y() - ChartGeometry::kTopInset) / std::max(mainBottom - ChartGeometry::kTopInset, 1.0);
+  const double price = in.range.high - share * (in.range.high - in.range.low);
+  ChartTextLine tag;
+  priceTag(tag.appendFixed(price, in.digits).view(), in.colors.crosshair, p.y(), mainBottom);
+}
+
+}  // namespace qv

@@ -1,0 +1,122 @@
+#include "features/forex/chart/presentation/chart_scene.h"
+
+#include <cmath>
+
+namespace qv {
+
+void ChartScene::clear() {
+  ops_.clear();
+  lines_.clear();
+  rects_.clear();
+  points_.clear();
+  texts_.clear();
+}
+
+ChartOp& ChartScene::opFor(ChartOpKind kind, ChartPart part, QColor color, double width, size_t bufferSize, double dash,
+                           double gap) {
+  if (!ops_.empty()) {
+    ChartOp& last = ops_.back();
+    if (last.kind == kind && last.part == part && last.color == color && last.width == width && last.dash == dash &&
+        last.gap == gap && last.first + last.count == bufferSize) {
+      return last;
+    }
+  }
+  ops_.push_back(ChartOp{kind, part, color, width, dash, gap, bufferSize, 0});
+  return ops_.back();
+}
+
+void ChartScene::line(ChartPart part, QColor color, double width, QPointF from, QPointF to) {
+  opFor(ChartOpKind::lines, part, color, width, lines_.size()).count++;
+  lines_.emplace_back(from, to);
+}
+
+void ChartScene::dashedLine(ChartPart part, QColor color, double width, QPointF from, QPointF to, double dash,
+                            double gap) {
+  const QPointF delta = to - from;
+  if (!(std::hypot(delta.x(), delta.y()) > 0) || !(dash > 0) || !(gap >= 0)) return;
+  opFor(ChartOpKind::dashedLines, part, color, width, lines_.size(), dash, gap).count++;
+  lines_.emplace_back(from, to);
+}
+
+void ChartScene::rect(ChartPart part, QColor color, const QRectF& r) {
+  opFor(ChartOpKind::rects, part, color, 0, rects_.size()).count++;
+  rects_.push_back(r);
+}
+
+void ChartScene::roundRect(ChartPart part, QColor color, const QRectF& r, double radius) {
+  opFor(ChartOpKind::roundRects, part, color, radius, rects_.size()).count++;
+  rects_.push_back(r);
+}
+
+void ChartScene::circle(ChartPart part, QColor color, QPointF centre, double radius) {
+  opFor(ChartOpKind::circles, part, color, 0, rects_.size()).count++;
+  rects_.emplace_back(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+}
+
+void ChartScene::beginPolyline(ChartPart part, QColor color, double width) {
+  polylineStart_ = points_.size();
+  polylinePart_ = part;
+  polylineColor_ = color;
+  polylineWidth_ = width;
+}
+
+void ChartScene::endPolyline() {
+  const size_t count = points_.size() - polylineStart_;
+  if (count < 2) {
+    points_.resize(polylineStart_);
+    return;
+  }
+  ops_.push_back(
+      ChartOp{ChartOpKind::polyline, polylinePart_, polylineColor_, polylineWidth_, 0, 0, polylineStart_, count});
+}
+
+void ChartScene::text(ChartPart part, QColor color, const ChartShapedText& shaped, QPointF topLeft) {
+  opFor(ChartOpKind::texts, part, color, 0, texts_.size()).count++;
+  texts_.push_back(ChartTextItem{&shaped, topLeft});
+}
+
+void ChartScene::clip(const QRectF& r) {
+  ops_.push_back(ChartOp{ChartOpKind::clip, ChartPart::axis, QColor(), 0, 0, 0, rects_.size(), 1});
+  rects_.push_back(r);
+}
+
+void ChartScene::unclip() {
+  ops_.push_back(ChartOp{ChartOpKind::unclip, ChartPart::axis, QColor(), 0, 0, 0, 0, 0});
+}
+
+std::vector<const ChartOp*> ChartScene::opsOf(ChartPart part) const {
+  std::vector<const ChartOp*> out;
+  for (const ChartOp& op : ops_) {
+    if (op.part == part && op.kind != ChartOpKind::clip && op.kind != ChartOpKind::unclip) out.push_back(&op);
+  }
+  return out;
+}
+
+std::vector<QLineF> ChartScene::linesOf(ChartPart part) const {
+  std::vector<QLineF> out;
+  for (const ChartOp* op : opsOf(part)) {
+    if (op->kind == ChartOpKind::lines || op->kind == ChartOpKind::dashedLines)
+      out.insert(out.end(), lines(*op).begin(), lines(*op).end());
+  }
+  return out;
+}
+
+std::vector<QRectF> ChartScene::rectsOf(ChartPart part) const {
+  std::vector<QRectF> out;
+  for (const ChartOp* op : opsOf(part)) {
+    if (op->kind == ChartOpKind::rects || op->kind == ChartOpKind::roundRects || op->kind == ChartOpKind::circles) {
+      out.insert(out.end(), rects(*op).begin(), rects(*op).end());
+    }
+  }
+  return out;
+}
+
+std::vector<ChartTextItem> ChartScene::textsOf(ChartPart part) const {
+  std::vector<ChartTextItem> out;
+  for (const ChartOp* op : opsOf(part)) {
+    if (op->kind == ChartOpKind::texts) out.insert(out.end(), texts(*op).begin(), texts(*op).end());
+  }
+  return out;
+}
+
+}  // namespace qv

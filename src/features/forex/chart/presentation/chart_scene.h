@@ -1,0 +1,109 @@
+#pragma once
+// What one chart paint draws, as plain primitives in drawing order: the layout
+// step fills a scene, the render step draws it, and tests read it without
+// pixels. Consecutive primitives of the same kind, part and paint share one
+// operation so the render step draws them in one call. The buffers keep their
+// capacity from paint to paint.
+
+#include <QColor>
+#include <QLineF>
+#include <QPointF>
+#include <QRectF>
+#include <span>
+#include <vector>
+
+namespace qv {
+
+struct ChartShapedText;
+
+// What a primitive belongs to (tests select by it; the render step ignores it).
+enum class ChartPart : quint8 {
+  priceGrid,
+  priceLabel,
+  timeGrid,
+  timeLabel,
+  candleWick,
+  candleBody,
+  overlayPlot,
+  subpaneSeparator,
+  subpaneGuide,
+  subpaneGuideLabel,
+  subpanePlot,
+  subpaneLegend,
+  axis,
+  header,
+  entryLine,
+  stopLossLine,
+  takeProfitLine,
+  orderLine,
+  tradeLabel,
+  priceTag,
+  crosshair,
+};
+
+// `dashedLines`: each line dashed from its start (dash and gap in the op).
+enum class ChartOpKind : quint8 { lines, dashedLines, rects, roundRects, polyline, circles, texts, clip, unclip };
+
+struct ChartOp {
+  ChartOpKind kind = ChartOpKind::lines;
+  ChartPart part = ChartPart::priceGrid;
+  QColor color;
+  double width = 0;  // stroke width; the corner radius of round rects
+  double dash = 0;   // dashed lines: length of a dash and of a gap
+  double gap = 0;
+  size_t first = 0;  // into the buffer of the kind
+  size_t count = 0;
+};
+
+struct ChartTextItem {
+  const ChartShapedText* shaped = nullptr;
+  QPointF topLeft;
+};
+
+class ChartScene {
+ public:
+  void clear();
+
+  void line(ChartPart part, QColor color, double width, QPointF from, QPointF to);
+  // Dashes from `from` towards `to`; the pattern starts at `from`.
+  void dashedLine(ChartPart part, QColor color, double width, QPointF from, QPointF to, double dash, double gap);
+  void rect(ChartPart part, QColor color, const QRectF& rect);
+  void roundRect(ChartPart part, QColor color, const QRectF& rect, double radius);
+  void circle(ChartPart part, QColor color, QPointF centre, double radius);
+  // A polyline: begin, points, end; fewer than two points draw nothing.
+  void beginPolyline(ChartPart part, QColor color, double width);
+  void polylinePoint(QPointF point) { points_.push_back(point); }
+  void endPolyline();
+  void text(ChartPart part, QColor color, const ChartShapedText& shaped, QPointF topLeft);
+  void clip(const QRectF& rect);
+  void unclip();
+
+  std::span<const ChartOp> ops() const { return ops_; }
+  std::span<const QLineF> lines(const ChartOp& op) const { return {lines_.data() + op.first, op.count}; }
+  std::span<const QRectF> rects(const ChartOp& op) const { return {rects_.data() + op.first, op.count}; }
+  std::span<const QPointF> points(const ChartOp& op) const { return {points_.data() + op.first, op.count}; }
+  std::span<const ChartTextItem> texts(const ChartOp& op) const { return {texts_.data() + op.first, op.count}; }
+
+  // Reading for tests: every primitive of one part, in drawing order.
+  // Solid and dashed lines alike, one entry per line (a dashed line is not cut into dashes).
+  std::vector<QLineF> linesOf(ChartPart part) const;
+  std::vector<QRectF> rectsOf(ChartPart part) const;
+  std::vector<ChartTextItem> textsOf(ChartPart part) const;
+  std::vector<const ChartOp*> opsOf(ChartPart part) const;
+
+ private:
+  ChartOp& opFor(ChartOpKind kind, ChartPart part, QColor color, double width, size_t bufferSize, double dash = 0,
+                 double gap = 0);
+
+  std::vector<ChartOp> ops_;
+  std::vector<QLineF> lines_;
+  std::vector<QRectF> rects_;
+  std::vector<QPointF> points_;
+  std::vector<ChartTextItem> texts_;
+  size_t polylineStart_ = 0;
+  ChartPart polylinePart_ = ChartPart::overlayPlot;
+  QColor polylineColor_;
+  double polylineWidth_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,452 @@
+#include "features/forex/chart/chart_painter_test.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include "features/forex/chart/domain/indicators/chart_indicator_catalog.h"
+#include "features/forex/chart/presentation/chart_painter.h"
+#include "features/forex/chart/presentation/chart_scene.h"
+#include "features/forex/chart/presentation/chart_scene_renderer.h"
+#include "features/forex/chart/presentation/chart_text_cache.h"
+#include "support/optional_metatypes.h"
+#include "support/test_support.h"
+
+using namespace qv;
+
+namespace {
+
+constexpr QSizeF kArea(900, 600);  // plot right 838, plot bottom 574
+
+// Bars one step apart around 1.1000–1.1050.
+CandleList chartBars(int count, qint64 stepMs = 900'000, qint64 first = 1'709'600'400'000) {
+  CandleList bars;
+  for (int i = 0; i < count; ++i) {
+    const double open = 1.1000 + 0.0001 * (i % 40);
+    const double close = open + (i % 3 == 0 ? -0.0004 : 0.0004);
+    bars.append({first + i * stepMs, open, std::max(open, close) + 0.0002, std::min(open, close) - 0.0002, close, 0});
+  }
+  return bars;
+}
+
+ForexPosition position(QString id, QString side, double entry, std::optional<double> sl = std::nullopt,
+                       std::optional<double> tp = std::nullopt, std::optional<double> profit = std::nullopt) {
+  ForexPosition p;
+  p.id = std::move(id);
+  p.symbol = QStringLiteral("EURUSD");
+  p.side = std::move(side);
+  p.lots = 0.5;
+  p.entryPrice = entry;
+  p.stopLossPrice = sl;
+  p.takeProfitPrice = tp;
+  p.profit = profit;
+  return p;
+}
+
+// One frame laid out over a fixture; the fields are what a test changes.
+struct PainterFixture {
+  CandleList bars = chartBars(100);
+  QList<ForexPosition> positions;
+  QList<ForexOrder> orders;
+  std::vector<ChartStudyView> overlays;
+  std::vector<ChartStudyView> subpanes;
+  std::optional<DraggedLevel<ForexPosition>> dragged;
+  ChartPaintInput in;
+  ChartTextCache texts;
+  ChartScene scene;
+
+  PainterFixture() {
+    in.symbol = QStringLiteral("EURUSD");
+    in.intervalLabel = QStringLiteral("M15");
+    in.range = {1.0990, 1.1060};
+  }
+
+  const ChartScene& layout(QSizeF size = kArea) {
+    in.candles = std::span<const Candle>(bars.constData(), size_t(bars.size()));
+    in.positions = std::span<const ForexPosition>(positions.constData(), size_t(positions.size()));
+    in.orders = std::span<const ForexOrder>(orders.constData(), size_t(orders.size()));
+    in.overlays = overlays;
+    in.subpanes = subpanes;
+    in.draggedLevel = dragged ? &*dragged : nullptr;
+    texts.beginFrame();
+    ChartPainter(texts, scene).layout(in, size);
+    return scene;
+  }
+
+  QStringList texts_(ChartPart part) const {
+    QStringList out;
+    for (const auto& item : scene.textsOf(part)) out << item.shaped->text;
+    return out;
+  }
+};
+
+// A study of one spec with plots over values the test gives.
+struct StudyFixture {
+  ChartIndicatorSpec spec;
+  std::vector<std::vector<double>> columns;
+  std::vector<ChartIndicatorPlot> plots;
+
+  ChartStudyView view() {
+    plots.clear();
+    for (size_t i = 0; i < columns.size(); ++i) {
+      ChartIndicatorPlot plot;
+      plot.label = QStringLiteral("P%1").arg(i);
+      plot.values = ChartPlotValues::view(columns[i]);
+      plot.color = QColor(Qt::magenta);
+      plot.style = ChartPlotStyle::line;
+      plots.push_back(plot);
+    }
+    return {&spec, plots};
+  }
+};
+
+ChartIndicatorSpec subpaneSpec(std::optional<double> lo = std::nullopt, std::optional<double> hi = std::nullopt,
+                               QList<double> levels = {}) {
+  ChartIndicatorSpec spec;
+  spec.id = QStringLiteral("test");
+  spec.shortLabel = QStringLiteral("TEST");
+  spec.pane = ChartIndicatorPane::subpane;
+  spec.fixedMin = lo;
+  spec.fixedMax = hi;
+  spec.levels = std::move(levels);
+  return spec;
+}
+
+constexpr double kMissing = ChartPlotValues::kMissing;
+
+}  // namespace
+
+void ChartPainterTest::priceLabels_data() {
+  QTest::addColumn<int>("subpanes");
+  QTest::addColumn<int>("labels");
+  QTest::newRow("no sub-pane") << 0 << 15;
+  QTest::newRow("one") << 1 << 11;
+  QTest::newRow("three") << 3 << 11;
+}
+
+void ChartPainterTest::priceLabels() {
+  QFETCH(int, subpanes);
+  QFETCH(int, labels);
+  PainterFixture f;
+  StudyFixture study{subpaneSpec(0, 100), {std::vector<double>(100, 50)}, {}};
+  const ChartStudyView view = study.view();
+  for (int i = 0; i < subpanes; ++i) f.subpanes.push_back(view);
+  const ChartScene& scene = f.layout();
+  const QStringList shown = f.texts_(ChartPart::priceLabel);
+  QCOMPARE(shown.size(), labels);
+  QCOMPARE(shown.first(), QString("1.10600"));
+  QCOMPARE(shown.last(), QString("1.09900"));
+  // The first label is centred on the top inset.
+  const auto first = scene.textsOf(ChartPart::priceLabel).front();
+  QCOMPARE(first.topLeft.x(), 838.0 + 5);
+  QCOMPARE(first.topLeft.y() + first.shaped->size.height() / 2, 16.0);
+  QCOMPARE(int(scene.opsOf(ChartPart::subpaneSeparator).size()), subpanes);
+}
+
+void ChartPainterTest::candleBodies_data() {
+  QTest::addColumn<double>("spacing");
+  QTest::addColumn<double>("width");
+  QTest::newRow("default spacing") << 6.5 << 4.16;
+  QTest::newRow("smallest spacing") << 3.0 << 1.92;
+  QTest::newRow("floor below 2.8125") << 2.5 << 1.8;
+}
+
+void ChartPainterTest::candleBodies() {
+  QFETCH(double, spacing);
+  QFETCH(double, width);
+  PainterFixture f;
+  f.in.spacing = spacing;
+  f.bars = chartBars(20);
+  f.bars[19].close = f.bars[19].open;  // a doji
+  const auto bodies = f.layout().rectsOf(ChartPart::candleBody);
+  QCOMPARE(int(bodies.size()), 20);
+  for (const QRectF& body : bodies) QVERIFY(qFuzzyCompare(body.width(), width));
+  // The doji is the rising batch's last body: 1.3 px tall, centred 6.5 spacings left of the plot right.
+  const auto doji =
+      std::ranges::find_if(bodies, [&](const QRectF& r) { return qFuzzyCompare(r.center().x(), 838 - 6.5 * spacing); });
+  QVERIFY(doji != bodies.end());
+  QVERIFY(qFuzzyCompare(doji->height(), 1.3));
+}
+
+void ChartPainterTest::timeLabels_data() {
+  QTest::addColumn<qint64>("stepMs");
+  QTest::addColumn<QString>("first");
+  QTest::newRow("H4 shows the time") << qint64(14'400'000) << "05 Mar 08:00";
+  QTest::newRow("D1 shows the date") << qint64(86'400'000) << "05 Mar 2024";
+}
+
+void ChartPainterTest::timeLabels() {
+  QFETCH(qint64, stepMs);
+  QFETCH(QString, first);
+  PainterFixture f;
+  f.bars = chartBars(100, stepMs, test::utcMs("2024-03-05T08:00:00Z"));
+  f.in.intervalMs = stepMs;
+  const ChartScene& scene = f.layout();
+  const QStringList labels = f.texts_(ChartPart::timeLabel);
+  QCOMPARE(labels.first(), first);
+  // One label per ceil(86 / 6.5) = 14 bars.
+  QCOMPARE(labels.size(), 8);
+  QCOMPARE(int(scene.linesOf(ChartPart::timeGrid).size()) > 0, true);
+  for (const auto& item : scene.textsOf(ChartPart::timeLabel)) {
+    QCOMPARE(item.topLeft.y(), 574.0 + 5);
+    QVERIFY(item.topLeft.x() >= 2);
+    QVERIFY(item.topLeft.x() + item.shaped->size.width() <= 838 - 2 + 1e-9);
+  }
+}
+
+void ChartPainterTest::entryAboveRangeIsPinned() {
+  PainterFixture f;
+  f.positions = {position("p1", "buy", 1.2000, 1.0500, std::nullopt)};
+  const ChartScene& scene = f.layout();
+  const auto labels = scene.textsOf(ChartPart::tradeLabel);
+  QCOMPARE(int(labels.size()), 1);
+  QVERIFY(labels.front().shaped->text.startsWith(QStringLiteral("\u25B2 BUY")));
+  const auto boxes = scene.rectsOf(ChartPart::tradeLabel);
+  QCOMPARE(boxes.front().top(), 18.0);
+  QVERIFY(scene.linesOf(ChartPart::entryLine).empty());
+  QVERIFY(scene.textsOf(ChartPart::priceTag).empty());
+  // Its stop-loss lies below the range: not drawn at all.
+  QVERIFY(scene.opsOf(ChartPart::stopLossLine).empty());
+}
+
+void ChartPainterTest::profitSuffix_data() {
+  QTest::addColumn<std::optional<double>>("profit");
+  QTest::addColumn<QString>("label");
+  QTest::newRow("loss") << std::optional<double>(-1.23) << "SELL 0.50 @ 1.10200  $-1.23";
+  QTest::newRow("profit") << std::optional<double>(1.23) << "SELL 0.50 @ 1.10200  +$1.23";
+  QTest::newRow("break-even") << std::optional<double>(0.0) << "SELL 0.50 @ 1.10200  +$0.00";
+  QTest::newRow("unknown") << std::optional<double>() << "SELL 0.50 @ 1.10200";
+}
+
+void ChartPainterTest::profitSuffix() {
+  QFETCH(std::optional<double>, profit);
+  QFETCH(QString, label);
+  PainterFixture f;
+  f.positions = {position("p1", "Sell", 1.1020, std::nullopt, std::nullopt, profit)};
+  const ChartScene& scene = f.layout();
+  QCOMPARE(f.texts_(ChartPart::tradeLabel), QStringList{label});
+  // Inside the range: a solid entry line in the sell colour at 90 % and its price tag.
+  const auto ops = scene.opsOf(ChartPart::entryLine);
+  QCOMPARE(int(ops.size()), 1);
+  QCOMPARE(ops.front()->color.rgb(), QColor::fromRgba(ChartColors::kSell).rgb());
+  QVERIFY(qAbs(ops.front()->color.alphaF() - 0.9) < 0.01);
+  QCOMPARE(ops.front()->width, 1.25);
+  QCOMPARE(f.texts_(ChartPart::priceTag), QStringList{"1.10200"});
+}
+
+void ChartPainterTest::pendingOrderNeedsPrice_data() {
+  QTest::addColumn<std::optional<double>>("price");
+  QTest::addColumn<bool>("drawn");
+  QTest::newRow("no price") << std::optional<double>() << false;
+  QTest::newRow("price 0") << std::optional<double>(0.0) << false;
+  QTest::newRow("priced") << std::optional<double>(1.1010) << true;
+}
+
+void ChartPainterTest::pendingOrderNeedsPrice() {
+  QFETCH(std::optional<double>, price);
+  QFETCH(bool, drawn);
+  PainterFixture f;
+  ForexOrder order;
+  order.side = QStringLiteral("buy");
+  order.type = QStringLiteral("buy_limit");
+  order.lots = 1;
+  order.price = price;
+  f.orders = {order};
+  const ChartScene& scene = f.layout();
+  QCOMPARE(!scene.opsOf(ChartPart::orderLine).empty(), drawn);
+  QCOMPARE(f.texts_(ChartPart::tradeLabel), drawn ? QStringList{"BUY BUY_LIMIT 1.00 @ 1.10100"} : QStringList{});
+}
+
+void ChartPainterTest::draggedStopLossMoves() {
+  PainterFixture f;
+  f.positions = {position("p1", "BUY", 1.1030, 1.1000, 1.1050), position("p2", "SELL", 1.1020, 1.1045, 1.1005)};
+  f.layout();
+  const auto before = f.scene.linesOf(ChartPart::stopLossLine);
+  const QStringList tagsBefore = f.texts_(ChartPart::priceTag);
+
+  f.dragged = DraggedLevel<ForexPosition>{f.positions[0], LevelKind::stopLoss, 1.1010};
+  const ChartScene& scene = f.layout();
+  const auto after = scene.linesOf(ChartPart::stopLossLine);
+  QCOMPARE(after.size(), before.size());
+  const ChartGeometry geometry(kArea, 0);
+  // p1's stop-loss dashes moved to the dragged price; p2's are where they were.
+  QCOMPARE(after.front().y1(), geometry.priceToY(1.1010, f.in.range));
+  QCOMPARE(before.front().y1(), geometry.priceToY(1.1000, f.in.range));
+  QCOMPARE(after.back(), before.back());
+  QVERIFY(f.texts_(ChartPart::tradeLabel).contains("SL 1.10100"));
+  QVERIFY(!f.texts_(ChartPart::tradeLabel).contains("SL 1.10000"));
+  QVERIFY(f.texts_(ChartPart::tradeLabel).contains("SL 1.10450"));
+  QVERIFY(f.texts_(ChartPart::priceTag).contains("1.10100"));
+  QCOMPARE(f.texts_(ChartPart::priceTag).size(), tagsBefore.size());
+  // Dragging a level the position lacks draws nothing for it.
+  f.positions[0].takeProfitPrice.reset();
+  f.dragged = DraggedLevel<ForexPosition>{f.positions[0], LevelKind::takeProfit, 1.1040};
+  f.layout();
+  QVERIFY(!f.texts_(ChartPart::tradeLabel).contains("TP 1.10400"));
+}
+
+void ChartPainterTest::crosshair_data() {
+  QTest::addColumn<QPointF>("point");
+  QTest::addColumn<int>("lines");
+  QTest::addColumn<bool>("tag");
+  // One sub-pane: main bottom 0.81 × 574 = 464.94.
+  QTest::newRow("main area") << QPointF(300, 200) << 2 << true;
+  QTest::newRow("over the sub-pane") << QPointF(300, 500) << 2 << false;
+  QTest::newRow("above y 16") << QPointF(300, 15) << 0 << false;
+  QTest::newRow("time axis strip") << QPointF(300, 580) << 0 << false;
+  QTest::newRow("price axis") << QPointF(850, 200) << 0 << false;
+}
+
+void ChartPainterTest::crosshair() {
+  QFETCH(QPointF, point);
+  QFETCH(int, lines);
+  QFETCH(bool, tag);
+  PainterFixture f;
+  StudyFixture study{subpaneSpec(0, 100), {std::vector<double>(100, 50)}, {}};
+  f.subpanes.push_back(study.view());
+  f.in.crosshair = point;
+  const ChartScene& scene = f.layout();
+  QCOMPARE(int(scene.linesOf(ChartPart::crosshair).size()), lines);
+  QCOMPARE(!scene.textsOf(ChartPart::priceTag).empty(), tag);
+  if (tag) {
+    const ChartGeometry geometry(kArea, 1);
+    const QString expected = QString::number(geometry.yToPrice(point.y(), f.in.range), 'f', 5);
+    QCOMPARE(f.texts_(ChartPart::priceTag), QStringList{expected});
+  }
+}
+
+void ChartPainterTest::subpaneRange_data() {
+  QTest::addColumn<std::optional<double>>("fixedMin");
+  QTest::addColumn<std::optional<double>>("fixedMax");
+  QTest::addColumn<QList<double>>("levels");
+  QTest::addColumn<QList<double>>("values");
+  QTest::addColumn<double>("low");
+  QTest::addColumn<double>("high");
+  using O = std::optional<double>;
+  QTest::newRow("fixed bounds used exactly")
+      << O(0) << O(100) << QList<double>{30, 70} << QList<double>{120, -5} << 0.0 << 100.0;
+  QTest::newRow("all 5, no bounds, no levels") << O() << O() << QList<double>{} << QList<double>{5, 5, 5} << 4.0 << 6.0;
+  QTest::newRow("levels widen, then 12 %") << O() << O() << QList<double>{0} << QList<double>{10, 20} << -2.4 << 22.4;
+  QTest::newRow("one bound fixed") << O(0) << O() << QList<double>{} << QList<double>{10, 50} << 0.0 << 56.0;
+  QTest::newRow("nothing finite") << O() << O() << QList<double>{} << QList<double>{kMissing} << -1.0 << 1.0;
+}
+
+void ChartPainterTest::subpaneRange() {
+  QFETCH(std::optional<double>, fixedMin);
+  QFETCH(std::optional<double>, fixedMax);
+  QFETCH(QList<double>, levels);
+  QFETCH(QList<double>, values);
+  QFETCH(double, low);
+  QFETCH(double, high);
+  StudyFixture study{subpaneSpec(fixedMin, fixedMax, levels), {std::vector<double>(values.begin(), values.end())}, {}};
+  const PriceRange range = ChartPainter::subpaneRange(study.view());
+  QVERIFY2(qAbs(range.low - low) < 1e-9, qPrintable(QString::number(range.low)));
+  QVERIFY2(qAbs(range.high - high) < 1e-9, qPrintable(QString::number(range.high)));
+}
+
+void ChartPainterTest::guideLevelLabels() {
+  PainterFixture f;
+  StudyFixture study{subpaneSpec(0, 1, {70, 0.5}), {std::vector<double>(100, 0.5)}, {}};
+  f.subpanes.push_back(study.view());
+  const ChartScene& scene = f.layout();
+  QCOMPARE(f.texts_(ChartPart::subpaneGuideLabel), (QStringList{"70", "0.5"}));
+  // 70 lies far above the fixed 0 … 1 scale: its line is clamped to the band's top.
+  const double top = 0.81 * 574;
+  const auto guides = scene.linesOf(ChartPart::subpaneGuide);
+  QCOMPARE(guides.front().y1(), top + 14);
+  // The legend: the short label, then each plot's last valid value.
+  QCOMPARE(f.texts_(ChartPart::subpaneLegend), (QStringList{"TEST ", "P0: 0.50  "}));
+}
+
+void ChartPainterTest::histogramColoursBySign() {
+  PainterFixture f;
+  std::vector<double> volumes(100);
+  for (size_t i = 0; i < volumes.size(); ++i) volumes[i] = double(i % 7) * 10;
+  StudyFixture study{subpaneSpec(), {volumes}, {}};
+  ChartStudyView view = study.view();
+  study.plots[0].style = ChartPlotStyle::histogram;
+  study.plots[0].color = QColor(Qt::blue);
+  f.subpanes.push_back(view);
+  const ChartScene& scene = f.layout();
+  const auto bars = scene.opsOf(ChartPart::subpanePlot);
+  QCOMPARE(int(bars.size()), 1);
+  QCOMPARE(bars.front()->color, QColor::fromRgba(ChartColors::kHistogramUp));
+  QCOMPARE(int(bars.front()->count), 100);
+  // Width max(0.52 × 6.5, 1.5).
+  QVERIFY(qFuzzyCompare(scene.rects(*bars.front()).front().width(), 3.38));
+
+  study.columns[0][50] = -5;
+  f.subpanes = {study.view()};
+  study.plots[0].style = ChartPlotStyle::histogram;
+  f.layout();
+  const auto signs = f.scene.opsOf(ChartPart::subpanePlot);
+  QCOMPARE(int(signs.size()), 2);
+  QCOMPARE(signs.back()->color, QColor::fromRgba(ChartColors::kHistogramDown));
+  QCOMPARE(int(signs.back()->count), 1);
+}
+
+void ChartPainterTest::brokenLineAndDashes() {
+  PainterFixture f;
+  f.bars = chartBars(10);
+  ChartIndicatorSpec spec;
+  spec.pane = ChartIndicatorPane::overlay;
+  StudyFixture study{spec,
+                     {{kMissing, 1.101, 1.102, kMissing, 1.103, 1.104, 1.105, kMissing, 1.104, kMissing},
+                      {1.101, 1.101, kMissing, 1.101, 1.101, kMissing, kMissing, 1.101, 1.101, 1.101}},
+                     {}};
+  ChartStudyView view = study.view();
+  study.plots[1].style = ChartPlotStyle::dashed;
+  study.plots[1].strokeWidth = 2;
+  f.overlays.push_back(view);
+  const ChartScene& scene = f.layout();
+  std::vector<int> runs;
+  for (const ChartOp* op : scene.opsOf(ChartPart::overlayPlot)) {
+    if (op->kind == ChartOpKind::polyline) runs.push_back(int(op->count));
+  }
+  // Runs of 2 and 3 points; single valid points draw nothing.
+  QCOMPARE(runs, (std::vector<int>{2, 3}));
+  // Dashes only between neighbours that are both valid: 0-1, 3-4, 7-8, 8-9.
+  int dashedPairs = 0;
+  for (const ChartOp* op : scene.opsOf(ChartPart::overlayPlot)) {
+    if (op->kind != ChartOpKind::dashedLines) continue;
+    QCOMPARE(op->width, 2.0);
+    QCOMPARE(op->dash, 3.5);
+    QCOMPARE(op->gap, 2.5);
+    dashedPairs += int(op->count);
+  }
+  QCOMPARE(dashedPairs, 4);
+}
+
+void ChartPainterTest::closedMarketHeader() {
+  PainterFixture f;
+  f.in.marketClosed = true;
+  f.in.subtitle = QStringLiteral("  Euro vs US Dollar ");
+  f.layout();
+  QCOMPARE(f.texts_(ChartPart::header).join(QString()),
+           QString("EURUSD \u25BE M15 \u00B7 Euro vs US Dollar \u00B7 Market closed"));
+  f.in.subtitle.clear();
+  f.layout();
+  QCOMPARE(f.texts_(ChartPart::header).join(QString()), QString("EURUSD \u25BE M15 \u00B7 Market closed"));
+}
+
+void ChartPainterTest::textsShapedOnceAndDrawnAlike() {
+  const auto paint = [](PainterFixture& f) {
+    f.positions = {position("p1", "BUY", 1.1030, 1.1000, 1.1050, 12.5)};
+    f.in.crosshair = QPointF(400, 300);
+    f.layout();
+    QImage image(kArea.toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ChartSceneRenderer().render(painter, f.scene);
+    return image;
+  };
+  PainterFixture warm;
+  const QImage first = paint(warm);
+  const int shaped = warm.texts.shapedCount();
+  const QImage second = paint(warm);
+  QCOMPARE(warm.texts.shapedCount(), shaped);  // nothing shaped twice
+  PainterFixture cold;
+  QCOMPARE(paint(cold), second);
+  QCOMPARE(first, second);
+}

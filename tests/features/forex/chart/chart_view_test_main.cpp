@@ -1,0 +1,5 @@
+#include "features/forex/chart/chart_painter_test.h"
+#include "features/forex/chart/native_candlestick_chart_test.h"
+#include "support/test_support.h"
+
+QV_TEST_MAIN_TERMINAL(ChartPainterTest, NativeCandlestickChartTest)
