@@ -1,0 +1,5 @@
+#include "features/kyc/kyc_data_test.h"
+#include "features/kyc/kyc_records_test.h"
+#include "support/test_support.h"
+
+QV_TEST_MAIN_CORE(KycRecordsTest, KycDataTest)
