@@ -10,6 +10,7 @@
 #include "core/services/websocket_service.h"
 #include "features/auth/auth_registrations.h"
 #include "features/forex/forex_registrations.h"
+#include "features/kyc/kyc_registrations.h"
 #include "features/notification/notification_registrations.h"
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/profile_registrations.h"
@@ -50,6 +51,7 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   // After a sign-in the sign-in state machine asks the profile service for the profile.
   registerAuth(r, [&r] { return r.get<ProfileService>(); });
   registerNotification(r);
+  registerKyc(r);
   registerForex(r);
 }
 

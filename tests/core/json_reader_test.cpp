@@ -200,6 +200,25 @@ void JsonReaderTest::strictReaders() {
   QCOMPARE(json::requiredInteger(obj, "i"), 3);
   QVERIFY_THROWS_EXCEPTION(json::TypeError, json::requiredInteger(obj, "r"));
   QCOMPARE(json::nullableNumber(obj, "r"), std::optional<double>(3.5));
+  QCOMPARE(json::nullableInteger(obj, "i"), std::optional<qint64>(3));
+  QVERIFY(!json::nullableInteger(obj, "n"));
+  QVERIFY(!json::nullableInteger(obj, "missing"));
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::nullableInteger(obj, "r"));
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::nullableInteger(json::parse(R"({"i": "3"})"), "i"));
+  // An unsigned integer past the signed range is refused rather than wrapped.
+  const Json big = json::parse(R"({"max": 9223372036854775807, "over": 9223372036854775808})");
+  QCOMPARE(json::requiredInteger(big, "max"), std::numeric_limits<qint64>::max());
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::requiredInteger(big, "over"));
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::nullableInteger(big, "over"));
+  const Json holders = json::parse(R"({"l": [1], "o": {"a": 1}, "n": null})");
+  QCOMPARE(json::requiredArray(holders, "l").size(), size_t(1));
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::requiredArray(holders, "n"));
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::requiredArray(holders, "o"));
+  QCOMPARE(json::nullableArray(holders, "l"), &holders["l"]);
+  QVERIFY(!json::nullableArray(holders, "n") && !json::nullableObject(holders, "missing"));
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::nullableArray(holders, "o"));
+  QCOMPARE(json::nullableObject(holders, "o"), &holders["o"]);
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::nullableObject(holders, "l"));
   QCOMPARE(json::requiredIsoDate(obj, "d"), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
   QVERIFY_THROWS_EXCEPTION(json::TypeError, json::requiredIsoDate(obj, "s"));
   try {

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "core/json/wire_reader.h"
 
@@ -313,10 +315,26 @@ std::optional<bool> nullableBool(const Json& obj, std::string_view key) {
   return v->get<bool>();
 }
 
+namespace {
+// An unsigned JSON integer above the signed range would wrap to a negative number.
+qint64 signedInteger(const Json& v, std::string_view key) {
+  if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+    throw TypeError("type error: \"" + std::string(key) + "\" holds an integer beyond 64 bits");
+  return v.get<qint64>();
+}
+}  // namespace
+
 qint64 requiredInteger(const Json& obj, std::string_view key) {
   const Json* v = present(obj, key);
   if (!v || !v->is_number_integer()) typeError(key, "integer", v);
-  return v->get<qint64>();
+  return signedInteger(*v, key);
+}
+
+std::optional<qint64> nullableInteger(const Json& obj, std::string_view key) {
+  const Json* v = present(obj, key);
+  if (!v || v->is_null()) return std::nullopt;
+  if (!v->is_number_integer()) typeError(key, "integer or null", v);
+  return signedInteger(*v, key);
 }
 
 std::optional<double> nullableNumber(const Json& obj, std::string_view key) {
@@ -324,6 +342,26 @@ std::optional<double> nullableNumber(const Json& obj, std::string_view key) {
   if (!v || v->is_null()) return std::nullopt;
   if (!v->is_number()) typeError(key, "number or null", v);
   return v->get<double>();
+}
+
+const Json* nullableArray(const Json& obj, std::string_view key) {
+  const Json* v = present(obj, key);
+  if (!v || v->is_null()) return nullptr;
+  if (!v->is_array()) typeError(key, "array or null", v);
+  return v;
+}
+
+const Json& requiredArray(const Json& obj, std::string_view key) {
+  const Json* v = present(obj, key);
+  if (!v || !v->is_array()) typeError(key, "array", v);
+  return *v;
+}
+
+const Json* nullableObject(const Json& obj, std::string_view key) {
+  const Json* v = present(obj, key);
+  if (!v || v->is_null()) return nullptr;
+  if (!v->is_object()) typeError(key, "object or null", v);
+  return v;
 }
 
 const Json& requireObject(const Json& value, std::string_view what) {

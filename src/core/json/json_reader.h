@@ -136,8 +136,15 @@ QString requiredString(const Json& obj, std::string_view key);
 std::optional<QString> nullableString(const Json& obj, std::string_view key);
 bool requiredBool(const Json& obj, std::string_view key);
 std::optional<bool> nullableBool(const Json& obj, std::string_view key);
-qint64 requiredInteger(const Json& obj, std::string_view key);  // a JSON integer only
+// A JSON integer only (1.0 and "1" throw), within 64 bits.
+qint64 requiredInteger(const Json& obj, std::string_view key);
+std::optional<qint64> nullableInteger(const Json& obj, std::string_view key);
 std::optional<double> nullableNumber(const Json& obj, std::string_view key);
+// The array or object under `key`; none (nullptr) when missing or null, TypeError
+// for any other type.
+const Json* nullableArray(const Json& obj, std::string_view key);
+const Json& requiredArray(const Json& obj, std::string_view key);
+const Json* nullableObject(const Json& obj, std::string_view key);
 // Throws TypeError unless `value` is an object; `what` names it in the error.
 const Json& requireObject(const Json& value, std::string_view what);
 // Required ISO-8601 text; unparseable text throws TypeError too.

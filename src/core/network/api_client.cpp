@@ -315,10 +315,26 @@ Call jsonCall(QByteArray method, QString path, const std::optional<Json>& body, 
   return call;
 }
 
+// A quoted header parameter: quote and backslash escaped, line breaks made blanks and
+// every other control character dropped, so no name (a picked file's, say) can end
+// the header line or smuggle a byte a server might split on.
 QByteArray quoted(const QByteArray& text) {
-  QByteArray out = text;
-  out.replace('\\', "\\\\").replace('"', "\\\"").replace('\r', ' ').replace('\n', ' ');
-  return '"' + out + '"';
+  QByteArray out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += c;
+    } else if (c == '\r' || c == '\n') {
+      out += ' ';
+    } else if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+    }
+  }
+  out += '"';
+  return out;
 }
 
 QByteArray multipartBody(const QList<MultipartField>& fields, const QByteArray& boundary) {

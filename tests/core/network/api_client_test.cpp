@@ -566,6 +566,17 @@ void ApiClientTest::multipartUpload() {
   QVERIFY(got.body.contains("name=\"document\"; filename=\"id card.png\"\r\nContent-Type: image/png\r\n\r\n" + image));
 }
 
+// Names go into quoted header parameters: quotes and backslashes are escaped, line
+// breaks become blanks and the other control characters are dropped.
+void ApiClientTest::multipartNamesCannotBendTheHeader() {
+  primary_->on("POST", "/api/upload", Reply::json(Json::object()));
+  const QString name = QString::fromUtf8("a\"b\\c\r\nd\te\0f\x1fg\x7fh é.png", 23);
+  test::await(client_->postMultipart("/api/upload", {{"doc\tx", "v", name, {}}}));
+  const QByteArray body = primary_->requestsTo("/api/upload").at(0).body;
+  QVERIFY(
+      body.contains("Content-Disposition: form-data; name=\"docx\"; filename=\"a\\\"b\\\\c  defgh \xc3\xa9.png\"\r\n"));
+}
+
 // Answers no record may see: each fails with a clear FormatException, and the
 // client (and the process) goes on serving the next request.
 void ApiClientTest::hostileAnswersAreRefused_data() {

@@ -36,6 +36,7 @@ class ApiClientTest : public QObject {
   void resendOnlyWhatIsSafe();
   void concurrentFailuresSwitchOnce();
   void multipartUpload();
+  void multipartNamesCannotBendTheHeader();
   void hostileAnswersAreRefused_data();
   void hostileAnswersAreRefused();
   void drippedAnswerEndsAtTheOverallDeadline();
