@@ -492,6 +492,60 @@ void Mt5LiveFundingTrackerTest::newestStartedLoadWins() {
   f.quiet();
 }
 
+void Mt5LiveFundingTrackerTest::inputChanges() {
+  TrackerFixture f;
+  f.setLiveLedger({fundingRow("d1", "DEPOSIT", "COMPLETED", 100, "2026-12-15T09:00:00Z")});
+  Mt5LiveFundingTrackerOptions options = f.optionsFor(f.live());
+  auto t = f.tracker(options);
+  f.quiet();
+
+  // A new title or limit shows at once and waits for the next load.
+  options.title = QStringLiteral("RECENT WITHDRAWALS (REAL-TIME STATUS)");
+  options.limit = 1;
+  t->setOptions(options);
+  QCOMPARE(t->band()->label(), options.title);
+  f.fx.settle(150);
+  QCOMPARE(f.ledgerCalls(), 0);
+
+  // A payment to follow loads at once, with the spinner, and the tracker goes live.
+  options.trackedReference = QStringLiteral("CB-1");
+  options.trackedGateway = QStringLiteral("coinsbuy");
+  t->setOptions(options);
+  QVERIFY(t->isSpinnerShown());
+  QVERIFY(f.waitLoaded(*t));
+  QCOMPARE(f.ledgerCalls(), 2);
+  QVERIFY(f.fx.waitForRequests(test::kCoinsbuyStatusPath, 1));
+  QCOMPARE(t->controlText(), Mt5LiveFundingTracker::kLiveLabel);
+  f.quiet();
+
+  // Another account loads its own ledger.
+  options.account = f.demo();
+  options.trackedReference.reset();
+  t->setOptions(options);
+  QVERIFY(f.waitLoaded(*t));
+  QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 2));
+  QCOMPARE(ledgerAccountsAsked(f.fx.server.requestsTo(test::kLedgerPath)), QSet<QString>({test::kDemoId, QString()}));
+  QVERIFY(t->state()->rows().isEmpty());
+  QCOMPARE(t->emptyText(), QStringLiteral("No deposit or withdrawal transactions recorded yet for 87654321."));
+  f.quiet();
+}
+
+void Mt5LiveFundingTrackerTest::closedWhileLoading() {
+  TrackerFixture f;
+  for (int i = 0; i < 2; ++i) {
+    f.fx.server.enqueue("GET", test::kLedgerPath, backend::Reply::json(Json{{"data", Json::array()}}).after(300));
+  }
+  auto t = std::make_unique<Mt5LiveFundingTracker>(f.services(), f.optionsFor(f.live()));
+  QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 2));
+  t.reset();
+  // The answers arrive for a tracker that is gone; pushes and ticks reach nothing.
+  QVERIFY(f.fx.pushBalance(test::kLiveLogin, 10300, 10300));
+  f.fx.clock.advance(Mt5LiveFundingTrackerState::kPollMs);
+  f.fx.settle(500);
+  QCOMPARE(f.ledgerCalls(), 2);
+  f.quiet();
+}
+
 void Mt5LiveFundingTrackerTest::screens_data() {
   QTest::addColumn<bool>("dark");
   QTest::addColumn<int>("width");

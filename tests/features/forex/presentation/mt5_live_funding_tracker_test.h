@@ -21,6 +21,8 @@ class Mt5LiveFundingTrackerTest : public QObject {
   void completedRowRefreshesTheAccounts();
   void statusPingsOnlyForPendingGatewayRows();
   void newestStartedLoadWins();
+  void inputChanges();
+  void closedWhileLoading();
   void screens_data();
   void screens();
 };

@@ -295,6 +295,7 @@ QString Mt5LiveFundingTracker::stampText() const {
 void Mt5LiveFundingTracker::render() {
   const Mt5LiveFundingTrackerState& s = *state_;
   const bool live = s.hasPendingOrActiveGateway();
+  band_->setLabel(s.options().title);
   band_->setDot(QColor::fromRgba(live ? FundingTrackerColors::kLiveAmber : FundingTrackerColors::kIdleBlue));
   spinner_->setVisible(s.isLoading());
   control_->setVisible(!s.isLoading());

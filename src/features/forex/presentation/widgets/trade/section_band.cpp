@@ -65,6 +65,12 @@ SectionBand::SectionBand(QString label, std::function<void()> onMore, QWidget* p
   connect(&AppThemeHost::instance(), &AppThemeHost::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
+void SectionBand::setLabel(QString label) {
+  if (label_ == label) return;
+  label_ = std::move(label);
+  update();
+}
+
 void SectionBand::setDot(std::optional<QColor> color) {
   if (dot_ == color) return;
   dot_ = color;

@@ -23,6 +23,7 @@ class SectionBand : public QWidget {
   explicit SectionBand(QString label, std::function<void()> onMore = {}, QWidget* parent = nullptr);
 
   const QString& label() const { return label_; }
+  void setLabel(QString label);
   // Null without an action.
   QAbstractButton* moreButton() const { return more_; }
 
