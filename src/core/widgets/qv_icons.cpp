@@ -44,6 +44,8 @@ const QHash<QString, QString>& sources() {
        R"(<circle cx="12" cy="8" r="3.5" stroke="C" stroke-width="2" fill="none"/><path d="M4.5 20c0-3.6 3.4-5.5 7.5-5.5s7.5 1.9 7.5 5.5" stroke="C" stroke-width="2" stroke-linecap="round" fill="none"/>)"},
       {"more_horiz",
        R"(<circle cx="5.5" cy="12" r="1.8" fill="C"/><circle cx="12" cy="12" r="1.8" fill="C"/><circle cx="18.5" cy="12" r="1.8" fill="C"/>)"},
+      {"sync",
+       R"(<path d="M19 12a7 7 0 0 1-12.2 4.7M5 12a7 7 0 0 1 12.2-4.7" stroke="C" stroke-width="2" stroke-linecap="round" fill="none"/><path d="M17.5 3.5v4h-4M6.5 20.5v-4h4" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
       {"circle", R"(<circle cx="12" cy="12" r="9" fill="C"/>)"},
       {"circle_outlined", R"(<circle cx="12" cy="12" r="8.5" stroke="C" stroke-width="2" fill="none"/>)"},
   };

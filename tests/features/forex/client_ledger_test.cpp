@@ -137,3 +137,96 @@ void ClientLedgerTest::filterKeepsOrder() {
   QCOMPARE(visible[0]["id"].get<int>(), 1);
   QCOMPARE(visible[1]["id"].get<int>(), 3);
 }
+
+void ClientLedgerTest::linkedRows_data() {
+  QTest::addColumn<QString>("type");
+  QTest::addColumn<QString>("login");
+  QTest::addColumn<int>("liveCount");
+  QTest::addColumn<QByteArray>("own");
+  QTest::addColumn<QByteArray>("all");
+  QTest::addColumn<QStringList>("tags");
+  const QString live = QStringLiteral("LIVE");
+  const QString login = QStringLiteral("12345678");
+  const QByteArray none = "[]";
+  QTest::newRow("unlinked, the only LIVE account")
+      << live << login << 1 << none << QByteArray(R"([{"tag": "u"}])") << QStringList({"u"});
+  QTest::newRow("unlinked, two LIVE accounts")
+      << live << login << 2 << none << QByteArray(R"([{"tag": "u"}])") << QStringList();
+  QTest::newRow("unlinked, DEMO account")
+      << QStringLiteral("demo") << login << 1 << none << QByteArray(R"([{"tag": "u"}])") << QStringList();
+  QTest::newRow("other account named, description holds the login")
+      << live << login << 2 << none
+      << QByteArray(R"([{"tag": "x", "metadata": {"forexAccountId": "other"}, "description": "Deposit to 12345678"}])")
+      << QStringList({"x"});
+  QTest::newRow("metadata as JSON text") << live << login << 2 << none
+                                         << QByteArray(
+                                                R"([{"tag": "t", "metadata": "{\"forexAccountId\": \"live-1\"}"}])")
+                                         << QStringList({"t"});
+  QTest::newRow("linked by login under accountId")
+      << live << login << 2 << none << QByteArray(R"([{"tag": "a", "metadata": {"accountId": " 12345678 "}}])")
+      << QStringList({"a"});
+  QTest::newRow("linked by metadata id") << live << login << 2 << none
+                                         << QByteArray(R"([{"tag": "i", "metadata": {"id": "live-1"}}])")
+                                         << QStringList({"i"});
+  QTest::newRow("linked to another account")
+      << live << login << 1 << none << QByteArray(R"([{"tag": "o", "metadata": {"forexAccountId": "demo-1"}}])")
+      << QStringList();
+  QTest::newRow("no login: descriptions never match")
+      << live << QString() << 2 << none
+      << QByteArray(R"([{"tag": "d", "metadata": {"forexAccountId": "x"}, "description": "y"}])") << QStringList();
+  QTest::newRow("same id in both lists: once, from the account's list")
+      << live << login << 1 << QByteArray(R"([{"id": "a", "tag": "own"}])")
+      << QByteArray(R"([{"id": "a", "tag": "all", "metadata": {"forexAccountId": "live-1"}}])") << QStringList({"own"});
+  QTest::newRow("same referenceId in both lists")
+      << live << login << 1 << QByteArray(R"([{"referenceId": "R1", "tag": "own"}])")
+      << QByteArray(R"([{"referenceId": "R1", "tag": "all"}])") << QStringList({"own"});
+  QTest::newRow("a repeated own id replaces its row in place")
+      << live << login << 1 << QByteArray(R"([{"id": "a", "tag": "a1"}, {"tag": "n"}, {"id": "a", "tag": "a2"}])")
+      << none << QStringList({"a2", "n"});
+  QTest::newRow("numeric ids match text ids") << live << login << 1 << QByteArray(R"([{"id": 7, "tag": "own"}])")
+                                              << QByteArray(R"([{"id": "7", "tag": "all"}])") << QStringList({"own"});
+  QTest::newRow("rows without keys are each taken")
+      << live << login << 1 << QByteArray(R"([{"tag": "o"}])") << QByteArray(R"([{"tag": "u1"}, {"tag": "u2"}])")
+      << QStringList({"o", "u1", "u2"});
+}
+
+void ClientLedgerTest::linkedRows() {
+  QFETCH(QString, type);
+  QFETCH(QString, login);
+  QFETCH(int, liveCount);
+  QFETCH(QByteArray, own);
+  QFETCH(QByteArray, all);
+  ForexAccount account;
+  account.id = QStringLiteral("live-1");
+  account.accountId = login;
+  account.type = type;
+  const auto rowsOf = [](const QByteArray& text) {
+    QList<Json> rows;
+    for (const Json& row : json::parse(text)) rows.append(row);
+    return rows;
+  };
+  QStringList tags;
+  for (const Json& row : mergeLinkedLedgerRows(rowsOf(own), rowsOf(all), account, liveCount)) {
+    tags.append(json::text(json::find(row, "tag")));
+  }
+  QTEST(tags, "tags");
+}
+
+void ClientLedgerTest::metadataReading_data() {
+  QTest::addColumn<QByteArray>("row");
+  QTest::addColumn<QByteArray>("metadata");
+  QTest::newRow("object") << QByteArray(R"({"metadata": {"a": 1}})") << QByteArray(R"({"a": 1})");
+  QTest::newRow("text holding an object") << QByteArray(R"({"metadata": " {\"a\": 1} "})") << QByteArray(R"({"a": 1})");
+  QTest::newRow("text holding a list") << QByteArray(R"({"metadata": "[1]"})") << QByteArray("{}");
+  QTest::newRow("blank text") << QByteArray(R"({"metadata": "  "})") << QByteArray("{}");
+  QTest::newRow("broken text") << QByteArray(R"({"metadata": "{a"})") << QByteArray("{}");
+  QTest::newRow("number") << QByteArray(R"({"metadata": 3})") << QByteArray("{}");
+  QTest::newRow("absent") << QByteArray("{}") << QByteArray("{}");
+}
+
+void ClientLedgerTest::metadataReading() {
+  QFETCH(QByteArray, row);
+  QFETCH(QByteArray, metadata);
+  const Json read = parseMetadata(json::find(json::parse(row), "metadata"));
+  QCOMPARE(QString::fromStdString(read.dump()), QString::fromStdString(json::parse(metadata).dump()));
+}

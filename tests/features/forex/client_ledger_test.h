@@ -11,4 +11,8 @@ class ClientLedgerTest : public QObject {
   void amount_data();
   void amount();
   void filterKeepsOrder();
+  void linkedRows_data();
+  void linkedRows();
+  void metadataReading_data();
+  void metadataReading();
 };

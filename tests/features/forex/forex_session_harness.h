@@ -25,6 +25,9 @@ inline const QString kStatusPath = QStringLiteral("/api/forex/market/status");
 inline const QString kPositionsPath = QStringLiteral("/api/forex/trade/positions");
 inline const QString kOrdersPath = QStringLiteral("/api/forex/trade/orders");
 inline const QString kSessionSocketPath = QStringLiteral("/api/ws/forex/prices");
+inline const QString kLedgerPath = QStringLiteral("/api/forex/transaction");
+inline const QString kEpaymeStatusPath = QStringLiteral("/api/finance/deposit/fiat/epayme/status");
+inline const QString kCoinsbuyStatusPath = QStringLiteral("/api/finance/deposit/fiat/coinsbuy/status");
 
 inline Json account(const char* id, const char* accountId, const char* type, const char* status = "ACTIVE") {
   return Json{{"id", id}, {"accountId", accountId}, {"type", type}, {"status", status}};
@@ -126,6 +129,11 @@ struct ForexSessionHarness {
   QHash<QString, Json> marketsByAccount;
   QHash<QString, Json> positionsByAccount;
   QHash<QString, Json> ordersByAccount;
+  // Ledger rows by "forexAccountId" ("" for the rows of all the user's accounts),
+  // answered sorted and paged as the request asks.
+  QHash<QString, Json> ledgerByAccount;
+  // Gateway status answers by reference; {"status": "PENDING"} for others.
+  QHash<QString, Json> paymentStatuses;
   // Open unless a test says otherwise.
   std::function<backend::Reply(const backend::RecordedRequest&)> statusReply = [](const backend::RecordedRequest&) {
     return backend::Reply::json(Json{{"data", Json{{"isOpen", true}}}});
@@ -154,6 +162,13 @@ struct ForexSessionHarness {
       return backend::Reply::json(
           Json{{"data", ordersByAccount.value(r.query.queryItemValue("accountId"), Json::array())}});
     });
+    server.on("GET", kLedgerPath, [this](const backend::RecordedRequest& r) { return ledgerPage(r); });
+    for (const QString& path : {kEpaymeStatusPath, kCoinsbuyStatusPath}) {
+      server.on("GET", path, [this](const backend::RecordedRequest& r) {
+        return backend::Reply::json(
+            paymentStatuses.value(r.query.queryItemValue("reference"), Json{{"status", "PENDING"}}));
+      });
+    }
     client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), secure);
     service = std::make_shared<ForexService>(client, clock);
     socket = std::make_shared<ForexWebSocketService>(secure, clock);
@@ -214,6 +229,29 @@ struct ForexSessionHarness {
              session->pendingOrders().size() == 1 && session->marketStatusFor(QStringLiteral("BTCUSD")).has_value();
     });
     settle();
+  }
+
+  // One page of the kept ledger rows: sorted by "sortField" ("createdAt" text
+  // compares as time) in "sortOrder", "perPage" rows from page "page".
+  backend::Reply ledgerPage(const backend::RecordedRequest& r) {
+    QList<Json> rows;
+    for (const Json& row : ledgerByAccount.value(r.query.queryItemValue("forexAccountId"), Json::array())) {
+      rows.append(row);
+    }
+    const std::string field = json::toStd(r.query.queryItemValue("sortField"));
+    if (!field.empty()) {
+      const bool descending = r.query.queryItemValue("sortOrder").toUpper() == u"DESC";
+      std::stable_sort(rows.begin(), rows.end(), [&](const Json& a, const Json& b) {
+        const QString x = json::text(json::find(a, field));
+        const QString y = json::text(json::find(b, field));
+        return descending ? y < x : x < y;
+      });
+    }
+    const int perPage = std::max(1, r.query.queryItemValue("perPage").toInt());
+    const int page = std::max(1, r.query.queryItemValue("page").toInt());
+    Json items = Json::array();
+    for (const Json& row : rows.mid(qsizetype(page - 1) * perPage, perPage)) items.push_back(row);
+    return backend::Reply::json(Json{{"data", items}, {"total", rows.size()}, {"page", page}, {"perPage", perPage}});
   }
 
   // Pushes a balance of the account with the login `login` and waits until the session has it.

@@ -1,5 +1,6 @@
 #include "features/forex/data/services/client_ledger.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -12,19 +13,6 @@ struct LedgerRow {
   QString description;  // empty when absent
   Json metadata;        // always an object
 };
-
-// Metadata comes as an object or as text holding one; anything else is empty.
-Json parseMetadata(const Json* value) {
-  if (value && value->is_object()) return *value;
-  if (value && value->is_string()) {
-    const std::string& text = value->get_ref<const std::string&>();
-    if (!json::toQString(text).trimmed().isEmpty()) {
-      Json decoded = json::parse(text);
-      if (decoded.is_object()) return decoded;
-    }
-  }
-  return Json::object();
-}
 
 LedgerRow readRow(const Json& row) {
   return {json::text(json::find(row, "type")).toUpper(), json::text(json::find(row, "description")),
@@ -82,7 +70,61 @@ bool isVisibleBonusOrCredit(const Json& row, const LedgerRow& r) {
   return !amount || *amount > 0;
 }
 
+// The key a ledger row is listed under: its "id", else its "referenceId", as text.
+QString ledgerRowKey(const Json& row) {
+  return json::text(json::firstOf(row, {"id", "referenceId"}));
+}
+
+bool isLinkedToAccount(const Json& row, const ForexAccount& account, int liveCount) {
+  const Json metadata = parseMetadata(json::find(row, "metadata"));
+  const QString linked = json::text(json::firstOf(metadata, {"forexAccountId", "accountId", "id"})).trimmed();
+  if (linked == account.id) return true;
+  if (!account.accountId.isEmpty()) {
+    if (linked == account.accountId) return true;
+    if (json::text(json::find(row, "description")).contains(account.accountId)) return true;
+  }
+  return linked.isEmpty() && account.type.toUpper() == u"LIVE" && liveCount <= 1;
+}
+
 }  // namespace
+
+Json parseMetadata(const Json* value) {
+  if (value && value->is_object()) return *value;
+  if (value && value->is_string()) {
+    const std::string& text = value->get_ref<const std::string&>();
+    if (!json::toQString(text).trimmed().isEmpty()) {
+      Json decoded = json::parse(text);
+      if (decoded.is_object()) return decoded;
+    }
+  }
+  return Json::object();
+}
+
+QList<Json> mergeLinkedLedgerRows(const QList<Json>& own, const QList<Json>& all, const ForexAccount& account,
+                                  int liveCount) {
+  // Insertion order is the order shown; a key met again replaces its row in place.
+  QList<Json> rows;
+  QHash<QString, qsizetype> indexByKey;
+  const auto put = [&](const QString& key, const Json& row) {
+    if (const auto at = indexByKey.constFind(key); at != indexByKey.cend()) {
+      rows[*at] = row;
+      return;
+    }
+    indexByKey.insert(key, rows.size());
+    rows.append(row);
+  };
+  for (const Json& row : own) {
+    const QString key = ledgerRowKey(row);
+    put(key.isEmpty() && !json::firstOf(row, {"id", "referenceId"}) ? QString::number(rows.size()) : key, row);
+  }
+  for (const Json& row : all) {
+    const QString key = ledgerRowKey(row);
+    if (!key.isEmpty() && indexByKey.contains(key)) continue;
+    if (!isLinkedToAccount(row, account, liveCount)) continue;
+    put(key.isEmpty() ? QStringLiteral("u_") + QString::number(rows.size()) : key, row);
+  }
+  return rows;
+}
 
 bool isClientVisibleForexTransaction(const Json& row) {
   const LedgerRow r = readRow(row);

@@ -1,6 +1,8 @@
 #pragma once
-// The services a terminal page hands to the sheets and pages it opens, so they
-// work on the same session, socket, REST client and clock as the page itself.
+// What a terminal page hands the sheets and pages it opens and the blocks it
+// embeds (the funding tracker): the same session, socket, REST client and clock
+// it got from its owner, so a page built on a test registry never reaches the
+// process-wide services.
 
 #include <memory>
 

@@ -1,7 +1,6 @@
 #include "features/forex/presentation/widgets/trade/section_band.h"
 
 #include <QAbstractButton>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -9,6 +8,7 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/qv_icons.h"
+#include "features/forex/presentation/widgets/trade/band_button.h"
 #include "features/forex/presentation/widgets/trade/mt5_text_run.h"
 
 namespace qv {
@@ -20,34 +20,20 @@ constexpr int kIconBox = 28;
 constexpr int kIconSize = 20;
 
 // The band's "more" action: three dots, a round tint under the pointer.
-class MoreButton : public QAbstractButton {
+class MoreButton : public BandButton {
  public:
-  explicit MoreButton(QWidget* parent) : QAbstractButton(parent) {
+  explicit MoreButton(QWidget* parent) : BandButton(parent) {
     setFixedSize(kIconBox, kIconBox);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setToolTip(QStringLiteral("More"));
     setAccessibleName(QStringLiteral("More"));
-    setAttribute(Qt::WA_Hover);
   }
 
  protected:
-  // The tint marks focus only when it came from the keyboard, not from the
-  // window giving its first focusable widget the focus.
-  void focusInEvent(QFocusEvent* event) override {
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-  }
-  void focusOutEvent(QFocusEvent* event) override {
-    keyboardFocus_ = false;
-    QAbstractButton::focusOutEvent(event);
-  }
-
   void paintEvent(QPaintEvent*) override {
     const GlobalThemeExtensions t(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || isDown() || keyboardFocus_) {
+    if (underMouse() || isDown() || hasKeyboardFocus()) {
       QColor tint = t.textSecondary();
       tint.setAlphaF(isDown() ? 0.18 : 0.10);
       p.setPen(Qt::NoPen);
@@ -58,9 +44,6 @@ class MoreButton : public QAbstractButton {
     QvIcons::paint(p, QRectF(rect()).adjusted(inset, inset, -inset, -inset), QStringLiteral("more_horiz"),
                    t.textSecondary());
   }
-
- private:
-  bool keyboardFocus_ = false;
 };
 
 }  // namespace
@@ -69,15 +52,33 @@ SectionBand::SectionBand(QString label, std::function<void()> onMore, QWidget* p
     : QWidget(parent), label_(std::move(label)) {
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  row_ = new QHBoxLayout(this);
+  row_->setContentsMargins(0, 0, kPadH, 0);
+  row_->setSpacing(8);
+  row_->addStretch(1);
   if (onMore) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, kPadH - (kIconBox - kIconSize) / 2, 0);
-    row->addStretch(1);
-    row->addWidget(more_ = new MoreButton(this));
+    row_->setContentsMargins(0, 0, kPadH - (kIconBox - kIconSize) / 2, 0);
+    row_->addWidget(more_ = new MoreButton(this));
     more_->setObjectName(QStringLiteral("sectionMore"));
     connect(more_, &QAbstractButton::clicked, this, [action = std::move(onMore)] { action(); });
   }
   connect(&AppThemeHost::instance(), &AppThemeHost::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+void SectionBand::setLabel(QString label) {
+  if (label_ == label) return;
+  label_ = std::move(label);
+  update();
+}
+
+void SectionBand::setDot(std::optional<QColor> color) {
+  if (dot_ == color) return;
+  dot_ = color;
+  update();
+}
+
+void SectionBand::addTrailing(QWidget* widget) {
+  row_->insertWidget(more_ ? row_->indexOf(more_) : row_->count(), widget, 0, Qt::AlignVCenter);
 }
 
 void SectionBand::paintEvent(QPaintEvent*) {
@@ -86,10 +87,23 @@ void SectionBand::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), t.cardBackground());
   p.fillRect(QRect(0, 0, width(), 1), t.dividerColor());
   p.fillRect(QRect(0, height() - 1, width(), 1), t.dividerColor());
+  qreal left = kPadH;
+  if (dot_) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(*dot_);
+    p.drawEllipse(QRectF(left, (height() - kDotSize) / 2.0, kDotSize, kDotSize));
+    left += kDotSize + 8;
+  }
+  // The label ends where the first visible widget at the right begins.
+  qreal right = width() - kPadH;
+  for (int i = 0; i < row_->count(); ++i) {
+    QWidget* w = row_->itemAt(i)->widget();
+    if (w && !w->isHidden()) right = std::min<qreal>(right, w->geometry().left() - 4);
+  }
   const Mt5TextRun run{label_, t.textSecondary(), 12, 700};
-  const qreal right = more_ ? more_->geometry().left() - 4 : width() - kPadH;
   const qreal top = (height() - mt5LineBox({run}).height) / 2;
-  drawMt5Line(p, top, kPadH, right, {run});
+  drawMt5Line(p, top, left, right, {run});
 }
 
 }  // namespace qv

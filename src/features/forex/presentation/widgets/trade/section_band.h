@@ -2,12 +2,16 @@
 // The header of a section of the terminal's lists ("Positions", "Orders", the
 // funding tracker): a full-width band 32 px high with hairlines above and below,
 // the label in small bold secondary text and, when an action is given, a "more"
-// button at the right end that runs it.
+// button at the right end that runs it. A band may also lead with a small status
+// dot and carry widgets of its own at the right end (the tracker's live control).
 
+#include <QColor>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
+class QHBoxLayout;
 
 namespace qv {
 
@@ -19,8 +23,16 @@ class SectionBand : public QWidget {
   explicit SectionBand(QString label, std::function<void()> onMore = {}, QWidget* parent = nullptr);
 
   const QString& label() const { return label_; }
+  void setLabel(QString label);
   // Null without an action.
   QAbstractButton* moreButton() const { return more_; }
+
+  static constexpr int kDotSize = 6;
+  // A round dot of this colour before the label; none removes it.
+  void setDot(std::optional<QColor> color);
+  const std::optional<QColor>& dot() const { return dot_; }
+  // Adds `widget` at the right end, before the "more" button; the band owns it.
+  void addTrailing(QWidget* widget);
 
   QSize sizeHint() const override { return QSize(320, kHeight); }
 
@@ -30,6 +42,8 @@ class SectionBand : public QWidget {
  private:
   QString label_;
   QAbstractButton* more_ = nullptr;
+  QHBoxLayout* row_ = nullptr;
+  std::optional<QColor> dot_;
 };
 
 }  // namespace qv

@@ -1,0 +1,240 @@
+#include "features/forex/presentation/models/mt5_live_funding_tracker_state.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+#include "core/async/detached.h"
+#include "features/forex/data/models/forex_account_balance_update.h"
+#include "features/forex/data/services/client_ledger.h"
+#include "features/forex/data/services/forex_service.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kShownReferenceLength = 14;
+constexpr int kStatusPingRows = 3;
+
+QString upperStatusOf(const Json& row) {
+  return json::text(json::find(row, "status")).toUpper();
+}
+
+const Json* createdAtOf(const Json& row) {
+  return json::firstOf(row, {"createdAt", "created_at"});
+}
+
+qint64 createdMsOf(const Json& row) {
+  const auto at = json::dateTimeOrNull(createdAtOf(row));
+  return at ? at->toMSecsSinceEpoch() : 0;
+}
+
+int completedCount(const QList<Json>& rows) {
+  return static_cast<int>(
+      std::count_if(rows.cbegin(), rows.cend(), [](const Json& row) { return upperStatusOf(row) == u"COMPLETED"; }));
+}
+
+int liveAccountCount(const QList<ForexAccount>& accounts) {
+  return static_cast<int>(std::count_if(accounts.cbegin(), accounts.cend(),
+                                        [](const ForexAccount& a) { return a.type.toUpper() == u"LIVE"; }));
+}
+
+// A ledger request that fails counts as an empty ledger.
+QCoro::Task<QList<Json>> ledgerOrEmpty(std::shared_ptr<ForexService> service, QString forexAccountId) {
+  try {
+    co_return co_await service->listForexTransactions(forexAccountId, Mt5LiveFundingTrackerState::kPageSize);
+  } catch (const std::exception&) {
+    co_return QList<Json>();
+  }
+}
+
+struct FundingStatusChip {
+  QString text;
+  quint32 color;
+};
+
+FundingStatusChip chipFor(const QString& status) {
+  static const QStringList completed = {"COMPLETED", "SUCCESS", "APPROVED", "PAID"};
+  static const QStringList pending = {"PENDING", "PROCESSING", "IN_PROGRESS"};
+  static const QStringList failed = {"REJECTED", "FAILED", "CANCELLED", "CANCELED", "EXPIRED"};
+  if (completed.contains(status)) {
+    return {QStringLiteral("COMPLETED"), FundingTrackerColors::kCompletedGreen};
+  }
+  if (pending.contains(status)) return {status, FundingTrackerColors::kLiveAmber};
+  if (failed.contains(status)) return {status, FundingTrackerColors::kFailedRed};
+  return {status, FundingTrackerColors::kIdleBlue};
+}
+
+QString shownReference(const Json& row, const Json& metadata) {
+  const Json* reference = json::find(row, "referenceId");
+  if (!reference) reference = json::find(metadata, "reference");
+  if (!reference) reference = json::find(row, "id");
+  const QString text = json::text(reference).trimmed();
+  return text.size() > kShownReferenceLength ? text.left(kShownReferenceLength) + QChar(0x2026) : text;
+}
+
+}  // namespace
+
+FundingStatusRowLook FundingStatusRowLook::of(const Json& row) {
+  const Json metadata = parseMetadata(json::find(row, "metadata"));
+  FundingStatusRowLook look;
+  look.isDeposit = json::text(json::find(row, "type")).toUpper().contains(u"DEPOSIT");
+  look.kind = look.isDeposit ? QStringLiteral("DEPOSIT") : QStringLiteral("WITHDRAWAL");
+  look.status = json::text(json::find(row, "status"), QStringLiteral("PENDING")).toUpper();
+  const FundingStatusChip chip = chipFor(look.status);
+  look.chipText = chip.text;
+  look.chipColor = chip.color;
+  const double amount = std::abs(json::numberOrZero(json::find(row, "amount")));
+  look.amount = (look.isDeposit ? QStringLiteral("+$") : QStringLiteral("-$")) + formatMt5Money(amount);
+  const auto created = json::dateTimeOrNull(createdAtOf(row));
+  look.time = created ? formatMt5Stamp(created) : QStringLiteral("Just now");
+  const Json* method = json::firstOf(metadata, {"method", "gateway", "paymentMethod"});
+  look.method = (method           ? json::text(method)
+                 : look.isDeposit ? QStringLiteral("Gateway")
+                                  : QStringLiteral("Payout"))
+                    .toUpper();
+  look.reference = shownReference(row, metadata);
+  look.stripe = look.isDeposit ? FundingTrackerColors::kIdleBlue : FundingTrackerColors::kWithdrawalOrange;
+  look.accent = look.isDeposit ? FundingTrackerColors::kIdleBlue : FundingTrackerColors::kFailedRed;
+  return look;
+}
+
+Mt5LiveFundingTrackerState::Mt5LiveFundingTrackerState(ForexTerminalServices services,
+                                                       Mt5LiveFundingTrackerOptions options, QObject* parent)
+    : QObject(parent), services_(std::move(services)), options_(std::move(options)) {
+  runDetached(load(false));
+  if (services_.socket) {
+    connect(services_.socket.get(), &ForexWebSocketService::accountStream, this,
+            &Mt5LiveFundingTrackerState::onBalance);
+    connect(services_.socket.get(), &ForexWebSocketService::orderEventsStream, this,
+            [this] { runDetached(load(true)); });
+  }
+  // The timer runs for the tracker's whole life; live polling only decides whether a tick loads.
+  poll_ = services_.clock->createTimer();
+  connect(poll_.get(), &ClockTimer::timeout, this, &Mt5LiveFundingTrackerState::onTick);
+  poll_->start(kPollMs, false);
+}
+
+Mt5LiveFundingTrackerState::~Mt5LiveFundingTrackerState() = default;
+
+QCoro::Task<void> Mt5LiveFundingTrackerState::refresh() {
+  return load(false);
+}
+
+void Mt5LiveFundingTrackerState::setOptions(Mt5LiveFundingTrackerOptions options) {
+  const bool reload =
+      options.account.id != options_.account.id || options.trackedReference != options_.trackedReference;
+  options_ = std::move(options);
+  if (reload) runDetached(load(false));
+  emit changed();
+}
+
+bool Mt5LiveFundingTrackerState::hasPendingOrActiveGateway() const {
+  if (!options_.trackedReference.value_or(QString()).isEmpty()) return true;
+  return std::any_of(rows_.cbegin(), rows_.cend(), [](const Json& row) {
+    const QString status = upperStatusOf(row);
+    return status == u"PENDING" || status == u"PROCESSING" || status == u"IN_PROGRESS";
+  });
+}
+
+bool Mt5LiveFundingTrackerState::isPolledGateway(const QString& gateway) {
+  return gateway == u"epayme" || gateway == u"coinsbuy";
+}
+
+QList<Json> Mt5LiveFundingTrackerState::shownLedger(const QList<Json>& merged,
+                                                    const std::optional<QString>& typeFilter) {
+  QList<Json> shown;
+  for (const Json& row : filterClientVisibleForexTransactions(merged)) {
+    const QString type = json::text(json::find(row, "type")).toUpper();
+    const bool deposit = type.contains(u"DEPOSIT");
+    const bool withdrawal = type.contains(u"WITHDRAW");
+    if (!deposit && !withdrawal) continue;
+    if (typeFilter == u"DEPOSIT" && !deposit) continue;
+    if (typeFilter == u"WITHDRAW" && !withdrawal) continue;
+    shown.append(row);
+  }
+  // Rows of equal times keep the ledger's order.
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const Json& a, const Json& b) { return createdMsOf(a) > createdMsOf(b); });
+  return shown;
+}
+
+QCoro::Task<void> Mt5LiveFundingTrackerState::load(bool silent) {
+  QPointer<Mt5LiveFundingTrackerState> self(this);
+  // Only the newest started load may change what is shown.
+  const int ticket = ++loadsStarted_;
+  if (!silent) {
+    ++visibleLoads_;
+    emit changed();
+  }
+  askStatuses();
+  // Copies: the requests outlive a tracker closed while they run.
+  const std::shared_ptr<ForexService> service = services_.service;
+  if (service) {
+    try {
+      QCoro::Task<QList<Json>> ownLoad = ledgerOrEmpty(service, options_.account.id);
+      QCoro::Task<QList<Json>> allLoad = ledgerOrEmpty(service, QString());
+      const QList<Json> own = co_await ownLoad;
+      const QList<Json> all = co_await allLoad;
+      if (!self) co_return;
+      if (ticket == loadsStarted_) apply(own, all);
+    } catch (const std::exception&) {
+      // The former rows stay; the tracker shows no message for a failed load.
+    }
+  }
+  if (!self || silent) co_return;
+  --visibleLoads_;
+  emit changed();
+}
+
+void Mt5LiveFundingTrackerState::askStatuses() const {
+  const std::shared_ptr<ForexService> service = services_.service;
+  if (!service) return;
+  // The status calls make the backend ask the gateway; their answers come back through the ledger.
+  const QString trackedGateway = options_.trackedGateway.value_or(QString());
+  const QString trackedReference = options_.trackedReference.value_or(QString());
+  if (!trackedGateway.isEmpty() && !trackedReference.isEmpty()) {
+    runDetached(service->depositStatus(trackedGateway, trackedReference));
+  }
+  for (const Json& row : rows_.mid(0, kStatusPingRows)) {
+    const QString status = upperStatusOf(row);
+    if (status != u"PENDING" && status != u"PROCESSING") continue;
+    const Json metadata = parseMetadata(json::find(row, "metadata"));
+    const Json* reference = json::find(row, "referenceId");
+    if (!reference) reference = json::firstOf(metadata, {"reference", "merchantOrderId"});
+    const QString referenceText = json::text(reference).trimmed();
+    const QString gateway = json::text(json::find(metadata, "gateway")).toLower().trimmed();
+    if (!referenceText.isEmpty() && isPolledGateway(gateway)) {
+      runDetached(service->depositStatus(gateway, referenceText));
+    }
+  }
+}
+
+void Mt5LiveFundingTrackerState::apply(const QList<Json>& own, const QList<Json>& all) {
+  const int liveCount = services_.session ? liveAccountCount(services_.session->accounts()) : 0;
+  const QList<Json> ordered =
+      shownLedger(mergeLinkedLedgerRows(own, all, options_.account, liveCount), options_.typeFilter);
+  // A payment that completed changes the balance: the accounts are fetched again.
+  if (completedCount(ordered) > completedCount(rows_) && services_.session) {
+    runDetached(services_.session->refreshAccounts());
+  }
+  rows_ = ordered.mid(0, std::max(0, options_.limit));
+  lastUpdate_ = services_.clock->now().toLocalTime();
+  emit changed();
+}
+
+void Mt5LiveFundingTrackerState::onBalance(const ForexAccountBalanceUpdate& update) {
+  if (update.accountId.isEmpty()) return;
+  if (update.accountId == options_.account.id || update.accountId == options_.account.accountId) {
+    runDetached(load(true));
+  }
+}
+
+void Mt5LiveFundingTrackerState::onTick() {
+  if (hasPendingOrActiveGateway()) runDetached(load(true));
+}
+
+}  // namespace qv

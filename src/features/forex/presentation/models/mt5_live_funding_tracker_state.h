@@ -1,0 +1,113 @@
+#pragma once
+// The live funding tracker's model: the latest deposits and withdrawals of one
+// trading account with their gateway status, reloaded on balance pushes of the
+// account, on order events and, every 4 s, while a payment is followed or a shown
+// row is still pending. Loads may overlap; only the newest started one changes
+// what is shown, so a slow answer cannot put an old status back on screen.
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "core/json/json_reader.h"
+#include "features/forex/data/models/forex_account.h"
+#include "features/forex/presentation/models/forex_terminal_services.h"
+
+namespace qv {
+
+class ClockTimer;
+struct ForexAccountBalanceUpdate;
+
+// Named inputs: the embedding pages list them in different orders.
+struct Mt5LiveFundingTrackerOptions {
+  ForexAccount account;
+  std::optional<QString> typeFilter;  // "DEPOSIT", "WITHDRAW", or none for both
+  int limit = 5;                      // most rows shown
+  QString title;
+  std::optional<QString> trackedReference;  // a payment being followed
+  std::optional<QString> trackedGateway;    // its gateway, "epayme" or "coinsbuy"
+};
+
+// What one ledger row shows, worked out from the row alone.
+struct FundingStatusRowLook {
+  bool isDeposit = true;
+  QString kind;       // "DEPOSIT" or "WITHDRAWAL"
+  QString method;     // upper-cased, without the leading "· "
+  QString amount;     // "+$1 250.00" or "-$25.00"
+  QString time;       // "yyyy.MM.dd HH:mm:ss" in local time, or "Just now"
+  QString reference;  // cut to 14 characters and "…"; empty when the row has none
+  QString status;     // upper-cased, "PENDING" when absent
+  // Colours as ARGB (the widgets library turns them into QColor).
+  QString chipText;
+  quint32 chipColor = 0;
+  quint32 stripe = 0;
+  quint32 accent = 0;  // the method and amount: blue for a deposit, red for a withdrawal
+
+  static FundingStatusRowLook of(const Json& row);
+};
+
+struct FundingTrackerColors {
+  static constexpr quint32 kLiveAmber = 0xFFF59E0B;  // live polling, pending chips
+  static constexpr quint32 kIdleBlue = 0xFF1A73E8;   // deposits, the control, other chips
+  static constexpr quint32 kCompletedGreen = 0xFF10B981;
+  static constexpr quint32 kFailedRed = 0xFFD93025;         // failed chips, withdrawal texts
+  static constexpr quint32 kWithdrawalOrange = 0xFFD97724;  // the withdrawal stripe
+};
+
+class Mt5LiveFundingTrackerState : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kPollMs = 4000;
+  static constexpr int kPageSize = 50;
+
+  // Starts a load, its subscriptions and its 4 s timer at once.
+  Mt5LiveFundingTrackerState(ForexTerminalServices services, Mt5LiveFundingTrackerOptions options,
+                             QObject* parent = nullptr);
+  ~Mt5LiveFundingTrackerState() override;
+
+  // Reloads (showing the spinner); completes when that load ends.
+  QCoro::Task<void> refresh();
+  // New inputs take effect at the next load; another account `id` or tracked
+  // reference loads at once.
+  void setOptions(Mt5LiveFundingTrackerOptions options);
+
+  const Mt5LiveFundingTrackerOptions& options() const { return options_; }
+  const QList<Json>& rows() const { return rows_; }
+  // While a load started by the user, an input change or `refresh` runs.
+  bool isLoading() const { return visibleLoads_ > 0; }
+  // Local time of the last applied load; none before the first.
+  std::optional<QDateTime> lastUpdate() const { return lastUpdate_; }
+  // A followed payment, or a shown row "PENDING", "PROCESSING" or "IN_PROGRESS":
+  // the 4 s timer then loads.
+  bool hasPendingOrActiveGateway() const;
+  // Loads started so far.
+  int loadsStarted() const { return loadsStarted_; }
+
+  // The gateway status routes know only these.
+  static bool isPolledGateway(const QString& gateway);
+  // The rows of the merged ledger this tracker shows, newest first, before the limit.
+  static QList<Json> shownLedger(const QList<Json>& merged, const std::optional<QString>& typeFilter);
+
+ signals:
+  void changed();
+
+ private:
+  QCoro::Task<void> load(bool silent);
+  void askStatuses() const;
+  void apply(const QList<Json>& own, const QList<Json>& all);
+  void onBalance(const ForexAccountBalanceUpdate& update);
+  void onTick();
+
+  ForexTerminalServices services_;
+  Mt5LiveFundingTrackerOptions options_;
+  QList<Json> rows_;
+  std::optional<QDateTime> lastUpdate_;
+  int loadsStarted_ = 0;
+  int visibleLoads_ = 0;
+  std::unique_ptr<ClockTimer> poll_;
+};
+
+}  // namespace qv

@@ -1,0 +1,28 @@
+#pragma once
+#include <QObject>
+
+class Mt5LiveFundingTrackerTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void chips_data();
+  void chips();
+  void rowTexts_data();
+  void rowTexts();
+  void rowsShowWithTheirChips();
+  void trackedReferencePollsEvery4s();
+  void settledRowsAskNothingMore();
+  void balancePushesOfThisAccountOnly();
+  void typeFilter_data();
+  void typeFilter();
+  void unlinkedRowShowsOnTheOnlyLiveAccount();
+  void failedLedgerShowsTheEmptyText();
+  void completedRowRefreshesTheAccounts();
+  void statusPingsOnlyForPendingGatewayRows();
+  void newestStartedLoadWins();
+  void inputChanges();
+  void closedWhileLoading();
+  void screens_data();
+  void screens();
+};
