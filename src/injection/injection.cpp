@@ -10,6 +10,7 @@
 #include "core/services/websocket_service.h"
 #include "features/auth/auth_registrations.h"
 #include "features/forex/forex_registrations.h"
+#include "features/news/news_registrations.h"
 #include "features/notification/notification_registrations.h"
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/profile_registrations.h"
@@ -51,6 +52,7 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   registerAuth(r, [&r] { return r.get<ProfileService>(); });
   registerNotification(r);
   registerForex(r);
+  registerNews(r);
 }
 
 }  // namespace qv
