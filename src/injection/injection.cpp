@@ -11,6 +11,7 @@
 #include "features/auth/auth_registrations.h"
 #include "features/forex/forex_registrations.h"
 #include "features/kyc/kyc_registrations.h"
+#include "features/news/news_registrations.h"
 #include "features/notification/notification_registrations.h"
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/profile_registrations.h"
@@ -53,6 +54,7 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   registerNotification(r);
   registerKyc(r);
   registerForex(r);
+  registerNews(r);
 }
 
 }  // namespace qv

@@ -47,6 +47,19 @@ void AppConfigTest::emptyObjectTakesDefaults() {
   QCOMPARE(AppConfig::blogStatus(), true);
   QCOMPARE(AppConfig::demoStatus(), false);
   QCOMPARE(AppConfig::defaultShowComingSoon(), true);
+  QCOMPARE(AppConfig::newsApiBaseUrl(), QStringLiteral("https://min-api.cryptocompare.com"));
+}
+
+void AppConfigTest::newsServiceAddress() {
+  load(R"({"newsApiBaseUrl": "http://127.0.0.1:4100"})");
+  QCOMPARE(AppConfig::newsApiBaseUrl(), QStringLiteral("http://127.0.0.1:4100"));
+  // The failover moves the backend only.
+  AppConfig::resetForTesting();
+  load(R"({"newsApiBaseUrl": "http://127.0.0.1:4100", "fallbackBaseUrl": "http://127.0.0.1:4200"})");
+  AppConfig::useFallbackHost();
+  QCOMPARE(AppConfig::newsApiBaseUrl(), QStringLiteral("http://127.0.0.1:4100"));
+  AppConfig::resetForTesting();
+  QVERIFY_THROWS_EXCEPTION(PlainException, load(R"({"newsApiBaseUrl": 5})"));
 }
 
 void AppConfigTest::readsBeforeLoadFail() {

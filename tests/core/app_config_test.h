@@ -7,6 +7,7 @@ class AppConfigTest : public QObject {
   void init();
   void cleanupTestCase();
   void emptyObjectTakesDefaults();
+  void newsServiceAddress();
   void readsBeforeLoadFail();
   void wsDerivation_data();
   void wsDerivation();

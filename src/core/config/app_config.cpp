@@ -18,6 +18,8 @@ struct ConfigValues {
   QString fallbackBaseUrl;
   QString fallbackWsBaseUrl;
   QString mt5EmbeddedTerminalUrl = QStringLiteral("https://trade.mql5.com/trade");
+  // The outside crypto news service (its public address unless the file names another).
+  QString newsApiBaseUrl = QStringLiteral("https://min-api.cryptocompare.com");
   QString appName = QStringLiteral("Quovana Dezivoz");
   QString appDescription = QStringLiteral("Quovana Dezivoz - Your Gateway to the Future");
   QString appVersion = QStringLiteral("1.0.0");
@@ -95,6 +97,7 @@ ConfigValues read(const Json& root) {
     c.fallbackWsBaseUrl = AppConfig::deriveWsUrl(c.fallbackBaseUrl);
   }
   r.text("mt5EmbeddedTerminalUrl", c.mt5EmbeddedTerminalUrl);
+  r.text("newsApiBaseUrl", c.newsApiBaseUrl);
   r.text("appName", c.appName);
   r.text("appDescription", c.appDescription);
   r.text("appVersion", c.appVersion);
@@ -183,6 +186,7 @@ QV_CONFIG_GETTER(QString, wsBaseUrl)
 QV_CONFIG_GETTER(QString, fallbackBaseUrl)
 QV_CONFIG_GETTER(QString, fallbackWsBaseUrl)
 QV_CONFIG_GETTER(QString, mt5EmbeddedTerminalUrl)
+QV_CONFIG_GETTER(QString, newsApiBaseUrl)
 QV_CONFIG_GETTER(QString, appName)
 QV_CONFIG_GETTER(QString, appDescription)
 QV_CONFIG_GETTER(QString, appVersion)

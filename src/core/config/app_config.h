@@ -29,6 +29,8 @@ class AppConfig {
   static QString fallbackBaseUrl();
   static QString fallbackWsBaseUrl();
   static QString mt5EmbeddedTerminalUrl();
+  // The news service's address, before its version path ("newsApiBaseUrl").
+  static QString newsApiBaseUrl();
   static QString appName();
   static QString appDescription();
   static QString appVersion();

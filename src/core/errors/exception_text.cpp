@@ -38,4 +38,9 @@ QString exceptionText(const std::exception& error) {
   return QString::fromUtf8(error.what());
 }
 
+QString errorMessageText(const std::exception& error) {
+  if (const auto* app = dynamic_cast<const AppException*>(&error)) return app->message();
+  return exceptionText(error);
+}
+
 }  // namespace qv

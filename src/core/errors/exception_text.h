@@ -10,4 +10,9 @@ namespace qv {
 // "Exception: <message>" for plain exceptions, and what() for anything else.
 QString exceptionText(const std::exception& error);
 
+// The shorter text form where a caught error is wrapped into another message:
+// the message alone for the app's exceptions, "Exception: <message>" for plain
+// exceptions, and what() for anything else.
+QString errorMessageText(const std::exception& error);
+
 }  // namespace qv

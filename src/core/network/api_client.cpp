@@ -259,12 +259,19 @@ QCoro::Task<Attempt> attempt(std::shared_ptr<ApiClient::State> d, const Call& ca
   co_return a;
 }
 
+// Only the backend's own origin fails over: a slow outside service (the news
+// feed) must not move the trading backend to its fallback host.
+bool addressedToBackend(const Call& call, const QString& base) {
+  return http::sameOrigin(targetUrl(call.path, base, {}), QUrl(base));
+}
+
 QCoro::Task<ApiResponse> run(std::shared_ptr<ApiClient::State> d, Call call) {
+  const bool toBackend = addressedToBackend(call, d->baseUrl);
   Attempt first = co_await attempt(d, call);
   if (first.ok()) co_return toResponse(std::move(first.outcome));
 
-  // Host failover: decided by the kind of failure alone, once per run.
-  if (!d->failedOver && failoverKind(first)) {
+  // Host failover: decided by the address and the kind of failure, once per run.
+  if (toBackend && !d->failedOver && failoverKind(first)) {
     const QString fallback = AppConfig::fallbackBaseUrl();
     if (!fallback.isEmpty() && AppConfig::baseUrl() != fallback) {
       d->failedOver = true;  // before anything else: failures arriving meanwhile pass on

@@ -3,10 +3,11 @@
 //
 // Paths are relative to AppConfig::baseUrl() (whole "http://" / "https://" addresses
 // pass through unchanged). Session headers are added to requests for the backend's
-// own origin only; the client fails over to the fallback host once per run; every
-// failure is raised as an exception of the AppException family. Answers larger than
-// wire::kMaxRestBodyBytes or nested deeper than wire::kMaxJsonDepth are refused with
-// FormatException ("Response too large", "Response nested too deeply").
+// own origin only; a request to that origin fails over to the fallback host once per
+// run (a request to any other address never does); every failure is raised as an
+// exception of the AppException family. Answers larger than wire::kMaxRestBodyBytes
+// or nested deeper than wire::kMaxJsonDepth are refused with FormatException
+// ("Response too large", "Response nested too deeply").
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -552,6 +552,56 @@ void ApiClientTest::concurrentFailuresSwitchOnce() {
   QCOMPARE(fallback_->requests().size(), 1);
 }
 
+void ApiClientTest::outsideFailuresNeverSwitch_data() {
+  QTest::addColumn<bool>("timesOut");  // else the connection is refused
+  QTest::newRow("receive time-out") << true;
+  QTest::newRow("connection refused") << false;
+}
+
+void ApiClientTest::outsideFailuresNeverSwitch() {
+  QFETCH(bool, timesOut);
+  const QString base = primary_->baseUrl();
+  const QString address = (timesOut ? outside_->baseUrl() : refusedUrl()) + QStringLiteral("/data/v2/news/");
+  outside_->on("GET", "/data/v2/news/", Reply::json(Json::object()).after(60'000));
+
+  test::RunningTask<ApiResponse> task(client_->get(address));
+  if (timesOut) {
+    QVERIFY(outside_->waitForRequests(1));
+    QVERIFY(task.advanceUntil(*clock_, 250, 40'000));
+  } else {
+    QVERIFY(test::waitUntil([&] { return task.done(); }));
+  }
+  QCOMPARE(task.errorMessage(), timesOut ? QStringLiteral("Connection timeout") : kCannotReach);
+  settle();
+  QVERIFY(!client_->failedOver());
+  QCOMPARE(client_->baseUrl(), base);
+  QCOMPARE(AppConfig::baseUrl(), base);
+  QCOMPARE(fallback_->requests().size(), 0);
+
+  // The backend's own failure still switches, once.
+  primary_->on("GET", "/api/settings", Reply::json(Json::object()).after(60'000));
+  fallback_->on("GET", "/api/settings", Reply::json(Json::object()));
+  test::RunningTask<ApiResponse> backendCall(client_->get("/api/settings"));
+  QVERIFY(primary_->waitForRequests(1, 5000, "/api/settings"));
+  QVERIFY(backendCall.advanceUntil(*clock_, 250, 40'000, [&] { return client_->failedOver(); }));
+  QVERIFY(test::waitUntil([&] { return backendCall.done(); }));
+  QVERIFY(backendCall.value().has_value());
+  QVERIFY(client_->failedOver());
+  QCOMPARE(AppConfig::baseUrl(), fallback_->baseUrl());
+}
+
+void ApiClientTest::wholeAddressOfTheBackendStillSwitches() {
+  configure(refusedUrl(), fallback_->baseUrl());
+  makeClient();
+  fallback_->on("GET", "/api/forex/accounts", Reply::json(Json::array()));
+  // A whole address of the backend's origin is the backend's request; it keeps its
+  // host on the retry, so it still fails, but later requests go to the fallback.
+  auto error = failureOf(client_->get(AppConfig::baseUrl() + QStringLiteral("/api/forex/accounts")));
+  QCOMPARE(messageOf(error), kCannotReach);
+  QVERIFY(client_->failedOver());
+  QCOMPARE(AppConfig::baseUrl(), fallback_->baseUrl());
+}
+
 void ApiClientTest::multipartUpload() {
   store_->values() = {{"access_token", "tok"}};
   primary_->on("POST", "/api/user/kyc/application", Reply::json(Json{{"status", "PENDING"}}));

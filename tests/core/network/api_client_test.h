@@ -35,6 +35,9 @@ class ApiClientTest : public QObject {
   void resendOnlyWhatIsSafe_data();
   void resendOnlyWhatIsSafe();
   void concurrentFailuresSwitchOnce();
+  void outsideFailuresNeverSwitch_data();
+  void outsideFailuresNeverSwitch();
+  void wholeAddressOfTheBackendStillSwitches();
   void multipartUpload();
   void multipartNamesCannotBendTheHeader();
   void hostileAnswersAreRefused_data();
