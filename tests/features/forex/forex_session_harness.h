@@ -177,7 +177,7 @@ struct ForexSessionHarness {
   ~ForexSessionHarness() {
     // Requests still out end here, while the clock and stores their callers
     // read after the answer are alive.
-    QTest::qWaitFor([this] { return client->requestsInFlight() == 0; }, 5000);
+    (void)QTest::qWaitFor([this] { return client->requestsInFlight() == 0; }, 5000);
     session.reset();
     socket.reset();
     AppConfig::resetForTesting();
