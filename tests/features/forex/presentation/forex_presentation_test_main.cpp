@@ -1,7 +1,7 @@
 #include "features/forex/presentation/forex_modify_position_sheet_test.h"
 #include "features/forex/presentation/forex_quotes_page_test.h"
-#include "features/forex/presentation/mt5_order_ticket_test.h"
 #include "features/forex/presentation/mt5_live_funding_tracker_test.h"
+#include "features/forex/presentation/mt5_order_ticket_test.h"
 #include "features/forex/presentation/mt5_price_text_test.h"
 #include "features/forex/presentation/mt5_trade_rows_test.h"
 #include "features/forex/presentation/terminal_fixture_test.h"

@@ -574,7 +574,7 @@ void Mt5OrderTicketTest::answersAfterClosingAreIgnored() {
                  : h.accept(r.json()))
         .after(150);
   };
-  for (const QString side : {QStringLiteral("SELL"), QStringLiteral("BUY")}) {
+  for (const QString& side : {QStringLiteral("SELL"), QStringLiteral("BUY")}) {
     OpenTicket open(h, QStringLiteral("EURUSD"));
     if (side == "SELL") QVERIFY(h.fx.pushPrice("EURUSD", 1.08601, 1.08614));
     h.frame();
