@@ -1,0 +1,4 @@
+#include "features/support/support_records_test.h"
+#include "support/test_support.h"
+
+QV_TEST_MAIN_CORE(SupportRecordsTest)
