@@ -16,6 +16,7 @@
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/profile_registrations.h"
 #include "features/settings/settings_registrations.h"
+#include "features/support/support_registrations.h"
 #include "features/theme/theme_registrations.h"
 #include "injection/platform_registrations.h"
 
@@ -55,6 +56,7 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   registerKyc(r);
   registerForex(r);
   registerNews(r);
+  registerSupportFeature(r);
 }
 
 }  // namespace qv
