@@ -8,6 +8,9 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPair>
+#include <memory>
+
+class QNetworkRequest;
 
 namespace qv {
 
@@ -16,5 +19,10 @@ class SecureStore;
 // The stored values that are present, in the order above; a store that cannot be
 // read throws.
 QCoro::Task<QList<QPair<QByteArray, QByteArray>>> readSessionHeaders(SecureStore& store);
+
+// Puts them on a socket handshake; false when the store cannot be read. Without a
+// store the handshake goes out bare. The store is held until the read ends, so a
+// socket closed meanwhile leaves nothing dangling.
+QCoro::Task<bool> setSessionHeaders(std::shared_ptr<SecureStore> store, QNetworkRequest& handshake);
 
 }  // namespace qv

@@ -98,17 +98,8 @@ QCoro::Task<void> NotificationWebSocketDataSourceImpl::open() {
   handshakePending_ = true;
 
   QNetworkRequest request(url);
-  bool headersRead = true;
   QPointer<NotificationWebSocketDataSourceImpl> self(this);
-  if (store_) {
-    auto store = store_;  // the store outlives this wait even if the data source does not
-    try {
-      const auto headers = co_await readSessionHeaders(*store);
-      for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-    } catch (...) {
-      headersRead = false;
-    }
-  }
+  const bool headersRead = co_await setSessionHeaders(store_, request);
   if (!self || generation != generation_) co_return;  // gone, or superseded while reading the store
   if (!headersRead) {
     qCDebug(lcNotificationSocket) << "session headers unreadable";

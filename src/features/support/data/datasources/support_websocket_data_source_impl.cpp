@@ -67,17 +67,8 @@ QCoro::Task<void> SupportWebSocketDataSourceImpl::open(quint64 generation) {
     throw;
   }
   QNetworkRequest request(url);
-  bool headersRead = true;
   QPointer<SupportWebSocketDataSourceImpl> self(this);
-  if (store_) {
-    auto store = store_;  // the store outlives this wait even if the data source does not
-    try {
-      const auto headers = co_await readSessionHeaders(*store);
-      for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-    } catch (...) {
-      headersRead = false;
-    }
-  }
+  const bool headersRead = co_await setSessionHeaders(store_, request);
   if (!self || generation != generation_) co_return;  // gone, or given up while reading the store
   if (!headersRead) {
     qCDebug(lcSupportSocket) << "session headers unreadable";
