@@ -134,7 +134,7 @@ void Mt5OrderTicketModel::onPrices(const QList<ForexPriceChange>& changes) {
   bool moved = false;
   for (const ForexPriceChange& change : changes) {
     const ForexPriceTick& next = change.tick;
-    if (next.symbol.toUpper() != symbol_ && !sameForexSymbol(next.symbol, symbol_)) continue;
+    if (!sameForexSymbol(next.symbol, symbol_)) continue;
     const std::optional<double> bid = tick_ ? std::optional(tick_->bidOrPrice()) : std::nullopt;
     const std::optional<double> ask = tick_ ? std::optional(tick_->askOrPrice()) : std::nullopt;
     bidMove_ = ticketMove(bid, next.bidOrPrice(), bidMove_);
