@@ -2,7 +2,8 @@
 // A modal confirmation over the window: title, message, a cancel text button and
 // a confirm button (red when destructive). Answers true only for confirm.
 //
-//   if (co_await ConfirmDialog::ask(this, {.title = "Close all?", .confirmLabel = "Close"})) ...
+//   const ConfirmOptions options{.title = "Close all?", .confirmLabel = "Close"};
+//   if (co_await ConfirmDialog::ask(this, options)) ...
 
 #include "core/widgets/modal_overlay.h"
 

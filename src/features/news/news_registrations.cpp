@@ -11,6 +11,7 @@
 #include "features/news/domain/usecases/get_news_categories_usecase.h"
 #include "features/news/domain/usecases/get_trending_news_usecase.h"
 #include "features/news/domain/usecases/search_news_usecase.h"
+#include "features/news/presentation/bloc/news_bloc.h"
 #include "injection/service_registry.h"
 
 namespace qv {
@@ -31,6 +32,12 @@ void registerNews(ServiceRegistry& r) {
   r.registerFactory<SearchNewsUseCase>([&r] { return std::make_shared<SearchNewsUseCase>(r.get<NewsRepository>()); });
   r.registerFactory<GetNewsCategoriesUseCase>(
       [&r] { return std::make_shared<GetNewsCategoriesUseCase>(r.get<NewsRepository>()); });
+  // One per news page, closed with it.
+  r.registerFactory<NewsBloc>([&r] {
+    return makeStateHolder<NewsBloc>(r.get<GetLatestNewsUseCase>(), r.get<GetTrendingNewsUseCase>(),
+                                     r.get<SearchNewsUseCase>(), r.get<GetNewsCategoriesUseCase>(),
+                                     r.get<NewsRepository>());
+  });
 }
 
 }  // namespace qv
