@@ -13,8 +13,11 @@
 
 #include "app/app_startup.h"
 #include "app/crypto_trading_app.h"
+#include "core/network/plain_http_client.h"
+#include "core/platform/url_opener.h"
 #include "core/storage/in_memory_key_provider.h"
 #include "core/storage/store_key_provider.h"
+#include "core/widgets/page_stack.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/auth/presentation/pages/welcome_page.h"
@@ -26,8 +29,13 @@
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
+#include "features/news/presentation/bloc/news_bloc.h"
+#include "features/news/presentation/pages/news_page.h"
+#include "features/news/presentation/widgets/news_item.h"
+#include "features/news/presentation/widgets/news_list.h"
 #include "injection/service_registry.h"
 #include "sim_backend.h"
+#include "sim_news_service.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -62,8 +70,11 @@ class EndToEndTest : public QObject {
 
     sim_ = std::make_unique<SimBackend>(SimBackend::Options{.demoPassword = kPassword, .seed = 7, .tickMs = 100});
     QVERIFY(sim_->start());
+    news_ = std::make_unique<backend::SimNewsService>(QDateTime::currentSecsSinceEpoch());
+    QVERIFY(news_->start());
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(sim_->server().port());
-    auto started = startApp(test::writeTempConfig({{"baseUrl", base.toStdString()}}));
+    auto started = startApp(
+        test::writeTempConfig({{"baseUrl", base.toStdString()}, {"newsApiBaseUrl", news_->baseUrl().toStdString()}}));
     QVERIFY(!started.configurationFailed);
     window_ = std::move(started.window);
     window_->resize(1280, 800);
@@ -72,6 +83,7 @@ class EndToEndTest : public QObject {
 
   void cleanupTestCase() {
     window_.reset();
+    UrlOpener::setPlatformForTesting({});
     setPlatformKeyProviderFactory({});
   }
 
@@ -166,6 +178,27 @@ class EndToEndTest : public QObject {
         },
         15'000));
 
+    // News: the page on the window's stack shows the stand-in's latest articles, and
+    // a tap hands the article's address to the browser.
+    QStringList opened;
+    UrlOpener::setPlatformForTesting([&](const QUrl& url) {
+      opened.append(url.toString());
+      return true;
+    });
+    PageStack* pages = window_->findChild<PageStack*>();
+    QVERIFY(pages);
+    auto* newsPage = new NewsPage(reg.get<NewsBloc>(), reg.get<PlainHttpClient>(), Clock::system());
+    pages->push(newsPage);
+    const int canned = int(news_->articles().size());
+    QVERIFY(test::waitUntil([&] { return newsPage->list()->cards().size() == canned; }, 15'000));
+    NewsItem* firstCard = newsPage->list()->cards().first();
+    QCOMPARE(firstCard->news().title, QStringLiteral("Bitcoin rally lifts the market above last week's high"));
+    QVERIFY(test::waitUntil([&] { return firstCard->picture() == NewsItem::Picture::shown; }, 15'000));
+    test::saveScreen(window_.get(), "e2e_5c_news");
+    QTest::mouseClick(firstCard, Qt::LeftButton, {}, QPoint(30, firstCard->height() - 16));
+    QCOMPARE(opened, QStringList({"https://news.example.com/articles/1001"}));
+    pages->pop();
+
     // Sign out: back to the welcome screen.
     reg.get<AuthBloc>()->add(AuthLogoutRequested{});
     QVERIFY(test::waitUntil([&] { return shown<WelcomePage>(window_.get()) != nullptr; }, 15'000));
@@ -177,6 +210,7 @@ class EndToEndTest : public QObject {
   QTemporaryDir dataDir_;
   std::shared_ptr<InMemoryKeyProvider> keyring_;
   std::unique_ptr<SimBackend> sim_;
+  std::unique_ptr<backend::SimNewsService> news_;
   std::unique_ptr<QWidget> window_;
 };
 

@@ -11,16 +11,21 @@
 //   Simulated backend listening on http://127.0.0.1:<port>
 //   Demo user: <e-mail>
 //   Demo password: <password>
+//   News service stand-in listening on http://127.0.0.1:<port>
 //
-// so a caller reads the port from the first line and waits for the last.
+// so a caller reads the port from the first line and waits for the password
+// line. The news stand-in takes a free port of its own ("--news-port" sets one):
+// the client reaches it through "newsApiBaseUrl".
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QHostAddress>
 #include <QRandomGenerator>
 #include <QTextStream>
 
 #include "sim_backend.h"
+#include "sim_news_service.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -44,7 +49,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption tick(QStringLiteral("tick-ms"),
                                 QStringLiteral("Milliseconds between price steps (default 500)."), QStringLiteral("ms"),
                                 QStringLiteral("500"));
-  parser.addOptions({host, port, email, password, seed, tick});
+  const QCommandLineOption newsPort(QStringLiteral("news-port"),
+                                    QStringLiteral("Port of the news service stand-in (default 0: a free one)."),
+                                    QStringLiteral("port"), QStringLiteral("0"));
+  parser.addOptions({host, port, email, password, seed, tick, newsPort});
   parser.process(app);
 
   QTextStream out(stdout);
@@ -88,5 +96,11 @@ int main(int argc, char** argv) {
   out << "Simulated backend listening on " << backend->server().baseUrl() << Qt::endl;
   out << "Demo user: " << options.demoEmail << Qt::endl;
   out << "Demo password: " << options.demoPassword << Qt::endl;
+  qv::backend::SimNewsService news(QDateTime::currentSecsSinceEpoch());
+  if (news.start(address, static_cast<quint16>(parser.value(newsPort).toUInt()))) {
+    out << "News service stand-in listening on " << news.baseUrl() << Qt::endl;
+  } else {
+    err << "The news service stand-in could not listen; news stays empty." << Qt::endl;
+  }
   return app.exec();
 }

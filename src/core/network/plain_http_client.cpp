@@ -41,14 +41,15 @@ PlainHttpClient::PlainHttpClient(std::shared_ptr<QNetworkAccessManager> connecti
 
 PlainHttpClient::~PlainHttpClient() = default;
 
-QCoro::Task<PlainHttpResponse> PlainHttpClient::get(QUrl url, HttpHeaders headers, std::optional<qint64> timeoutMs) {
+QCoro::Task<PlainHttpResponse> PlainHttpClient::get(QUrl url, HttpHeaders headers, std::optional<qint64> timeoutMs,
+                                                    std::optional<qint64> maxBodyBytes) {
   http::Request request;
   request.method = "GET";
   request.url = std::move(url);
   request.headers = std::move(headers);
   request.timeouts.totalMs = timeoutMs.value_or(kDefaultTimeoutMs);
   request.originBoundHeaders = kCredentialHeaders;
-  request.maxBodyBytes = static_cast<qint64>(wire::kMaxRestBodyBytes);
+  request.maxBodyBytes = maxBodyBytes.value_or(static_cast<qint64>(wire::kMaxRestBodyBytes));
   return fetch(connection_, clock_, std::move(request));
 }
 

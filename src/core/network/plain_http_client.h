@@ -37,9 +37,10 @@ class PlainHttpClient {
   // Answers every status (the caller judges it). Throws TimeoutException
   // "Request timed out" when the whole answer took longer than `timeoutMs`, and
   // NetworkException "Request failed" when no answer arrived, and FormatException
-  // "Response too large" for a body over wire::kMaxRestBodyBytes.
-  QCoro::Task<PlainHttpResponse> get(QUrl url, HttpHeaders headers = {},
-                                     std::optional<qint64> timeoutMs = std::nullopt);
+  // "Response too large" for a body over `maxBodyBytes` (wire::kMaxRestBodyBytes
+  // when not given; pictures ask for less).
+  QCoro::Task<PlainHttpResponse> get(QUrl url, HttpHeaders headers = {}, std::optional<qint64> timeoutMs = std::nullopt,
+                                     std::optional<qint64> maxBodyBytes = std::nullopt);
 
  private:
   std::shared_ptr<QNetworkAccessManager> connection_;

@@ -10,6 +10,7 @@
 #include "core/json/json_reader.h"
 #include "core/network/plain_http_client.h"
 #include "core/time/clock.h"
+#include "core/utils/browsable_address.h"
 #include "core/widgets/confirm_dialog.h"
 
 #ifndef QV_BUILD_NUMBER
@@ -17,7 +18,6 @@
 #endif
 #define QV_STRINGIFY_INNER(x) #x
 #define QV_STRINGIFY(x) QV_STRINGIFY_INNER(x)
-
 namespace qv {
 
 namespace {
@@ -64,7 +64,7 @@ std::optional<AppUpdateInfo> readManifest(const Json& manifest, const QString& b
     address = base + (address.startsWith(u'/') ? QString() : QStringLiteral("/")) + address;
   }
   // Only an address the browser may open is worth offering.
-  if (!AppUpdateService::browsableAddress(address)) return std::nullopt;
+  if (!browsableAddress(address)) return std::nullopt;
 
   const Json* force = json::find(manifest, "force");
   return AppUpdateInfo{
@@ -125,14 +125,6 @@ void AppUpdateService::openDownload(const AppUpdateInfo& info) {
   } else {
     QDesktopServices::openUrl(*url);
   }
-}
-
-std::optional<QUrl> AppUpdateService::browsableAddress(const QString& address) {
-  const QUrl url(address, QUrl::StrictMode);
-  if (!url.isValid() || url.isRelative() || url.host().isEmpty()) return std::nullopt;
-  const QString scheme = url.scheme().toLower();
-  if (scheme != u"http" && scheme != u"https") return std::nullopt;
-  return url;
 }
 
 QString AppUpdateService::installedBuild() {

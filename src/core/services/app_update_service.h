@@ -46,8 +46,6 @@ class AppUpdateService {
   // Opens the download address in the system browser when it is browsable.
   static void openDownload(const AppUpdateInfo& info);
 
-  // `address` as an absolute http or https address with a host, or none.
-  static std::optional<QUrl> browsableAddress(const QString& address);
   // The installed build number, as the build defined it.
   static QString installedBuild();
   static bool dialogShown();

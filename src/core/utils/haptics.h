@@ -9,6 +9,8 @@ class Haptics {
  public:
   // A light tick when the user changes a selection (a side, an order type).
   static void selectionClick() {}
+  // A light tap when the user toggles something small (a bookmark).
+  static void lightImpact() {}
 };
 
 }  // namespace qv

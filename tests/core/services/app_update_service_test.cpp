@@ -13,6 +13,7 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
 #include "core/time/clock.h"
+#include "core/utils/browsable_address.h"
 #include "core/widgets/confirm_dialog.h"
 #include "support/test_support.h"
 
@@ -231,6 +232,9 @@ void AppUpdateServiceTest::browsableAddresses_data() {
   QTest::newRow("file") << "file:///C:/Windows/system32/calc.exe" << false;
   QTest::newRow("javascript") << "javascript:alert(1)" << false;
   QTest::newRow("ftp") << "ftp://dl.example.com/q.exe" << false;
+  QTest::newRow("smb") << "smb://h/x" << false;
+  QTest::newRow("file on a host") << "file:///etc/passwd" << false;
+  QTest::newRow("not an address") << "not a url" << false;
   QTest::newRow("no host") << "https:///q.exe" << false;
   QTest::newRow("relative") << "/downloads/q.exe" << false;
   QTest::newRow("empty") << "" << false;
@@ -239,7 +243,7 @@ void AppUpdateServiceTest::browsableAddresses_data() {
 void AppUpdateServiceTest::browsableAddresses() {
   QFETCH(QString, address);
   QFETCH(bool, browsable);
-  QCOMPARE(AppUpdateService::browsableAddress(address).has_value(), browsable);
+  QCOMPARE(browsableAddress(address).has_value(), browsable);
   AppUpdateService::openDownload({.downloadUrl = address});
   QCOMPARE(opened_.size(), browsable ? 1 : 0);
 }
