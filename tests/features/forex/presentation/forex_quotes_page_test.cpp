@@ -22,6 +22,7 @@
 #include "features/forex/presentation/utils/mt5_formatters.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
+#include "features/forex/presentation/widgets/trade/mt5_price_text.h"
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
 
 using namespace qv;
@@ -397,6 +398,19 @@ void ForexQuotesPageTest::rowLook() {
   QCOMPARE(look.askTone, QuoteTone::up);
   QCOMPARE(look.symbolTone, QuoteTone::primary);
   QCOMPARE(look.digits, std::clamp(precision, 0, 8));
+}
+
+void ForexQuotesPageTest::priceTextIsNotGrouped() {
+  QuoteRowInput in;
+  in.market = marketOf("US30", 1);
+  in.tick = ForexPriceTick{.symbol = QStringLiteral("US30"), .bid = 38123.5, .ask = 38125.0};
+  const QuoteRowLook look = QuoteRowLook::of(in);
+  // The big price is drawn from its digits alone; the range below it is grouped.
+  const Mt5PriceCut bid = cutMt5Price(look.bid, look.digits);
+  QCOMPARE(bid.leading + bid.large + bid.pipette, QStringLiteral("38123.5"));
+  QCOMPARE(look.lowText, QStringLiteral("L: 38 123.5"));
+  QCOMPARE(look.highText, QStringLiteral("H: 38 125.0"));
+  QCOMPARE(look.spreadPoints, 15);
 }
 
 void ForexQuotesPageTest::resubscribesShownAndHeldSymbols() {

@@ -14,6 +14,7 @@ class ForexQuotesPageTest : public QObject {
   void closedStatusGreysSymbolAndPrices();
   void rowLook_data();
   void rowLook();
+  void priceTextIsNotGrouped();
   void resubscribesShownAndHeldSymbols();
   void disposalEndsListeningButKeepsSubscriptions();
   void emptyWatchlistAndAddSymbol();
