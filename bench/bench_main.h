@@ -13,13 +13,14 @@
 
 namespace qv::bench {
 
-inline int runWithSilentBackend(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+// Points the configuration at `baseUrl` and `wsBaseUrl`, then runs the benchmarks
+// the command line selects. The application object must exist already.
+inline int runBenchmarksAgainst(int argc, char** argv, const QString& baseUrl, const QString& wsBaseUrl) {
   QTemporaryDir dir;
   const QString config = dir.filePath("app_config.json");
   QFile file(config);
   if (!file.open(QIODevice::WriteOnly)) return 1;
-  file.write(R"({"baseUrl": "http://127.0.0.1:9", "wsBaseUrl": "ws://127.0.0.1:9"})");
+  file.write(QStringLiteral(R"({"baseUrl": "%1", "wsBaseUrl": "%2"})").arg(baseUrl, wsBaseUrl).toUtf8());
   file.close();
   AppConfig::initialize(config);
   benchmark::Initialize(&argc, argv);
@@ -27,6 +28,11 @@ inline int runWithSilentBackend(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+inline int runWithSilentBackend(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  return runBenchmarksAgainst(argc, argv, QStringLiteral("http://127.0.0.1:9"), QStringLiteral("ws://127.0.0.1:9"));
 }
 
 }  // namespace qv::bench

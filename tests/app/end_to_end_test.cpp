@@ -4,6 +4,7 @@
 // file stores in a folder of the test's own. The keyring is played in memory.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,7 +27,10 @@
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/models/mt5_order_ticket_model.h"
+#include "features/forex/presentation/pages/forex_quotes_page.h"
+#include "features/forex/presentation/pages/forex_quotes_sheets.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
+#include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
 #include "features/news/presentation/bloc/news_bloc.h"
@@ -178,6 +182,38 @@ class EndToEndTest : public QObject {
         },
         15'000));
 
+    // The quotes tab: edit mode removes one symbol at once, "Add symbol" with a
+    // typed query puts it back, and its row shows a live price.
+    home->navigateToTab(QStringLiteral("quotes"));
+    auto* quotes = qobject_cast<ForexQuotesPage*>(home->pageFor(QStringLiteral("quotes")));
+    QVERIFY(quotes && quotes->isVisible());
+    QVERIFY(test::waitUntil([&] { return quotes->model()->rows().size() >= 3; }, 15'000));
+    const QStringList markets = session->allowedQuoteSymbols();
+    const QString removed = markets.at(1);
+    QTest::mouseClick(quotes->editButton(), Qt::LeftButton);
+    QTest::mouseClick(quotes->list()->viewport(), Qt::LeftButton, {},
+                      quotes->removeButtonRect(quotes->model()->indexOf(removed)).center());
+    QStringList others = markets;
+    others.removeAll(removed);
+    QCOMPARE(session->watchlist(), others);
+    QVERIFY(test::waitUntil([&] { return quotes->model()->indexOf(removed) < 0; }));
+    QTest::mouseClick(quotes->editButton(), Qt::LeftButton);
+    QTest::mouseClick(quotes->addButton(), Qt::LeftButton);
+    QuoteAddSymbolSheet* add = nullptr;
+    QVERIFY(test::waitUntil([&] { return (add = shown<QuoteAddSymbolSheet>(window_.get())) != nullptr; }));
+    test::type(add->searchField(), removed.toLower());
+    QCOMPARE(add->shownSymbols(), QStringList({removed}));
+    QTest::mouseClick(add->rowOf(removed), Qt::LeftButton);
+    QVERIFY(test::waitUntil([&] { return session->watchlist().contains(removed); }));
+    const auto shownBid = [&]() -> std::optional<double> {
+      const int row = quotes->model()->indexOf(removed);
+      return row < 0 ? std::nullopt : quotes->model()->rows().at(row).bid;
+    };
+    QVERIFY(test::waitUntil([&] { return shownBid().has_value(); }, 15'000));
+    const double firstBid = *shownBid();
+    QVERIFY(test::waitUntil([&] { return shownBid() != firstBid; }, 15'000));  // follows the ticks
+    test::saveScreen(window_.get(), "e2e_5c_quotes");
+
     // News: the page on the window's stack shows the stand-in's latest articles, and
     // a tap hands the article's address to the browser.
     QStringList opened;
@@ -194,7 +230,7 @@ class EndToEndTest : public QObject {
     NewsItem* firstCard = newsPage->list()->cards().first();
     QCOMPARE(firstCard->news().title, QStringLiteral("Bitcoin rally lifts the market above last week's high"));
     QVERIFY(test::waitUntil([&] { return firstCard->picture() == NewsItem::Picture::shown; }, 15'000));
-    test::saveScreen(window_.get(), "e2e_5c_news");
+    test::saveScreen(window_.get(), "e2e_5h_news");
     QTest::mouseClick(firstCard, Qt::LeftButton, {}, QPoint(30, firstCard->height() - 16));
     QCOMPARE(opened, QStringList({"https://news.example.com/articles/1001"}));
     pages->pop();

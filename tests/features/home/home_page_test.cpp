@@ -12,7 +12,7 @@
 #include "core/utils/frame_coalescer.h"
 #include "core/widgets/loading_widget.h"
 #include "core/widgets/themed_label.h"
-#include "features/forex/presentation/models/live_quote_board.h"
+#include "features/forex/presentation/models/forex_quotes_model.h"
 #include "features/forex/presentation/pages/forex_chart_page.h"
 #include "features/forex/presentation/pages/forex_quotes_page.h"
 #include "features/home/home_harness.h"
@@ -375,12 +375,13 @@ void HomePageTest::shellHandsItsServicesToTheQuotesPage() {
   h.open(1000);
   QVERIFY(h.ready());
   auto* quotes = qobject_cast<ForexQuotesPage*>(h.home->pageFor("quotes"));
-  QVERIFY(quotes && quotes->board());
+  QVERIFY(quotes && quotes->model()->isConnected());
   QStringList symbols;
-  for (const LiveQuoteRow& row : quotes->board()->rows()) symbols << row.symbol;
+  for (const QuoteRowLook& row : quotes->model()->rows()) symbols << row.symbol;
   QCOMPARE(symbols, QStringList({"EURUSD", "USDJPY", "EURJPY", "XAUUSD", "BTCUSD"}));
   // A tick pushed to the harness's socket reaches the page.
   QVERIFY(h.fx.pushPrice("USDJPY", 150.112, 150.125));
   h.fx.clock.advance(FrameCoalescer::kFrameMs);
-  QCOMPARE(quotes->board()->rows()[1].bid, QStringLiteral("150.112"));
+  QCOMPARE(quotes->model()->rows()[1].bid, 150.112);
+  QCOMPARE(quotes->model()->services().service, h.fx.service);
 }

@@ -1,177 +1,461 @@
 #include "features/forex/presentation/pages/forex_quotes_page.h"
 
-#include <QAbstractTableModel>
-#include <QHeaderView>
-#include <QTableView>
+#include <QAbstractButton>
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyleHints>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/async/detached.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/widgets/qv_icons.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/themed_label.h"
-#include "features/forex/data/services/forex_session.h"
-#include "features/forex/data/services/forex_web_socket_service.h"
-#include "features/forex/presentation/models/live_quote_board.h"
+#include "features/forex/presentation/pages/forex_quotes_sheets.h"
+#include "features/forex/presentation/widgets/trade/band_button.h"
+#include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
+#include "features/forex/presentation/widgets/trade/mt5_price_text.h"
+#include "features/forex/presentation/widgets/trade/mt5_text_run.h"
+#include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
 
 namespace qv {
 
 namespace {
 
-const QString kLoadingText = QStringLiteral("Loading symbols\u2026");
-const QString kNoQuotesText = QStringLiteral("No quotes listed.");
+constexpr int kQuoteSide = 14;      // side margins of a row
+constexpr int kQuoteVertical = 8;   // top and bottom margins of a row
+constexpr int kQuoteLineGap = 2;    // between the change line, the symbol and the time line
+constexpr int kQuoteColumnGap = 8;  // between the texts, the bid and the ask
+constexpr int kQuoteRemoveSize = 20;
+constexpr int kQuoteRemoveGap = 10;
+constexpr qreal kQuoteSeparator = 0.6;
 
-enum Column { kSymbol, kBid, kAsk, kSpread, kColumnCount };
+QColor quoteToneColor(QuoteTone tone, const GlobalThemeExtensions& t) {
+  switch (tone) {
+    case QuoteTone::up:
+      return QColor::fromRgba(Mt5Colors::kBuyBlue);
+    case QuoteTone::down:
+      return QColor::fromRgba(Mt5Colors::kSellRed);
+    case QuoteTone::primary:
+      return t.textPrimary();
+    case QuoteTone::secondary:
+      break;
+  }
+  return t.textSecondary();
+}
 
-// The board's rows as a table; colours come from the theme of the view.
-class QuoteTableModel : public QAbstractTableModel {
+// Heights of the lines of a row, measured once from the fonts.
+struct QuoteRowMetrics {
+  qreal changeLine;
+  qreal symbolLine;
+  qreal timeLine;
+  qreal price;
+  qreal rangeLine;
+
+  qreal textsHeight() const { return changeLine + kQuoteLineGap + symbolLine + kQuoteLineGap + timeLine; }
+  qreal pricesHeight() const { return price + 3 + rangeLine; }
+  int rowHeight() const { return qCeil(std::max(textsHeight(), pricesHeight())) + 2 * kQuoteVertical; }
+
+  static const QuoteRowMetrics& get() {
+    static const QuoteRowMetrics m{
+        mt5LineBox({Mt5TextRun{QStringLiteral("0"), {}, 11.5, 400}, Mt5TextRun{QStringLiteral("0"), {}, 11.5, 600}})
+            .height,
+        mt5LineBox({Mt5TextRun{QStringLiteral("A"), {}, 16.5, 800}}).height,
+        mt5LineBox({Mt5TextRun{QStringLiteral("0"), {}, 11.5, 400}}).height,
+        mt5PriceHeight(Mt5PriceSizes::quotesRow()),
+        mt5LineBox({Mt5TextRun{QStringLiteral("0"), {}, 11, 400}}).height,
+    };
+    return m;
+  }
+};
+
+// Where the parts of a row go inside its rectangle.
+struct QuoteRowGeometry {
+  QRectF remove;  // empty outside edit mode
+  qreal textsLeft;
+  qreal textsRight;
+  QRectF bid;
+  QRectF ask;
+  qreal textsTop;
+  qreal pricesTop;
+
+  static QuoteRowGeometry of(const QRect& rect, bool editMode, int priceWidth) {
+    const QuoteRowMetrics& m = QuoteRowMetrics::get();
+    QuoteRowGeometry g;
+    const qreal inner = rect.height() - 2 * kQuoteVertical;
+    g.textsTop = rect.top() + kQuoteVertical + std::max<qreal>(0, (inner - m.textsHeight()) / 2);
+    g.pricesTop = rect.top() + kQuoteVertical + std::max<qreal>(0, (inner - m.pricesHeight()) / 2);
+    qreal left = rect.left() + kQuoteSide;
+    if (editMode) {
+      g.remove =
+          QRectF(left, rect.top() + (rect.height() - kQuoteRemoveSize) / 2.0, kQuoteRemoveSize, kQuoteRemoveSize);
+      left += kQuoteRemoveSize + kQuoteRemoveGap;
+    }
+    const qreal right = rect.right() + 1 - kQuoteSide;
+    g.ask = QRectF(right - priceWidth, g.pricesTop, priceWidth, m.pricesHeight());
+    g.bid = QRectF(g.ask.left() - kQuoteColumnGap - priceWidth, g.pricesTop, priceWidth, m.pricesHeight());
+    g.textsLeft = left;
+    g.textsRight = std::max(left, g.bid.left() - kQuoteColumnGap);
+    return g;
+  }
+};
+
+// One run right-aligned between `left` and `right`, cut with "…" when too wide.
+void drawQuoteRightAligned(QPainter& p, qreal top, qreal left, qreal right, const Mt5TextRun& run) {
+  const qreal w = run.width();
+  drawMt5Line(p, top, w <= right - left ? right - w : left, right, {run});
+}
+
+// The rows of the model as a list; one data-changed signal per rebuild.
+class QuoteListModel : public QAbstractListModel {
  public:
-  QuoteTableModel(const LiveQuoteBoard& board, const QWidget& view, QObject* parent)
-      : QAbstractTableModel(parent), board_(board), view_(view) {}
+  QuoteListModel(const ForexQuotesModel& quotes, QObject* parent) : QAbstractListModel(parent), quotes_(quotes) {}
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : shown_; }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kColumnCount; }
 
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= shown_ || index.row() >= board_.rows().size()) return {};
-    const LiveQuoteRow& row = board_.rows().at(index.row());
-    switch (role) {
-      case Qt::DisplayRole:
-        switch (index.column()) {
-          case kSymbol:
-            return row.symbol;
-          case kBid:
-            return row.bid;
-          case kAsk:
-            return row.ask;
-          case kSpread:
-            return row.spread;
-        }
-        return {};
-      case Qt::TextAlignmentRole:
-        return QVariant::fromValue(index.column() == kSymbol ? Qt::AlignLeft | Qt::AlignVCenter
-                                                             : Qt::AlignRight | Qt::AlignVCenter);
-      case Qt::ForegroundRole: {
-        const GlobalThemeExtensions t(&view_);
-        switch (index.column()) {
-          case kSymbol:
-            return t.textPrimary();
-          case kBid:
-            return moveColor(t, row.bidMove);
-          case kAsk:
-            return moveColor(t, row.askMove);
-          default:
-            return t.textSecondary();
-        }
-      }
-    }
+    if (!index.isValid() || index.row() >= shown_ || index.row() >= quotes_.rows().size()) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return quotes_.rows().at(index.row()).symbol;
     return {};
   }
 
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal) return {};
-    if (role == Qt::TextAlignmentRole) {
-      return QVariant::fromValue(section == kSymbol ? Qt::AlignLeft | Qt::AlignVCenter
-                                                    : Qt::AlignRight | Qt::AlignVCenter);
-    }
-    if (role != Qt::DisplayRole) return {};
-    switch (section) {
-      case kSymbol:
-        return QStringLiteral("Symbol");
-      case kBid:
-        return QStringLiteral("Bid");
-      case kAsk:
-        return QStringLiteral("Ask");
-      case kSpread:
-        return QStringLiteral("Spread");
-    }
-    return {};
-  }
-
-  // Same number of rows: the cells repaint; another number: the table is rebuilt.
-  void update() {
-    if (shown_ != board_.rows().size()) {
+  void renderAll() {
+    const int count = static_cast<int>(quotes_.rows().size());
+    if (count != shown_) {
       beginResetModel();
-      shown_ = static_cast<int>(board_.rows().size());
+      shown_ = count;
       endResetModel();
-    } else if (shown_ > 0) {
-      emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1), {Qt::DisplayRole, Qt::ForegroundRole});
+    } else if (count > 0) {
+      emit dataChanged(index(0), index(count - 1));
     }
+  }
+
+  void renderRows(int first, int last) {
+    if (last >= shown_ || first > last) return renderAll();
+    emit dataChanged(index(first), index(last));
   }
 
  private:
-  static QColor moveColor(const GlobalThemeExtensions& t, QuoteMove move) {
-    switch (move) {
-      case QuoteMove::up:
-        return t.priceUpColor();
-      case QuoteMove::down:
-        return t.priceDownColor();
-      case QuoteMove::none:
-        break;
-    }
-    return t.textPrimary();
+  const ForexQuotesModel& quotes_;
+  int shown_ = 0;
+};
+
+// Paints one row from its look.
+class QuoteRowDelegate : public QStyledItemDelegate {
+ public:
+  QuoteRowDelegate(const ForexQuotesModel& quotes, const ForexQuotesPage& page, QObject* parent)
+      : QStyledItemDelegate(parent), quotes_(quotes), page_(page) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return QSize(option.rect.width(), QuoteRowMetrics::get().rowHeight());
   }
 
-  const LiveQuoteBoard& board_;
-  const QWidget& view_;
-  int shown_ = 0;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.row() >= quotes_.rows().size()) return;
+    const QuoteRowLook& look = quotes_.rows().at(index.row());
+    const GlobalThemeExtensions t(option.widget);
+    const QuoteRowMetrics& m = QuoteRowMetrics::get();
+    const QuoteRowGeometry g = QuoteRowGeometry::of(option.rect, quotes_.editMode(), page_.priceColumnWidth());
+    QPainter& p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    if (index.row() > 0) {
+      QColor line = t.borderColor();
+      line.setAlphaF(line.alphaF() * 0.45);
+      p.fillRect(QRectF(option.rect.left(), option.rect.top(), option.rect.width(), kQuoteSeparator), line);
+    }
+    if (!g.remove.isEmpty()) {
+      QvIcons::paint(p, g.remove, QStringLiteral("remove_circle"), QColor::fromRgba(Mt5Colors::kSellRed));
+    }
+
+    const QColor secondary = t.textSecondary();
+    qreal top = g.textsTop;
+    drawMt5Line(p, top, g.textsLeft, g.textsRight,
+                {Mt5TextRun{look.pointsText, secondary, 11.5, 400},
+                 Mt5TextRun{look.percentText, quoteToneColor(look.percentTone, t), 11.5, 600}});
+    top += m.changeLine + kQuoteLineGap;
+    drawMt5Line(p, top, g.textsLeft, g.textsRight,
+                {Mt5TextRun{look.symbol, quoteToneColor(look.symbolTone, t), 16.5, 800}});
+    top += m.symbolLine + kQuoteLineGap;
+    const Mt5TextRun time{look.timeText, secondary, 11.5, 400};
+    drawMt5Line(p, top, g.textsLeft, g.textsRight, {time});
+    const qreal spreadLeft = g.textsLeft + time.width() + 6;
+    if (spreadLeft < g.textsRight) {
+      drawMt5Line(p, top, spreadLeft, g.textsRight, {Mt5TextRun{look.spreadText, secondary, 11.5, 400}});
+    }
+
+    paintSide(p, g.bid, look.bid, look.digits, quoteToneColor(look.bidTone, t), look.lowText, secondary);
+    paintSide(p, g.ask, look.ask, look.digits, quoteToneColor(look.askTone, t), look.highText, secondary);
+    p.restore();
+  }
+
+ private:
+  static void paintSide(QPainter& p, const QRectF& box, std::optional<double> price, int digits, const QColor& color,
+                        const QString& range, const QColor& secondary) {
+    const QuoteRowMetrics& m = QuoteRowMetrics::get();
+    const Mt5PriceSizes sizes = Mt5PriceSizes::quotesRow();
+    p.save();
+    p.setClipRect(box.adjusted(0, -Mt5PriceText::kPipetteRaise, 0, 0));
+    paintMt5Price(p, QRectF(box.left(), box.top(), box.width(), m.price), cutMt5Price(price, digits), sizes, color);
+    p.restore();
+    drawQuoteRightAligned(p, box.top() + m.price + 3, box.left(), box.right(), Mt5TextRun{range, secondary, 11, 400});
+  }
+
+  const ForexQuotesModel& quotes_;
+  const ForexQuotesPage& page_;
+};
+
+// The list's input: a left click (Enter, Space) taps a row where it was pressed;
+// a right click, a press held for the platform's press-and-hold time or the menu
+// key is a long press.
+class QuoteListView : public QListView {
+ public:
+  std::function<void(int, QPoint)> onTap;
+  std::function<void(int)> onLongPress;
+
+  QuoteListView() {
+    hold_ = new QTimer(this);
+    hold_->setSingleShot(true);
+    connect(hold_, &QTimer::timeout, this, [this] {
+      held_ = true;
+      if (pressedRow_ >= 0 && onLongPress) onLongPress(pressedRow_);
+    });
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    pressedRow_ = indexAt(event->position().toPoint()).row();
+    held_ = false;
+    if (event->button() == Qt::LeftButton && pressedRow_ >= 0) {
+      hold_->start(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    }
+    QListView::mousePressEvent(event);
+  }
+
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    hold_->stop();
+    const QPoint at = event->position().toPoint();
+    const int row = indexAt(at).row();
+    if (event->button() == Qt::LeftButton && !held_ && row >= 0 && row == pressedRow_ && onTap) {
+      onTap(row, at - visualRect(model()->index(row, 0)).topLeft());
+    }
+    pressedRow_ = -1;
+    QListView::mouseReleaseEvent(event);
+  }
+
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    const int row = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()).row() : currentIndex().row();
+    if (row >= 0 && onLongPress) onLongPress(row);
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    const int row = currentIndex().row();
+    if (row >= 0 &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+      if (onTap) onTap(row, QPoint(-1, -1));
+      return;
+    }
+    QListView::keyPressEvent(event);
+  }
+
+ private:
+  QTimer* hold_;
+  int pressedRow_ = -1;
+  bool held_ = false;
+};
+
+// An icon button of the title bar in the theme's primary text colour.
+class QuoteTitleButton : public BandButton {
+ public:
+  explicit QuoteTitleButton(QString icon) : icon_(std::move(icon)) { setFixedSize(40, 40); }
+
+  void setIconName(QString icon) {
+    icon_ = std::move(icon);
+    update();
+  }
+  const QString& iconName() const { return icon_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const GlobalThemeExtensions t(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintStateTint(p, t.textPrimary(), 0.06, 0.12, QRectF(rect()).adjusted(2, 2, -2, -2));
+    QvIcons::paint(p, QRectF(8, 8, 24, 24), icon_, t.textPrimary());
+  }
+
+ private:
+  QString icon_;
 };
 
 }  // namespace
 
-ForexQuotesPage::ForexQuotesPage(std::shared_ptr<ForexSession> session, std::shared_ptr<ForexWebSocketService> socket,
-                                 Clock& clock, QWidget* parent)
-    : TabPlaceholderPage(QStringLiteral("Quotes"), parent) {
-  if (!session || !socket) return;
-  board_ = new LiveQuoteBoard(std::move(session), std::move(socket), clock, this);
+ForexQuotesPage::ForexQuotesPage(ForexTerminalServices services, QWidget* parent)
+    : QWidget(parent), model_(new ForexQuotesModel(std::move(services), this)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
 
-  auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 8, 0, 0);
-  column->addWidget(table_ = new QTableView, 1);
-  column->addWidget(empty_ = new ThemedLabel(QString(), &GlobalThemeExtensions::bodyM));
+  auto* bar = new QWidget;
+  bar->setObjectName(QStringLiteral("quotesTitleBar"));
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(16, 8, 8, 4);
+  barRow->setSpacing(2);
+  auto* title =
+      new ThemedLabel(kTitle, [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 700, 18); });
+  barRow->addWidget(title, 1);
+  auto* add = new QuoteTitleButton(QStringLiteral("add"));
+  add->setObjectName(QStringLiteral("quotesAdd"));
+  add->setToolTip(QStringLiteral("Add symbol"));
+  add->setAccessibleName(QStringLiteral("Add symbol"));
+  barRow->addWidget(add_ = add);
+  auto* edit = new QuoteTitleButton(QStringLiteral("edit"));
+  edit->setObjectName(QStringLiteral("quotesEdit"));
+  barRow->addWidget(edit_ = edit);
+  column->addWidget(bar);
+
+  auto* list = new QuoteListView;
+  list->setObjectName(QStringLiteral("quotesList"));
+  list->setModel(new QuoteListModel(*model_, list));
+  list->setItemDelegate(new QuoteRowDelegate(*model_, *this, list));
+  list->setUniformItemSizes(true);
+  list->setSelectionMode(QAbstractItemView::NoSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setFrameShape(QFrame::NoFrame);
+  list->setAutoFillBackground(false);
+  list->viewport()->setAutoFillBackground(false);
+  list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+  list->onTap = [this](int row, QPoint at) { onRowTapped(row, at); };
+  list->onLongPress = [this](int row) { onRowLongPressed(row); };
+  column->addWidget(list_ = list, 1);
+
+  empty_ = new ThemedLabel(QString(),
+                           [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textSecondary(), 400, 13); });
+  empty_->setObjectName(QStringLiteral("quotesEmpty"));
   empty_->setAlignment(Qt::AlignCenter);
-  column->addStretch(0);
-  setBody(body);
+  empty_->setWordWrap(true);
+  empty_->setContentsMargins(24, 0, 24, 0);
+  column->addWidget(empty_, 1);
 
-  table_->setObjectName(QStringLiteral("quotesTable"));
-  table_->setModel(new QuoteTableModel(*board_, *table_, table_));
-  table_->setSelectionMode(QAbstractItemView::NoSelection);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setFocusPolicy(Qt::NoFocus);
-  table_->setShowGrid(false);
-  table_->setWordWrap(false);
-  table_->verticalHeader()->hide();
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  table_->horizontalHeader()->setHighlightSections(false);
-
-  connect(board_, &LiveQuoteBoard::refreshed, this, &ForexQuotesPage::render);
-  connect(&AppThemeHost::instance(), &AppThemeHost::themeChanged, this, &ForexQuotesPage::applyTheme);
-  applyTheme();
+  connect(add_, &QAbstractButton::clicked, this, [this] { runDetached(addSymbol()); });
+  connect(edit_, &QAbstractButton::clicked, this, [this] { model_->toggleEditMode(); });
+  connect(model_, &ForexQuotesModel::changed, this, &ForexQuotesPage::render);
+  connect(model_, &ForexQuotesModel::rowsChanged, this, &ForexQuotesPage::renderRows);
+  connect(&AppThemeHost::instance(), &AppThemeHost::themeChanged, list_->viewport(), qOverload<>(&QWidget::update));
   render();
 }
 
 QString ForexQuotesPage::emptyText() const {
-  return empty_ && !empty_->isHidden() ? empty_->text() : QString();
+  return empty_->isHidden() ? QString() : empty_->text();
+}
+
+int ForexQuotesPage::priceColumnWidth() const {
+  return ForexQuotesModel::priceColumnWidth(window()->width());
+}
+
+QRect ForexQuotesPage::rowRect(int row) const {
+  return list_->visualRect(list_->model()->index(row, 0));
+}
+
+QRect ForexQuotesPage::removeButtonRect(int row) const {
+  const QRect rect = rowRect(row);
+  if (!model_->editMode() || !rect.isValid()) return {};
+  return QuoteRowGeometry::of(rect, true, priceColumnWidth()).remove.toAlignedRect();
 }
 
 void ForexQuotesPage::render() {
-  static_cast<QuoteTableModel*>(table_->model())->update();
-  const bool empty = board_->rows().isEmpty();
-  table_->setHidden(empty);
-  empty_->setHidden(!empty);
-  if (empty) empty_->setText(board_->hasMarkets() ? kNoQuotesText : kLoadingText);
+  static_cast<QuoteListModel*>(list_->model())->renderAll();
+  const QString empty = model_->emptyText();
+  list_->setHidden(!empty.isEmpty());
+  empty_->setHidden(empty.isEmpty());
+  empty_->setText(empty);
+  auto* edit = static_cast<QuoteTitleButton*>(edit_);
+  const QString tip = model_->editMode() ? QStringLiteral("Done") : QStringLiteral("Edit quotes");
+  edit->setIconName(model_->editMode() ? QStringLiteral("check") : QStringLiteral("edit"));
+  edit->setToolTip(tip);
+  edit->setAccessibleName(tip);
+  list_->viewport()->update();
 }
 
-void ForexQuotesPage::applyTheme() {
-  const GlobalThemeExtensions t(this);
-  table_->setFont(t.labelL().font());
-  table_->horizontalHeader()->setFont(t.labelM().font());
-  table_->setStyleSheet(QStringLiteral("QTableView { background: %1; border: none; }"
-                                       "QTableView::item { border-bottom: 1px solid %2; padding: 0 14px; }"
-                                       "QHeaderView::section { background: %1; color: %3; border: none;"
-                                       " border-bottom: 1px solid %2; padding: 6px 14px; }")
-                            .arg(t.background().name(), t.borderColor().name(), t.textSecondary().name()));
-  table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(table_->font()).height() + 18);
-  table_->viewport()->update();
+void ForexQuotesPage::renderRows(int first, int last) {
+  static_cast<QuoteListModel*>(list_->model())->renderRows(first, last);
+}
+
+void ForexQuotesPage::onRowTapped(int row, QPoint at) {
+  if (row < 0 || row >= model_->rows().size()) return;
+  const QString symbol = model_->rows().at(row).symbol;
+  if (model_->editMode()) {
+    // Only the remove button answers in edit mode, and it removes at once.
+    const QRect button = QuoteRowGeometry::of(QRect(QPoint(0, 0), rowRect(row).size()), true, priceColumnWidth())
+                             .remove.toAlignedRect()
+                             .adjusted(-8, -8, 8, 8);
+    if (!button.contains(at)) return;
+    if (auto error = model_->removeQuote(symbol)) showError(*error);
+    return;
+  }
+  runDetached(openActions(symbol));
+}
+
+void ForexQuotesPage::onRowLongPressed(int row) {
+  if (model_->editMode() || row < 0 || row >= model_->rows().size()) return;
+  runDetached(openActions(model_->rows().at(row).symbol));
+}
+
+void ForexQuotesPage::showError(const QString& message) {
+  SnackBarHost::of(this)->show({.message = message});
+}
+
+QCoro::Task<void> ForexQuotesPage::addSymbol() {
+  QPointer<ForexQuotesPage> self(this);
+  const QList<ForexMarket> candidates = model_->candidatesToAdd();
+  if (candidates.isEmpty()) {
+    SnackBarHost::of(this)->show({.message = ForexQuotesModel::kAllListedText, .durationMs = 4000});
+    co_return;
+  }
+  const std::optional<QString> chosen = co_await showQuoteAddSymbolSheet(this, candidates);
+  if (!self || !chosen) co_return;
+  if (auto error = model_->addQuote(*chosen)) showError(*error);
+}
+
+QCoro::Task<void> ForexQuotesPage::openActions(QString symbol) {
+  QPointer<ForexQuotesPage> self(this);
+  const std::optional<ForexMarket> market = model_->marketOf(symbol);
+  if (!market) co_return;
+  const std::optional<QuoteAction> action = co_await showQuoteActionsSheet(this, *market);
+  if (!self || !action) co_return;
+  switch (*action) {
+    case QuoteAction::newOrder:
+      model_->selectSymbol(symbol);
+      co_await showMt5OrderTicketSheet(this, model_->services(), symbol);
+      break;
+    case QuoteAction::chart:
+      model_->selectSymbol(symbol);
+      emit tabRequested(QStringLiteral("chart"));
+      break;
+    case QuoteAction::properties:
+      co_await openProperties(symbol);
+      break;
+  }
+}
+
+QCoro::Task<void> ForexQuotesPage::openProperties(QString symbol) {
+  const std::optional<ForexMarket> market = model_->marketOf(symbol);
+  if (!market) co_return;
+  co_await showQuotePropertiesSheet(this, ForexQuotesModel::propertiesTitle(*market), model_->propertiesOf(*market));
 }
 
 }  // namespace qv

@@ -1,42 +1,65 @@
 #pragma once
-// The quotes tab: the live watchlist of the active account, one row per symbol
-// with its bid, ask and spread; a price that moved shows the direction of its
-// last change.
+// The quotes tab: the live watchlist, one painted row per symbol with the change
+// since the first price seen, the bid and ask in the MT5 price style with the
+// session's low and high, the time of the last tick and the spread. The title bar
+// adds symbols and switches an edit mode that removes them; a row opens the
+// symbol's actions (a new order, the chart, its properties). The state lives in
+// ForexQuotesModel; this page paints it and forwards input.
 
-#include <memory>
+#include <QCoro/QCoroTask>
+#include <QWidget>
 
-#include "core/time/clock.h"
-#include "core/widgets/tab_placeholder_page.h"
+#include "features/forex/presentation/models/forex_quotes_model.h"
 
-class QTableView;
+class QAbstractButton;
+class QListView;
 
 namespace qv {
 
-class ForexSession;
-class ForexWebSocketService;
-class LiveQuoteBoard;
 class ThemedLabel;
 
-class ForexQuotesPage : public TabPlaceholderPage {
+class ForexQuotesPage : public QWidget {
   Q_OBJECT
  public:
-  // The session and the socket come from the page's owner (the home shell);
-  // without them the page shows its title only.
-  ForexQuotesPage(std::shared_ptr<ForexSession> session, std::shared_ptr<ForexWebSocketService> socket,
-                  Clock& clock = Clock::system(), QWidget* parent = nullptr);
+  static inline const QString kTitle = QStringLiteral("Quotes");
 
-  // None without a session and socket.
-  LiveQuoteBoard* board() const { return board_; }
-  QTableView* table() const { return table_; }
-  // The text shown instead of the table while it has no rows; empty otherwise.
+  // The services come from the page's owner (the home shell); without a session
+  // and socket the page shows its title and the loading text.
+  explicit ForexQuotesPage(ForexTerminalServices services, QWidget* parent = nullptr);
+
+  QString title() const { return kTitle; }
+  ForexQuotesModel* model() const { return model_; }
+  QListView* list() const { return list_; }
+  QAbstractButton* addButton() const { return add_; }
+  QAbstractButton* editButton() const { return edit_; }
+  // The text shown instead of the rows; empty while rows are shown.
   QString emptyText() const;
+  // Width of each price column at the window's current width.
+  int priceColumnWidth() const;
+  // Where row `row` and its remove button (edit mode) are, in the list's viewport.
+  QRect rowRect(int row) const;
+  QRect removeButtonRect(int row) const;
+
+  // The flows behind the buttons and rows; each completes when its sheets close.
+  QCoro::Task<void> addSymbol();
+  QCoro::Task<void> openActions(QString symbol);
+  QCoro::Task<void> openProperties(QString symbol);
+
+ signals:
+  // Asks the shell to bring tab `id` to the front ("chart" after the Chart action).
+  void tabRequested(const QString& id);
 
  private:
   void render();
-  void applyTheme();
+  void renderRows(int first, int last);
+  void onRowTapped(int row, QPoint at);
+  void onRowLongPressed(int row);
+  void showError(const QString& message);
 
-  LiveQuoteBoard* board_ = nullptr;
-  QTableView* table_ = nullptr;
+  ForexQuotesModel* model_;
+  QAbstractButton* add_ = nullptr;
+  QAbstractButton* edit_ = nullptr;
+  QListView* list_ = nullptr;
   ThemedLabel* empty_ = nullptr;
 };
 

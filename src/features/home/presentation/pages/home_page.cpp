@@ -42,8 +42,14 @@ const char* const kAnimationsProperty = "animationsEnabled";
 
 // The shell's own forex services go to the quotes page, so a shell built on
 // another registry shows that registry's prices.
-QWidget* buildTabPage(const QString& id, const HomeDependencies& deps) {
-  if (id == u"quotes") return new ForexQuotesPage(deps.session, deps.socket, *deps.clock);
+QWidget* buildTabPage(const QString& id, const HomeDependencies& deps, HomePage* shell) {
+  if (id == u"quotes") {
+    auto* quotes = new ForexQuotesPage(ForexTerminalServices{
+        .session = deps.session, .socket = deps.socket, .service = deps.service, .clock = deps.clock});
+    QObject::connect(quotes, &ForexQuotesPage::tabRequested, shell,
+                     [shell](const QString& tab) { shell->navigateToTab(tab); });
+    return quotes;
+  }
   if (id == u"chart") return new ForexChartPage;
   if (id == u"trade") return new ForexTradeBookPage;
   if (id == u"history") return new ForexHistoryPage;
@@ -216,7 +222,7 @@ void HomePage::renderPages() {
   for (int i = 0; i < tabs.size(); ++i) {
     if (!builtPages_[i] && selection_.isVisited(tabs[i].id)) {
       QWidget* slot = pages_->widget(i);
-      QWidget* page = buildTabPage(tabs[i].id, deps_);
+      QWidget* page = buildTabPage(tabs[i].id, deps_, this);
       pages_->insertWidget(i, page);
       pages_->removeWidget(slot);
       slot->deleteLater();

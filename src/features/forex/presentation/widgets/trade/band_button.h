@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QFocusEvent>
+#include <QPainter>
 
 namespace qv {
 
@@ -18,6 +19,16 @@ class BandButton : public QAbstractButton {
 
  protected:
   bool hasKeyboardFocus() const { return keyboardFocus_; }
+
+  // A round tint of `color` in `box` while the button is hovered, pressed or
+  // focused from the keyboard; stronger while pressed.
+  void paintStateTint(QPainter& p, QColor color, qreal hoverAlpha, qreal downAlpha, const QRectF& box) const {
+    if (!underMouse() && !isDown() && !hasKeyboardFocus()) return;
+    color.setAlphaF(isDown() ? downAlpha : hoverAlpha);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(box);
+  }
 
   void focusInEvent(QFocusEvent* event) override {
     keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;

@@ -56,6 +56,42 @@ Mt5PriceCut cutMt5Price(std::optional<double> price, int digits) {
   return cut;
 }
 
+qreal mt5PriceWidth(const Mt5PriceCut& cut, const Mt5PriceSizes& sizes) {
+  if (cut.missing) return figures(sizes.small, kRunWeight).width(kMt5Missing);
+  qreal w = figures(sizes.small, kRunWeight).width(cut.leading) + figures(sizes.large, kLargeWeight).width(cut.large);
+  if (!cut.pipette.isEmpty()) w += Mt5PriceText::kPipetteShift + figures(sizes.pipette, kRunWeight).width(cut.pipette);
+  return w;
+}
+
+qreal mt5PriceHeight(const Mt5PriceSizes& sizes) {
+  return sizes.large + Mt5PriceText::kPipetteRaise;
+}
+
+void paintMt5Price(QPainter& p, const QRectF& box, const Mt5PriceCut& cut, const Mt5PriceSizes& sizes,
+                   const QColor& color) {
+  p.setPen(color);
+  const qreal lineTop = box.top() + Mt5PriceText::kPipetteRaise;
+  const qreal total = mt5PriceWidth(cut, sizes);
+  // Right-aligned; a price wider than the box keeps its start and loses its end.
+  qreal x = total <= box.width() ? box.right() - total : box.left();
+
+  if (cut.missing) {
+    const TabularFigures& dash = figures(sizes.small, kRunWeight);
+    dash.draw(p, QPointF(x, lineTop + baselineIn(dash.metrics(), sizes.small)), kMt5Missing);
+    return;
+  }
+  const TabularFigures& large = figures(sizes.large, kLargeWeight);
+  const qreal baseline = lineTop + baselineIn(large.metrics(), sizes.large);
+  if (!cut.leading.isEmpty()) x += figures(sizes.small, kRunWeight).draw(p, QPointF(x, baseline), cut.leading);
+  x += large.draw(p, QPointF(x, baseline), cut.large);
+  if (!cut.pipette.isEmpty()) {
+    // Set at the top of the line, then nudged up and right.
+    const TabularFigures& pip = figures(sizes.pipette, kRunWeight);
+    const qreal pipBaseline = lineTop + baselineIn(pip.metrics(), sizes.pipette) - Mt5PriceText::kPipetteRaise;
+    pip.draw(p, QPointF(x + Mt5PriceText::kPipetteShift, pipBaseline), cut.pipette);
+  }
+}
+
 Mt5PriceText::Mt5PriceText(std::optional<double> price, int digits, QColor color, Mt5PriceSizes sizes, QWidget* parent)
     : QWidget(parent), price_(price), digits_(digits), color_(color), sizes_(sizes) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -97,17 +133,9 @@ void Mt5PriceText::recut() {
   update();
 }
 
-qreal Mt5PriceText::naturalWidth() const {
-  if (cut_.missing) return figures(sizes_.small, kRunWeight).width(kMt5Missing);
-  qreal w =
-      figures(sizes_.small, kRunWeight).width(cut_.leading) + figures(sizes_.large, kLargeWeight).width(cut_.large);
-  if (!cut_.pipette.isEmpty()) w += kPipetteShift + figures(sizes_.pipette, kRunWeight).width(cut_.pipette);
-  return w;
-}
-
 QSize Mt5PriceText::sizeHint() const {
   // Room above the line for the raised pipette.
-  return QSize(qCeil(naturalWidth()), qCeil(sizes_.large + kPipetteRaise));
+  return QSize(qCeil(mt5PriceWidth(cut_, sizes_)), qCeil(mt5PriceHeight(sizes_)));
 }
 
 QSize Mt5PriceText::minimumSizeHint() const {
@@ -118,27 +146,7 @@ void Mt5PriceText::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setClipRect(rect());
-  p.setPen(color_);
-  const qreal lineTop = kPipetteRaise;
-  const qreal total = naturalWidth();
-  // Right-aligned; a price wider than the box keeps its start and loses its end.
-  qreal x = total <= width() ? width() - total : 0;
-
-  if (cut_.missing) {
-    const TabularFigures& dash = figures(sizes_.small, kRunWeight);
-    dash.draw(p, QPointF(x, lineTop + baselineIn(dash.metrics(), sizes_.small)), kMt5Missing);
-    return;
-  }
-  const TabularFigures& large = figures(sizes_.large, kLargeWeight);
-  const qreal baseline = lineTop + baselineIn(large.metrics(), sizes_.large);
-  if (!cut_.leading.isEmpty()) x += figures(sizes_.small, kRunWeight).draw(p, QPointF(x, baseline), cut_.leading);
-  x += large.draw(p, QPointF(x, baseline), cut_.large);
-  if (!cut_.pipette.isEmpty()) {
-    // Set at the top of the line, then nudged up and right.
-    const TabularFigures& pip = figures(sizes_.pipette, kRunWeight);
-    const qreal pipBaseline = lineTop + baselineIn(pip.metrics(), sizes_.pipette) - kPipetteRaise;
-    pip.draw(p, QPointF(x + kPipetteShift, pipBaseline), cut_.pipette);
-  }
+  paintMt5Price(p, QRectF(rect()), cut_, sizes_, color_);
 }
 
 }  // namespace qv

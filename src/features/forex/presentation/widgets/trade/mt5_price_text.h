@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <optional>
 
+class QPainter;
+
 namespace qv {
 
 // The three runs a price is drawn in; `missing` when only the dash is shown.
@@ -36,6 +38,14 @@ struct Mt5PriceSizes {
   bool operator==(const Mt5PriceSizes&) const = default;
 };
 
+// Width of `cut` at `sizes`, and the height of its line with room for the raised pipette.
+qreal mt5PriceWidth(const Mt5PriceCut& cut, const Mt5PriceSizes& sizes);
+qreal mt5PriceHeight(const Mt5PriceSizes& sizes);
+// Draws `cut` right-aligned in `box` (a price wider than the box keeps its start);
+// painted lists draw their prices with it, as the widget does.
+void paintMt5Price(QPainter& painter, const QRectF& box, const Mt5PriceCut& cut, const Mt5PriceSizes& sizes,
+                   const QColor& color);
+
 class Mt5PriceText : public QWidget {
   Q_OBJECT
  public:
@@ -64,7 +74,6 @@ class Mt5PriceText : public QWidget {
 
  private:
   void recut();
-  qreal naturalWidth() const;
 
   std::optional<double> price_;
   int digits_;

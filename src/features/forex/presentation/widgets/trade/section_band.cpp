@@ -33,13 +33,7 @@ class MoreButton : public BandButton {
     const GlobalThemeExtensions t(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || isDown() || hasKeyboardFocus()) {
-      QColor tint = t.textSecondary();
-      tint.setAlphaF(isDown() ? 0.18 : 0.10);
-      p.setPen(Qt::NoPen);
-      p.setBrush(tint);
-      p.drawEllipse(rect());
-    }
+    paintStateTint(p, t.textSecondary(), 0.10, 0.18, QRectF(rect()));
     const qreal inset = (kIconBox - kIconSize) / 2.0;
     QvIcons::paint(p, QRectF(rect()).adjusted(inset, inset, -inset, -inset), QStringLiteral("more_horiz"),
                    t.textSecondary());

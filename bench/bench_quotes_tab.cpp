@@ -1,0 +1,174 @@
+// The quotes tab under live ticks, on screen in a window tall enough to show all
+// 26 symbols. Cases:
+// - BM_TickPipeline: the bare socket pipeline (decode, sanity rules, latest price,
+//   price signal, the session's listener) without any page: the floor under the tab.
+// - BM_QuotesTab/<ticks per second>: 1,000 ticks per iteration spread over the 26
+//   symbols at that rate on a manual clock, with every frame's rebuild and the
+//   repaint of the list it causes; the time per iteration is the CPU time per
+//   1,000 ticks, and "core_percent" the share of one core the tab takes at that rate
+//   (26 symbols at 20 ticks/s each is 520/s; the goal is under 2 %).
+// - BM_QuotesTabFrame/<ticks in the frame>: that many ticks within one frame, then
+//   the frame's rebuild and repaint. The time per iteration is what one frame costs;
+//   from two of them, the ticks per second the tab absorbs before a 16.7 ms frame is
+//   missed follow (the ticks' slope and the frame's fixed cost).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QVBoxLayout>
+
+#include "backend/loopback_backend.h"
+#include "bench_main.h"
+#include "core/network/api_client.h"
+#include "core/storage/in_memory_preferences_store.h"
+#include "core/storage/in_memory_secure_store.h"
+#include "core/time/clock.h"
+#include "core/utils/frame_coalescer.h"
+#include "features/forex/data/services/forex_service.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/forex/presentation/pages/forex_quotes_page.h"
+#include "forex_tick_frames.h"
+
+using namespace qv;
+using namespace qv::bench;
+
+namespace {
+
+// A session on account a1 whose markets are the 26 symbols, loaded from the
+// loopback backend before measuring; the event loop does not run afterwards.
+// Kept to the end of the program.
+struct QuotesRig {
+  std::shared_ptr<InMemorySecureStore> secure = std::make_shared<InMemorySecureStore>();
+  ManualClock clock;
+  std::shared_ptr<ForexService> service;
+  std::shared_ptr<ForexWebSocketService> socket;
+  std::shared_ptr<ForexSession> session;
+  QWidget* window = nullptr;
+  ForexQuotesPage* page = nullptr;
+
+  explicit QuotesRig(bool withPage) {
+    clock.setNow(1'797'336'000'000LL);
+    auto client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), secure);
+    service = std::make_shared<ForexService>(client, clock);
+    socket = std::make_shared<ForexWebSocketService>(secure, clock);
+    session = std::make_shared<ForexSession>(service, socket, std::make_shared<InMemoryPreferencesStore>(), clock);
+    auto started = session->initialize();
+    waitFor([this] { return session->markets().size() == kSymbols; });
+    QStringList symbols;
+    for (const Quote& q : kQuotes) symbols.append(q.symbol);
+    auto subscribed = socket->subscribePrices(symbols);
+    if (!withPage) return;
+    window = new QWidget;
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 0, 0, 0);
+    page = new ForexQuotesPage(
+        ForexTerminalServices{.session = session, .socket = socket, .service = service, .clock = &clock});
+    column->addWidget(page);
+    window->resize(700, 2000);
+    window->show();
+    QCoreApplication::processEvents();
+  }
+
+  static void waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+  }
+
+  // Paints what the frame's rebuild marked dirty, as the window system would.
+  void paint() const {
+    if (window) QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  }
+};
+
+void BM_TickPipeline(benchmark::State& state) {
+  QuotesRig& rig = *new QuotesRig(false);
+  const QList<QString> frames = makeFrames(400);
+  qsizetype i = 0;
+  for (auto _ : state) {
+    rig.socket->handleText(frames[i]);
+    if (++i == frames.size()) i = 0;
+    rig.clock.advance(1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TickPipeline);
+
+void BM_QuotesTab(benchmark::State& state) {
+  QuotesRig& rig = *new QuotesRig(true);
+  const int rate = int(state.range(0));
+  const QList<QString> frames = makeFrames(1000);  // 26,000 ticks, walked round
+  const int before = rig.page->model()->rebuilds();
+  // Microseconds between ticks at `rate`, kept as a fraction across ticks.
+  const qint64 stepUs = 1'000'000 / rate;
+  qint64 dueUs = 0;
+  qsizetype i = 0;
+  int64_t ticks = 0;
+  for (auto _ : state) {
+    for (int n = 0; n < 1000; ++n) {
+      rig.socket->handleText(frames[i]);
+      if (++i == frames.size()) i = 0;
+      dueUs += stepUs;
+      if (dueUs >= 1000) {
+        const int before = rig.page->model()->rebuilds();
+        rig.clock.advance(dueUs / 1000);
+        dueUs %= 1000;
+        if (rig.page->model()->rebuilds() != before) rig.paint();
+      }
+    }
+    ticks += 1000;
+  }
+  state.SetItemsProcessed(ticks);
+  state.counters["rebuilds_per_1000_ticks"] =
+      double(rig.page->model()->rebuilds() - before) * 1000.0 / double(std::max<int64_t>(1, ticks));
+  // CPU seconds per 1,000 ticks times thousands of ticks per second, in percent.
+  state.counters["core_percent"] = benchmark::Counter(double(state.iterations()) * 10.0 / double(rate),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_QuotesTab)->Arg(520)->Arg(2600)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_QuotesTabFrame(benchmark::State& state) {
+  QuotesRig& rig = *new QuotesRig(true);
+  const int perFrame = int(state.range(0));
+  const QList<QString> frames = makeFrames(1000);
+  qsizetype i = 0;
+  for (auto _ : state) {
+    for (int n = 0; n < perFrame; ++n) {
+      rig.socket->handleText(frames[i]);
+      if (++i == frames.size()) i = 0;
+    }
+    rig.clock.advance(FrameCoalescer::kFrameMs);
+    rig.paint();
+    // Past the window in which a repeated quote is dropped.
+    rig.clock.advance(1000);
+  }
+  state.SetItemsProcessed(state.iterations() * perFrame);
+}
+BENCHMARK(BM_QuotesTabFrame)->Arg(26)->Arg(520)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  backend::LoopbackBackend server;
+  if (!server.start()) return 1;
+  Json markets = Json::array();
+  for (const Quote& q : kQuotes) {
+    const bool fine = q.pip < 0.001;
+    markets.push_back(Json{{"symbol", q.symbol}, {"status", "ACTIVE"}, {"precision", fine ? 5 : q.pip < 0.1 ? 3 : 2}});
+  }
+  server.on(
+      "GET", QStringLiteral("/api/forex/account"),
+      backend::Reply::json(Json{
+          {"data", Json::array({Json{{"id", "a1"}, {"accountId", "A-1"}, {"type", "LIVE"}, {"status", "ACTIVE"}}})}}));
+  server.on("GET", QStringLiteral("/api/forex/market"), backend::Reply::json(Json{{"data", markets}}));
+  server.on("GET", QStringLiteral("/api/forex/market/status"),
+            backend::Reply::json(Json{{"data", Json{{"isOpen", true}}}}));
+  server.on("GET", QStringLiteral("/api/forex/market/ticker"), backend::Reply::json(Json{{"data", Json::array()}}));
+  server.on("GET", QStringLiteral("/api/forex/trade/positions"), backend::Reply::json(Json{{"data", Json::array()}}));
+  server.on("GET", QStringLiteral("/api/forex/trade/orders"), backend::Reply::json(Json{{"data", Json::array()}}));
+  return runBenchmarksAgainst(argc, argv, server.baseUrl(), server.wsBaseUrl());
+}
