@@ -1,0 +1,4 @@
+#include "features/support/ticket_detail_page_test.h"
+#include "support/test_support.h"
+
+QV_TEST_MAIN_TERMINAL(TicketDetailPageTest)
