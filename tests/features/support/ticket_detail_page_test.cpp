@@ -183,7 +183,6 @@ void TicketDetailPageTest::failedRepliesShowRedSnackBars() {
   p.typeReply("first");
   p.page->sendReply();
   QVERIFY(QTest::qWaitFor([&] { return p.snackCount() == 1; }, 5000));
-  p.backend.clock.advance(1);
   p.typeReply("second");
   p.page->sendReply();
   QVERIFY(QTest::qWaitFor([&] { return p.snackCount() == 2; }, 5000));

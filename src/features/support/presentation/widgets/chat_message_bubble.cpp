@@ -73,12 +73,8 @@ class ChatAvatar : public QWidget {
   void paintEvent(QPaintEvent*) override {
     const GlobalThemeExtensions t(this);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(isAgent_ ? t.colors().primary : t.colors().secondary);
-    p.drawEllipse(QRectF(rect()));
-    const QRectF glyph = QRectF(rect()).adjusted(7, 7, -7, -7);
-    paintSupportIcon(p, glyph, isAgent_ ? QStringLiteral("support_agent") : QStringLiteral("person"), Qt::white);
+    paintSupportBadge(p, QRectF(rect()), width() / 2.0, isAgent_ ? t.colors().primary : t.colors().secondary,
+                      isAgent_ ? QStringLiteral("support_agent") : QStringLiteral("person"), 7);
   }
 
  private:

@@ -120,6 +120,17 @@ void paintSupportIcon(QPainter& painter, const QRectF& box, const QString& name,
   painter.restore();
 }
 
+void paintSupportBadge(QPainter& painter, const QRectF& box, qreal radius, const QColor& fill, const QString& glyph,
+                       qreal inset) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawRoundedRect(box, radius, radius);
+  painter.restore();
+  paintSupportIcon(painter, box.adjusted(inset, inset, -inset, -inset), glyph, Qt::white);
+}
+
 SupportIconView::SupportIconView(const QString& name, int size, ColorFn color, QWidget* parent)
     : QWidget(parent), name_(name), color_(std::move(color)) {
   setFixedSize(size, size);

@@ -14,6 +14,10 @@ namespace qv {
 class GlobalThemeExtensions;
 
 void paintSupportIcon(QPainter& painter, const QRectF& box, const QString& name, const QColor& color);
+// A filled rounded badge (a circle when `radius` is half its side) with a white
+// glyph `inset` away from its edges: avatars and the agent badges.
+void paintSupportBadge(QPainter& painter, const QRectF& box, qreal radius, const QColor& fill, const QString& glyph,
+                       qreal inset);
 
 class SupportIconView : public QWidget {
   Q_OBJECT
