@@ -9,16 +9,19 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <memory>
 
 #include "app/app_startup.h"
 #include "app/crypto_trading_app.h"
+#include "core/config/app_config.h"
 #include "core/network/plain_http_client.h"
 #include "core/platform/url_opener.h"
 #include "core/storage/in_memory_key_provider.h"
 #include "core/storage/store_key_provider.h"
 #include "core/widgets/page_stack.h"
+#include "core/widgets/themed_label.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/auth/presentation/pages/welcome_page.h"
@@ -37,6 +40,12 @@
 #include "features/news/presentation/pages/news_page.h"
 #include "features/news/presentation/widgets/news_item.h"
 #include "features/news/presentation/widgets/news_list.h"
+#include "features/support/presentation/pages/live_chat_page.h"
+#include "features/support/presentation/widgets/chat_header.h"
+#include "features/support/presentation/widgets/chat_input_field.h"
+#include "features/support/presentation/widgets/chat_message_bubble.h"
+#include "features/support/presentation/widgets/chat_message_list.h"
+#include "features/support/presentation/widgets/chat_text_box.h"
 #include "injection/service_registry.h"
 #include "sim_backend.h"
 #include "sim_news_service.h"
@@ -234,6 +243,31 @@ class EndToEndTest : public QObject {
     QTest::mouseClick(firstCard, Qt::LeftButton, {}, QPoint(30, firstCard->height() - 16));
     QCOMPARE(opened, QStringList({"https://news.example.com/articles/1001"}));
     pages->pop();
+    // Live chat, pushed on the window's page stack: the backend gets or creates the
+    // user's session, a question about a withdrawal gets the canned wallet reply,
+    // and the end button closes the page at once while the backend ends the session.
+    PageStack* stack = PageStack::of(home);
+    QVERIFY(stack);
+    const int depthBefore = stack->depth();
+    auto* chat = new LiveChatPage(std::nullopt, reg.get<LiveChatBloc>(), AppConfig::appName());
+    stack->push(chat);
+    QVERIFY(test::waitUntil([&] { return chat->currentBody() == chat->sessionView(); }, 15'000));
+    QCOMPARE(chat->header()->title()->text(), QStringLiteral("Connecting..."));
+    chat->input()->textBox()->setFocus();
+    chat->input()->textBox()->setText(QStringLiteral("How long does a withdrawal to my bank take?"));
+    QTest::keyClick(chat->input()->textBox(), Qt::Key_Return);
+    QVERIFY(test::waitUntil([&] { return chat->messageList()->bubbles().size() == 2; }, 15'000));
+    ChatMessageBubble* reply = chat->messageList()->bubbles().last();
+    QVERIFY(reply->isSystem());
+    QVERIFY(reply->message().text.startsWith(QStringLiteral("I understand you need help with your wallet.")));
+    const auto chatHeld = sim_->support().liveChatMessages(sim_->demoUserId());
+    QCOMPARE(chatHeld.size(), 1u);
+    QCOMPARE(chatHeld.front(), QStringLiteral("How long does a withdrawal to my bank take?"));
+    QVERIFY(test::waitUntil([&] { return reply->slideOffset() == 0; }, 5'000));
+    test::saveScreen(window_.get(), "e2e_5c_live_chat");
+    QTest::mouseClick(chat->header()->endButton(), Qt::LeftButton);
+    QCOMPARE(stack->depth(), depthBefore);
+    QVERIFY(test::waitUntil([&] { return sim_->support().endedLiveChats(sim_->demoUserId()) == 1; }, 15'000));
 
     // Sign out: back to the welcome screen.
     reg.get<AuthBloc>()->add(AuthLogoutRequested{});

@@ -65,7 +65,8 @@ SimBackend::SimBackend(Options options, Clock& clock, QObject* parent)
       clock_(clock),
       server_(std::make_unique<LoopbackBackend>()),
       users_(clock),
-      exchange_(clock, options_.seed) {
+      exchange_(clock, options_.seed),
+      support_(clock) {
   if (options_.demoPassword.size() < SimulatedUsers::kMinPasswordLength) {
     throw std::invalid_argument("the demo password needs at least 8 characters");
   }
@@ -79,6 +80,7 @@ SimBackend::SimBackend(Options options, Clock& clock, QObject* parent)
   installAuthRoutes();
   installForexRoutes();
   installFundingRoutes();
+  installSupportRoutes();
   installSockets();
 }
 
@@ -287,6 +289,19 @@ void SimBackend::installFundingRoutes() {
   server_->onPrefix("GET", "/api/finance/currency/FIAT/", signedIn([](const RecordedRequest&, const QString&) {
                       return Reply::json(Json{{"methods", Json::array()}});
                     }));
+}
+
+void SimBackend::installSupportRoutes() {
+  static const QString chat = QStringLiteral("/api/user/support/chat");
+  server_->on("GET", chat, signedIn([this](const RecordedRequest&, const QString& user) {
+                return Reply::json(support_.getOrCreateLiveChat(user));
+              }));
+  server_->on("POST", chat, signedIn([this](const RecordedRequest& r, const QString& user) {
+                return answer(support_.sendLiveChatMessage(user, r.json()));
+              }));
+  server_->on("DELETE", chat, signedIn([this](const RecordedRequest& r, const QString& user) {
+                return answer(support_.endLiveChat(user, r.json()));
+              }));
 }
 
 // ---- The forex socket ------------------------------------------------------------

@@ -21,7 +21,11 @@ class StateHolderBase : public QObject {
   bool isClosed() const { return closed_; }
   // Stops all further emissions. Running handlers keep the object alive until
   // they finish when it is destroyed through destroyWhenIdle().
-  void close() { closed_ = true; }
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    onClosed();
+  }
   int runningHandlers() const { return running_; }
   // Closes and deletes the holder as soon as no handler is running.
   void destroyWhenIdle();
@@ -31,6 +35,8 @@ class StateHolderBase : public QObject {
   void changed();
 
  protected:
+  // Runs once when the holder closes: a holder drops its subscriptions here.
+  virtual void onClosed() {}
   // Runs a handler coroutine, counting it while it is under way.
   void start(QCoro::Task<void> handler);
 

@@ -5,7 +5,10 @@
 #include "features/support/data/datasources/support_remote_data_source.h"
 #include "features/support/data/datasources/support_websocket_data_source_impl.h"
 #include "features/support/data/repositories/support_repository_impl.h"
+#include "features/support/domain/usecases/live_chat_usecase.h"
 #include "features/support/domain/usecases/support_usecases.h"
+#include "features/support/presentation/bloc/live_chat_bloc.h"
+#include "features/support/presentation/bloc/ticket_detail_bloc.h"
 #include "injection/service_registry.h"
 
 namespace qv {
@@ -34,6 +37,10 @@ void registerSupportFeature(ServiceRegistry& r) {
   registerSupportUseCase<GetSupportTicketsUseCase>(r);
   registerSupportUseCase<CreateSupportTicketUseCase>(r);
   registerSupportUseCase<ReplyToTicketUseCase>(r);
+  registerSupportUseCase<LiveChatUseCase>(r);
+  // Each page owns its holder: a thread gets its own repository and ticket socket.
+  r.registerFactory<TicketDetailBloc>([&r] { return makeStateHolder<TicketDetailBloc>(r.get<SupportRepository>()); });
+  r.registerFactory<LiveChatBloc>([&r] { return makeStateHolder<LiveChatBloc>(r.get<LiveChatUseCase>()); });
 }
 
 }  // namespace qv

@@ -7,7 +7,10 @@
 #include "features/support/data/datasources/support_remote_data_source.h"
 #include "features/support/data/datasources/support_websocket_data_source_impl.h"
 #include "features/support/data/repositories/support_repository_impl.h"
+#include "features/support/domain/usecases/live_chat_usecase.h"
 #include "features/support/domain/usecases/support_usecases.h"
+#include "features/support/presentation/bloc/live_chat_bloc.h"
+#include "features/support/presentation/bloc/ticket_detail_bloc.h"
 #include "features/support/support_fixtures.h"
 #include "features/support/support_registrations.h"
 #include "injection/service_registry.h"
@@ -297,6 +300,10 @@ void SupportDataTest::registrationsBuildAnewAtEveryLookup() {
   QVERIFY(r.get<GetSupportTicketsUseCase>() != r.get<GetSupportTicketsUseCase>());
   QVERIFY(r.get<CreateSupportTicketUseCase>() != r.get<CreateSupportTicketUseCase>());
   QVERIFY(r.get<ReplyToTicketUseCase>());
+  QVERIFY(r.get<LiveChatUseCase>() != r.get<LiveChatUseCase>());
+  // Each page owns a holder of its own.
+  QVERIFY(r.get<TicketDetailBloc>() != r.get<TicketDetailBloc>());
+  QVERIFY(r.get<LiveChatBloc>() != r.get<LiveChatBloc>());
   // Each repository watches on its own socket.
   const auto first = r.get<SupportRepository>();
   const auto second = r.get<SupportRepository>();

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QObject>
+
+class SimulatedSupportTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void liveChatSessionLifecycle();
+  void sendAndEndRefuse_data();
+  void sendAndEndRefuse();
+};
