@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+
+class ChartInteractionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void dragPansAndLoadsOneOlderPage();
+  void wheelZoomsAndShiftWheelPans();
+  void doubleClickResetsWithoutOpeningTheWheel();
+  void levelDragAsksBeforeModifying_data();
+  void levelDragAsksBeforeModifying();
+  void draggedLevelWidensANearRange();
+  void clickOpensTheWheelAndH1Reloads();
+  void wheelToolsAndTheCurrentTimeframe();
+  void pickerAddsAStudy();
+  void removingTheLastChipSavesAnEmptySet();
+  void screens();
+};
