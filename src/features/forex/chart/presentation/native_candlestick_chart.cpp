@@ -69,6 +69,7 @@ NativeCandlestickChart::NativeCandlestickChart(NativeCandlestickChartInputs inpu
   grabGesture(Qt::PinchGesture);
 
   activeIndicatorIds_ = ChartIndicatorCatalog::loadSavedIndicatorIds(preferences_);
+  chipRow_->setIndicatorIds(activeIndicatorIds_);
   syncOverlays();
   loadInitial();
 }
@@ -83,6 +84,7 @@ void NativeCandlestickChart::loadInitial() {
 
 void NativeCandlestickChart::setInputs(NativeCandlestickChartInputs next) {
   const NativeCandlestickChartInputs previous = std::exchange(inputs_, std::move(next));
+  const ForexChartInterval previousInterval = series_->interval();
   series_->setFetchHistory(inputs_.fetchHistory);
   const bool newTick = inputs_.tick != previous.tick;
   if (inputs_.symbol != previous.symbol) {
@@ -96,11 +98,14 @@ void NativeCandlestickChart::setInputs(NativeCandlestickChartInputs next) {
   } else if (newTick && inputs_.tick) {
     series_->setTick(ChartTick::from(*inputs_.tick));
   }
-  viewChanged();
+  // Ticks come far more often than frames: only a new timeframe reaches the wheel.
+  if (series_->interval() != previousInterval) syncOverlays();
+  update();
 }
 
 void NativeCandlestickChart::setActiveIndicatorIds(QStringList ids) {
   activeIndicatorIds_ = std::move(ids);
+  chipRow_->setIndicatorIds(activeIndicatorIds_);
   viewChanged();
 }
 
@@ -194,7 +199,6 @@ void NativeCandlestickChart::viewChanged() {
 }
 
 void NativeCandlestickChart::syncOverlays() {
-  chipRow_->setIndicatorIds(activeIndicatorIds_);
   const ChartViewState& view = gestures_->state();
   Mt5RadialWheel* wheel = wheelLayer_->wheel();
   wheel->setCurrent(series_->interval());

@@ -57,6 +57,11 @@ void ChartIndicatorChipRow::relayout() {
   add(QStringLiteral("Indicators"));
   for (const QString& label : labels_) add(label);
   scrollBy(0);
+  invalidate();
+}
+
+void ChartIndicatorChipRow::invalidate() {
+  cache_ = QPixmap();
   update();
 }
 
@@ -65,8 +70,10 @@ double ChartIndicatorChipRow::contentWidth() const {
 }
 
 void ChartIndicatorChipRow::scrollBy(double dx) {
-  scroll_ = std::clamp(scroll_ + dx, 0.0, std::max(contentWidth() - width(), 0.0));
-  update();
+  const double scroll = std::clamp(scroll_ + dx, 0.0, std::max(contentWidth() - width(), 0.0));
+  if (scroll == scroll_) return;
+  scroll_ = scroll;
+  invalidate();
 }
 
 std::optional<int> ChartIndicatorChipRow::chipAt(QPointF point) const {
@@ -86,7 +93,19 @@ void ChartIndicatorChipRow::activate(int chip) {
 }
 
 void ChartIndicatorChipRow::paintEvent(QPaintEvent*) {
+  if (cache_.isNull() && width() > 0) {
+    const qreal ratio = devicePixelRatioF();
+    cache_ = QPixmap(size() * ratio);
+    cache_.setDevicePixelRatio(ratio);
+    cache_.fill(Qt::transparent);
+    QPainter chips(&cache_);
+    paintChips(chips);
+  }
   QPainter painter(this);
+  painter.drawPixmap(0, 0, cache_);
+}
+
+void ChartIndicatorChipRow::paintChips(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(-scroll_, 0);
   painter.setFont(chipFont());
@@ -145,6 +164,12 @@ void ChartIndicatorChipRow::wheelEvent(QWheelEvent* event) {
 
 void ChartIndicatorChipRow::resizeEvent(QResizeEvent*) {
   scrollBy(0);
+  invalidate();
+}
+
+void ChartIndicatorChipRow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) invalidate();
+  QWidget::changeEvent(event);
 }
 
 }  // namespace qv

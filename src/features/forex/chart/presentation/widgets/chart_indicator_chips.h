@@ -5,6 +5,7 @@
 // wheel) when it is wider than its place; a press beside the chips reaches the chart.
 
 #include <QList>
+#include <QPixmap>
 #include <QRectF>
 #include <QStringList>
 #include <QWidget>
@@ -46,15 +47,20 @@ class ChartIndicatorChipRow : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void relayout();
+  void invalidate();
+  // The chips drawn once per change: the row repaints with every chart frame under it.
+  void paintChips(QPainter& painter);
 
   QStringList ids_;
   QStringList labels_;
   QList<QRectF> rects_;
   double scroll_ = 0;
   std::optional<int> pressed_;
+  QPixmap cache_;
 };
 
 }  // namespace qv

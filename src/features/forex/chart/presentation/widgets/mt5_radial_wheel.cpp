@@ -101,17 +101,23 @@ Mt5RadialWheel::Mt5RadialWheel(QWidget* parent) : QWidget(parent) {
 }
 
 void Mt5RadialWheel::setCurrent(const ForexChartInterval& current) {
+  if (current_ == current) return;
   current_ = current;
+  cache_ = QPixmap();
   update();
 }
 
 void Mt5RadialWheel::setCrosshairOn(bool on) {
+  if (crosshairOn_ == on) return;
   crosshairOn_ = on;
+  cache_ = QPixmap();
   update();
 }
 
 void Mt5RadialWheel::setHasIndicators(bool has) {
+  if (hasIndicators_ == has) return;
   hasIndicators_ = has;
+  cache_ = QPixmap();
   update();
 }
 
@@ -135,7 +141,19 @@ void Mt5RadialWheel::activate(int slot) {
 }
 
 void Mt5RadialWheel::paintEvent(QPaintEvent*) {
+  if (cache_.isNull()) {
+    const qreal ratio = devicePixelRatioF();
+    cache_ = QPixmap(size() * ratio);
+    cache_.setDevicePixelRatio(ratio);
+    cache_.fill(Qt::transparent);
+    QPainter wheel(&cache_);
+    paintWheel(wheel);
+  }
   QPainter painter(this);
+  painter.drawPixmap(0, 0, cache_);
+}
+
+void Mt5RadialWheel::paintWheel(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing);
   ring_.paint(painter);
   for (int slot = 0; slot < Geometry::kSlotCount; ++slot) {

@@ -3,6 +3,7 @@
 // timeframes and four tools on it, over a layer that closes it on a tap outside.
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -53,7 +54,11 @@ class Mt5RadialWheel : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // The wheel drawn once per change: it repaints with every chart frame under it.
+  void paintWheel(QPainter& painter);
+
   RadialRingPainter ring_;
+  QPixmap cache_;
   ForexChartInterval current_ = ForexChartInterval::defaultInterval();
   bool crosshairOn_ = false;
   bool hasIndicators_ = false;
