@@ -323,6 +323,32 @@ void ChartInteractionTest::pickerAddsAStudy() {
   QCOMPARE(chips->chipIds(), QStringList({"rsi-14"}));
 }
 
+void ChartInteractionTest::pickerOrderDecidesTheSubpanesShown() {
+  ChartHarness h;
+  QVERIFY(h.start({"rsi-14", "macd", "stoch", "cci-20"}));
+  auto& chart = h.open(h.inputs());
+  const auto shownSubpanes = [&] {
+    h.paint();
+    QStringList ids;
+    for (const ChartStudyView& view : chart.lastInput().subpanes) ids << view.spec->id;
+    return ids;
+  };
+  QCOMPARE(shownSubpanes(), QStringList({"rsi-14", "macd", "stoch"}));
+  auto picker = chart.openIndicatorPicker();
+  auto* sheet = chart.findChild<ChartIndicatorPickerSheet*>();
+  QVERIFY(sheet);
+  // Off and on again: RSI moves to the end and CCI takes its pane.
+  sheet->toggle("rsi-14");
+  sheet->toggle("rsi-14");
+  sheet->doneButton()->click();
+  test::await(std::move(picker));
+  QCOMPARE(chart.activeIndicatorIds(), QStringList({"macd", "stoch", "cci-20", "rsi-14"}));
+  QCOMPARE(shownSubpanes(), QStringList({"macd", "stoch", "cci-20"}));
+  QCOMPARE(h.preferences.getStringList(ChartIndicatorCatalog::kActiveIndicatorsKey),
+           QStringList({"macd", "stoch", "cci-20", "rsi-14"}));
+  QCOMPARE(chart.chipRow()->chipIds(), chart.activeIndicatorIds());
+}
+
 void ChartInteractionTest::removingTheLastChipSavesAnEmptySet() {
   ChartHarness h;
   QVERIFY(h.start({"ema-20", "not-a-study"}));

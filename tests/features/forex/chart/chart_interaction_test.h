@@ -14,6 +14,7 @@ class ChartInteractionTest : public QObject {
   void clickOpensTheWheelAndH1Reloads();
   void wheelToolsAndTheCurrentTimeframe();
   void pickerAddsAStudy();
+  void pickerOrderDecidesTheSubpanesShown();
   void removingTheLastChipSavesAnEmptySet();
   void screens();
 };

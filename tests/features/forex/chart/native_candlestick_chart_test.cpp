@@ -151,6 +151,8 @@ void NativeCandlestickChartTest::startsOnMatchedInterval_data() {
                       << "H1";
   QTest::newRow("d1") << "d1"
                       << "D1";
+  QTest::newRow("D1") << "D1"
+                      << "D1";
   QTest::newRow("2h falls back") << "2h"
                                  << "M15";
   QTest::newRow("empty falls back") << ""
