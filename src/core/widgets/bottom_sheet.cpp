@@ -19,13 +19,14 @@ constexpr int kHandleArea = 22;
 class SheetPanel : public QWidget {
  public:
   using QWidget::QWidget;
+  qreal radius = 10;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     GlobalThemeExtensions t(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal r = 10;
+    const qreal r = radius;
     const QRectF box(rect());
     QPainterPath path;
     path.moveTo(box.left(), box.bottom() + 1);
@@ -74,8 +75,23 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
   return ModalOverlay::eventFilter(watched, event);
 }
 
+void BottomSheet::setHeightShare(double share) {
+  heightShare_ = share;
+  layoutPanel();
+}
+
+void BottomSheet::setTopCornerRadius(double radius) {
+  static_cast<SheetPanel*>(panel_)->radius = radius;
+  panel_->update();
+}
+
 void BottomSheet::layoutPanel() {
   const int width = qMin(this->width(), kMaxWidth);
+  if (heightShare_ > 0) {
+    const int height = static_cast<int>(this->height() * heightShare_);
+    panel_->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
+    return;
+  }
   int wanted = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
   wanted = qMax(wanted, qMax(content_->minimumSizeHint().height(), content_->minimumHeight()));
   const int height = qMin(wanted + kHandleArea, static_cast<int>(this->height() * 0.9));

@@ -25,6 +25,10 @@ class BottomSheet : public ModalOverlay {
   static BottomSheet* containing(const QWidget* widget);
 
   QWidget* content() const { return content_; }
+  // A sheet of a fixed share of the window height instead of its content's
+  // height (the content fills it and scrolls its own parts).
+  void setHeightShare(double share);
+  void setTopCornerRadius(double radius);
 
  protected:
   void layoutPanel() override;
@@ -37,6 +41,7 @@ class BottomSheet : public ModalOverlay {
   QWidget* panel_;
   QScrollArea* scroll_;
   QWidget* content_;
+  double heightShare_ = 0;
 };
 
 }  // namespace qv

@@ -1,143 +1,23 @@
 #include "features/forex/chart/native_candlestick_chart_test.h"
 
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
 
-#include "backend/loopback_backend.h"
-#include "core/config/app_config.h"
-#include "core/network/api_client.h"
-#include "core/storage/in_memory_preferences_store.h"
-#include "core/storage/in_memory_secure_store.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
-#include "features/forex/chart/candle_walks.h"
-#include "features/forex/chart/domain/chart_history_policy.h"
+#include "features/forex/chart/chart_harness.h"
 #include "features/forex/chart/domain/indicators/chart_indicator_catalog.h"
 #include "features/forex/chart/presentation/chart_state_panel.h"
 #include "features/forex/chart/presentation/native_candlestick_chart.h"
-#include "features/forex/data/services/forex_service.h"
 #include "support/test_support.h"
 
 using namespace qv;
 
-namespace {
-
-// A random walk of bars of the asked interval ending at the clock's bar; the same
-// seed gives the same chart for every interval.
-Json walkRows(qint64 stepMs, qint64 nowMs, int count = 400) {
-  const qint64 newest = nowMs / stepMs * stepMs;
-  const auto walk = test::candleWalk(size_t(count), 11, newest - (count - 1) * stepMs, stepMs);
-  Json rows = Json::array();
-  for (const auto& c : walk) rows.push_back(Json::array({c.time, c.open, c.high, c.low, c.close, c.volume}));
-  return rows;
-}
-
-std::shared_ptr<const ForexPriceTick> priceTick(double price, qint64 at, QString symbol = "EURUSD") {
-  auto tick = std::make_shared<ForexPriceTick>();
-  tick->symbol = std::move(symbol);
-  tick->price = price;
-  tick->timestamp = at;
-  return tick;
-}
-
-ForexPosition chartPosition(double entry, std::optional<double> sl, std::optional<double> tp, double profit) {
-  ForexPosition p;
-  p.id = QStringLiteral("pos-1");
-  p.symbol = QStringLiteral("EURUSD");
-  p.side = QStringLiteral("BUY");
-  p.lots = 0.1;
-  p.entryPrice = entry;
-  p.stopLossPrice = sl;
-  p.takeProfitPrice = tp;
-  p.profit = profit;
-  return p;
-}
-
-ForexOrder pendingOrder(double price) {
-  ForexOrder o;
-  o.id = QStringLiteral("ord-1");
-  o.symbol = QStringLiteral("EURUSD");
-  o.side = QStringLiteral("SELL");
-  o.type = QStringLiteral("SELL_LIMIT");
-  o.lots = 0.2;
-  o.price = price;
-  return o;
-}
-
-// A chart whose history comes from the forex REST client over a loopback
-// backend, with a manual clock.
-struct ChartHarness {
-  backend::LoopbackBackend server;
-  ManualClock clock{test::utcMs("2024-03-05T10:07:00Z")};
-  ChartHistoryCache cache;
-  InMemoryPreferencesStore preferences;
-  std::shared_ptr<ApiClient> client;
-  std::shared_ptr<ForexService> service;
-  std::unique_ptr<NativeCandlestickChart> chart;
-  bool emptyHistory = false;
-  bool failHistory = false;
-
-  bool start(QStringList indicators = {}) {
-    if (!server.start()) return false;
-    // Every candle path the client tries answers alike.
-    server.onPrefix("GET", "/api/forex/", [this](const backend::RecordedRequest& r) {
-      if (failHistory) return backend::Reply::json(Json{{"message", "Chart service unavailable"}}, 503);
-      if (emptyHistory) return backend::Reply::json({{"data", Json::array()}});
-      const qint64 step = ChartHistoryPolicy::intervalMs(r.query.queryItemValue("interval"));
-      return backend::Reply::json({{"data", walkRows(step, clock.nowMs())}});
-    });
-    AppConfig::resetForTesting();
-    AppConfig::initialize(test::writeTempConfig(
-        Json{{"baseUrl", json::toStd(server.baseUrl())}, {"fallbackBaseUrl", json::toStd(server.baseUrl())}}));
-    client =
-        std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), std::make_shared<InMemorySecureStore>());
-    service = std::make_shared<ForexService>(client, clock);
-    ChartIndicatorCatalog::saveIndicatorIds(preferences, indicators);
-    return true;
-  }
-
-  NativeCandlestickChartInputs inputs(QString interval = "15m") {
-    NativeCandlestickChartInputs in;
-    in.symbol = QStringLiteral("EURUSD");
-    in.digits = 5;
-    in.interval = std::move(interval);
-    in.subtitle = QStringLiteral("Euro vs US Dollar");
-    auto service = this->service;
-    in.fetchHistory = CandleSeries::fetchFrom([service](QString interval, qint64 fromMs, qint64 toMs) {
-      return service->getCandles(ForexCandleRequest{QStringLiteral("EURUSD"), std::move(interval), fromMs, toMs});
-    });
-    return in;
-  }
-
-  NativeCandlestickChart& open(NativeCandlestickChartInputs in, QSize size = {1400, 900}) {
-    chart = std::make_unique<NativeCandlestickChart>(std::move(in), preferences, clock, cache);
-    chart->resize(size);
-    chart->show();
-    waitLoaded();
-    return *chart;
-  }
-
-  void waitLoaded() {
-    QTRY_VERIFY_WITH_TIMEOUT(!chart->series().isLoading(), 5000);
-    paint();
-  }
-  // Lets a pending repaint happen.
-  void paint() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  }
-
-  ~ChartHarness() {
-    if (chart) chart->series().dispose();
-    QTRY_VERIFY_WITH_TIMEOUT(client->requestsInFlight() == 0, 5000);
-    chart.reset();
-    AppConfig::resetForTesting();
-  }
-};
-
-const QStringList kChartStudies{"ema-20", "bb-20", "rsi-14", "macd", "stoch"};
-
-}  // namespace
+using test::ChartHarness;
+using test::chartPosition;
+using test::kChartStudies;
+using test::pendingOrder;
+using test::priceTick;
 
 void NativeCandlestickChartTest::chartOverLoopback() {
   ChartHarness h;
@@ -270,6 +150,8 @@ void NativeCandlestickChartTest::startsOnMatchedInterval_data() {
   QTest::newRow("1h") << "1h"
                       << "H1";
   QTest::newRow("d1") << "d1"
+                      << "D1";
+  QTest::newRow("D1") << "D1"
                       << "D1";
   QTest::newRow("2h falls back") << "2h"
                                  << "M15";

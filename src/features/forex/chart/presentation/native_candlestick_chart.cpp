@@ -1,16 +1,28 @@
 #include "features/forex/chart/presentation/native_candlestick_chart.h"
 
+#include <QApplication>
+#include <QGestureEvent>
 #include <QGridLayout>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPinchGesture>
+#include <QPointer>
+#include <QStyleHints>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "core/async/detached.h"
 #include "core/storage/preferences_store.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/confirm_dialog.h"
 #include "features/forex/chart/domain/chart_window.h"
 #include "features/forex/chart/domain/indicators/chart_indicator_catalog.h"
 #include "features/forex/chart/presentation/chart_state_panel.h"
+#include "features/forex/chart/presentation/widgets/chart_indicator_chips.h"
+#include "features/forex/chart/presentation/widgets/chart_indicator_picker_sheet.h"
+#include "features/forex/chart/presentation/widgets/mt5_radial_wheel.h"
 
 namespace qv {
 
@@ -33,9 +45,32 @@ NativeCandlestickChart::NativeCandlestickChart(NativeCandlestickChartInputs inpu
     syncPlaceholder();
     update();
   });
-  connect(series_, &CandleSeries::loadStarted, this, [this] { crosshairPoint_.reset(); });
+  gestures_ = std::make_unique<ChartGestures>(static_cast<ChartGestureHost&>(*this), clock,
+                                              QGuiApplication::styleHints()->mouseDoubleClickInterval());
+  connect(series_, &CandleSeries::loadStarted, this, [this] { gestures_->clearCrosshairPoint(); });
+
+  chipRow_ = new ChartIndicatorChipRow(this);
+  chipRow_->onIndicators = [this] { runDetached(openIndicatorPicker()); };
+  chipRow_->onRemove = [this](const QString& id) { removeIndicator(id); };
+  wheelLayer_ = new RadialWheelLayer(this);
+  wheelLayer_->hide();
+  wheelLayer_->onOutside = [this] { gestures_->setRadialMenuOpen(false); };
+  Mt5RadialWheel* wheel = wheelLayer_->wheel();
+  wheel->onInterval = [this](const ForexChartInterval& interval) { changeInterval(interval); };
+  wheel->onCrosshair = [this] {
+    gestures_->toggleCrosshair();
+    gestures_->setRadialMenuOpen(false);
+  };
+  wheel->onIndicators = [this] {
+    gestures_->setRadialMenuOpen(false);
+    runDetached(openIndicatorPicker());
+  };
+  wheel->onReset = [this] { gestures_->resetView(); };
+  grabGesture(Qt::PinchGesture);
 
   activeIndicatorIds_ = ChartIndicatorCatalog::loadSavedIndicatorIds(preferences_);
+  chipRow_->setIndicatorIds(activeIndicatorIds_);
+  syncOverlays();
   loadInitial();
 }
 
@@ -49,6 +84,7 @@ void NativeCandlestickChart::loadInitial() {
 
 void NativeCandlestickChart::setInputs(NativeCandlestickChartInputs next) {
   const NativeCandlestickChartInputs previous = std::exchange(inputs_, std::move(next));
+  const ForexChartInterval previousInterval = series_->interval();
   series_->setFetchHistory(inputs_.fetchHistory);
   const bool newTick = inputs_.tick != previous.tick;
   if (inputs_.symbol != previous.symbol) {
@@ -62,27 +98,214 @@ void NativeCandlestickChart::setInputs(NativeCandlestickChartInputs next) {
   } else if (newTick && inputs_.tick) {
     series_->setTick(ChartTick::from(*inputs_.tick));
   }
+  // Ticks come far more often than frames: only a new timeframe reaches the wheel.
+  if (series_->interval() != previousInterval) syncOverlays();
   update();
 }
 
 void NativeCandlestickChart::setActiveIndicatorIds(QStringList ids) {
   activeIndicatorIds_ = std::move(ids);
+  chipRow_->setIndicatorIds(activeIndicatorIds_);
+  viewChanged();
+}
+
+void NativeCandlestickChart::removeIndicator(const QString& id) {
+  QStringList rest = activeIndicatorIds_;
+  rest.removeAll(id);
+  setActiveIndicatorIds(rest);
+  ChartIndicatorCatalog::saveIndicatorIds(preferences_, rest);
+}
+
+QCoro::Task<void> NativeCandlestickChart::openIndicatorPicker() {
+  QPointer<NativeCandlestickChart> self(this);
+  const std::optional<QStringList> chosen = co_await showChartIndicatorPickerSheet(this, activeIndicatorIds_);
+  if (!self || !chosen) co_return;
+  setActiveIndicatorIds(*chosen);
+  ChartIndicatorCatalog::saveIndicatorIds(preferences_, *chosen);
+}
+
+void NativeCandlestickChart::changeInterval(const ForexChartInterval& interval) {
+  if (interval.api == series_->interval().api) {
+    gestures_->setRadialMenuOpen(false);
+    return;
+  }
+  series_->setInterval(interval);
+  gestures_->setRadialMenuOpen(false);
+  if (inputs_.onIntervalChanged) inputs_.onIntervalChanged(interval.api);
+  loadInitial();
+}
+
+PriceRange NativeCandlestickChart::priceRangeFor(QSizeF size) const {
+  const DraggedLevel<ForexPosition>* level = shownLevel();
+  const ChartWindow window{spacing(), series_->rightOffset(), inputs_.digits,
+                           level ? std::optional<double>(level->price) : std::nullopt};
+  const CandleList& candles = series_->candles();
+  const auto [start, end] = window.visibleBounds(candles.size(), size.width());
+  return window.priceRangeOf(std::span<const Candle>(candles.constData() + start, size_t(end - start)));
+}
+
+std::span<const ForexPosition> NativeCandlestickChart::positions() const {
+  return {inputs_.positions.constData(), size_t(inputs_.positions.size())};
+}
+
+void NativeCandlestickChart::loadOlder() {
+  runDetached(series_->loadOlder());
+}
+
+void NativeCandlestickChart::pickSymbol() {
+  if (inputs_.onPickSymbol) inputs_.onPickSymbol();
+}
+
+void NativeCandlestickChart::closePosition(const ForexPosition& position) {
+  if (inputs_.onClosePosition) inputs_.onClosePosition(position);
+}
+
+void NativeCandlestickChart::confirmLevel(const DraggedLevel<ForexPosition>& level) {
+  runDetached(confirmLevelChange(level));
+}
+
+QCoro::Task<void> NativeCandlestickChart::confirmLevelChange(DraggedLevel<ForexPosition> level) {
+  QPointer<NativeCandlestickChart> self(this);
+  const bool stopLoss = level.kind == LevelKind::stopLoss;
+  const int decimals = std::clamp(inputs_.digits, 0, 10);
+  ConfirmOptions options;
+  options.title = stopLoss ? QStringLiteral("Update stop loss?") : QStringLiteral("Update take profit?");
+  options.message = level.position.symbol + QLatin1Char(' ') + level.position.side + QLatin1Char('\n') +
+                    QString::number(level.price, 'f', decimals);
+  options.confirmLabel = QStringLiteral("Confirm");
+  // The line stays where it was dropped while the question is open.
+  confirmingLevel_ = level;
+  update();
+  const bool confirmed = co_await ConfirmDialog::ask(this, options);
+  if (!self) co_return;
+  confirmingLevel_.reset();
+  if (confirmed && inputs_.onModifyPosition) {
+    const ForexPosition& p = level.position;
+    inputs_.onModifyPosition(p, stopLoss ? std::optional<double>(level.price) : p.stopLossPrice,
+                             stopLoss ? p.takeProfitPrice : std::optional<double>(level.price));
+  }
+  // Unconfirmed, the line returns to its stored price.
   update();
 }
 
-void NativeCandlestickChart::setCrosshairPoint(std::optional<QPointF> point) {
-  crosshairPoint_ = point;
+const DraggedLevel<ForexPosition>* NativeCandlestickChart::shownLevel() const {
+  if (const auto& dragged = gestures_->state().draggedLevel) return &*dragged;
+  return confirmingLevel_ ? &*confirmingLevel_ : nullptr;
+}
+
+void NativeCandlestickChart::viewChanged() {
+  syncOverlays();
   update();
 }
 
-void NativeCandlestickChart::setSpacing(double spacing) {
-  spacing_ = std::clamp(spacing, 3.0, 24.0);
-  update();
+void NativeCandlestickChart::syncOverlays() {
+  const ChartViewState& view = gestures_->state();
+  Mt5RadialWheel* wheel = wheelLayer_->wheel();
+  wheel->setCurrent(series_->interval());
+  wheel->setCrosshairOn(view.crosshairMode);
+  wheel->setHasIndicators(!activeIndicatorIds_.isEmpty());
+  if (view.radialMenuOpen != wheelLayer_->isVisible()) {
+    wheelLayer_->setVisible(view.radialMenuOpen);
+    if (view.radialMenuOpen) wheelLayer_->raise();
+  }
 }
 
-void NativeCandlestickChart::setDraggedLevel(std::optional<DraggedLevel<ForexPosition>> level) {
-  draggedLevel_ = std::move(level);
-  update();
+void NativeCandlestickChart::resizeEvent(QResizeEvent*) {
+  chipRow_->setGeometry(6, 36, std::max(width() - 6 - 68, 0), ChartIndicatorChipRow::kHeight);
+  wheelLayer_->setGeometry(rect());
+}
+
+void NativeCandlestickChart::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  pressed_ = true;
+  dragging_ = false;
+  pressPos_ = event->position();
+}
+
+void NativeCandlestickChart::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressed_ || pinching_) return;
+  if (!dragging_) {
+    if ((event->position() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
+    dragging_ = true;
+    gestures_->scaleStart(pressPos_, 1);
+  }
+  gestures_->scaleUpdate(event->position(), 1, 1);
+}
+
+void NativeCandlestickChart::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !std::exchange(pressed_, false)) return;
+  if (std::exchange(dragging_, false)) {
+    gestures_->scaleEnd();
+  } else if (!std::exchange(afterDoubleClick_, false)) {
+    gestures_->tap(event->position());
+  }
+}
+
+void NativeCandlestickChart::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  // The second press of a double click: its release is no tap.
+  pressed_ = true;
+  dragging_ = false;
+  afterDoubleClick_ = true;
+  pressPos_ = event->position();
+  gestures_->doubleTap();
+}
+
+void NativeCandlestickChart::wheelEvent(QWheelEvent* event) {
+  const QPoint delta = event->angleDelta();
+  if (event->modifiers() & Qt::ShiftModifier) {
+    // Some platforms turn a Shift + wheel into a sideways one.
+    gestures_->wheelPan((delta.y() != 0 ? delta.y() : delta.x()) / 120.0);
+  } else if (delta.y() != 0) {
+    gestures_->wheelZoom(delta.y() / 120.0);
+  } else {
+    gestures_->wheelPan(delta.x() / 120.0);
+  }
+  event->accept();
+}
+
+bool NativeCandlestickChart::event(QEvent* event) {
+  if (event->type() == QEvent::Gesture) {
+    auto* gesture = static_cast<QGestureEvent*>(event);
+    if (auto* pinch = static_cast<QPinchGesture*>(gesture->gesture(Qt::PinchGesture))) {
+      const QPointF centre = mapFromGlobal(pinch->centerPoint());
+      switch (pinch->state()) {
+        case Qt::GestureStarted:
+          pinching_ = true;
+          gestures_->scaleStart(centre, 2);
+          break;
+        case Qt::GestureUpdated:
+          gestures_->scaleUpdate(centre, pinch->totalScaleFactor(), 2);
+          break;
+        default:
+          if (std::exchange(pinching_, false)) gestures_->scaleEnd();
+          break;
+      }
+      gesture->accept(pinch);
+      return true;
+    }
+  }
+  if (event->type() == QEvent::NativeGesture) {
+    auto* native = static_cast<QNativeGestureEvent*>(event);
+    if (native->gestureType() == Qt::ZoomNativeGesture) {
+      if (!pinching_) {
+        pinching_ = true;
+        nativeScale_ = 1;
+        gestures_->scaleStart(native->position(), 2);
+      }
+      nativeScale_ *= 1 + native->value();
+      gestures_->scaleUpdate(native->position(), nativeScale_, 2);
+      return true;
+    }
+    if (native->gestureType() == Qt::EndNativeGesture && std::exchange(pinching_, false)) {
+      gestures_->scaleEnd();
+      return true;
+    }
+  }
+  return QWidget::event(event);
 }
 
 int NativeCandlestickChart::activeSubpaneCount() const {
@@ -162,8 +385,10 @@ void NativeCandlestickChart::buildFrame(QSizeF size) {
   lastSize_ = size;
   syncCandleInputs();
   const CandleList& candles = series_->candles();
-  const std::optional<double> draggedPrice = draggedLevel_ ? std::optional<double>(draggedLevel_->price) : std::nullopt;
-  const ChartWindow window{spacing_, series_->rightOffset(), inputs_.digits, draggedPrice};
+  const ChartViewState& view = gestures_->state();
+  const DraggedLevel<ForexPosition>* level = shownLevel();
+  const std::optional<double> draggedPrice = level ? std::optional<double>(level->price) : std::nullopt;
+  const ChartWindow window{view.spacing, series_->rightOffset(), inputs_.digits, draggedPrice};
   const auto [start, end] = window.visibleBounds(candles.size(), size.width());
   const std::span<const Candle> visible(candles.constData() + start, size_t(end - start));
   computeStudies(start, end);
@@ -172,11 +397,11 @@ void NativeCandlestickChart::buildFrame(QSizeF size) {
   in.candles = visible;
   in.positions = std::span<const ForexPosition>(inputs_.positions.constData(), size_t(inputs_.positions.size()));
   in.orders = std::span<const ForexOrder>(inputs_.orders.constData(), size_t(inputs_.orders.size()));
-  in.draggedLevel = draggedLevel_ ? &*draggedLevel_ : nullptr;
+  in.draggedLevel = level;
   in.digits = inputs_.digits;
-  in.spacing = spacing_;
+  in.spacing = view.spacing;
   in.range = window.priceRangeOf(visible);
-  in.crosshair = crosshairPoint_;
+  in.crosshair = view.crosshairPoint;
   in.intervalMs = series_->interval().durationMs;
   in.overlays = overlays_;
   in.subpanes = subpanes_;

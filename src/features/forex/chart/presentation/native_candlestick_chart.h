@@ -6,6 +6,7 @@
 // many come before the next frame; live ticks reach the series only through its
 // 32 ms merge, and studies are computed when a frame is built, never per tick.
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointF>
 #include <QSizeF>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/time/clock.h"
@@ -26,6 +28,7 @@
 #include "features/forex/chart/presentation/chart_scene.h"
 #include "features/forex/chart/presentation/chart_scene_renderer.h"
 #include "features/forex/chart/presentation/chart_text_cache.h"
+#include "features/forex/chart/presentation/models/chart_gestures.h"
 #include "features/forex/data/models/forex_order.h"
 #include "features/forex/data/models/forex_position.h"
 #include "features/forex/data/models/forex_price_tick.h"
@@ -34,9 +37,11 @@ class QPainter;
 
 namespace qv {
 
+class ChartIndicatorChipRow;
 class ChartStatePanel;
 class CircularProgressIndicator;
 class PreferencesStore;
+class RadialWheelLayer;
 
 // What the chart page hands the chart on every build.
 struct NativeCandlestickChartInputs {
@@ -57,10 +62,15 @@ struct NativeCandlestickChartInputs {
   std::function<void(const QString&)> onIntervalChanged;
 };
 
-class NativeCandlestickChart : public QWidget {
+// Input: a mouse drag is the one-pointer scale gesture (it starts after the
+// platform's drag distance, so a click stays a tap), a pinch (two touch points
+// or the touchpad's zoom) the two-pointer one; the wheel zooms and Shift + wheel
+// pans. A tap waits the double-click interval on the chart's clock, so a double
+// click resets the view without toggling the wheel first.
+class NativeCandlestickChart : public QWidget, private ChartGestureHost {
   Q_OBJECT
  public:
-  static constexpr double kDefaultSpacing = 6.5;
+  static constexpr double kDefaultSpacing = ChartGestures::kDefaultSpacing;
   static constexpr qsizetype kWarmUpCandles = 220;
 
   NativeCandlestickChart(NativeCandlestickChartInputs inputs, PreferencesStore& preferences,
@@ -79,14 +89,34 @@ class NativeCandlestickChart : public QWidget {
   const QStringList& activeIndicatorIds() const { return activeIndicatorIds_; }
   void setActiveIndicatorIds(QStringList ids);
 
+  // The chart page's handle: the app-bar tools and what they read.
+  void toggleCrosshair() { gestures_->toggleCrosshair(); }
+  void toggleRadialMenu() { gestures_->toggleRadialMenu(); }
+  // Opens the picker for the active set; a returned set replaces it and is saved.
+  QCoro::Task<void> openIndicatorPicker();
+  bool crosshairMode() const { return gestures_->state().crosshairMode; }
+  bool radialMenuOpen() const { return gestures_->state().radialMenuOpen; }
+  // Removes a study (its chip's tap) and saves the rest.
+  void removeIndicator(const QString& id);
+  // Another timeframe: switch, close the wheel, tell the page, load; the current
+  // one only closes the wheel.
+  void changeInterval(const ForexChartInterval& interval);
+
   // View state the gestures drive.
-  std::optional<QPointF> crosshairPoint() const { return crosshairPoint_; }
-  void setCrosshairPoint(std::optional<QPointF> point);
-  double spacing() const { return spacing_; }
-  void setSpacing(double spacing);
-  const std::optional<DraggedLevel<ForexPosition>>& draggedLevel() const { return draggedLevel_; }
-  void setDraggedLevel(std::optional<DraggedLevel<ForexPosition>> level);
-  QSizeF lastSize() const { return lastSize_; }
+  ChartGestures& gestures() { return *gestures_; }
+  std::optional<QPointF> crosshairPoint() const { return gestures_->state().crosshairPoint; }
+  void setCrosshairPoint(std::optional<QPointF> point) { gestures_->setCrosshairPoint(point); }
+  double spacing() const { return gestures_->state().spacing; }
+  void setSpacing(double spacing) { gestures_->setSpacing(spacing); }
+  const std::optional<DraggedLevel<ForexPosition>>& draggedLevel() const { return gestures_->state().draggedLevel; }
+  void setDraggedLevel(std::optional<DraggedLevel<ForexPosition>> level) {
+    gestures_->setDraggedLevel(std::move(level));
+  }
+  // A released level waiting for the user's answer; drawn where it was dropped.
+  const std::optional<DraggedLevel<ForexPosition>>& confirmingLevel() const { return confirmingLevel_; }
+  QSizeF lastSize() const override { return lastSize_; }
+  ChartIndicatorChipRow* chipRow() const { return chipRow_; }
+  RadialWheelLayer* wheelLayer() const { return wheelLayer_; }
 
   CandleSeries& series() { return *series_; }
   const CandleSeries& series() const { return *series_; }
@@ -107,8 +137,32 @@ class NativeCandlestickChart : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  // What the gestures read and ask of the chart.
+  PriceRange priceRangeFor(QSizeF size) const override;
+  int subpaneCount() const override { return activeSubpaneCount(); }
+  std::span<const ForexPosition> positions() const override;
+  int digits() const override { return inputs_.digits; }
+  qsizetype candleCount() const override { return series_->candles().size(); }
+  double rightOffset() const override { return series_->rightOffset(); }
+  void setRightOffset(double offset) override { series_->setRightOffset(offset); }
+  void loadOlder() override;
+  void pickSymbol() override;
+  void closePosition(const ForexPosition& position) override;
+  void confirmLevel(const DraggedLevel<ForexPosition>& level) override;
+  void viewChanged() override;
+
+  QCoro::Task<void> confirmLevelChange(DraggedLevel<ForexPosition> level);
+  void syncOverlays();
+  const DraggedLevel<ForexPosition>* shownLevel() const;
   void loadInitial();
   void syncPlaceholder();
   void syncCandleInputs();
@@ -118,10 +172,16 @@ class NativeCandlestickChart : public QWidget {
   PreferencesStore& preferences_;
   CandleSeries* series_ = nullptr;
   QStringList activeIndicatorIds_;
-  double spacing_ = kDefaultSpacing;
-  std::optional<QPointF> crosshairPoint_;
-  std::optional<DraggedLevel<ForexPosition>> draggedLevel_;
+  std::unique_ptr<ChartGestures> gestures_;
+  std::optional<DraggedLevel<ForexPosition>> confirmingLevel_;
   QSizeF lastSize_;
+  // The mouse: a press becomes a drag past the start distance, else a tap.
+  QPointF pressPos_;
+  bool pressed_ = false;
+  bool dragging_ = false;
+  bool afterDoubleClick_ = false;
+  bool pinching_ = false;
+  double nativeScale_ = 1;
 
   // The engine reads the candles from this buffer, kept beside the series and
   // brought up to date in place when a frame is built.
@@ -146,6 +206,8 @@ class NativeCandlestickChart : public QWidget {
 
   CircularProgressIndicator* spinner_ = nullptr;
   ChartStatePanel* statePanel_ = nullptr;
+  ChartIndicatorChipRow* chipRow_ = nullptr;
+  RadialWheelLayer* wheelLayer_ = nullptr;
 };
 
 }  // namespace qv

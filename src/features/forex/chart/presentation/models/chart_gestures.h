@@ -1,0 +1,120 @@
+#pragma once
+// The chart's pointer gestures without widgets: one scale gesture (start,
+// update, end) carries pans, pinches, crosshair moves and level drags; taps and
+// double taps, the wheel's zoom and pan, and the tools of the chart page's state
+// handle change the same view state. The chart widget maps its input events onto
+// these calls and implements ChartGestureHost for what lives elsewhere (the
+// series' right offset, the positions, the price range of a size).
+
+#include <QPointF>
+#include <QSizeF>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "core/time/clock.h"
+#include "features/forex/chart/domain/chart_view_records.h"
+#include "features/forex/chart/presentation/models/chart_hit_tests.h"
+#include "features/forex/data/models/forex_position.h"
+
+namespace qv {
+
+class ChartGestureHost {
+ public:
+  virtual ~ChartGestureHost() = default;
+  // The chart area at the last build, 0 × 0 before the first one.
+  virtual QSizeF lastSize() const = 0;
+  // The visible price range of an area of that size, with the level being dragged.
+  virtual PriceRange priceRangeFor(QSizeF size) const = 0;
+  virtual int subpaneCount() const = 0;
+  virtual std::span<const ForexPosition> positions() const = 0;
+  virtual int digits() const = 0;
+  virtual qsizetype candleCount() const = 0;
+  virtual double rightOffset() const = 0;
+  virtual void setRightOffset(double offset) = 0;
+  // Prepends an older page; the series itself lets one run at a time.
+  virtual void loadOlder() = 0;
+  virtual void pickSymbol() = 0;
+  virtual void closePosition(const ForexPosition& position) = 0;
+  // A level drag ended: ask before changing the position.
+  virtual void confirmLevel(const DraggedLevel<ForexPosition>& level) = 0;
+  // The view state changed: rebuild.
+  virtual void viewChanged() = 0;
+};
+
+struct ChartViewState {
+  double spacing = 6.5;
+  bool crosshairMode = false;
+  std::optional<QPointF> crosshairPoint;
+  bool radialMenuOpen = false;
+  std::optional<DraggedLevel<ForexPosition>> draggedLevel;
+};
+
+class ChartGestures {
+ public:
+  static constexpr double kDefaultSpacing = 6.5;
+  static constexpr double kMinSpacing = 3;
+  static constexpr double kMaxSpacing = 24;
+  // The pan stops this many candles before the oldest one.
+  static constexpr qsizetype kOldestKept = 4;
+  // An older page loads once fewer than this many candles lie left of the window.
+  static constexpr qsizetype kOlderPageMargin = 45;
+  // One notch of the mouse wheel scales the spacing by this factor, or pans this far.
+  static constexpr double kWheelZoomStep = 1.15;
+  static constexpr double kWheelPanPixels = 48;
+  static constexpr double kCrosshairShare = 0.42;
+
+  // `doubleTapMs`: how long a single tap waits for a second one.
+  ChartGestures(ChartGestureHost& host, Clock& clock, qint64 doubleTapMs);
+  ~ChartGestures();
+
+  const ChartViewState& state() const { return state_; }
+  ChartHitArea hitArea() const;
+
+  // The scale gesture, in the area's coordinates. `pointers`: 1 for a drag, 2
+  // or more for a pinch; `scale` is the pinch's factor since its start.
+  void scaleStart(QPointF focal, int pointers);
+  void scaleUpdate(QPointF focal, double scale, int pointers);
+  void scaleEnd();
+  bool isScaling() const { return scaling_; }
+
+  // A tap waits for a possible second one; the double tap cancels it.
+  void tap(QPointF point);
+  void doubleTap();
+  bool hasPendingTap() const { return pendingTap_.has_value(); }
+  // The tap's action at once (header, entry line, crosshair, wheel).
+  void tapUp(QPointF point);
+
+  // Wheel notches (positive away from the user): zoom in or out, or pan.
+  void wheelZoom(double notches);
+  void wheelPan(double notches);
+
+  // The chart page's tools.
+  void toggleCrosshair();
+  void toggleRadialMenu() { setRadialMenuOpen(!state_.radialMenuOpen); }
+  void setRadialMenuOpen(bool open);
+  // The wheel's reset: newest candles at the default spacing, the wheel closed.
+  void resetView();
+
+  // Direct setters for the chart's owner; each rebuilds.
+  void setSpacing(double spacing);
+  void setCrosshairPoint(std::optional<QPointF> point);
+  void setDraggedLevel(std::optional<DraggedLevel<ForexPosition>> level);
+  // A first load clears the point without a rebuild of its own.
+  void clearCrosshairPoint() { state_.crosshairPoint.reset(); }
+
+ private:
+  void panBy(double dx);
+
+  ChartGestureHost& host_;
+  qint64 doubleTapMs_;
+  ChartViewState state_;
+  bool scaling_ = false;
+  double scaleStartSpacing_ = kDefaultSpacing;
+  double scaleStartOffset_ = 0;
+  QPointF lastFocal_;
+  std::optional<QPointF> pendingTap_;
+  std::unique_ptr<ClockTimer> tapTimer_;
+};
+
+}  // namespace qv

@@ -1,0 +1,55 @@
+#include "features/forex/chart/presentation/models/chart_indicator_picker_model.h"
+
+#include <algorithm>
+
+#include "features/forex/chart/domain/indicators/chart_indicator_catalog.h"
+
+namespace qv {
+
+void ChartIndicatorPickerModel::toggle(const QString& id) {
+  if (!selected_.removeOne(id)) selected_.append(id);
+}
+
+QList<const ChartIndicatorSpec*> ChartIndicatorPickerModel::selectedSpecs() const {
+  QList<const ChartIndicatorSpec*> specs;
+  for (const QString& id : selected_) {
+    if (const ChartIndicatorSpec* spec = ChartIndicatorCatalog::byId(id)) specs.append(spec);
+  }
+  return specs;
+}
+
+QString ChartIndicatorPickerModel::addedText() const {
+  if (selected_.isEmpty()) return QStringLiteral("None added");
+  return QStringLiteral("%1 added").arg(selected_.size());
+}
+
+void ChartIndicatorPickerModel::tapCategory(std::optional<ChartIndicatorCategory> category) {
+  filter_ = category == filter_ ? std::nullopt : category;
+}
+
+QList<ChartIndicatorPickerModel::Section> ChartIndicatorPickerModel::sections() const {
+  const QString q = query_.trimmed().toLower();
+  QList<Section> sections;
+  for (const ChartIndicatorSpec& spec : ChartIndicatorCatalog::all()) {
+    if (filter_ && spec.category != *filter_) continue;
+    const QString categoryLabel = chartIndicatorCategoryLabel(spec.category);
+    if (!q.isEmpty() && !spec.title.toLower().contains(q) && !spec.shortLabel.toLower().contains(q) &&
+        !categoryLabel.toLower().contains(q)) {
+      continue;
+    }
+    auto section =
+        std::find_if(sections.begin(), sections.end(), [&](const Section& s) { return s.category == spec.category; });
+    if (section == sections.end()) {
+      sections.append({spec.category, categoryLabel.toUpper(), {}});
+      section = sections.end() - 1;
+    }
+    section->entries.append(&spec);
+  }
+  return sections;
+}
+
+QString ChartIndicatorPickerModel::noMatchText() const {
+  return QStringLiteral("No indicators match \"%1\"").arg(query_);
+}
+
+}  // namespace qv

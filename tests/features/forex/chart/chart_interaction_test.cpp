@@ -1,0 +1,425 @@
+#include "features/forex/chart/chart_interaction_test.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleHints>
+#include <QTest>
+
+#include "core/theme/app_theme_host.h"
+#include "core/theme/app_themes.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/confirm_dialog.h"
+#include "features/forex/chart/chart_harness.h"
+#include "features/forex/chart/presentation/models/chart_hit_tests.h"
+#include "features/forex/chart/presentation/models/radial_wheel_geometry.h"
+#include "features/forex/chart/presentation/widgets/chart_indicator_chips.h"
+#include "features/forex/chart/presentation/widgets/chart_indicator_picker_sheet.h"
+#include "features/forex/chart/presentation/widgets/mt5_radial_wheel.h"
+
+using namespace qv;
+using test::ChartHarness;
+using test::chartPosition;
+
+namespace {
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMouseEvent event(type, pos, widget->mapToGlobal(pos), Qt::LeftButton, buttons, modifiers);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+// A press, moves to each point and a release: a drag once past the start distance.
+void mouseDrag(QWidget* widget, QPointF from, const QList<QPointF>& through) {
+  sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (const QPointF& p : through) sendMouse(widget, QEvent::MouseMove, p, Qt::LeftButton);
+  sendMouse(widget, QEvent::MouseButtonRelease, through.isEmpty() ? from : through.last(), Qt::NoButton);
+}
+
+void sendWheel(QWidget* widget, QPoint angleDelta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const QPointF pos(widget->width() / 2.0, widget->height() / 2.0);
+  QWheelEvent event(pos, widget->mapToGlobal(pos), QPoint(), angleDelta, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                    false);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+int doubleClickMs() {
+  return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+// A click that the chart takes as a single tap once the double-click interval has passed.
+void tapChart(ChartHarness& h, QPointF pos) {
+  sendMouse(h.chart.get(), QEvent::MouseButtonPress, pos, Qt::LeftButton);
+  sendMouse(h.chart.get(), QEvent::MouseButtonRelease, pos, Qt::NoButton);
+  h.clock.advance(doubleClickMs());
+}
+
+ChartHitArea hitAreaOf(const NativeCandlestickChart& chart) {
+  return {chart.lastSize(), chart.lastInput().range, chart.activeSubpaneCount()};
+}
+
+ConfirmDialog* dialogOver(QWidget* widget) {
+  return widget->window()->findChild<ConfirmDialog*>();
+}
+
+QStringList labelTexts(QWidget* widget) {
+  QStringList texts;
+  for (const QLabel* label : widget->findChildren<QLabel*>()) texts << label->text();
+  return texts;
+}
+
+struct ModifyCall {
+  QString id;
+  std::optional<double> stopLoss;
+  std::optional<double> takeProfit;
+};
+
+}  // namespace
+
+void ChartInteractionTest::dragPansAndLoadsOneOlderPage() {
+  ChartHarness h;
+  h.historyRows = 500;
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs());
+  QCOMPARE(chart.series().candles().size(), qsizetype(500));
+  // Leftwards by 300 px a step: past an offset of 455 the older page starts, once.
+  QList<QPointF> steps;
+  for (int i = 1; i <= 12; ++i) steps << QPointF(1300 - 300.0 * i, 500);
+  mouseDrag(&chart, {1300, 500}, steps);
+  QCOMPARE(chart.series().rightOffset(), 496.0);
+  QVERIFY(chart.series().isLoadingOlder());
+  QTRY_VERIFY_WITH_TIMEOUT(!chart.series().isLoadingOlder(), 5000);
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 2);
+  // The page went in front and the same candles stay in view.
+  const qsizetype added = chart.series().candles().size() - 500;
+  QVERIFY(added > 0);
+  QCOMPARE(chart.series().rightOffset(), 496.0 + double(added));
+  QVERIFY(!chart.radialMenuOpen());
+  QVERIFY(chart.confirmingLevel() == std::nullopt);
+}
+
+void ChartInteractionTest::wheelZoomsAndShiftWheelPans() {
+  ChartHarness h;
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs());
+  sendWheel(&chart, {0, 120});
+  QVERIFY(chart.spacing() > 6.5);
+  sendWheel(&chart, {0, -240});
+  QVERIFY(chart.spacing() < 6.5);
+  for (int i = 0; i < 30; ++i) sendWheel(&chart, {0, 120});
+  QCOMPARE(chart.spacing(), 24.0);
+  QCOMPARE(chart.series().rightOffset(), 0.0);
+  sendWheel(&chart, {0, -120}, Qt::ShiftModifier);
+  QCOMPARE(chart.spacing(), 24.0);
+  QCOMPARE(chart.series().rightOffset(), 2.0);  // 48 px at 24 px a candle
+}
+
+void ChartInteractionTest::doubleClickResetsWithoutOpeningTheWheel() {
+  ChartHarness h;
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs());
+  chart.toggleCrosshair();
+  chart.setSpacing(12);
+  chart.series().setRightOffset(40);
+  const QPointF at(700, 500);
+  sendMouse(&chart, QEvent::MouseButtonPress, at, Qt::LeftButton);
+  sendMouse(&chart, QEvent::MouseButtonRelease, at, Qt::NoButton);
+  sendMouse(&chart, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+  sendMouse(&chart, QEvent::MouseButtonRelease, at, Qt::NoButton);
+  h.clock.advance(doubleClickMs() * 2);
+  QCOMPARE(chart.spacing(), 6.5);
+  QCOMPARE(chart.series().rightOffset(), 0.0);
+  QVERIFY(!chart.crosshairPoint());
+  QVERIFY(chart.crosshairMode());
+  QVERIFY(!chart.radialMenuOpen());
+}
+
+void ChartInteractionTest::levelDragAsksBeforeModifying_data() {
+  QTest::addColumn<bool>("takeProfit");
+  QTest::addColumn<bool>("confirm");
+  QTest::addColumn<bool>("otherLevelSet");
+  QTest::newRow("stop-loss confirmed") << false << true << true;
+  QTest::newRow("stop-loss cancelled") << false << false << true;
+  QTest::newRow("take-profit confirmed, no stop-loss") << true << true << false;
+}
+
+void ChartInteractionTest::levelDragAsksBeforeModifying() {
+  QFETCH(bool, takeProfit);
+  QFETCH(bool, confirm);
+  QFETCH(bool, otherLevelSet);
+  ChartHarness h;
+  QVERIFY(h.start());
+  NativeCandlestickChartInputs in = h.inputs();
+  QList<ModifyCall> calls;
+  in.onModifyPosition = [&](const ForexPosition& p, std::optional<double> sl, std::optional<double> tp) {
+    calls.append({p.id, sl, tp});
+  };
+  auto& chart = h.open(in);
+  const PriceRange range = chart.lastInput().range;
+  const double span = range.high - range.low;
+  const double sl = range.low + 0.2 * span;
+  const double tp = range.low + 0.8 * span;
+  in.positions = {chartPosition(range.low + 0.5 * span, takeProfit && !otherLevelSet ? std::nullopt : std::optional(sl),
+                                !takeProfit && !otherLevelSet ? std::nullopt : std::optional(tp), 3.2)};
+  chart.setInputs(in);
+  h.paint();
+  const double grabbed = takeProfit ? tp : sl;
+  const double y = hitAreaOf(chart).yOf(grabbed);
+  sendMouse(&chart, QEvent::MouseButtonPress, {600, y}, Qt::LeftButton);
+  sendMouse(&chart, QEvent::MouseMove, {600, y + 20}, Qt::LeftButton);
+  sendMouse(&chart, QEvent::MouseMove, {620, y + 45}, Qt::LeftButton);
+  QVERIFY(chart.draggedLevel());
+  const double dragged = chart.draggedLevel()->price;
+  QVERIFY(dragged < grabbed);
+  QCOMPARE(std::round(dragged * 1e5) / 1e5, dragged);
+  QCOMPARE(chart.series().rightOffset(), 0.0);  // a level drag does not pan
+  sendMouse(&chart, QEvent::MouseButtonRelease, {620, y + 45}, Qt::NoButton);
+
+  ConfirmDialog* dialog = dialogOver(&chart);
+  QVERIFY(dialog);
+  const QStringList texts = labelTexts(dialog);
+  QVERIFY(texts.contains(takeProfit ? "Update take profit?" : "Update stop loss?"));
+  QVERIFY(texts.contains(QString("EURUSD BUY\n%1").arg(dragged, 0, 'f', 5)));
+  // While the question is open the line stays where it was dropped.
+  h.paint();
+  QVERIFY(chart.lastInput().draggedLevel);
+  QCOMPARE(chart.lastInput().draggedLevel->price, dragged);
+
+  (confirm ? dialog->confirmButton() : dialog->cancelButton())->click();
+  QTRY_VERIFY(!dialogOver(&chart));
+  h.paint();
+  QVERIFY(!chart.lastInput().draggedLevel);
+  if (!confirm) {
+    QVERIFY(calls.isEmpty());
+    return;
+  }
+  QCOMPARE(calls.size(), 1);
+  QCOMPARE(calls[0].id, QString("pos-1"));
+  const std::optional<double> other = otherLevelSet ? std::optional(takeProfit ? sl : tp) : std::nullopt;
+  QCOMPARE(takeProfit ? calls[0].takeProfit : calls[0].stopLoss, std::optional(dragged));
+  QCOMPARE(takeProfit ? calls[0].stopLoss : calls[0].takeProfit, other);
+}
+
+void ChartInteractionTest::draggedLevelWidensANearRange() {
+  ChartHarness h;
+  QVERIFY(h.start());
+  NativeCandlestickChartInputs in = h.inputs();
+  auto& chart = h.open(in);
+  const PriceRange plain = chart.lastInput().range;
+  const double span = plain.high - plain.low;  // padded: wider than the candles' span
+  in.positions = {chartPosition(plain.low + 0.5 * span, plain.low + 0.3 * span, std::nullopt, 0)};
+  chart.setInputs(in);
+  const double close = chart.series().candles().last().close;
+  const auto rangeWith = [&](double price) {
+    chart.setDraggedLevel(DraggedLevel<ForexPosition>{in.positions[0], LevelKind::stopLoss, price});
+    h.paint();
+    return chart.lastInput().range;
+  };
+  const PriceRange near = rangeWith(plain.low - 0.5 * span);
+  QVERIFY(near.low < plain.low - 0.5 * span);
+  const PriceRange far = rangeWith(close - 4 * span);
+  QCOMPARE(far, plain);
+}
+
+void ChartInteractionTest::clickOpensTheWheelAndH1Reloads() {
+  ChartHarness h;
+  QVERIFY(h.start());
+  NativeCandlestickChartInputs in = h.inputs();
+  QStringList changed;
+  in.onIntervalChanged = [&](const QString& api) { changed << api; };
+  auto& chart = h.open(in);
+  tapChart(h, {700, 500});
+  QVERIFY(chart.radialMenuOpen());
+  QVERIFY(chart.wheelLayer()->isVisible());
+  Mt5RadialWheel* wheel = chart.wheelLayer()->wheel();
+  QCOMPARE(wheel->current().label, QString("M15"));
+  QTest::mouseClick(wheel, Qt::LeftButton, {}, RadialWheelGeometry::slotCentre(4).toPoint());
+  QCOMPARE(changed, QStringList({"1h"}));
+  QVERIFY(!chart.radialMenuOpen());
+  QVERIFY(!chart.wheelLayer()->isVisible());
+  QCOMPARE(chart.currentIntervalLabel(), QString("H1"));
+  h.waitLoaded();
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 2);
+  QCOMPARE(h.server.requestsTo("/api/forex/chart")[1].query.queryItemValue("interval"), QString("1h"));
+  // The page then hands the new request string back: nothing reloads again.
+  in.interval = QStringLiteral("1h");
+  chart.setInputs(in);
+  h.paint();
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 2);
+
+  // A second tap on the chart closes the wheel; a tap beside the wheel closes it too.
+  tapChart(h, {700, 500});
+  QVERIFY(chart.radialMenuOpen());
+  tapChart(h, {700, 500});
+  QVERIFY(!chart.radialMenuOpen());
+  chart.toggleRadialMenu();
+  QTest::mouseClick(chart.wheelLayer(), Qt::LeftButton, {}, QPoint(40, 800));
+  QVERIFY(!chart.radialMenuOpen());
+}
+
+void ChartInteractionTest::wheelToolsAndTheCurrentTimeframe() {
+  ChartHarness h;
+  QVERIFY(h.start());
+  NativeCandlestickChartInputs in = h.inputs();
+  QStringList changed;
+  in.onIntervalChanged = [&](const QString& api) { changed << api; };
+  auto& chart = h.open(in);
+  Mt5RadialWheel* wheel = chart.wheelLayer()->wheel();
+  // The current timeframe only closes the wheel.
+  chart.toggleRadialMenu();
+  wheel->activate(2);
+  QVERIFY(!chart.radialMenuOpen());
+  QVERIFY(changed.isEmpty());
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 1);
+  // The plus turns crosshair mode on (its point at 0.42 of the area) and closes the wheel.
+  chart.toggleRadialMenu();
+  wheel->activate(10);
+  QVERIFY(chart.crosshairMode());
+  QCOMPARE(chart.crosshairPoint(), std::optional(QPointF(0.42 * 1400, 0.42 * 900)));
+  QVERIFY(!chart.radialMenuOpen());
+  // The reset brings the newest candles back at the default spacing.
+  chart.setSpacing(15);
+  chart.series().setRightOffset(30);
+  chart.toggleRadialMenu();
+  wheel->activate(12);
+  QCOMPARE(chart.spacing(), 6.5);
+  QCOMPARE(chart.series().rightOffset(), 0.0);
+  QVERIFY(!chart.radialMenuOpen());
+  // The tune slot opens the picker like the functions slot.
+  for (const int slot : {9, 11}) {
+    chart.toggleRadialMenu();
+    wheel->activate(slot);
+    QVERIFY(!chart.radialMenuOpen());
+    auto* sheet = chart.findChild<ChartIndicatorPickerSheet*>();
+    QVERIFY(sheet);
+    BottomSheet::containing(sheet)->dismiss();
+    QTRY_VERIFY(!chart.findChild<ChartIndicatorPickerSheet*>());
+  }
+  QVERIFY(chart.activeIndicatorIds().isEmpty());
+  QVERIFY(!h.preferences.containsKey(ChartIndicatorCatalog::kActiveIndicatorsKey) ||
+          h.preferences.getStringList(ChartIndicatorCatalog::kActiveIndicatorsKey) == QStringList());
+}
+
+void ChartInteractionTest::pickerAddsAStudy() {
+  ChartHarness h;
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs());
+  QCOMPARE(chart.activeSubpaneCount(), 0);
+  ChartIndicatorChipRow* chips = chart.chipRow();
+  QTest::mouseClick(chips, Qt::LeftButton, {}, chips->chipRects()[0].center().toPoint());
+  auto* sheet = chart.findChild<ChartIndicatorPickerSheet*>();
+  QVERIFY(sheet);
+  sheet->list()->showRow("rsi-14");
+  const auto row = sheet->list()->rowRect("rsi-14");
+  QVERIFY(row);
+  QTest::mouseClick(sheet->list(), Qt::LeftButton, {}, row->center().toPoint());
+  sheet->doneButton()->click();
+  QTRY_COMPARE(chart.activeIndicatorIds(), QStringList({"rsi-14"}));
+  h.paint();
+  QCOMPARE(int(chart.lastInput().subpanes.size()), 1);
+  QCOMPARE(chart.lastInput().subpanes[0].spec->id, QString("rsi-14"));
+  QCOMPARE(h.preferences.getStringList(ChartIndicatorCatalog::kActiveIndicatorsKey), QStringList({"rsi-14"}));
+  QCOMPARE(chips->chipIds(), QStringList({"rsi-14"}));
+}
+
+void ChartInteractionTest::pickerOrderDecidesTheSubpanesShown() {
+  ChartHarness h;
+  QVERIFY(h.start({"rsi-14", "macd", "stoch", "cci-20"}));
+  auto& chart = h.open(h.inputs());
+  const auto shownSubpanes = [&] {
+    h.paint();
+    QStringList ids;
+    for (const ChartStudyView& view : chart.lastInput().subpanes) ids << view.spec->id;
+    return ids;
+  };
+  QCOMPARE(shownSubpanes(), QStringList({"rsi-14", "macd", "stoch"}));
+  auto picker = chart.openIndicatorPicker();
+  auto* sheet = chart.findChild<ChartIndicatorPickerSheet*>();
+  QVERIFY(sheet);
+  // Off and on again: RSI moves to the end and CCI takes its pane.
+  sheet->toggle("rsi-14");
+  sheet->toggle("rsi-14");
+  sheet->doneButton()->click();
+  test::await(std::move(picker));
+  QCOMPARE(chart.activeIndicatorIds(), QStringList({"macd", "stoch", "cci-20", "rsi-14"}));
+  QCOMPARE(shownSubpanes(), QStringList({"macd", "stoch", "cci-20"}));
+  QCOMPARE(h.preferences.getStringList(ChartIndicatorCatalog::kActiveIndicatorsKey),
+           QStringList({"macd", "stoch", "cci-20", "rsi-14"}));
+  QCOMPARE(chart.chipRow()->chipIds(), chart.activeIndicatorIds());
+}
+
+void ChartInteractionTest::removingTheLastChipSavesAnEmptySet() {
+  ChartHarness h;
+  QVERIFY(h.start({"ema-20", "not-a-study"}));
+  auto& chart = h.open(h.inputs());
+  ChartIndicatorChipRow* chips = chart.chipRow();
+  // The unknown id has no chip; it is skipped everywhere.
+  QCOMPARE(chips->chipIds(), QStringList({"ema-20"}));
+  QCOMPARE(chips->chipRects().size(), qsizetype(2));
+  // A tap on the row beside the chips reaches the chart.
+  tapChart(h, QPointF(chips->x() + chips->chipRects().last().right() + 60, chips->y() + 12));
+  QVERIFY(chart.radialMenuOpen());
+  chart.toggleRadialMenu();
+  QTest::mouseClick(chips, Qt::LeftButton, {}, chips->chipRects()[1].center().toPoint());
+  QVERIFY(chart.activeIndicatorIds().isEmpty());
+  QVERIFY(chips->chipIds().isEmpty());
+  QCOMPARE(chips->chipRects().size(), qsizetype(1));
+  QCOMPARE(h.preferences.getStringList(ChartIndicatorCatalog::kActiveIndicatorsKey), QStringList());
+}
+
+void ChartInteractionTest::screens() {
+  for (const bool dark : {false, true}) {
+    AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+    const QString theme = dark ? "dark" : "light";
+    for (const QSize size : {QSize(700, 900), QSize(1400, 900)}) {
+      const QString width = size.width() < 1000 ? "narrow" : "wide";
+      const auto name = [&](const char* state) { return QString("forex_chart_%1_%2_%3").arg(state, theme, width); };
+      ChartHarness h;
+      QVERIFY(h.start({"ema-20", "bb-20", "rsi-14"}));
+      NativeCandlestickChartInputs in = h.inputs();
+      auto& chart = h.open(in, size);
+      const PriceRange range = chart.lastInput().range;
+      const double span = range.high - range.low;
+      in.positions = {chartPosition(range.low + 0.45 * span, range.low + 0.18 * span, range.low + 0.82 * span, 24.6)};
+      chart.setInputs(in);
+      h.paint();
+      test::saveScreen(&chart, name("chips_three_studies"));
+
+      chart.toggleRadialMenu();
+      h.paint();
+      test::saveScreen(&chart, name("wheel_m15"));
+      chart.toggleRadialMenu();
+
+      chart.toggleCrosshair();
+      h.paint();
+      test::saveScreen(&chart, name("crosshair_mode"));
+      chart.toggleCrosshair();
+
+      const double y = hitAreaOf(chart).yOf(range.low + 0.18 * span);
+      mouseDrag(&chart, {size.width() * 0.5, y}, {{size.width() * 0.5, y + 20}, {size.width() * 0.5, y + 70}});
+      QVERIFY(dialogOver(&chart));
+      h.paint();
+      test::saveScreen(&chart, name("level_drag_confirm"));
+      dialogOver(&chart)->cancelButton()->click();
+      QTRY_VERIFY(!dialogOver(&chart));
+
+      auto picker = chart.openIndicatorPicker();
+      auto* sheet = chart.findChild<ChartIndicatorPickerSheet*>();
+      QVERIFY(sheet);
+      h.paint();
+      test::saveScreen(&chart, name("picker_browse"));
+      sheet->tapCategory(ChartIndicatorCategory::oscillators);
+      h.paint();
+      test::saveScreen(&chart, name("picker_oscillators"));
+      sheet->tapCategory(std::nullopt);
+      sheet->tapCategory(ChartIndicatorCategory::oscillators);
+      sheet->searchField()->setText(QStringLiteral("Heikin zz"));
+      h.paint();
+      test::saveScreen(&chart, name("picker_no_match"));
+      BottomSheet::containing(sheet)->dismiss();
+      test::await(std::move(picker));
+    }
+  }
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+class ChartInteractionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void dragPansAndLoadsOneOlderPage();
+  void wheelZoomsAndShiftWheelPans();
+  void doubleClickResetsWithoutOpeningTheWheel();
+  void levelDragAsksBeforeModifying_data();
+  void levelDragAsksBeforeModifying();
+  void draggedLevelWidensANearRange();
+  void clickOpensTheWheelAndH1Reloads();
+  void wheelToolsAndTheCurrentTimeframe();
+  void pickerAddsAStudy();
+  void pickerOrderDecidesTheSubpanesShown();
+  void removingTheLastChipSavesAnEmptySet();
+  void screens();
+};
