@@ -46,6 +46,13 @@ const QHash<QString, QString>& sources() {
        R"(<circle cx="5.5" cy="12" r="1.8" fill="C"/><circle cx="12" cy="12" r="1.8" fill="C"/><circle cx="18.5" cy="12" r="1.8" fill="C"/>)"},
       {"sync",
        R"(<path d="M19 12a7 7 0 0 1-12.2 4.7M5 12a7 7 0 0 1 12.2-4.7" stroke="C" stroke-width="2" stroke-linecap="round" fill="none"/><path d="M17.5 3.5v4h-4M6.5 20.5v-4h4" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
+      {"arrow_drop_down", R"(<path d="M7 10l5 5 5-5z" fill="C"/>)"},
+      {"check_circle_filled",
+       R"(<circle cx="12" cy="12" r="10" fill="C"/><path d="M7.5 12.5l3 3 6-6.5" stroke="#ffffff" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
+      {"add_circle",
+       R"(<circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M12 8v8M8 12h8" stroke="C" stroke-width="2" stroke-linecap="round"/>)"},
+      {"north_east",
+       R"(<path d="M7 17L17 7M9 7h8v8" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
       {"circle", R"(<circle cx="12" cy="12" r="9" fill="C"/>)"},
       {"circle_outlined", R"(<circle cx="12" cy="12" r="8.5" stroke="C" stroke-width="2" fill="none"/>)"},
   };

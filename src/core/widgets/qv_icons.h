@@ -1,8 +1,8 @@
 #pragma once
 // The app's small built-in icon set, drawn in any colour and size. Names:
 // add, close, check, check_circle, info, warning, error_outline, inbox, search,
-// swap_vert, more_horiz, candlestick, candlestick_outlined, timeline, history, person,
-// person_outline, circle, circle_outlined.
+// swap_vert, more_horiz, sync, arrow_drop_down, check_circle_filled, add_circle, north_east, candlestick,
+// candlestick_outlined, timeline, history, person, person_outline, circle, circle_outlined.
 
 #include <QColor>
 #include <QIcon>
