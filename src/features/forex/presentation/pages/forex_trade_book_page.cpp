@@ -260,9 +260,9 @@ QWidget* ForexTradeBookPage::buildBook() {
 
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("tradeBookList"));
-  bookColumn_ = new QVBoxLayout(content);
-  bookColumn_->setContentsMargins(0, 0, 0, 12);
-  bookColumn_->setSpacing(0);
+  auto* bookColumn = new QVBoxLayout(content);
+  bookColumn->setContentsMargins(0, 0, 0, 12);
+  bookColumn->setSpacing(0);
   const QMargins pad = AppBreakpoints::pagePadding(this);
 
   auto* summary = new QWidget;
@@ -274,7 +274,7 @@ QWidget* ForexTradeBookPage::buildBook() {
     summaryRows_.append(row);
     summaryColumn->addWidget(row);
   }
-  bookColumn_->addWidget(summary);
+  bookColumn->addWidget(summary);
 
   funding_ = new QWidget;
   auto* fundingRow = new QHBoxLayout(funding_);
@@ -308,27 +308,31 @@ QWidget* ForexTradeBookPage::buildBook() {
   }
   connect(deposit_, &QPushButton::clicked, this, [this] { runDetached(openFunding(true)); });
   connect(withdraw_, &QPushButton::clicked, this, [this] { runDetached(openFunding(false)); });
-  bookColumn_->addWidget(funding_);
+  bookColumn->addWidget(funding_);
 
-  positionsBand_ = new SectionBand(QStringLiteral("Positions"));
-  bookColumn_->addWidget(positionsBand_);
+  // The bulk-close sheet hangs on the "more" action.
+  positionsMore_ = new SectionBand(QStringLiteral("Positions"), [] {});
+  positionsPlain_ = new SectionBand(QStringLiteral("Positions"));
+  positionsMore_->hide();
+  bookColumn->addWidget(positionsMore_);
+  bookColumn->addWidget(positionsPlain_);
   tilesBox_ = new QWidget;
   auto* tiles = new QVBoxLayout(tilesBox_);
   tiles->setContentsMargins(0, 0, 0, 0);
   tiles->setSpacing(0);
-  bookColumn_->addWidget(tilesBox_);
+  bookColumn->addWidget(tilesBox_);
   noPositions_ = new ThemedLabel(kNoPositionsText, &GlobalThemeExtensions::bodyM);
   noPositions_->setAlignment(Qt::AlignCenter);
   noPositions_->setContentsMargins(0, 20, 0, 20);
-  bookColumn_->addWidget(noPositions_);
+  bookColumn->addWidget(noPositions_);
   ordersBand_ = new SectionBand(QStringLiteral("Orders"));
-  bookColumn_->addWidget(ordersBand_);
+  bookColumn->addWidget(ordersBand_);
   ordersBox_ = new QWidget;
   auto* orders = new QVBoxLayout(ordersBox_);
   orders->setContentsMargins(0, 0, 0, 0);
   orders->setSpacing(0);
-  bookColumn_->addWidget(ordersBox_);
-  bookColumn_->addStretch(1);
+  bookColumn->addWidget(ordersBox_);
+  bookColumn->addStretch(1);
 
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
@@ -393,12 +397,9 @@ std::optional<int> ForexTradeBookPage::digitsFor(const QString& symbol) const {
 void ForexTradeBookPage::renderPositions(const ForexTradeBookView& view) {
   const bool any = !view.positions.isEmpty();
   // The band's "more" (the bulk close) exists only with positions to close.
-  if (any != (positionsBand_->moreButton() != nullptr)) {
-    // The bulk-close sheet hangs on this action.
-    auto* band = new SectionBand(QStringLiteral("Positions"), any ? std::function<void()>([] {}) : nullptr);
-    delete bookColumn_->replaceWidget(positionsBand_, band);
-    positionsBand_->deleteLater();
-    positionsBand_ = band;
+  if (positionsMore_->isHidden() == any) {
+    positionsMore_->setVisible(any);
+    positionsPlain_->setVisible(!any);
   }
   noPositions_->setVisible(!any);
 
@@ -508,6 +509,10 @@ QList<ForexSummaryLine> ForexTradeBookPage::summaryShown() const {
 
 bool ForexTradeBookPage::showsFunding() const {
   return !showsNoAccount() && funding_->isVisibleTo(this);
+}
+
+SectionBand* ForexTradeBookPage::positionsBand() const {
+  return positionsMore_->isHidden() ? positionsPlain_ : positionsMore_;
 }
 
 SectionBand* ForexTradeBookPage::ordersBand() const {

@@ -93,7 +93,8 @@ class ForexTradeBookPage : public QWidget {
   QPushButton* depositButton() const { return deposit_; }
   QPushButton* withdrawButton() const { return withdraw_; }
   bool showsFunding() const;
-  SectionBand* positionsBand() const { return positionsBand_; }
+  // The "Positions" band shown (with its "more" action only while positions are open).
+  SectionBand* positionsBand() const;
   SectionBand* ordersBand() const;  // null without pending orders
   QList<Mt5PositionTile*> positionTiles() const { return tiles_; }
   QList<ForexPendingOrderRow*> orderRows() const { return orderRows_; }
@@ -153,8 +154,8 @@ class ForexTradeBookPage : public QWidget {
   QWidget* funding_ = nullptr;
   QPushButton* deposit_ = nullptr;
   QPushButton* withdraw_ = nullptr;
-  QVBoxLayout* bookColumn_ = nullptr;
-  SectionBand* positionsBand_ = nullptr;
+  SectionBand* positionsMore_ = nullptr;
+  SectionBand* positionsPlain_ = nullptr;
   QWidget* tilesBox_ = nullptr;
   QList<Mt5PositionTile*> tiles_;
   QList<TileKey> tileKeys_;
