@@ -13,8 +13,10 @@
 
 namespace qv::bench {
 
-inline int runWithSilentBackend(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+// `App` is QApplication for programs that build widgets.
+template <class App = QCoreApplication>
+int runWithSilentBackend(int argc, char** argv) {
+  App app(argc, argv);
   QTemporaryDir dir;
   const QString config = dir.filePath("app_config.json");
   QFile file(config);
