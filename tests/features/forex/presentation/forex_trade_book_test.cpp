@@ -19,6 +19,7 @@
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
 #include "features/forex/presentation/widgets/forex_account_card.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
+#include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
 #include "features/forex/presentation/widgets/trade/section_band.h"
 
@@ -379,6 +380,26 @@ void ForexTradeBookTest::pageShowsTheBook() {
   // A tap expands the row.
   page->model()->toggleExpanded(QStringLiteral("7f3a91"));
   QVERIFY(page->positionTiles()[0]->input().expanded);
+  // Requests under way show on their rows.
+  page->model()->setBusy(QStringLiteral("7f3a92"), true);
+  QVERIFY(page->positionTiles()[1]->input().isClosing);
+  page->model()->setCancelling(QStringLiteral("9c02"), true);
+  QCOMPARE(page->orderRows()[0]->cancelButton()->text(), QStringLiteral("Canceling\u2026"));
+  QVERIFY(!page->orderRows()[0]->cancelButton()->isEnabled());
+  page->model()->setBusy(QStringLiteral("7f3a92"), false);
+  page->model()->setCancelling(QStringLiteral("9c02"), false);
+  QVERIFY(page->orderRows()[0]->cancelButton()->isEnabled());
+  // "New Order" opens the ticket without a symbol of its own.
+  QTest::mouseClick(page->newOrderButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return w.find<Mt5OrderTicketSheet>() != nullptr; }));
+  BottomSheet::containing(w.find<Mt5OrderTicketSheet>())->dismiss();
+  t.fx.settle();
+  // "Sort / Refresh" reloads the tickets.
+  const int positionCalls = t.fx.countFor(test::kPositionsPath, test::kLiveId);
+  QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+  QVERIFY(page->isProgressShown());
+  QVERIFY(test::waitUntil([&] { return t.fx.countFor(test::kPositionsPath, test::kLiveId) > positionCalls; }));
+  QVERIFY(test::waitUntil([&] { return !page->isProgressShown(); }));
 
   // The DEMO account: no funding row, no positions, no orders.
   t.fx.s().selectAccountById(test::kDemoId);
@@ -548,6 +569,27 @@ void ForexTradeBookTest::pickerChoosesAccount() {
   QTest::mouseClick(sheet->rows()[1], Qt::LeftButton);
   QVERIFY(test::waitUntil([&] { return closed; }));
   QCOMPARE(t.fx.s().activeAccount()->id, test::kDemoId);
+  test::await(std::move(task));
+}
+
+void ForexTradeBookTest::pickerListIsCapped() {
+  TradeBookFixture t(false);
+  t.fx.scriptTerminal();
+  for (int i = 0; i < 12; ++i) {
+    const std::string id = "demo-extra-" + std::to_string(i);
+    t.fx.accounts.push_back(test::account(id.c_str(), id.c_str(), "DEMO"));
+  }
+  t.fx.startWithAccount();
+  auto* host = new QWidget;
+  TradeBookWindow w(host, 700, 500);
+  auto task = ForexAccountSwitcher::showPicker(host, t.session(), {});
+  QVERIFY(test::waitUntil([&] { return w.find<ForexAccountPickerSheet>() != nullptr; }));
+  auto* sheet = w.find<ForexAccountPickerSheet>();
+  QCOMPARE(sheet->rows().size(), 14);
+  auto* list = sheet->findChild<QWidget*>(QStringLiteral("pickerList"));
+  QVERIFY(list->height() <= int(500 * ForexAccountPickerSheet::kMaxListShare));
+  QVERIFY(list->height() >= 200);  // the share of the window, not of a default size
+  BottomSheet::containing(sheet)->dismiss();
   test::await(std::move(task));
 }
 

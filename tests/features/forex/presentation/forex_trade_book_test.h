@@ -26,6 +26,7 @@ class ForexTradeBookTest : public QObject {
   void chipWithoutAccountsCallsOnEmpty();
   void pickerRows();
   void pickerChoosesAccount();
+  void pickerListIsCapped();
   void pickerReloadWithoutAccountsCloses();
   void cardFigures_data();
   void cardFigures();

@@ -360,11 +360,19 @@ void ForexAccountPickerSheet::render() {
     height += row->sizeHint().height();
   }
   column->addStretch(1);
-  auto* scroll = static_cast<QScrollArea*>(list_);
-  scroll->setWidget(rows);
-  // As tall as its rows, at most a share of the window.
-  const int windowHeight = window() ? window()->height() : 800;
-  scroll->setFixedHeight(std::min(height, int(windowHeight * kMaxListShare)));
+  static_cast<QScrollArea*>(list_)->setWidget(rows);
+  rowsHeight_ = height;
+  fitList();
+}
+
+void ForexAccountPickerSheet::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  fitList();  // the window is known now
+}
+
+void ForexAccountPickerSheet::fitList() {
+  const int windowHeight = window() != this ? window()->height() : 800;
+  list_->setFixedHeight(std::min(rowsHeight_, int(windowHeight * kMaxListShare)));
 }
 
 void ForexAccountPickerSheet::choose(const QString& accountId) {

@@ -126,8 +126,13 @@ class ForexAccountPickerSheet : public QWidget {
   // The refresh button: reloads the accounts; none left closes the sheet and calls `onEmpty`.
   QCoro::Task<void> reload();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void render();
+  // As tall as the rows, at most a share of the window's height.
+  void fitList();
   void choose(const QString& accountId);
 
   std::shared_ptr<ForexSession> session_;
@@ -138,6 +143,7 @@ class ForexAccountPickerSheet : public QWidget {
   ThemedLabel* empty_;
   QWidget* list_;
   QList<ForexAccountPickerRow*> rows_;
+  int rowsHeight_ = 0;
 };
 
 }  // namespace qv
