@@ -30,8 +30,10 @@ inline int runBenchmarksAgainst(int argc, char** argv, const QString& baseUrl, c
   return 0;
 }
 
-inline int runWithSilentBackend(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+// `App` is QApplication for programs that build widgets.
+template <class App = QCoreApplication>
+int runWithSilentBackend(int argc, char** argv) {
+  App app(argc, argv);
   return runBenchmarksAgainst(argc, argv, QStringLiteral("http://127.0.0.1:9"), QStringLiteral("ws://127.0.0.1:9"));
 }
 

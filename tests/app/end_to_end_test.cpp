@@ -32,8 +32,11 @@
 #include "features/forex/presentation/models/mt5_order_ticket_model.h"
 #include "features/forex/presentation/pages/forex_quotes_page.h"
 #include "features/forex/presentation/pages/forex_quotes_sheets.h"
+#include "features/forex/presentation/pages/forex_trade_book_page.h"
+#include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
+#include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
 #include "features/news/presentation/bloc/news_bloc.h"
@@ -153,6 +156,35 @@ class EndToEndTest : public QObject {
     const QString firstPill = pill();
     QVERIFY(test::waitUntil([&] { return pill() != firstPill; }, 15'000));  // follows the ticks
     test::saveScreen(window_.get(), "e2e_4_position_open");
+
+    // The trade tab lists the position with a profit that follows the ticks.
+    home->navigateToTab(QStringLiteral("trade"));
+    auto* book = qobject_cast<ForexTradeBookPage*>(home->pageFor(QStringLiteral("trade")));
+    QVERIFY(book);
+    QVERIFY(test::waitUntil([&] { return book->positionTiles().size() == 1; }, 15'000));
+    QCOMPARE(book->positionTiles()[0]->input().position.symbol, QStringLiteral("EURUSD"));
+    const QString firstProfit = book->pnlText();
+    QVERIFY(test::waitUntil([&] { return book->pnlText() != firstProfit; }, 15'000));
+    QVERIFY(book->showsFunding());
+    test::saveScreen(window_.get(), "e2e_4b_trade_tab");
+    // The picker switches to the DEMO account and back to the LIVE one.
+    const QString liveLogin = book->headerSwitcher()->look().label;
+    const auto choose = [&](int row) {
+      QTest::mouseClick(book->headerSwitcher(), Qt::LeftButton);
+      ForexAccountPickerSheet* picker = nullptr;
+      if (!test::waitUntil([&] { return (picker = shown<ForexAccountPickerSheet>(window_.get())) != nullptr; })) {
+        return false;
+      }
+      QTest::mouseClick(picker->rows().at(row), Qt::LeftButton);
+      return test::waitUntil([&] { return shown<ForexAccountPickerSheet>(window_.get()) == nullptr; });
+    };
+    QVERIFY(choose(1));
+    QVERIFY(test::waitUntil([&] { return book->headerSwitcher()->look().tag == QStringLiteral("DEMO"); }, 15'000));
+    QVERIFY(test::waitUntil([&] { return book->positionTiles().isEmpty() && !book->showsFunding(); }, 15'000));
+    QVERIFY(choose(0));
+    QVERIFY(test::waitUntil([&] { return book->headerSwitcher()->look().label == liveLogin; }, 15'000));
+    QVERIFY(test::waitUntil([&] { return book->positionTiles().size() == 1 && book->showsFunding(); }, 15'000));
+    home->navigateToTab(QStringLiteral("quotes"));
 
     // Close it: the pill goes back to "Trade".
     test::await(forex->closePosition(accountId, position.id));

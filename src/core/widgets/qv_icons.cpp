@@ -76,6 +76,13 @@ const QHash<QString, QString>& sources() {
        R"(<rect x="8" y="4" width="12" height="12" rx="1.5" stroke="C" stroke-width="2" fill="none"/><path d="M4 8v10.5A1.5 1.5 0 0 0 5.5 20H16" stroke="C" stroke-width="2" stroke-linecap="round" fill="none"/>)"},
       {"cancel",
        R"(<circle cx="12" cy="12" r="9" fill="C"/><path d="M9 9l6 6M15 9l-6 6" stroke="white" stroke-width="1.8" stroke-linecap="round"/>)"},
+      {"arrow_drop_down", R"(<path d="M7 10l5 5 5-5z" fill="C"/>)"},
+      {"check_circle_filled",
+       R"(<circle cx="12" cy="12" r="10" fill="C"/><path d="M7.5 12.5l3 3 6-6.5" stroke="#ffffff" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
+      {"add_circle",
+       R"(<circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M12 8v8M8 12h8" stroke="C" stroke-width="2" stroke-linecap="round"/>)"},
+      {"north_east",
+       R"(<path d="M7 17L17 7M9 7h8v8" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
       {"circle", R"(<circle cx="12" cy="12" r="9" fill="C"/>)"},
       {"circle_outlined", R"(<circle cx="12" cy="12" r="8.5" stroke="C" stroke-width="2" fill="none"/>)"},
   };

@@ -1,8 +1,10 @@
 #pragma once
 // The app's small built-in icon set, drawn in any colour and size. Names:
 // add, close, check, check_circle, info, warning, error_outline, inbox, search,
-// swap_vert, more_horiz, candlestick, candlestick_outlined, timeline, history, person,
-// person_outline, circle, circle_outlined, functions, tune, filter_none, arrow_back, cancel.
+// swap_vert, more_horiz, sync, arrow_drop_down, check_circle_filled, add_circle, north_east, candlestick,
+// candlestick_outlined, timeline, history, person, person_outline, circle, circle_outlined, functions, tune,
+// filter_none, arrow_back, cancel, edit, remove_circle, add_circle_outline, note_add, newspaper, bookmark,
+// bookmark_border, broken_image, public, schedule.
 
 #include <QColor>
 #include <QIcon>

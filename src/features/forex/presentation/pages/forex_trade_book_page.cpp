@@ -1,7 +1,533 @@
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
 
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/async/detached.h"
+#include "core/theme/app_breakpoints.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme_host.h"
+#include "core/theme/global_theme_extensions.h"
+#include "core/theme/tabular_figures.h"
+#include "core/widgets/page_stack.h"
+#include "core/widgets/pull_to_refresh.h"
+#include "core/widgets/qv_icons.h"
+#include "core/widgets/themed_label.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/presentation/pages/forex_funding_pages.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
+#include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
+#include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
+#include "features/forex/presentation/widgets/trade/mt5_text_run.h"
+#include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
+#include "features/forex/presentation/widgets/trade/section_band.h"
+#include "features/forex/presentation/widgets/trade/thin_progress_bar.h"
+
 namespace qv {
 
-ForexTradeBookPage::ForexTradeBookPage(QWidget* parent) : TabPlaceholderPage(QStringLiteral("Trade"), parent) {}
+namespace {
+
+constexpr int kTradeBookHeaderHeight = 56;
+constexpr int kTradeBookFundingHeight = 33;
+constexpr int kTradeBookFundingGap = 8;
+constexpr qreal kPendingOrderStripe = 3.5;
+constexpr qreal kPendingOrderPadLeft = 12;
+constexpr qreal kPendingOrderPadRight = 12;
+constexpr qreal kPendingOrderPadV = 9;
+constexpr QRgb kTradeBookBlue = 0xFF1A73E8;
+
+// The summary labels in the order they show.
+const QStringList& tradeBookSummaryLabels() {
+  static const QStringList labels{QStringLiteral("Balance:"),         QStringLiteral("Equity:"),
+                                  QStringLiteral("Bonus:"),           QStringLiteral("Credit:"),
+                                  QStringLiteral("Margin:"),          QStringLiteral("Free margin:"),
+                                  QStringLiteral("Margin Level (%):")};
+  return labels;
+}
+
+// The hairline under each row of the lists.
+class TradeBookDivider : public QWidget {
+ public:
+  TradeBookDivider() { setFixedHeight(1); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QColor line = GlobalThemeExtensions(this).dividerColor();
+    line.setAlphaF(line.alphaF() * 0.6f);
+    QPainter(this).fillRect(rect(), line);
+  }
+};
+
+QToolButton* tradeBookIconButton(const QString& icon, const QString& tip, QWidget* owner) {
+  auto* button = new QToolButton;
+  button->setToolTip(tip);
+  button->setAccessibleName(tip);
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setIconSize(QSize(22, 22));
+  const auto paint = [button, icon, owner] {
+    button->setIcon(QvIcons::icon(icon, GlobalThemeExtensions(owner).textPrimary(), 22));
+  };
+  paint();
+  QObject::connect(&AppThemeHost::instance(), &AppThemeHost::themeChanged, button, paint);
+  return button;
+}
+
+// Deletes the rows (and their dividers) of a list about to be built again.
+void clearTradeBookRows(QLayout* column) {
+  while (QLayoutItem* item = column->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+}
+
+}  // namespace
+
+// The floating profit in the header: bold, tabular figures, in its sign's colour.
+class TradeBookPnlText : public QWidget {
+ public:
+  static constexpr double kSize = 17;
+
+  TradeBookPnlText() { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
+
+  void set(const QString& text, QColor color) {
+    if (text == text_ && color == color_) return;
+    const bool resized = text.size() != text_.size();
+    text_ = text;
+    color_ = color;
+    if (resized) updateGeometry();
+    update();
+  }
+  const QString& text() const { return text_; }
+  QColor color() const { return color_; }
+
+  QSize sizeHint() const override {
+    const Mt5TextRun run{text_, color_, kSize, 800};
+    return QSize(qCeil(run.width()), qCeil(mt5LineBox({run}).height));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawMt5Line(p, 0, 0, width(), {{text_, color_, kSize, 800}});
+  }
+
+ private:
+  QString text_;
+  QColor color_;
+};
+
+// --- Pending order row ----------------------------------------------------------
+
+ForexPendingOrderRowLook ForexPendingOrderRowLook::of(const ForexOrder& order, std::optional<int> digits,
+                                                      bool cancelling) {
+  ForexPendingOrderRowLook look;
+  const bool buy = order.side.toUpper() == u"BUY";
+  look.stripe = buy ? Mt5Colors::kBuyBlue : Mt5Colors::kSellOrange;
+  look.symbol = order.symbol + QStringLiteral(", ");
+  look.detail = order.type.toLower() + QStringLiteral(" ") + order.side.toLower() + QStringLiteral(" ") +
+                formatMt5Lots(order.lots);
+  look.detailColor = buy ? Mt5Colors::kBuyBlue : Mt5Colors::kSellRed;
+  look.price =
+      QStringLiteral("at ") + formatMt5Price(order.price ? order.price : order.entryPrice, order.symbol, digits);
+  look.cancelLabel = cancelling ? ForexPendingOrderRow::kCancellingLabel : ForexPendingOrderRow::kCancelLabel;
+  look.cancelEnabled = !cancelling;
+  return look;
+}
+
+ForexPendingOrderRow::ForexPendingOrderRow(ForexPendingOrderRowLook look, std::function<void()> onCancel,
+                                           QWidget* parent)
+    : QWidget(parent), look_(std::move(look)) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, int(kPendingOrderPadRight), 0);
+  row->addStretch(1);
+  cancel_ = new QPushButton(look_.cancelLabel);
+  cancel_->setObjectName(QStringLiteral("cancelOrder"));
+  cancel_->setProperty("variant", "text");
+  cancel_->setCursor(Qt::PointingHandCursor);
+  cancel_->setEnabled(look_.cancelEnabled);
+  cancel_->setStyleSheet(QStringLiteral("QPushButton { font-family: \"%1\"; font-size: 12px; font-weight: 700; "
+                                        "padding: 0px 8px; min-height: 28px; color: %2; }")
+                             .arg(AppFonts::family(), QColor::fromRgba(Mt5Colors::kSellRed).name()));
+  if (onCancel) connect(cancel_, &QPushButton::clicked, this, [onCancel] { onCancel(); });
+  row->addWidget(cancel_, 0, Qt::AlignVCenter);
+}
+
+QSize ForexPendingOrderRow::sizeHint() const {
+  const Mt5LineBox top = mt5LineBox({{look_.symbol, Qt::black, 15, 800}});
+  const Mt5LineBox bottom = mt5LineBox({{look_.price, Qt::black, 12.5, 400}});
+  return QSize(360, qCeil(top.height + 3 + bottom.height + 2 * kPendingOrderPadV));
+}
+
+void ForexPendingOrderRow::paintEvent(QPaintEvent*) {
+  const GlobalThemeExtensions t(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(QRectF(0, 0, kPendingOrderStripe, height()), QColor::fromRgba(look_.stripe));
+  const qreal left = kPendingOrderStripe + kPendingOrderPadLeft;
+  const qreal right = cancel_->geometry().left() - 8;
+  const qreal firstHeight = drawMt5Line(
+      p, kPendingOrderPadV, left, right,
+      {{look_.symbol, t.textPrimary(), 15, 800}, {look_.detail, QColor::fromRgba(look_.detailColor), 15, 600}});
+  drawMt5Line(p, kPendingOrderPadV + firstHeight + 3, left, right, {{look_.price, t.textSecondary(), 12.5, 400}});
+}
+
+// --- Page -----------------------------------------------------------------------
+
+ForexTradeBookPage::ForexTradeBookPage(ForexTradeBookDependencies dependencies, QWidget* parent)
+    : QWidget(parent), deps_(std::move(dependencies)), model_(new ForexTradeBookModel(deps_.services, this)) {
+  setObjectName(QStringLiteral("tradeBookPage"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(buildHeader());
+  body_ = new QStackedWidget;
+  body_->addWidget(noAccount_ = buildNoAccount());
+  body_->addWidget(book_ = buildBook());
+  column->addWidget(body_, 1);
+  connect(model_, &ForexTradeBookModel::changed, this, &ForexTradeBookPage::render);
+  render();
+}
+
+ForexTradeBookPage::~ForexTradeBookPage() = default;
+
+QWidget* ForexTradeBookPage::buildHeader() {
+  auto* header = new QWidget;
+  header->setObjectName(QStringLiteral("tradeBookHeader"));
+  header->setFixedHeight(kTradeBookHeaderHeight);
+  auto* row = new QHBoxLayout(header);
+  const QMargins pad = AppBreakpoints::pagePadding(this);
+  row->setContentsMargins(pad.left(), 4, pad.right() - 4, 4);
+  row->setSpacing(4);
+
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(0);
+  titles->addStretch(1);
+  title_ = new ThemedLabel(kTitle, &GlobalThemeExtensions::h5);
+  titles->addWidget(title_);
+  pnl_ = new TradeBookPnlText;
+  titles->addWidget(pnl_);
+  titles->addStretch(1);
+  row->addLayout(titles);
+  row->addStretch(1);
+
+  switcher_ = new ForexAccountSwitcher(deps_.services.session, model_->account(), noAccountsAction(), true);
+  row->addWidget(switcher_);
+  auto* refresh = tradeBookIconButton(QStringLiteral("swap_vert"), QStringLiteral("Sort / Refresh"), this);
+  refresh->setObjectName(QStringLiteral("sortRefresh"));
+  connect(refresh, &QToolButton::clicked, this, [this] { runDetached(model_->refresh()); });
+  refresh_ = refresh;
+  row->addWidget(refresh);
+  auto* newOrder = tradeBookIconButton(QStringLiteral("add"), QStringLiteral("New Order"), this);
+  newOrder->setObjectName(QStringLiteral("newOrder"));
+  connect(newOrder, &QToolButton::clicked, this,
+          [this] { runDetached(showMt5OrderTicketSheet(this, deps_.services, std::nullopt)); });
+  newOrder_ = newOrder;
+  row->addWidget(newOrder);
+  return header;
+}
+
+QWidget* ForexTradeBookPage::buildNoAccount() {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->addStretch(1);
+  auto* text = new ThemedLabel(kNoAccountText, &GlobalThemeExtensions::bodyM);
+  text->setAlignment(Qt::AlignCenter);
+  text->setWordWrap(true);
+  column->addWidget(text);
+  column->addSpacing(12);
+  emptySwitcher_ = new ForexAccountSwitcher(deps_.services.session, std::nullopt, noAccountsAction(), false);
+  column->addWidget(emptySwitcher_, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return box;
+}
+
+QWidget* ForexTradeBookPage::buildBook() {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  progress_ = new ThinProgressBar;
+  column->addWidget(progress_);
+
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("tradeBookList"));
+  auto* bookColumn = new QVBoxLayout(content);
+  bookColumn->setContentsMargins(0, 0, 0, 12);
+  bookColumn->setSpacing(0);
+  const QMargins pad = AppBreakpoints::pagePadding(this);
+
+  auto* summary = new QWidget;
+  auto* summaryColumn = new QVBoxLayout(summary);
+  summaryColumn->setContentsMargins(pad.left(), 8, pad.right(), 8);
+  summaryColumn->setSpacing(0);
+  for (const QString& label : tradeBookSummaryLabels()) {
+    auto* row = new Mt5DottedSummaryRow(label, kMt5Missing);
+    summaryRows_.append(row);
+    summaryColumn->addWidget(row);
+  }
+  bookColumn->addWidget(summary);
+
+  funding_ = new QWidget;
+  auto* fundingRow = new QHBoxLayout(funding_);
+  fundingRow->setContentsMargins(pad.left(), 4, pad.right(), 12);
+  fundingRow->setSpacing(kTradeBookFundingGap);
+  deposit_ = new QPushButton(QStringLiteral("DEPOSIT"));
+  deposit_->setObjectName(QStringLiteral("depositButton"));
+  withdraw_ = new QPushButton(QStringLiteral("WITHDRAW"));
+  withdraw_->setObjectName(QStringLiteral("withdrawButton"));
+  const auto styleFunding = [this] {
+    const GlobalThemeExtensions t(this);
+    const QString base = QStringLiteral(
+                             "font-family: \"%1\"; font-size: 12.5px; font-weight: 700; border-radius: 4px; "
+                             "min-height: %2px; max-height: %2px; padding: 0px 8px;")
+                             .arg(AppFonts::family())
+                             .arg(kTradeBookFundingHeight);
+    deposit_->setStyleSheet(QStringLiteral("QPushButton { %1 background: %2; color: white; border: none; }")
+                                .arg(base, QColor::fromRgba(kTradeBookBlue).name()));
+    withdraw_->setStyleSheet(
+        QStringLiteral("QPushButton { %1 background: transparent; color: %2; border: 1px solid %3; }")
+            .arg(base, t.textPrimary().name(), t.borderColor().name()));
+    deposit_->setIcon(QvIcons::icon(QStringLiteral("add_circle"), Qt::white, 16));
+    withdraw_->setIcon(QvIcons::icon(QStringLiteral("north_east"), t.textPrimary(), 16));
+  };
+  styleFunding();
+  connect(&AppThemeHost::instance(), &AppThemeHost::themeChanged, this, styleFunding);
+  for (QPushButton* b : {deposit_, withdraw_}) {
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedHeight(kTradeBookFundingHeight);
+    fundingRow->addWidget(b, 1);
+  }
+  connect(deposit_, &QPushButton::clicked, this, [this] { runDetached(openFunding(true)); });
+  connect(withdraw_, &QPushButton::clicked, this, [this] { runDetached(openFunding(false)); });
+  bookColumn->addWidget(funding_);
+
+  // The bulk-close sheet hangs on the "more" action.
+  positionsMore_ = new SectionBand(QStringLiteral("Positions"), [] {});
+  positionsPlain_ = new SectionBand(QStringLiteral("Positions"));
+  positionsMore_->hide();
+  bookColumn->addWidget(positionsMore_);
+  bookColumn->addWidget(positionsPlain_);
+  tilesBox_ = new QWidget;
+  auto* tiles = new QVBoxLayout(tilesBox_);
+  tiles->setContentsMargins(0, 0, 0, 0);
+  tiles->setSpacing(0);
+  bookColumn->addWidget(tilesBox_);
+  noPositions_ = new ThemedLabel(kNoPositionsText, &GlobalThemeExtensions::bodyM);
+  noPositions_->setAlignment(Qt::AlignCenter);
+  noPositions_->setContentsMargins(0, 20, 0, 20);
+  bookColumn->addWidget(noPositions_);
+  ordersBand_ = new SectionBand(QStringLiteral("Orders"));
+  bookColumn->addWidget(ordersBand_);
+  ordersBox_ = new QWidget;
+  auto* orders = new QVBoxLayout(ordersBox_);
+  orders->setContentsMargins(0, 0, 0, 0);
+  orders->setSpacing(0);
+  bookColumn->addWidget(ordersBox_);
+  bookColumn->addStretch(1);
+
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(content);
+  QPointer<ForexTradeBookModel> model(model_);
+  pull_ = new PullToRefresh(scroll, [model]() -> QCoro::Task<void> {
+    if (model) co_await model->refresh();
+  });
+  column->addWidget(pull_, 1);
+  return box;
+}
+
+void ForexTradeBookPage::render() {
+  const ForexTradeBookView& view = model_->view();
+  renderHeader(view);
+  body_->setCurrentWidget(view.hasAccount() ? book_ : noAccount_);
+  if (view.hasAccount()) {
+    progress_->setVisible(view.refreshing || view.bulkClosing);
+    renderSummary(view);
+    funding_->setVisible(view.isLive);
+    renderPositions(view);
+    renderOrders(view);
+  }
+  ++renders_;
+}
+
+void ForexTradeBookPage::renderHeader(const ForexTradeBookView& view) {
+  const bool open = !view.positions.isEmpty();
+  if (open != pnl_->isVisibleTo(this) || renders_ == 0) {
+    title_->setStyleFn(open ? ThemedLabel::StyleFn([](const GlobalThemeExtensions& t) {
+      return AppFonts::inter(t.textSecondary(), 500, 11.5);
+    })
+                            : ThemedLabel::StyleFn([](const GlobalThemeExtensions& t) {
+                                return AppFonts::inter(t.textPrimary(), 800, 20);
+                              }));
+    pnl_->setVisible(open);
+  }
+  if (open) pnl_->set(view.pnlCaption(), QColor::fromRgba(view.pnlColor()));
+  switcher_->setAccount(view.account);
+}
+
+void ForexTradeBookPage::renderSummary(const ForexTradeBookView& view) {
+  const QStringList& labels = tradeBookSummaryLabels();
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    Mt5DottedSummaryRow* row = summaryRows_[i];
+    const auto line = std::find_if(view.summary.cbegin(), view.summary.cend(),
+                                   [&](const ForexSummaryLine& l) { return l.label == labels[i]; });
+    const bool shown = line != view.summary.cend();
+    if (shown && row->value() != line->value) row->setValue(line->value);
+    if (row->isVisibleTo(this) != shown) row->setVisible(shown);
+  }
+}
+
+std::optional<int> ForexTradeBookPage::digitsFor(const QString& symbol) const {
+  const std::optional<ForexMarket> market = deps_.services.session->marketFor(symbol.toUpper());
+  if (!market) return std::nullopt;
+  return static_cast<int>(market->precision);
+}
+
+void ForexTradeBookPage::renderPositions(const ForexTradeBookView& view) {
+  const bool any = !view.positions.isEmpty();
+  // The band's "more" (the bulk close) exists only with positions to close.
+  if (positionsMore_->isHidden() == any) {
+    positionsMore_->setVisible(any);
+    positionsPlain_->setVisible(!any);
+  }
+  noPositions_->setVisible(!any);
+
+  QList<TileKey> keys;
+  keys.reserve(view.positions.size());
+  for (const ForexPosition& p : view.positions) {
+    keys.append({p.id, model_->isExpanded(p.id), model_->isBusy(p.id), digitsFor(p.symbol)});
+  }
+  if (keys == tileKeys_) {
+    for (qsizetype i = 0; i < tiles_.size(); ++i) tiles_[i]->setPosition(view.positions[i]);
+    return;
+  }
+  // The rows changed: build them again (a new list, an expanded or closing row).
+  auto* column = static_cast<QVBoxLayout*>(tilesBox_->layout());
+  clearTradeBookRows(column);
+  tiles_.clear();
+  for (qsizetype i = 0; i < view.positions.size(); ++i) {
+    const QString id = view.positions[i].id;
+    Mt5PositionTileInput input{.position = view.positions[i],
+                               .expanded = keys[i].expanded,
+                               .onTap = [this, id] { model_->toggleExpanded(id); },
+                               .digits = keys[i].digits,
+                               .isHistory = false,
+                               .isClosing = keys[i].closing};
+    auto* tile = new Mt5PositionTile(std::move(input));
+    tiles_.append(tile);
+    column->addWidget(tile);
+    column->addWidget(new TradeBookDivider);
+  }
+  tileKeys_ = std::move(keys);
+}
+
+void ForexTradeBookPage::renderOrders(const ForexTradeBookView& view) {
+  const bool any = !view.orders.isEmpty();
+  ordersBand_->setVisible(any);
+  ordersBox_->setVisible(any);
+  QList<OrderKey> keys;
+  keys.reserve(view.orders.size());
+  for (const ForexOrder& o : view.orders) keys.append({o.id, model_->isCancelling(o.id), digitsFor(o.symbol)});
+  if (keys == orderKeys_ && orderRows_.size() == view.orders.size()) {
+    bool same = true;
+    for (qsizetype i = 0; i < orderRows_.size() && same; ++i) {
+      same = orderRows_[i]->look().price ==
+             ForexPendingOrderRowLook::of(view.orders[i], keys[i].digits, keys[i].cancelling).price;
+    }
+    if (same) return;
+  }
+  auto* column = static_cast<QVBoxLayout*>(ordersBox_->layout());
+  clearTradeBookRows(column);
+  orderRows_.clear();
+  for (qsizetype i = 0; i < view.orders.size(); ++i) {
+    // The cancel action hangs on the row's button.
+    auto* row =
+        new ForexPendingOrderRow(ForexPendingOrderRowLook::of(view.orders[i], keys[i].digits, keys[i].cancelling), {});
+    orderRows_.append(row);
+    column->addWidget(row);
+    column->addWidget(new TradeBookDivider);
+  }
+  orderKeys_ = std::move(keys);
+}
+
+std::function<void()> ForexTradeBookPage::noAccountsAction() {
+  return [this] {
+    if (deps_.onNoAccounts) deps_.onNoAccounts(this);
+  };
+}
+
+QCoro::Task<void> ForexTradeBookPage::openFunding(bool deposit) {
+  const std::optional<ForexAccount> account = model_->account();
+  PageStack* stack = PageStack::of(this);
+  if (!account || !stack) co_return;
+  const std::shared_ptr<ForexSession> session = deps_.services.session;
+  QWidget* page =
+      deposit ? makeForexDepositPage(deps_.services, *account) : makeForexWithdrawPage(deps_.services, *account);
+  co_await stack->pushForResult<bool>(page);
+  // Money may have moved: the accounts hold the new balances.
+  runDetached(session->refreshAccounts());
+}
+
+QString ForexTradeBookPage::titleText() const {
+  return title_->text();
+}
+
+QString ForexTradeBookPage::pnlText() const {
+  return pnl_->isVisibleTo(this) ? pnl_->text() : QString();
+}
+
+QColor ForexTradeBookPage::pnlColor() const {
+  return pnl_->color();
+}
+
+bool ForexTradeBookPage::showsNoAccount() const {
+  return body_->currentWidget() == noAccount_;
+}
+
+bool ForexTradeBookPage::isProgressShown() const {
+  return !showsNoAccount() && progress_->isVisibleTo(this);
+}
+
+QList<ForexSummaryLine> ForexTradeBookPage::summaryShown() const {
+  QList<ForexSummaryLine> shown;
+  for (const Mt5DottedSummaryRow* row : summaryRows_) {
+    if (row->isVisibleTo(this)) shown.append({row->label(), row->value()});
+  }
+  return shown;
+}
+
+bool ForexTradeBookPage::showsFunding() const {
+  return !showsNoAccount() && funding_->isVisibleTo(this);
+}
+
+SectionBand* ForexTradeBookPage::positionsBand() const {
+  return positionsMore_->isHidden() ? positionsPlain_ : positionsMore_;
+}
+
+SectionBand* ForexTradeBookPage::ordersBand() const {
+  return ordersBand_->isVisibleTo(this) ? ordersBand_ : nullptr;
+}
+
+QString ForexTradeBookPage::noPositionsText() const {
+  return noPositions_->isVisibleTo(this) ? noPositions_->text() : QString();
+}
+
+void ForexTradeBookPage::paintEvent(QPaintEvent*) {
+  const GlobalThemeExtensions t(this);
+  QPainter p(this);
+  p.fillRect(rect(), t.background());
+  p.fillRect(QRect(0, kTradeBookHeaderHeight - 1, width(), 1), t.dividerColor());
+}
 
 }  // namespace qv

@@ -1,14 +1,170 @@
 #pragma once
-// The trade tab: open positions and pending orders.
+// The trade tab: the MT5-style trade book of the active account. A header with
+// "Trade" (or the floating profit while positions are open), the account chip,
+// refresh and new order; then the account summary, DEPOSIT and WITHDRAW for a
+// LIVE account, the open positions with live profit and the pending orders. The
+// state lives in ForexTradeBookModel; this page renders it and forwards input.
 
-#include "core/widgets/tab_placeholder_page.h"
+#include <QHash>
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+#include "features/forex/presentation/models/forex_trade_book_model.h"
+
+class QAbstractButton;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
 
 namespace qv {
 
-class ForexTradeBookPage : public TabPlaceholderPage {
+class ForexAccountSwitcher;
+class Mt5DottedSummaryRow;
+class Mt5PositionTile;
+class PullToRefresh;
+class SectionBand;
+class ThemedLabel;
+class ThinProgressBar;
+class TradeBookPnlText;
+
+struct ForexTradeBookDependencies {
+  ForexTerminalServices services;
+  // The account chip's answer when the trader has no accounts, given the page (the
+  // shell shows its profile tab).
+  std::function<void(QWidget* page)> onNoAccounts;
+};
+
+// What a pending order row shows.
+struct ForexPendingOrderRowLook {
+  QRgb stripe = 0;
+  QString symbol;  // "USDJPY, "
+  QString detail;  // "limit buy 0.20"
+  QRgb detailColor = 0;
+  QString price;        // "at 149.500"
+  QString cancelLabel;  // "Cancel" or "Canceling…"
+  bool cancelEnabled = true;
+
+  static ForexPendingOrderRowLook of(const ForexOrder& order, std::optional<int> digits, bool cancelling);
+};
+
+class ForexPendingOrderRow : public QWidget {
   Q_OBJECT
  public:
-  explicit ForexTradeBookPage(QWidget* parent = nullptr);
+  static inline const QString kCancelLabel = QStringLiteral("Cancel");
+  static inline const QString kCancellingLabel = QStringLiteral("Canceling\u2026");
+
+  ForexPendingOrderRow(ForexPendingOrderRowLook look, std::function<void()> onCancel, QWidget* parent = nullptr);
+  const ForexPendingOrderRowLook& look() const { return look_; }
+  QPushButton* cancelButton() const { return cancel_; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  ForexPendingOrderRowLook look_;
+  QPushButton* cancel_;
+};
+
+class ForexTradeBookPage : public QWidget {
+  Q_OBJECT
+ public:
+  static inline const QString kTitle = QStringLiteral("Trade");
+  static inline const QString kNoAccountText = QStringLiteral("Select a trading account to view positions.");
+  static inline const QString kNoPositionsText = QStringLiteral("No open positions");
+
+  explicit ForexTradeBookPage(ForexTradeBookDependencies dependencies, QWidget* parent = nullptr);
+  ~ForexTradeBookPage() override;
+
+  ForexTradeBookModel* model() const { return model_; }
+
+  // What is on screen, for tests and the shell.
+  QString titleText() const;
+  // The floating profit under the caption; empty without open positions.
+  QString pnlText() const;
+  QColor pnlColor() const;
+  ForexAccountSwitcher* headerSwitcher() const { return switcher_; }
+  ForexAccountSwitcher* emptySwitcher() const { return emptySwitcher_; }
+  bool showsNoAccount() const;
+  bool isProgressShown() const;
+  // The shown summary lines in order.
+  QList<ForexSummaryLine> summaryShown() const;
+  QPushButton* depositButton() const { return deposit_; }
+  QPushButton* withdrawButton() const { return withdraw_; }
+  bool showsFunding() const;
+  // The "Positions" band shown (with its "more" action only while positions are open).
+  SectionBand* positionsBand() const;
+  SectionBand* ordersBand() const;  // null without pending orders
+  QList<Mt5PositionTile*> positionTiles() const { return tiles_; }
+  QList<ForexPendingOrderRow*> orderRows() const { return orderRows_; }
+  QString noPositionsText() const;
+  QAbstractButton* refreshButton() const { return refresh_; }
+  QAbstractButton* newOrderButton() const { return newOrder_; }
+  PullToRefresh* pullToRefresh() const { return pull_; }
+  // Renders done so far, the first one included.
+  int renders() const { return renders_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QWidget* buildHeader();
+  QWidget* buildNoAccount();
+  QWidget* buildBook();
+  void render();
+  void renderHeader(const ForexTradeBookView& view);
+  void renderSummary(const ForexTradeBookView& view);
+  void renderPositions(const ForexTradeBookView& view);
+  void renderOrders(const ForexTradeBookView& view);
+  std::optional<int> digitsFor(const QString& symbol) const;
+  QCoro::Task<void> openFunding(bool deposit);
+  std::function<void()> noAccountsAction();
+
+  // What decides a row's layout: rows whose key is unchanged only take new figures.
+  struct TileKey {
+    QString id;
+    bool expanded = false;
+    bool closing = false;
+    std::optional<int> digits;
+    bool operator==(const TileKey&) const = default;
+  };
+  struct OrderKey {
+    QString id;
+    bool cancelling = false;
+    std::optional<int> digits;
+    bool operator==(const OrderKey&) const = default;
+  };
+
+  ForexTradeBookDependencies deps_;
+  ForexTradeBookModel* model_;
+
+  ThemedLabel* title_ = nullptr;
+  TradeBookPnlText* pnl_ = nullptr;
+  ForexAccountSwitcher* switcher_ = nullptr;
+  QAbstractButton* refresh_ = nullptr;
+  QAbstractButton* newOrder_ = nullptr;
+  QStackedWidget* body_ = nullptr;
+  QWidget* noAccount_ = nullptr;
+  ForexAccountSwitcher* emptySwitcher_ = nullptr;
+  QWidget* book_ = nullptr;
+  ThinProgressBar* progress_ = nullptr;
+  PullToRefresh* pull_ = nullptr;
+  QList<Mt5DottedSummaryRow*> summaryRows_;
+  QWidget* funding_ = nullptr;
+  QPushButton* deposit_ = nullptr;
+  QPushButton* withdraw_ = nullptr;
+  SectionBand* positionsMore_ = nullptr;
+  SectionBand* positionsPlain_ = nullptr;
+  QWidget* tilesBox_ = nullptr;
+  QList<Mt5PositionTile*> tiles_;
+  QList<TileKey> tileKeys_;
+  ThemedLabel* noPositions_ = nullptr;
+  SectionBand* ordersBand_ = nullptr;
+  QWidget* ordersBox_ = nullptr;
+  QList<ForexPendingOrderRow*> orderRows_;
+  QList<OrderKey> orderKeys_;
+  int renders_ = 0;
 };
 
 }  // namespace qv

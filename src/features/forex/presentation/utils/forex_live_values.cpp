@@ -7,14 +7,10 @@
 
 namespace qv {
 
-namespace {
-
-bool belongsTo(const ForexPosition& p, const std::optional<ForexAccount>& account) {
+bool positionBelongsTo(const ForexPosition& p, const std::optional<ForexAccount>& account) {
   if (!account || !p.accountId || p.accountId->isEmpty()) return true;
   return *p.accountId == account->id || *p.accountId == account->accountId;
 }
-
-}  // namespace
 
 std::optional<ForexPriceTick> liveTickFor(const ForexLatestPrices& latest, const QString& symbol, const Clock& clock) {
   const auto it = latest.constFind(normalizeForexSymbol(symbol));
@@ -38,7 +34,7 @@ QList<ForexPosition> positionsOfAccount(const QList<ForexPosition>& positions,
   if (!account) return positions;
   QList<ForexPosition> kept;
   for (const ForexPosition& p : positions) {
-    if (belongsTo(p, account)) kept.append(p);
+    if (positionBelongsTo(p, account)) kept.append(p);
   }
   return kept;
 }
@@ -48,7 +44,7 @@ std::optional<double> accountFloatingProfit(const ForexSession& session, const F
   bool any = false;
   double total = 0;
   for (const ForexPosition& p : session.openPositions()) {
-    if (!belongsTo(p, account)) continue;
+    if (!positionBelongsTo(p, account)) continue;
     any = true;
     total += livePositionProfit(session, p, latest, clock);
   }

@@ -15,6 +15,7 @@
 #include "core/widgets/loading_widget.h"
 #include "core/widgets/nearest_ancestor.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/tab_placeholder_page.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
@@ -51,7 +52,12 @@ QWidget* buildTabPage(const QString& id, const HomeDependencies& deps, HomePage*
     return quotes;
   }
   if (id == u"chart") return new ForexChartPage;
-  if (id == u"trade") return new ForexTradeBookPage;
+  if (id == u"trade") {
+    if (!deps.session || !deps.socket || !deps.service) return new TabPlaceholderPage(QStringLiteral("Trade"));
+    return new ForexTradeBookPage(
+        {.services = {deps.session, deps.socket, deps.service, deps.clock},
+         .onNoAccounts = [](QWidget* page) { HomePage::navigateToTab(page, QStringLiteral("wallet")); }});
+  }
   if (id == u"history") return new ForexHistoryPage;
   if (id == u"profile") return new ProfilePage;
   return new QWidget;

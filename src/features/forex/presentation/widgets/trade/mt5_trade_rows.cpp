@@ -260,6 +260,11 @@ Mt5PositionTileLook Mt5PositionTile::look() const {
   return Mt5PositionTileLook::of(input_, GlobalThemeExtensions(this));
 }
 
+void Mt5PositionTile::setPosition(ForexPosition position) {
+  input_.position = std::move(position);
+  update();
+}
+
 void Mt5PositionTile::styleButtons() {
   if (!buttons_) return;
   // Compact text buttons: the app's text-button rule, smaller and tighter.

@@ -112,6 +112,9 @@ class Mt5PositionTile : public Mt5PressableRow {
 
   const Mt5PositionTileInput& input() const { return input_; }
   Mt5PositionTileLook look() const;
+  // New live figures (price, profit) for the row's position: a repaint, the layout
+  // stays, so a page can follow ticks without building its rows again.
+  void setPosition(ForexPosition position);
   // Null while the button row is not shown.
   QPushButton* modifyButton() const { return modify_; }
   QPushButton* closeButton() const { return close_; }

@@ -1,0 +1,161 @@
+// The trade tab with 200 open positions under a stream of ticks of their symbols.
+// BM_TradeBookBarePipeline is the baseline: the same frames through the socket
+// alone, with no page listening. BM_TradeBookBurstPerFrame sends 1,000 ticks
+// within one frame, then ends the frame: the counters give the model's rebuilds and
+// the page's renders per frame (one each is the goal). BM_TradeBookRebuild is one
+// rebuild alone: the live view of every position, the figures and the summary,
+// and the page's render of them (the rows take their new values in place);
+// BM_TradeBookModelRebuild is the model's share of it. BM_TradeBookPaint paints the
+// page once at 700 x 900, for scale: the toolkit paints only what is on screen.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QNetworkAccessManager>
+
+#include "bench_main.h"
+#include "core/network/api_client.h"
+#include "core/storage/in_memory_preferences_store.h"
+#include "core/storage/in_memory_secure_store.h"
+#include "core/theme/app_fonts.h"
+#include "core/time/clock.h"
+#include "core/utils/frame_coalescer.h"
+#include "features/forex/data/services/forex_service.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/forex/presentation/models/forex_trade_book_model.h"
+#include "features/forex/presentation/pages/forex_trade_book_page.h"
+
+using namespace qv;
+
+namespace {
+
+const char* const kBookSymbols[] = {"EURUSD", "XAUUSD", "BTCUSD", "USDJPY", "GBPUSD"};
+const double kBookMids[] = {1.0852, 2034.5, 42150.0, 149.32, 1.2710};
+
+// A session on account a1 holding `positions` positions over five symbols; with
+// `withPage`, the trade tab's page on it (else the model alone). Kept to the end of
+// the program.
+struct TradeBookRig {
+  std::shared_ptr<InMemorySecureStore> secure = std::make_shared<InMemorySecureStore>();
+  ManualClock clock;
+  std::shared_ptr<ForexService> service;
+  std::shared_ptr<ForexWebSocketService> socket;
+  std::shared_ptr<ForexSession> session;
+  ForexTradeBookModel* model = nullptr;
+  ForexTradeBookPage* page = nullptr;
+
+  TradeBookRig(int positions, bool withBook, bool withPage) {
+    auto client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), secure);
+    service = std::make_shared<ForexService>(client, clock);
+    socket = std::make_shared<ForexWebSocketService>(secure, clock);
+    session = std::make_shared<ForexSession>(service, socket, std::make_shared<InMemoryPreferencesStore>(), clock);
+    session->selectAccountById(QStringLiteral("a1"));
+    auto subscribed = socket->subscribePrices({"EURUSD", "XAUUSD", "BTCUSD", "USDJPY", "GBPUSD", "JPYUSD"});
+    for (int i = 0; i < positions; ++i) {
+      const double mid = kBookMids[i % 5];
+      session->applyOptimisticEntryFromOrderResult(
+          Json{{"positionId", json::toStd(QStringLiteral("pos-%1").arg(i))}, {"entryPrice", mid}}, QStringLiteral("a1"),
+          100, QStringLiteral("MARKET"), i % 2 ? QStringLiteral("SELL") : QStringLiteral("BUY"), mid,
+          0.01 * (1 + i % 7), QString::fromLatin1(kBookSymbols[i % 5]));
+    }
+    if (!withBook) return;
+    const ForexTerminalServices services{session, socket, service, &clock};
+    if (withPage) {
+      AppFonts::ensureLoaded();
+      page = new ForexTradeBookPage({.services = services});
+      page->resize(700, 900);
+      page->show();
+      QCoreApplication::processEvents();
+      model = page->model();
+    } else {
+      model = new ForexTradeBookModel(services);
+    }
+  }
+};
+
+QList<QString> tradeBookFrames(int count) {
+  QList<QString> out;
+  for (int i = 0; i < count; ++i) {
+    const double mid = kBookMids[i % 5];
+    const double pip = mid * 1e-5;
+    const double m = mid + (i % 2 ? 1 : -1) * pip * (1 + i % 3);
+    out.append(json::toQString(
+        Json{{"type", "price"}, {"symbol", kBookSymbols[i % 5]}, {"bid", m - pip}, {"ask", m + pip}, {"price", m}}
+            .dump()));
+  }
+  return out;
+}
+
+// The baseline: 1,000 ticks of the positions' symbols through the socket, nobody
+// showing them, then the frame ends.
+void BM_TradeBookBarePipeline(benchmark::State& state) {
+  TradeBookRig& rig = *new TradeBookRig(200, false, false);
+  const auto list = tradeBookFrames(1000);
+  for (auto _ : state) {
+    for (const QString& frame : list) rig.socket->handleText(frame);
+    rig.clock.advance(FrameCoalescer::kFrameMs);
+    rig.clock.advance(1000);  // past the repeat window, so the next burst's quotes count as new
+  }
+  state.SetItemsProcessed(state.iterations() * list.size());
+}
+BENCHMARK(BM_TradeBookBarePipeline)->Unit(benchmark::kMicrosecond);
+
+// The same 1,000 ticks with the trade tab open: one rebuild and one render per frame.
+void BM_TradeBookBurstPerFrame(benchmark::State& state) {
+  TradeBookRig& rig = *new TradeBookRig(200, true, true);
+  const auto list = tradeBookFrames(1000);
+  const int rebuilds = rig.model->rebuilds();
+  const int renders = rig.page->renders();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    for (const QString& frame : list) rig.socket->handleText(frame);
+    rig.clock.advance(FrameCoalescer::kFrameMs);
+    rig.clock.advance(1000);
+    ++frames;
+  }
+  state.SetItemsProcessed(state.iterations() * list.size());
+  const double perFrame = double(std::max<int64_t>(1, frames));
+  state.counters["rebuilds_per_frame"] = double(rig.model->rebuilds() - rebuilds) / perFrame;
+  state.counters["renders_per_frame"] = double(rig.page->renders() - renders) / perFrame;
+  state.counters["positions"] = double(rig.model->view().positions.size());
+}
+BENCHMARK(BM_TradeBookBurstPerFrame)->Unit(benchmark::kMicrosecond);
+
+// One rebuild with the page rendering it, after a tick moved every symbol.
+void BM_TradeBookRebuild(benchmark::State& state) {
+  TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true);
+  const auto list = tradeBookFrames(10);
+  qsizetype i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    rig.socket->handleText(list[i]);
+    if (++i == list.size()) i = 0;
+    state.ResumeTiming();
+    rig.model->rebuildNow();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["positions"] = double(rig.page->positionTiles().size());
+}
+BENCHMARK(BM_TradeBookRebuild)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The model's share: the live view, figures and summary without a page.
+void BM_TradeBookModelRebuild(benchmark::State& state) {
+  TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, false);
+  for (auto _ : state) rig.model->rebuildNow();
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TradeBookModelRebuild)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// One paint of the page at 700 x 900 (the rows on screen).
+void BM_TradeBookPaint(benchmark::State& state) {
+  TradeBookRig& rig = *new TradeBookRig(200, true, true);
+  for (auto _ : state) benchmark::DoNotOptimize(rig.page->grab());
+}
+BENCHMARK(BM_TradeBookPaint)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  return qv::bench::runWithSilentBackend<QApplication>(argc, argv);
+}

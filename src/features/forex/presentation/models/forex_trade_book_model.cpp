@@ -1,0 +1,252 @@
+#include "features/forex/presentation/models/forex_trade_book_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <cmath>
+
+#include "core/async/detached.h"
+#include "core/utils/symbol_text.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/forex/presentation/services/forex_price_hub.h"
+#include "features/forex/presentation/utils/forex_equity.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
+
+namespace qv {
+
+namespace {
+
+constexpr quint32 kTradeBookProfitBlue = 0xFF1A73E8;
+constexpr quint32 kTradeBookLossRed = 0xFFD93025;
+
+// A figure shown only when it is a real amount above 0.
+bool isShownTradeBookFigure(const std::optional<double>& value) {
+  return value && std::isfinite(*value) && *value > 0;
+}
+
+}  // namespace
+
+ForexTradeBookFigures ForexTradeBookFigures::of(const std::optional<ForexAccount>& account,
+                                                const std::optional<ForexAccountBalanceUpdate>& pushed,
+                                                const QList<ForexPosition>& livePositions) {
+  ForexTradeBookFigures f;
+  for (const ForexPosition& p : livePositions) f.floatingPnl += p.profit.value_or(0);
+  f.balance = pushed ? pushed->balance : account ? account->balance : 0;
+  f.bonus = pushed && pushed->bonus ? pushed->bonus : account ? account->bonus : std::nullopt;
+  f.credit = pushed && pushed->credit ? pushed->credit : account ? account->credit : std::nullopt;
+  f.equity = forexEquity(f.balance, f.bonus, f.credit, f.floatingPnl);
+  f.margin = pushed && pushed->margin ? *pushed->margin : account && account->margin ? *account->margin : 0;
+  f.freeMargin = f.equity - (std::isfinite(f.margin) && f.margin > 0 ? f.margin : 0);
+  f.marginLevel = forexMarginLevel(f.equity, f.margin);
+  return f;
+}
+
+QList<ForexSummaryLine> forexTradeBookSummary(const ForexTradeBookFigures& f) {
+  QList<ForexSummaryLine> lines{{QStringLiteral("Balance:"), formatMt5Money(f.balance)},
+                                {QStringLiteral("Equity:"), formatMt5Money(f.equity)}};
+  if (isShownTradeBookFigure(f.bonus)) lines.append({QStringLiteral("Bonus:"), formatMt5Money(*f.bonus)});
+  if (isShownTradeBookFigure(f.credit)) lines.append({QStringLiteral("Credit:"), formatMt5Money(*f.credit)});
+  lines.append({QStringLiteral("Margin:"), formatMt5Money(f.margin)});
+  lines.append({QStringLiteral("Free margin:"), formatMt5Money(f.freeMargin)});
+  if (f.marginLevel) lines.append({QStringLiteral("Margin Level (%):"), formatMt5Money(*f.marginLevel)});
+  return lines;
+}
+
+QString ForexTradeBookView::pnlCaption() const {
+  return formatMt5Money(figures.floatingPnl) + QStringLiteral(" ") + currency;
+}
+
+quint32 ForexTradeBookView::pnlColor() const {
+  return figures.floatingPnl >= 0 ? kTradeBookProfitBlue : kTradeBookLossRed;
+}
+
+ForexTradeBookModel::ForexTradeBookModel(ForexTerminalServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
+  ForexSession& session = *services_.session;
+  ForexWebSocketService& socket = *services_.socket;
+  account_ = session.activeAccount();
+  pushed_ = session.balanceFor(account_);
+  runDetached(session.refreshAccounts());  // a failure keeps the accounts held
+  latest_ = socket.latestPrices();
+
+  prices_ = ForexPriceHub::of(socket, *services_.clock).subscribe(this, {});
+  connect(prices_, &ForexPriceSubscription::batch, this, [this](const QList<ForexPriceChange>& changes) {
+    for (const ForexPriceChange& change : changes) latest_.insert(change.tick.symbol, change.tick);
+    rebuildNow();
+  });
+  connect(&session, &ForexSession::accountsStream, this, [this] { rebuildNow(); });
+  connect(&session, &ForexSession::activeAccountStream, this, &ForexTradeBookModel::onActiveAccount);
+  connect(&session, &ForexSession::liveBalanceStream, this,
+          [this](const std::optional<ForexAccountBalanceUpdate>& balance) {
+            pushed_ = balance;
+            rebuildNow();
+          });
+  connect(&socket, &ForexWebSocketService::positionsStream, this, &ForexTradeBookModel::onPushedPositions);
+  connect(&session, &ForexSession::openPositionsStream, this, [this](const QList<ForexPosition>& positions) {
+    positions_ = positions;
+    rebuildNow();
+    subscribeOpenSymbols();
+  });
+  connect(&session, &ForexSession::pendingOrdersStream, this, [this](const QList<ForexOrder>& orders) {
+    orders_ = orders;
+    rebuildNow();
+  });
+
+  positions_ = session.openPositions();
+  orders_ = session.pendingOrders();
+  subscribeOpenSymbols();
+  rebuildNow();
+  runDetached(refresh());
+
+  // Runs whichever tab is in front, for the model's whole life.
+  silentTimer_ = services_.clock->createTimer();
+  connect(silentTimer_.get(), &ClockTimer::timeout, this, [this] { runDetached(refresh(true)); });
+  silentTimer_->start(kSilentRefreshMs, false);
+}
+
+ForexTradeBookModel::~ForexTradeBookModel() = default;
+
+void ForexTradeBookModel::toggleExpanded(const QString& positionId) {
+  if (!expanded_.remove(positionId)) expanded_.insert(positionId);
+  rebuildNow();
+}
+
+void ForexTradeBookModel::setBusy(const QString& positionId, bool busy) {
+  if (busy ? !busy_.contains(positionId) : busy_.contains(positionId)) {
+    busy ? (void)busy_.insert(positionId) : (void)busy_.remove(positionId);
+    rebuildNow();
+  }
+}
+
+void ForexTradeBookModel::setCancelling(const QString& orderId, bool cancelling) {
+  if (cancelling ? !cancelling_.contains(orderId) : cancelling_.contains(orderId)) {
+    cancelling ? (void)cancelling_.insert(orderId) : (void)cancelling_.remove(orderId);
+    rebuildNow();
+  }
+}
+
+void ForexTradeBookModel::setBulkClosing(bool closing) {
+  if (bulkClosing_ == closing) return;
+  bulkClosing_ = closing;
+  rebuildNow();
+}
+
+QCoro::Task<void> ForexTradeBookModel::refresh(bool silent) {
+  if (!account_) co_return;
+  QPointer<ForexTradeBookModel> self(this);
+  const std::shared_ptr<ForexSession> session = services_.session;
+  if (!silent) {
+    refreshing_ = true;
+    rebuildNow();
+  }
+  try {
+    co_await session->refreshTickets();
+  } catch (...) {
+    // Not shown: the lists held stay until the next refresh.
+  }
+  if (!self) co_return;  // the page went while the request ran
+  positions_ = session->openPositions();
+  orders_ = session->pendingOrders();
+  rebuildNow();
+  subscribeOpenSymbols();
+  if (!silent) {
+    refreshing_ = false;
+    rebuildNow();
+  }
+}
+
+ForexPosition ForexTradeBookModel::live(const ForexPosition& position) const {
+  const ForexSession& session = *services_.session;
+  const std::optional<ForexPriceTick> tick = liveTickFor(latest_, position.symbol, *services_.clock);
+  return position.copyWith(livePositionPrice(position, tick), session.pnlForPosition(position, tick));
+}
+
+bool ForexTradeBookModel::isRebuildPending() const {
+  return prices_ && prices_->isPending();
+}
+
+void ForexTradeBookModel::rebuildNow() {
+  if (prices_) prices_->cancelBatch();
+  ForexTradeBookView v;
+  v.account = account_;
+  v.positions.reserve(positions_.size());
+  for (const ForexPosition& p : positions_) v.positions.append(live(p));
+  v.orders = orders_;
+  v.figures = ForexTradeBookFigures::of(account_, pushed_, v.positions);
+  v.summary = forexTradeBookSummary(v.figures);
+  if (account_ && !account_->currency.isEmpty()) v.currency = account_->currency;
+  v.isLive = account_ && account_->type.toUpper() == u"LIVE";
+  v.refreshing = refreshing_;
+  v.bulkClosing = bulkClosing_;
+  view_ = std::move(v);
+  ++rebuilds_;
+  emit changed();
+}
+
+QList<ForexPosition> ForexTradeBookModel::mergePushed(const QList<ForexPosition>& current,
+                                                      const QList<ForexPosition>& pushed,
+                                                      const std::optional<ForexAccount>& account) {
+  // An insertion-ordered map of id to position: a removed id put back goes last.
+  QList<std::optional<ForexPosition>> entries;
+  entries.reserve(current.size() + pushed.size());
+  QHash<QString, qsizetype> entryOf;
+  for (const ForexPosition& p : current) {
+    if (const auto known = entryOf.constFind(p.id); known != entryOf.cend()) {
+      entries[*known] = p;
+      continue;
+    }
+    entryOf.insert(p.id, entries.size());
+    entries.append(p);
+  }
+  for (const ForexPosition& p : pushed) {
+    // The socket pushes the positions of every account the user holds.
+    if (!positionBelongsTo(p, account)) continue;
+    const auto known = entryOf.constFind(p.id);
+    if (p.isLiveOpen()) {
+      if (known != entryOf.cend()) {
+        entries[*known] = p;
+      } else {
+        entryOf.insert(p.id, entries.size());
+        entries.append(p);
+      }
+    } else if (known != entryOf.cend()) {
+      entries[*known].reset();
+      entryOf.erase(known);
+    }
+  }
+  QList<ForexPosition> merged;
+  merged.reserve(entryOf.size());
+  for (auto& entry : entries) {
+    if (entry) merged.append(std::move(*entry));
+  }
+  return merged;
+}
+
+void ForexTradeBookModel::onActiveAccount(const std::optional<ForexAccount>& account) {
+  account_ = account;
+  pushed_ = services_.session->balanceFor(account);
+  rebuildNow();
+  runDetached(refresh());
+}
+
+void ForexTradeBookModel::onPushedPositions(const QList<ForexPosition>& pushed) {
+  positions_ = mergePushed(positions_, pushed, account_);
+  rebuildNow();
+  subscribeOpenSymbols();
+}
+
+void ForexTradeBookModel::subscribeOpenSymbols() {
+  if (positions_.isEmpty()) return;
+  const QStringList symbols = ForexSession::priceSymbolsForPositions(positions_);
+  const ForexLatestPrices socketLatest = services_.socket->latestPrices();
+  for (const QString& symbol : symbols) {
+    if (const auto tick = socketLatest.constFind(symbol); tick != socketLatest.cend()) latest_.insert(symbol, *tick);
+  }
+  // Ticks of these symbols (the crosses included, which convert profits) rebuild the page.
+  if (symbols != subscribed_) prices_->setSymbols(symbols);
+  subscribed_ = symbols;
+  runDetached(services_.socket->subscribePrices(symbols));
+}
+
+}  // namespace qv

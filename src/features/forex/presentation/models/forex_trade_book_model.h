@@ -1,0 +1,160 @@
+#pragma once
+// The trade tab's state: the account shown with its pushed balance, its open
+// positions and pending orders as received, the page's copy of the latest ticks,
+// and the figures worked out from them on each rebuild (live positions, floating
+// profit, equity, free margin, margin level). Ticks of the positions' symbols
+// reach it through the forex price hub, so any number of them between two frames
+// cause one rebuild; the other streams rebuild at once.
+//
+// The pushed equity and margin level are never shown: equity and margin level
+// always follow the live profit of the positions on screen.
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+#include "features/forex/data/models/forex_account.h"
+#include "features/forex/data/models/forex_account_balance_update.h"
+#include "features/forex/data/models/forex_order.h"
+#include "features/forex/data/models/forex_position.h"
+#include "features/forex/presentation/models/forex_terminal_services.h"
+#include "features/forex/presentation/utils/forex_live_values.h"
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace qv {
+
+class ClockTimer;
+class ForexPriceSubscription;
+
+// The account figures of one rebuild.
+struct ForexTradeBookFigures {
+  double floatingPnl = 0;
+  double balance = 0;
+  std::optional<double> bonus;
+  std::optional<double> credit;
+  double equity = 0;
+  double margin = 0;
+  double freeMargin = 0;
+  std::optional<double> marginLevel;
+
+  bool operator==(const ForexTradeBookFigures&) const = default;
+
+  // From the pushed balance first, else the account; `livePositions` carry their live profit.
+  static ForexTradeBookFigures of(const std::optional<ForexAccount>& account,
+                                  const std::optional<ForexAccountBalanceUpdate>& pushed,
+                                  const QList<ForexPosition>& livePositions);
+};
+
+// One line of the account summary ("Balance:", "1 250.00").
+struct ForexSummaryLine {
+  QString label;
+  QString value;
+  bool operator==(const ForexSummaryLine&) const = default;
+};
+
+// Balance, equity, bonus and credit above 0, margin, free margin, margin level when defined.
+QList<ForexSummaryLine> forexTradeBookSummary(const ForexTradeBookFigures& figures);
+
+// What the page shows, worked out on each rebuild.
+struct ForexTradeBookView {
+  std::optional<ForexAccount> account;
+  QList<ForexPosition> positions;  // live: current price and profit from the latest ticks
+  QList<ForexOrder> orders;
+  ForexTradeBookFigures figures;
+  QList<ForexSummaryLine> summary;
+  QString currency = QStringLiteral("USD");
+  bool isLive = false;  // a LIVE account: deposit and withdraw are offered
+  bool refreshing = false;
+  bool bulkClosing = false;
+
+  bool hasAccount() const { return account.has_value(); }
+  // The floating profit with the currency, shown over "Trade" while positions are open.
+  QString pnlCaption() const;
+  // Blue from 0 up, red below and for a value that is not a number.
+  quint32 pnlColor() const;  // ARGB
+};
+
+class ForexTradeBookModel : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr qint64 kSilentRefreshMs = 25'000;
+
+  // Takes the session's account and lists, subscribes, and starts the first refresh
+  // and the silent 25 s refresh timer, which runs as long as the model.
+  explicit ForexTradeBookModel(ForexTerminalServices services, QObject* parent = nullptr);
+  ~ForexTradeBookModel() override;
+
+  const ForexTerminalServices& services() const { return services_; }
+  const ForexTradeBookView& view() const { return view_; }
+  const std::optional<ForexAccount>& account() const { return account_; }
+  const std::optional<ForexAccountBalanceUpdate>& pushedBalance() const { return pushed_; }
+  // As received, without live prices.
+  const QList<ForexPosition>& openPositions() const { return positions_; }
+  const QList<ForexOrder>& pendingOrders() const { return orders_; }
+  const ForexLatestPrices& latestTicks() const { return latest_; }
+  // The symbols last asked of the socket for the open positions.
+  const QStringList& subscribedSymbols() const { return subscribed_; }
+
+  // The page's marks on rows: expanded details, a close or modify under way, a cancel under way.
+  bool isExpanded(const QString& positionId) const { return expanded_.contains(positionId); }
+  bool isBusy(const QString& positionId) const { return busy_.contains(positionId); }
+  bool isCancelling(const QString& orderId) const { return cancelling_.contains(orderId); }
+  void toggleExpanded(const QString& positionId);
+  void setBusy(const QString& positionId, bool busy);
+  void setCancelling(const QString& orderId, bool cancelling);
+  void setBulkClosing(bool closing);
+
+  // Reloads the tickets through the session (shared with a refresh under way);
+  // a silent one never shows the progress bar. Never fails.
+  QCoro::Task<void> refresh(bool silent = false);
+
+  // The live view of one position: its price and profit from the latest tick when
+  // that tick may drive it now.
+  ForexPosition live(const ForexPosition& position) const;
+
+  // Works the view out at once.
+  void rebuildNow();
+  int rebuilds() const { return rebuilds_; }
+  bool isRebuildPending() const;
+
+  // A pushed list merged into `current`: a live-open position goes in under its id
+  // (a known id keeps its place, a new one is appended), any other leaves. Pushes of
+  // another account are skipped; one without an account name is taken.
+  static QList<ForexPosition> mergePushed(const QList<ForexPosition>& current, const QList<ForexPosition>& pushed,
+                                          const std::optional<ForexAccount>& account);
+
+ signals:
+  void changed();
+
+ private:
+  void onActiveAccount(const std::optional<ForexAccount>& account);
+  void onPushedPositions(const QList<ForexPosition>& pushed);
+  void subscribeOpenSymbols();
+
+  ForexTerminalServices services_;
+  ForexPriceSubscription* prices_ = nullptr;
+  std::unique_ptr<ClockTimer> silentTimer_;
+
+  std::optional<ForexAccount> account_;
+  std::optional<ForexAccountBalanceUpdate> pushed_;
+  QList<ForexPosition> positions_;
+  QList<ForexOrder> orders_;
+  ForexLatestPrices latest_;
+  QStringList subscribed_;
+  bool refreshing_ = false;
+  bool bulkClosing_ = false;
+  QSet<QString> expanded_;
+  QSet<QString> busy_;
+  QSet<QString> cancelling_;
+
+  ForexTradeBookView view_;
+  int rebuilds_ = 0;
+};
+
+}  // namespace qv

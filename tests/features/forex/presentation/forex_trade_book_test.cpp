@@ -1,0 +1,720 @@
+#include "features/forex/presentation/forex_trade_book_test.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme_host.h"
+#include "core/theme/app_themes.h"
+#include "core/utils/frame_coalescer.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/page_stack.h"
+#include "core/widgets/qv_stat.h"
+#include "core/widgets/themed_label.h"
+#include "features/forex/forex_session_harness.h"
+#include "features/forex/presentation/models/forex_trade_book_model.h"
+#include "features/forex/presentation/pages/forex_funding_pages.h"
+#include "features/forex/presentation/pages/forex_trade_book_page.h"
+#include "features/forex/presentation/widgets/forex_account_card.h"
+#include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
+#include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
+#include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
+#include "features/forex/presentation/widgets/trade/section_band.h"
+
+using namespace qv;
+using test::ForexSessionHarness;
+
+namespace {
+
+ForexAccount tradeBookAccount(double balance, std::optional<double> margin, std::optional<double> bonus = std::nullopt,
+                              std::optional<double> credit = std::nullopt) {
+  ForexAccount a;
+  a.id = QStringLiteral("live-1");
+  a.accountId = QStringLiteral("12345678");
+  a.type = QStringLiteral("LIVE");
+  a.balance = balance;
+  a.margin = margin;
+  a.bonus = bonus;
+  a.credit = credit;
+  return a;
+}
+
+ForexPosition withProfit(double profit) {
+  ForexPosition p;
+  p.id = QStringLiteral("p1");
+  p.profit = profit;
+  return p;
+}
+
+QStringList linesOf(const QList<ForexSummaryLine>& lines) {
+  QStringList out;
+  for (const ForexSummaryLine& l : lines) out.append(l.label + QStringLiteral(" ") + l.value);
+  return out;
+}
+
+ForexPosition pushedPosition(const char* id, const char* accountId, const char* status = "OPEN",
+                             const char* closedAt = nullptr) {
+  Json j = test::position(id, "EURUSD", accountId);
+  j["status"] = status;
+  if (closedAt) j["closedAt"] = closedAt;
+  if (!*accountId) j.erase("accountId");
+  return ForexPosition::fromJson(j);
+}
+
+// The scripted terminal (LIVE account active) with trade books on its services.
+struct TradeBookFixture {
+  ForexSessionHarness fx;
+
+  explicit TradeBookFixture(bool start = true) {
+    if (start) fx.startTerminal();
+  }
+
+  ForexTerminalServices services() {
+    return {std::shared_ptr<ForexSession>(fx.session.get(), [](ForexSession*) {}), fx.socket, fx.service, &fx.clock};
+  }
+  std::shared_ptr<ForexSession> session() { return services().session; }
+
+  // A model whose first refresh has ended.
+  std::unique_ptr<ForexTradeBookModel> model() {
+    auto made = std::make_unique<ForexTradeBookModel>(services());
+    settled(*made);
+    return made;
+  }
+  void settled(const ForexTradeBookModel& m) {
+    test::waitUntil([&] { return !m.view().refreshing; });
+    fx.settle(120);
+  }
+  void frame() { fx.clock.advance(FrameCoalescer::kFrameMs); }
+  ForexAccount live() { return fx.s().accounts().at(0); }
+  ForexAccount demo() { return fx.s().accounts().at(1); }
+};
+
+const ForexPosition* positionWithId(const QList<ForexPosition>& positions, const QString& id) {
+  for (const ForexPosition& p : positions) {
+    if (p.id == id) return &p;
+  }
+  return nullptr;
+}
+
+// A window with a page stack around `page`, so sheets and pushed pages have a home.
+struct TradeBookWindow {
+  QWidget window;
+  PageStack* stack;
+
+  explicit TradeBookWindow(QWidget* page, int width = 700, int height = 900) {
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    stack = new PageStack(page);
+    column->addWidget(stack);
+    window.resize(width, height);
+    window.show();
+    QCoreApplication::processEvents();
+  }
+  template <class T>
+  T* find() {
+    return window.findChild<T*>();
+  }
+};
+
+}  // namespace
+
+void ForexTradeBookTest::initTestCase() {
+  QVERIFY(AppFonts::ensureLoaded());
+}
+
+void ForexTradeBookTest::cleanupTestCase() {
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+// ---- Figures --------------------------------------------------------------------
+
+void ForexTradeBookTest::figures_data() {
+  QTest::addColumn<ForexAccount>("account");
+  QTest::addColumn<std::optional<ForexAccountBalanceUpdate>>("pushed");
+  QTest::addColumn<double>("floating");
+  QTest::addColumn<QStringList>("lines");
+
+  const auto pushed = [](double balance, std::optional<double> margin, std::optional<double> equity) {
+    ForexAccountBalanceUpdate u;
+    u.accountId = QStringLiteral("12345678");
+    u.balance = balance;
+    u.margin = margin;
+    u.equity = equity;
+    return std::optional(u);
+  };
+  const std::optional<ForexAccountBalanceUpdate> none;
+  QTest::newRow("bonus and credit 0: no rows, equity = balance + P&L")
+      << tradeBookAccount(1000, 100, 0, 0) << none << 25.0
+      << QStringList{"Balance: 1 000.00", "Equity: 1 025.00", "Margin: 100.00", "Free margin: 925.00",
+                     "Margin Level (%): 1 025.00"};
+  QTest::newRow("negative bonus counts nothing")
+      << tradeBookAccount(1000, 100, -50, std::nullopt) << none << 25.0
+      << QStringList{"Balance: 1 000.00", "Equity: 1 025.00", "Margin: 100.00", "Free margin: 925.00",
+                     "Margin Level (%): 1 025.00"};
+  QTest::newRow("bonus and credit above 0 show and count")
+      << tradeBookAccount(1000, 100, 50, 20) << none << -10.0
+      << QStringList{
+             "Balance: 1 000.00",   "Equity: 1 060.00",          "Bonus: 50.00", "Credit: 20.00", "Margin: 100.00",
+             "Free margin: 960.00", "Margin Level (%): 1 060.00"};
+  QTest::newRow("margin 0: no level, free margin = equity")
+      << tradeBookAccount(500, 0) << none << 12.5
+      << QStringList{"Balance: 500.00", "Equity: 512.50", "Margin: 0.00", "Free margin: 512.50"};
+  QTest::newRow("no margin at all") << tradeBookAccount(500, std::nullopt) << none << 0.0
+                                    << QStringList{"Balance: 500.00", "Equity: 500.00", "Margin: 0.00",
+                                                   "Free margin: 500.00"};
+  QTest::newRow("level above 99999 hidden")
+      << tradeBookAccount(1'000'000, 1) << none << 0.0
+      << QStringList{"Balance: 1 000 000.00", "Equity: 1 000 000.00", "Margin: 1.00", "Free margin: 999 999.00"};
+  QTest::newRow("pushed balance without margin: the account's margin")
+      << tradeBookAccount(1000, 100) << pushed(2000, std::nullopt, std::nullopt) << 0.0
+      << QStringList{"Balance: 2 000.00", "Equity: 2 000.00", "Margin: 100.00", "Free margin: 1 900.00",
+                     "Margin Level (%): 2 000.00"};
+  QTest::newRow("pushed equity is not shown") << tradeBookAccount(1000, 100) << pushed(1000, 200, 9999) << 40.0
+                                              << QStringList{"Balance: 1 000.00", "Equity: 1 040.00", "Margin: 200.00",
+                                                             "Free margin: 840.00", "Margin Level (%): 520.00"};
+}
+
+void ForexTradeBookTest::figures() {
+  QFETCH(ForexAccount, account);
+  QFETCH(std::optional<ForexAccountBalanceUpdate>, pushed);
+  QFETCH(double, floating);
+  const ForexTradeBookFigures f = ForexTradeBookFigures::of(account, pushed, {withProfit(floating)});
+  QTEST(linesOf(forexTradeBookSummary(f)), "lines");
+}
+
+// ---- Subscriptions and merge ----------------------------------------------------
+
+void ForexTradeBookTest::subscriptions_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<QStringList>("symbols");
+  QTest::newRow("EURJPY adds both USD crosses") << "EURJPY" << QStringList{"EURJPY", "JPYUSD", "USDJPY"};
+  QTest::newRow("EURUSD alone") << "EURUSD" << QStringList{"EURUSD"};
+  QTest::newRow("lower-case, padded") << " xauusd " << QStringList{"XAUUSD"};
+}
+
+void ForexTradeBookTest::subscriptions() {
+  QFETCH(QString, symbol);
+  TradeBookFixture t(false);
+  t.fx.scriptTerminal();
+  Json only = test::position("s1", "EURUSD", "live-1");
+  only["symbol"] = json::toStd(symbol);
+  t.fx.positionsByAccount.insert(test::kLiveId, Json::array({only}));
+  t.fx.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return t.fx.s().openPositions().size() == 1; }));
+  auto model = t.model();
+  QTEST(model->subscribedSymbols(), "symbols");
+  QCOMPARE(model->view().positions.size(), 1);
+}
+
+void ForexTradeBookTest::merge_data() {
+  QTest::addColumn<QList<ForexPosition>>("pushed");
+  QTest::addColumn<bool>("withAccount");
+  QTest::addColumn<QStringList>("ids");
+  const QStringList held{"a", "b", "c"};
+  QTest::newRow("CLOSED leaves at once") << QList{pushedPosition("b", "live-1", "CLOSED")} << true
+                                         << QStringList{"a", "c"};
+  QTest::newRow("a closedAt leaves at once")
+      << QList{pushedPosition("a", "live-1", "OPEN", "2026-12-15T11:00:00Z")} << true << QStringList{"b", "c"};
+  QTest::newRow("a new id is appended") << QList{pushedPosition("d", "live-1")} << true
+                                        << QStringList{"a", "b", "c", "d"};
+  QTest::newRow("a known id keeps its place") << QList{pushedPosition("a", "12345678")} << true << held;
+  QTest::newRow("another account's position is skipped")
+      << QList{pushedPosition("x", "demo-1"), pushedPosition("c", "87654321", "CLOSED")} << true << held;
+  QTest::newRow("one without an account name is taken")
+      << QList{pushedPosition("y", "")} << true << QStringList{"a", "b", "c", "y"};
+  QTest::newRow("closed then opened again goes last")
+      << QList{pushedPosition("a", "live-1", "CLOSED"), pushedPosition("a", "live-1")} << true
+      << QStringList{"b", "c", "a"};
+  QTest::newRow("without an account every push counts")
+      << QList{pushedPosition("x", "demo-1")} << false << QStringList{"a", "b", "c", "x"};
+}
+
+void ForexTradeBookTest::merge() {
+  QFETCH(QList<ForexPosition>, pushed);
+  QFETCH(bool, withAccount);
+  const QList<ForexPosition> held{pushedPosition("a", "live-1"), pushedPosition("b", "live-1"),
+                                  pushedPosition("c", "")};
+  const std::optional<ForexAccount> account =
+      withAccount ? std::optional(tradeBookAccount(0, std::nullopt)) : std::nullopt;
+  QTEST(test::idsOf(ForexTradeBookModel::mergePushed(held, pushed, account)), "ids");
+}
+
+void ForexTradeBookTest::otherAccountsPushChangesNothing() {
+  TradeBookFixture t;
+  auto model = t.model();
+  TradeBookWindow w(new QWidget);
+  const QStringList before = test::idsOf(model->view().positions);
+  const ForexTradeBookFigures figures = model->view().figures;
+  Json demo = test::position("demo-pos", "EURUSD", "demo-1", 1.05, 5);
+  demo["profit"] = 900;
+  QVERIFY(t.fx.pushPositions(Json::array({demo})));
+  t.fx.settle();
+  QCOMPARE(test::idsOf(model->view().positions), before);
+  QCOMPARE(model->view().figures, figures);
+  // The same push by the account's number and without one is taken.
+  Json own = test::position("own-pos", "EURUSD", "12345678");
+  Json unnamed = test::position("unnamed-pos", "EURUSD");
+  unnamed.erase("accountId");
+  QVERIFY(t.fx.pushPositions(Json::array({own, unnamed})));
+  QVERIFY(test::waitUntil([&] { return model->view().positions.size() == before.size() + 2; }));
+}
+
+// ---- Ticks ----------------------------------------------------------------------
+
+void ForexTradeBookTest::ticksMoveProfitAndEquity() {
+  TradeBookFixture t;
+  auto model = t.model();
+  const double equityBefore = model->view().figures.equity;
+  QVERIFY(t.fx.pushPrice("EURUSD", 1.0900, 1.0902));
+  t.frame();
+  const ForexPosition* eur = positionWithId(model->view().positions, QStringLiteral("7f3a91"));
+  QVERIFY(eur);
+  QCOMPARE(eur->currentPrice, std::optional(1.09));  // the bid, for a buy
+  QVERIFY(qAbs(*eur->profit - 55.0) < 1e-6);         // (1.0900 - 1.0845) x 0.1 x 100 000
+  QVERIFY(qAbs(model->view().figures.equity - (equityBefore + 55.0 - 16.2)) < 1e-6);
+  // A sell is valued at the ask.
+  QVERIFY(t.fx.pushPrice("XAUUSD", 2030.0, 2030.5));
+  t.frame();
+  QCOMPARE(positionWithId(model->view().positions, QStringLiteral("7f3a92"))->currentPrice, std::optional(2030.5));
+}
+
+void ForexTradeBookTest::saturdayIgnoresFxTicks() {
+  TradeBookFixture t(false);
+  t.fx.scriptTerminal(true);
+  Json btc = test::position("btc-1", "BTCUSD", "live-1", 42000, 0.01);
+  btc["currentPrice"] = 42100;
+  btc["profit"] = 1;
+  Json positions = test::terminalPositions();
+  positions.push_back(btc);
+  t.fx.positionsByAccount.insert(test::kLiveId, positions);
+  t.fx.startWithAccount();
+  QVERIFY(test::waitUntil([&] {
+    return t.fx.s().openPositions().size() == 3 && t.fx.s().marketStatusFor(QStringLiteral("BTCUSD")).has_value() &&
+           t.fx.s().marketStatusFor(QStringLiteral("EURUSD")).has_value();
+  }));
+  auto model = t.model();
+  QVERIFY(t.fx.pushPrice("EURUSD", 1.0950, 1.0952));
+  QVERIFY(t.fx.pushPrice("BTCUSD", 43000, 43010));
+  t.frame();
+  const ForexPosition* eur = positionWithId(model->view().positions, QStringLiteral("7f3a91"));
+  QCOMPARE(eur->currentPrice, std::optional(1.08612));  // the stored price
+  QCOMPARE(eur->profit, std::optional(16.2));           // the server's, the market being shut
+  const ForexPosition* coin = positionWithId(model->view().positions, QStringLiteral("btc-1"));
+  QCOMPARE(coin->currentPrice, std::optional(43000.0));
+  const ForexPosition* held = positionWithId(model->openPositions(), QStringLiteral("btc-1"));
+  const ForexPriceTick tick = t.fx.socket->latestPrices().value(QStringLiteral("BTCUSD"));
+  QCOMPARE(coin->profit, std::optional(t.fx.s().pnlForPosition(*held, tick)));
+  QVERIFY(*coin->profit > 1);  // the tick's, not the stored profit
+}
+
+void ForexTradeBookTest::twentyTicksOneRebuild() {
+  TradeBookFixture t;
+  auto model = t.model();
+  t.frame();
+  const int before = model->rebuilds();
+  for (int i = 0; i < 20; ++i) QVERIFY(t.fx.pushPrice(i % 2 ? "EURUSD" : "XAUUSD", 1.08 + i * 1e-4, 1.0802 + i * 1e-4));
+  QCOMPARE(model->rebuilds(), before);
+  QVERIFY(model->isRebuildPending());
+  t.frame();
+  QCOMPARE(model->rebuilds(), before + 1);
+  t.frame();
+  QCOMPARE(model->rebuilds(), before + 1);
+}
+
+void ForexTradeBookTest::silentRefreshNeverShowsProgress() {
+  TradeBookFixture t;
+  auto model = t.model();
+  QList<bool> shown;
+  QObject::connect(model.get(), &ForexTradeBookModel::changed, model.get(),
+                   [&] { shown.append(model->view().refreshing); });
+  const int before = t.fx.countFor(test::kPositionsPath, test::kLiveId);
+  t.fx.clock.advance(ForexTradeBookModel::kSilentRefreshMs);
+  QVERIFY(test::waitUntil([&] { return t.fx.countFor(test::kPositionsPath, test::kLiveId) > before; }));
+  t.fx.settle(150);
+  QVERIFY(!shown.isEmpty());  // the refreshed lists were rebuilt
+  QVERIFY(!shown.contains(true));
+  // A refresh asked for shows the bar until it ends.
+  shown.clear();
+  test::await(model->refresh());
+  QCOMPARE(shown.first(), true);
+  QCOMPARE(shown.last(), false);
+}
+
+// ---- Page -----------------------------------------------------------------------
+
+void ForexTradeBookTest::pageShowsTheBook() {
+  TradeBookFixture t;
+  auto* page = new ForexTradeBookPage({.services = t.services()});
+  TradeBookWindow w(page);
+  t.settled(*page->model());
+
+  QCOMPARE(page->titleText(), ForexTradeBookPage::kTitle);
+  QCOMPARE(page->pnlText(), QStringLiteral("-21.05 USD"));  // 16.20 - 37.25, no ticks yet
+  QCOMPARE(page->pnlColor(), QColor(0xD93025));
+  QCOMPARE(page->headerSwitcher()->look().label, test::kLiveLogin);
+  QCOMPARE(page->headerSwitcher()->look().tag, std::optional<QString>(QStringLiteral("LIVE")));
+  QStringList labels;
+  for (const ForexSummaryLine& l : page->summaryShown()) labels.append(l.label);
+  QCOMPARE(labels, (QStringList{"Balance:", "Equity:", "Margin:", "Free margin:"}));
+  QVERIFY(page->showsFunding());
+  QCOMPARE(page->positionTiles().size(), 2);
+  QVERIFY(page->positionsBand()->moreButton());
+  QVERIFY(page->noPositionsText().isEmpty());
+  QVERIFY(page->ordersBand());
+  QCOMPARE(page->orderRows().size(), 1);
+  QCOMPARE(page->orderRows()[0]->look().price, QStringLiteral("at 149.500"));
+  QCOMPARE(page->orderRows()[0]->look().detail, QStringLiteral("limit buy 0.20"));
+  QCOMPARE(page->orderRows()[0]->cancelButton()->text(), QStringLiteral("Cancel"));
+  QVERIFY(!page->isProgressShown());
+
+  // A tick moves the row in place and the header with it.
+  Mt5PositionTile* first = page->positionTiles()[0];
+  QVERIFY(t.fx.pushPrice("EURUSD", 1.0900, 1.0902));
+  t.frame();
+  QCOMPARE(page->positionTiles()[0], first);
+  QCOMPARE(first->input().position.currentPrice, std::optional(1.09));
+  QCOMPARE(page->pnlText(), QStringLiteral("17.75 USD"));
+  QCOMPARE(page->pnlColor(), QColor(0x1A73E8));
+  // A tap expands the row.
+  page->model()->toggleExpanded(QStringLiteral("7f3a91"));
+  QVERIFY(page->positionTiles()[0]->input().expanded);
+  // Requests under way show on their rows.
+  page->model()->setBusy(QStringLiteral("7f3a92"), true);
+  QVERIFY(page->positionTiles()[1]->input().isClosing);
+  page->model()->setCancelling(QStringLiteral("9c02"), true);
+  QCOMPARE(page->orderRows()[0]->cancelButton()->text(), QStringLiteral("Canceling\u2026"));
+  QVERIFY(!page->orderRows()[0]->cancelButton()->isEnabled());
+  page->model()->setBusy(QStringLiteral("7f3a92"), false);
+  page->model()->setCancelling(QStringLiteral("9c02"), false);
+  QVERIFY(page->orderRows()[0]->cancelButton()->isEnabled());
+  // "New Order" opens the ticket without a symbol of its own.
+  QTest::mouseClick(page->newOrderButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return w.find<Mt5OrderTicketSheet>() != nullptr; }));
+  BottomSheet::containing(w.find<Mt5OrderTicketSheet>())->dismiss();
+  t.fx.settle();
+  // "Sort / Refresh" reloads the tickets.
+  const int positionCalls = t.fx.countFor(test::kPositionsPath, test::kLiveId);
+  QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+  QVERIFY(page->isProgressShown());
+  QVERIFY(test::waitUntil([&] { return t.fx.countFor(test::kPositionsPath, test::kLiveId) > positionCalls; }));
+  QVERIFY(test::waitUntil([&] { return !page->isProgressShown(); }));
+
+  // The DEMO account: no funding row, no positions, no orders.
+  t.fx.s().selectAccountById(test::kDemoId);
+  QVERIFY(test::waitUntil([&] { return page->headerSwitcher()->look().label == test::kDemoLogin; }));
+  QVERIFY(test::waitUntil([&] { return page->positionTiles().isEmpty() && !page->model()->view().refreshing; }));
+  QVERIFY(!page->showsFunding());
+  QCOMPARE(page->titleText(), ForexTradeBookPage::kTitle);
+  QVERIFY(page->pnlText().isEmpty());
+}
+
+void ForexTradeBookTest::pageWithoutOrdersOrPositions() {
+  TradeBookFixture t(false);
+  t.fx.scriptTerminal();
+  t.fx.positionsByAccount.insert(test::kLiveId, Json::array());
+  t.fx.ordersByAccount.insert(test::kLiveId, Json::array());
+  t.fx.startWithAccount();
+  auto* page = new ForexTradeBookPage({.services = t.services()});
+  TradeBookWindow w(page);
+  t.settled(*page->model());
+  QCOMPARE(page->noPositionsText(), ForexTradeBookPage::kNoPositionsText);
+  QVERIFY(!page->positionsBand()->moreButton());
+  QVERIFY(!page->ordersBand());
+  QVERIFY(page->orderRows().isEmpty());
+  QVERIFY(page->pnlText().isEmpty());
+}
+
+void ForexTradeBookTest::pageWithoutAccount() {
+  TradeBookFixture t(false);
+  test::await(t.fx.s().initialize());
+  t.fx.settle(150);
+  int empties = 0;
+  auto* page = new ForexTradeBookPage({.services = t.services(), .onNoAccounts = [&](QWidget*) { ++empties; }});
+  TradeBookWindow w(page);
+  t.fx.settle(150);
+  QVERIFY(page->showsNoAccount());
+  QCOMPARE(page->emptySwitcher()->look().label, ForexAccountSwitcher::kSelectAccount);
+  const int positionCalls = t.fx.server.countTo(test::kPositionsPath);
+  test::await(page->model()->refresh());
+  QCOMPARE(t.fx.server.countTo(test::kPositionsPath), positionCalls);  // nothing to refresh
+  const int accountCalls = t.fx.server.countTo(test::kAccountsPath);
+  test::await(page->emptySwitcher()->open());
+  QCOMPARE(t.fx.server.countTo(test::kAccountsPath), accountCalls + 1);
+  QCOMPARE(empties, 1);
+  // An account arriving brings the page to life.
+  t.fx.scriptTerminal();
+  t.fx.loadAccounts();
+  QVERIFY(test::waitUntil([&] { return !page->showsNoAccount() && page->positionTiles().size() == 2; }));
+}
+
+void ForexTradeBookTest::fundingPushesPagesAndRefreshesAccounts() {
+  TradeBookFixture t;
+  auto* page = new ForexTradeBookPage({.services = t.services()});
+  TradeBookWindow w(page);
+  t.settled(*page->model());
+  for (QPushButton* button : {page->depositButton(), page->withdrawButton()}) {
+    const int accountCalls = t.fx.server.countTo(test::kAccountsPath);
+    button->click();
+    QVERIFY(test::waitUntil([&] { return w.stack->depth() == 2; }));
+    auto* funding = qobject_cast<ForexFundingPlaceholderPage*>(w.stack->top());
+    QVERIFY(funding);
+    QCOMPARE(funding->account().id, test::kLiveId);
+    QCOMPARE(funding->title(),
+             button == page->depositButton() ? QStringLiteral("Deposit") : QStringLiteral("Withdraw"));
+    QCOMPARE(t.fx.server.countTo(test::kAccountsPath), accountCalls);
+    w.stack->pop();
+    QVERIFY(test::waitUntil([&] { return t.fx.server.countTo(test::kAccountsPath) == accountCalls + 1; }));
+    t.fx.settle(120);
+  }
+}
+
+// ---- Switcher and picker ----------------------------------------------------------
+
+void ForexTradeBookTest::chipLooks_data() {
+  QTest::addColumn<QByteArray>("account");
+  QTest::addColumn<bool>("compact");
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<QString>("tag");
+  QTest::addColumn<double>("size");
+  QTest::addColumn<double>("width");
+  QTest::newRow("none") << QByteArray() << true << "Select account"
+                        << "" << 12.5 << 105.0;
+  QTest::newRow("live, full") << QByteArray(R"({"id": "l", "accountId": "123", "type": "LIVE"})") << false << "123"
+                              << "LIVE" << 13.5 << 180.0;
+  QTest::newRow("empty number: the id") << QByteArray(R"({"id": "acc-9", "accountId": "", "type": "live"})") << true
+                                        << "acc-9"
+                                        << "LIVE" << 12.5 << 105.0;
+  QTest::newRow("no number nor id") << QByteArray(R"({"id": "", "accountId": "", "type": "DEMO"})") << true
+                                    << "Select account"
+                                    << "DEMO" << 12.5 << 105.0;
+  QTest::newRow("other types show DEMO") << QByteArray(R"({"id": "x", "accountId": "9", "type": "PRO"})") << true << "9"
+                                         << "DEMO" << 12.5 << 105.0;
+}
+
+void ForexTradeBookTest::chipLooks() {
+  QFETCH(QByteArray, account);
+  QFETCH(bool, compact);
+  const std::optional<ForexAccount> shown =
+      account.isEmpty() ? std::nullopt : std::optional(ForexAccount::fromJson(json::parse(account)));
+  const ForexAccountChipLook look = ForexAccountChipLook::of(shown, compact);
+  QTEST(look.label, "label");
+  QTEST(look.tag.value_or(QString()), "tag");
+  QTEST(look.labelSize, "size");
+  QTEST(double(look.labelMaxWidth), "width");
+}
+
+void ForexTradeBookTest::chipWithoutAccountsCallsOnEmpty() {
+  TradeBookFixture t(false);
+  int empties = 0;
+  auto* chip = new ForexAccountSwitcher(
+      t.session(), std::nullopt, [&] { ++empties; }, true);
+  TradeBookWindow w(chip);
+  QVERIFY(!chip->look().tag);
+  QTest::mouseClick(chip, Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return empties == 1; }));
+  QCOMPARE(t.fx.server.countTo(test::kAccountsPath), 1);
+  QVERIFY(!w.find<ForexAccountPickerSheet>());
+  // With accounts the tap opens the picker and follows the session.
+  t.fx.scriptTerminal();
+  t.fx.loadAccounts();
+  QCOMPARE(chip->look().label, test::kLiveLogin);
+  QTest::mouseClick(chip, Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return w.find<ForexAccountPickerSheet>() != nullptr; }));
+  QCOMPARE(empties, 1);
+}
+
+void ForexTradeBookTest::pickerRows() {
+  TradeBookFixture t(false);
+  t.fx.scriptTerminal();
+  Json plain = test::account("plain-1", "", "DEMO");
+  plain["balance"] = 75;
+  t.fx.accounts.push_back(plain);
+  t.fx.startWithAccount();
+  QVERIFY(t.fx.pushBalance(test::kLiveLogin, 10300, 10310.5));
+  ForexAccountPickerSheet sheet(t.session(), {});
+  QCOMPARE(sheet.emptyText(), QString());
+  QStringList numbers, figures, ratios, tags;
+  QList<bool> active;
+  for (const ForexAccountPickerRow* row : sheet.rows()) {
+    numbers.append(row->look().number);
+    figures.append(row->look().figures);
+    ratios.append(row->look().ratio.value_or(QStringLiteral("-")));
+    tags.append(row->look().tag);
+    active.append(row->look().active);
+  }
+  QCOMPARE(numbers, (QStringList{"12345678", "87654321", "plain-1"}));  // LIVE first
+  QCOMPARE(tags, (QStringList{"LIVE", "DEMO", "DEMO"}));
+  QCOMPARE(ratios, (QStringList{"1:100", "-", "-"}));
+  QCOMPARE(active, (QList<bool>{true, false, false}));
+  QCOMPARE(figures, (QStringList{"Balance: 10 300.00 USD  \u00B7  Equity: 10 310.50",
+                                 "Balance: 100 000.00 USD  \u00B7  Equity: 100 000.00",
+                                 "Balance: 75.00 USD  \u00B7  Equity: 75.00"}));
+}
+
+void ForexTradeBookTest::pickerChoosesAccount() {
+  TradeBookFixture t;
+  auto* host = new QWidget;
+  TradeBookWindow w(host);
+  bool closed = false;
+  auto opening = [&]() -> QCoro::Task<void> {
+    co_await ForexAccountSwitcher::showPicker(host, t.session(), {});
+    closed = true;
+  };
+  auto task = opening();
+  QVERIFY(test::waitUntil([&] { return w.find<ForexAccountPickerSheet>() != nullptr; }));
+  auto* sheet = w.find<ForexAccountPickerSheet>();
+  QCOMPARE(sheet->rows().size(), 2);
+  QTest::mouseClick(sheet->rows()[1], Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return closed; }));
+  QCOMPARE(t.fx.s().activeAccount()->id, test::kDemoId);
+  test::await(std::move(task));
+}
+
+void ForexTradeBookTest::pickerListIsCapped() {
+  TradeBookFixture t(false);
+  t.fx.scriptTerminal();
+  for (int i = 0; i < 12; ++i) {
+    const std::string id = "demo-extra-" + std::to_string(i);
+    t.fx.accounts.push_back(test::account(id.c_str(), id.c_str(), "DEMO"));
+  }
+  t.fx.startWithAccount();
+  auto* host = new QWidget;
+  TradeBookWindow w(host, 700, 500);
+  auto task = ForexAccountSwitcher::showPicker(host, t.session(), {});
+  QVERIFY(test::waitUntil([&] { return w.find<ForexAccountPickerSheet>() != nullptr; }));
+  auto* sheet = w.find<ForexAccountPickerSheet>();
+  QCOMPARE(sheet->rows().size(), 14);
+  auto* list = sheet->findChild<QWidget*>(QStringLiteral("pickerList"));
+  QVERIFY(list->height() <= int(500 * ForexAccountPickerSheet::kMaxListShare));
+  QVERIFY(list->height() >= 200);  // the share of the window, not of a default size
+  BottomSheet::containing(sheet)->dismiss();
+  test::await(std::move(task));
+}
+
+void ForexTradeBookTest::pickerReloadWithoutAccountsCloses() {
+  TradeBookFixture t;
+  auto* host = new QWidget;
+  TradeBookWindow w(host);
+  int empties = 0;
+  auto task = ForexAccountSwitcher::showPicker(host, t.session(), [&] { ++empties; });
+  QVERIFY(test::waitUntil([&] { return w.find<ForexAccountPickerSheet>() != nullptr; }));
+  auto* sheet = w.find<ForexAccountPickerSheet>();
+  // A failed reload keeps the list and clears the loading state.
+  t.fx.server.enqueue("GET", test::kAccountsPath, backend::Reply::dropConnection());
+  test::await(sheet->reload());
+  QCOMPARE(sheet->rows().size(), 2);
+  QVERIFY(!sheet->isLoading());
+  QVERIFY(sheet->refreshButton()->isEnabled());
+  QCOMPARE(empties, 0);
+  // A reload that finds no accounts closes the sheet and calls on-empty.
+  t.fx.accounts = Json::array();
+  QPointer<ForexAccountPickerSheet> watched(sheet);
+  sheet->refreshButton()->click();
+  QVERIFY(test::waitUntil([&] { return empties == 1; }));
+  test::await(std::move(task));
+  QVERIFY(test::waitUntil([&] { return watched.isNull(); }));
+}
+
+// ---- Account card -----------------------------------------------------------------
+
+void ForexTradeBookTest::cardFigures_data() {
+  QTest::addColumn<ForexAccount>("account");
+  QTest::addColumn<std::optional<ForexAccountBalanceUpdate>>("pushed");
+  QTest::addColumn<double>("floating");
+  QTest::addColumn<QStringList>("values");  // equity, free margin, leverage, then bonus, credit, margin
+  QTest::addColumn<QString>("balance");
+
+  ForexAccount plain = tradeBookAccount(1000, 100, 0, 0);
+  plain.leverage = std::nullopt;
+  QTest::newRow("no bonus, no leverage") << plain << std::optional<ForexAccountBalanceUpdate>() << 0.0
+                                         << QStringList{"$1000.00", "$900.00", "1:100"} << "$1000.00";
+  ForexAccount negative = tradeBookAccount(1000, 100, -5, -1);
+  negative.leverage = 500;
+  QTest::newRow("negative bonus and credit count 0") << negative << std::optional<ForexAccountBalanceUpdate>() << 0.0
+                                                     << QStringList{"$1000.00", "$900.00", "1:500"} << "$1000.00";
+  ForexAccount rich = tradeBookAccount(1000, 100, 50, std::nullopt);
+  QTest::newRow("bonus shows the second row")
+      << rich << std::optional<ForexAccountBalanceUpdate>() << -62.5
+      << QStringList{"$987.50", "$887.50", "1:100", "$50.00", "$0.00", "$100.00"} << "$1000.00";
+  ForexAccountBalanceUpdate pushed;
+  pushed.balance = -12.5;
+  pushed.margin = std::numeric_limits<double>::infinity();
+  pushed.credit = 10;
+  QTest::newRow("pushed first, infinite margin counts 0")
+      << tradeBookAccount(1000, 100) << std::optional(pushed) << 0.0
+      << QStringList{"$-2.50", "$-2.50", "1:100", "$0.00", "$10.00", "$0.00"} << "$-12.50";
+}
+
+void ForexTradeBookTest::cardFigures() {
+  QFETCH(ForexAccount, account);
+  QFETCH(std::optional<ForexAccountBalanceUpdate>, pushed);
+  QFETCH(double, floating);
+  ForexAccountCard card({.account = account, .balanceUpdate = pushed, .floatingPnl = floating});
+  QStringList values;
+  for (const QvStat* stat : card.stats()) values.append(stat->valueText()->text());
+  QTEST(values, "values");
+  QTEST(card.balanceText(), "balance");
+}
+
+void ForexTradeBookTest::cardActionsAndLabel_data() {
+  QTest::addColumn<QString>("type");
+  QTest::addColumn<bool>("funding");
+  QTest::addColumn<QString>("label");
+  QTest::newRow("LIVE") << "LIVE" << true << "Live trading account 555";
+  QTest::newRow("live, lower-case") << "live" << true << "Live trading account 555";
+  QTest::newRow("DEMO") << "DEMO" << false << "Demo trading account 555";
+  QTest::newRow("another type") << "PRO" << false << "Live trading account 555";
+}
+
+void ForexTradeBookTest::cardActionsAndLabel() {
+  QFETCH(QString, type);
+  QFETCH(bool, funding);
+  ForexAccount account = tradeBookAccount(10, std::nullopt);
+  account.accountId = QStringLiteral("555");
+  account.type = type;
+  int trades = 0;
+  ForexAccountCard card({.account = account, .onTrade = [&] { ++trades; }, .onDeposit = [] {}});
+  QTEST(card.accessibleName(), "label");
+  QCOMPARE(card.depositButton() != nullptr, funding);
+  QCOMPARE(card.withdrawButton() != nullptr, funding);
+  if (funding) {
+    QVERIFY(card.depositButton()->isEnabled());
+    QVERIFY(!card.withdrawButton()->isEnabled());  // no callback
+  }
+  card.tradeButton()->click();
+  QCOMPARE(trades, 1);
+  ForexAccountCard inert({.account = account});
+  QVERIFY(!inert.tradeButton()->isEnabled());
+}
+
+void ForexTradeBookTest::cardScreens() {
+  ForexAccount live = tradeBookAccount(10250, 412.3, 150, std::nullopt);
+  live.leverage = 100;
+  ForexAccount demo = tradeBookAccount(100000, std::nullopt);
+  demo.id = QStringLiteral("demo-1");
+  demo.accountId = QStringLiteral("87654321");
+  demo.type = QStringLiteral("DEMO");
+  for (const bool dark : {false, true}) {
+    AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+    QWidget host;
+    host.setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(&host);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    column->addWidget(new ForexAccountCard({.account = live,
+                                            .selected = true,
+                                            .onTrade = [] {},
+                                            .onDeposit = [] {},
+                                            .onWithdraw = [] {},
+                                            .floatingPnl = -21.05}));
+    column->addWidget(new ForexAccountCard({.account = demo, .onTrade = [] {}}));
+    host.resize(420, host.sizeHint().height());
+    host.show();
+    QCoreApplication::processEvents();
+    QVERIFY(QFileInfo::exists(test::saveScreen(
+        &host, dark ? QStringLiteral("forex_account_cards_dark") : QStringLiteral("forex_account_cards_light"))));
+  }
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <QObject>
+
+class ForexTradeBookTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void figures_data();
+  void figures();
+  void subscriptions_data();
+  void subscriptions();
+  void merge_data();
+  void merge();
+  void otherAccountsPushChangesNothing();
+  void ticksMoveProfitAndEquity();
+  void saturdayIgnoresFxTicks();
+  void twentyTicksOneRebuild();
+  void silentRefreshNeverShowsProgress();
+  void pageShowsTheBook();
+  void pageWithoutOrdersOrPositions();
+  void pageWithoutAccount();
+  void fundingPushesPagesAndRefreshesAccounts();
+  void chipLooks_data();
+  void chipLooks();
+  void chipWithoutAccountsCallsOnEmpty();
+  void pickerRows();
+  void pickerChoosesAccount();
+  void pickerListIsCapped();
+  void pickerReloadWithoutAccountsCloses();
+  void cardFigures_data();
+  void cardFigures();
+  void cardActionsAndLabel_data();
+  void cardActionsAndLabel();
+  void cardScreens();
+};
