@@ -9,6 +9,7 @@
 #include "core/services/stripe_service.h"
 #include "core/services/websocket_service.h"
 #include "features/auth/auth_registrations.h"
+#include "features/blog/blog_registrations.h"
 #include "features/forex/forex_registrations.h"
 #include "features/kyc/kyc_registrations.h"
 #include "features/news/news_registrations.h"
@@ -49,7 +50,10 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   // bound at once, and the notification feed follows the profile service.
   registerTheme(r);
   registerSettings(r);
-  registerProfile(r);
+  // The blog's keys come before the profile's: the profile service is bound with
+  // a blog author lookup.
+  registerBlog(r);
+  registerProfile(r, [&r] { return blogAuthorLookup(r); });
   // After a sign-in the sign-in state machine asks the profile service for the profile.
   registerAuth(r, [&r] { return r.get<ProfileService>(); });
   registerNotification(r);

@@ -18,6 +18,8 @@
 #include "features/auth/auth_fixtures.h"
 #include "features/auth/backend_fixture.h"
 #include "features/auth/presentation/auth_bloc.h"
+#include "features/profile/presentation/profile_service.h"
+#include "features/profile/profile_fixtures.h"
 #include "injection/injection.h"
 #include "support/test_support.h"
 
@@ -232,6 +234,37 @@ class ServiceRegistryTest : public QObject {
     auth->add(AuthLoginRequested{QStringLiteral("ada@example.com"), QStringLiteral("secret-pass")});
     QVERIFY(test::waitUntil([&] { return std::holds_alternative<AuthAuthenticated>(auth->state()); }));
     QVERIFY(backend.server.waitForRequests(1, 5000, QStringLiteral("/api/user/profile")));
+  }
+
+  // The set-up binds the profile service with the blog author lookup: an
+  // automatic fetch asks "/api/blog/author" and republishes the profile with it.
+  void autoFetchCarriesTheBlogAuthor() {
+    test::BackendFixture backend;
+    static_cast<InMemorySecureStore&>(*backend.secure).values().insert("access_token", "tok");
+    Json profile = fixtures::profileJson();
+    profile.erase("author");
+    backend.server.on("GET", "/api/user/profile", backend::Reply::json(profile));
+    backend.server.on(
+        "GET", "/api/blog/author",
+        backend::Reply::json(Json{{"id", "b7"}, {"status", "rejected"}, {"posts", Json::array({1, 2})}}).after(100));
+    ServiceRegistry r;
+    configureDependencies(r, [&](ServiceRegistry& platform) {
+      platform.registerEagerSingleton<PreferencesStore>([] { return std::make_shared<InMemoryPreferencesStore>(); });
+      platform.registerEagerSingleton<SecureStore>([&] { return backend.secure; });
+      platform.registerEagerSingleton<QNetworkAccessManager>([&] { return backend.connection; });
+      platform.registerEagerSingleton<PlainHttpClient>([] { return std::make_shared<PlainHttpClient>(); });
+    });
+    auto service = r.get<ProfileService>();
+    service->autoFetchProfile();
+    QVERIFY(test::waitUntil([&] {
+      return service->currentProfile() && service->currentProfile()->author &&
+             service->currentProfile()->author->id == QStringLiteral("b7");
+    }));
+    QCOMPARE(service->currentProfile()->author->status, AuthorStatus::rejected);
+    QCOMPARE(service->currentProfile()->author->postCount, 2);
+    QCOMPARE(backend.server.requestsTo("/api/blog/author").at(0).header("authorization"), QByteArray("Bearer tok"));
+    QVERIFY(test::waitUntil([&] { return r.get<ApiClient>()->requestsInFlight() == 0; }));
+    service->reset();
   }
 };
 

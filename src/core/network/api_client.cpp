@@ -265,10 +265,15 @@ bool addressedToBackend(const Call& call, const QString& base) {
   return http::sameOrigin(targetUrl(call.path, base, {}), QUrl(base));
 }
 
+// A 2xx answer, or any answer when the caller reads error answers itself.
+bool handedBack(const Call& call, const Attempt& a) {
+  return a.ok() || (call.options.returnErrorAnswers && !a.storeFailed && a.outcome.answered());
+}
+
 QCoro::Task<ApiResponse> run(std::shared_ptr<ApiClient::State> d, Call call) {
   const bool toBackend = addressedToBackend(call, d->baseUrl);
   Attempt first = co_await attempt(d, call);
-  if (first.ok()) co_return toResponse(std::move(first.outcome));
+  if (handedBack(call, first)) co_return toResponse(std::move(first.outcome));
 
   // Host failover: decided by the address and the kind of failure, once per run.
   if (toBackend && !d->failedOver && failoverKind(first)) {
@@ -280,7 +285,7 @@ QCoro::Task<ApiResponse> run(std::shared_ptr<ApiClient::State> d, Call call) {
       qCDebug(lcApi) << "switched to the fallback host";
       if (mayResend(call, first)) {
         Attempt retry = co_await attempt(d, call);
-        if (retry.ok()) co_return toResponse(std::move(retry.outcome));
+        if (handedBack(call, retry)) co_return toResponse(std::move(retry.outcome));
         if (!retry.storeFailed) raise(retry);
       } else {
         qCDebug(lcApi).noquote() << "not resent:" << call.method << "may have reached the backend";

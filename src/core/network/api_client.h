@@ -5,7 +5,8 @@
 // pass through unchanged). Session headers are added to requests for the backend's
 // own origin only; a request to that origin fails over to the fallback host once per
 // run (a request to any other address never does); every failure is raised as an
-// exception of the AppException family. Answers larger than wire::kMaxRestBodyBytes
+// exception of the AppException family (an answer outside 200 to 299 too, unless the
+// request asks for it with RequestOptions::returnErrorAnswers). Answers larger than wire::kMaxRestBodyBytes
 // or nested deeper than wire::kMaxJsonDepth are refused with FormatException
 // ("Response too large", "Response nested too deeply").
 
@@ -46,6 +47,10 @@ struct RequestOptions {
   // The whole request, however its answer trickles in; by default the sum of the
   // connect, send and receive limits.
   std::optional<qint64> totalTimeoutMs;
+  // Hands an answer with a status outside 200 to 299 back as it came (its status and
+  // decoded body) instead of raising it; transport failures still throw. For callers
+  // that read the backend's error answers themselves.
+  bool returnErrorAnswers = false;
 };
 
 // One part of a multipart form (uploads). A part with a file name is a file.

@@ -29,10 +29,10 @@ void registerProfileUseCase(ServiceRegistry& r) {
 
 }  // namespace
 
-void registerProfile(ServiceRegistry& r) {
+void registerProfile(ServiceRegistry& r, const AuthorLookupSource& authorLookup) {
   registerProfileFeature(r);
   registerProfileFactories(r);
-  initializeProfileService(r);
+  initializeProfileService(r, authorLookup);
 }
 
 void registerProfileFeature(ServiceRegistry& r) {
@@ -76,12 +76,12 @@ void registerProfileFactories(ServiceRegistry& r) {
   });
 }
 
-void initializeProfileService(ServiceRegistry& r) {
+void initializeProfileService(ServiceRegistry& r, const AuthorLookupSource& authorLookup) {
   try {
-    // Builds the profile state holder and its collaborators now. No blog author
-    // service exists yet, so the profile service is bound without one.
+    // Builds the profile state holder and its collaborators now.
     auto bloc = r.get<ProfileBloc>();
-    r.get<ProfileService>()->initialize(std::move(bloc));
+    ProfileService::AuthorLookup lookup = authorLookup ? authorLookup() : ProfileService::AuthorLookup();
+    r.get<ProfileService>()->initialize(std::move(bloc), std::move(lookup));
   } catch (...) {
     // The rest of the set-up runs without a bound profile service.
   }

@@ -674,3 +674,64 @@ void ApiClientTest::drippedAnswerEndsAtTheOverallDeadline() {
   QVERIFY_THROWS_EXCEPTION(NetworkException, std::rethrow_exception(request.error()));
   QCOMPARE(request.errorMessage(), QStringLiteral("Connection timeout"));
 }
+
+void ApiClientTest::errorAnswersHandedBackOnRequest_data() {
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<bool>("isText");
+  QTest::addColumn<QString>("data");
+
+  QTest::newRow("404 with a message") << 404 << QByteArray(R"({"message":"No author"})") << false
+                                      << R"({"message":"No author"})";
+  QTest::newRow("500 plain text") << 500 << QByteArray("Database down") << true << R"("Database down")";
+  QTest::newRow("422 with errors") << 422 << QByteArray(R"({"errors":{"a":1}})") << false << R"({"errors":{"a":1}})";
+  QTest::newRow("502 empty body") << 502 << QByteArray() << true << "null";
+  QTest::newRow("204 success") << 204 << QByteArray() << true << "null";
+  QTest::newRow("200 array") << 200 << QByteArray("[1,2]") << false << "[1,2]";
+}
+
+void ApiClientTest::errorAnswersHandedBackOnRequest() {
+  QFETCH(int, status);
+  QFETCH(QByteArray, body);
+  QFETCH(bool, isText);
+  QFETCH(QString, data);
+  primary_->on("GET", "/api/blog/thing", isText ? Reply::text(body, status) : Reply::json(json::parse(body), status));
+  store_->values() = {{"access_token", "tok"}, {"session_id", "s-1"}};
+  RequestOptions options;
+  options.returnErrorAnswers = true;
+  const ApiResponse answer = test::await(client_->get("/api/blog/thing", {}, options));
+  QCOMPARE(answer.status, status);
+  QCOMPARE(QString::fromStdString(answer.data.dump()), data);
+  QCOMPARE(answer.rawBody, body);
+  // The session headers go with it as with any request.
+  const auto sent = primary_->requestsTo("/api/blog/thing").at(0);
+  QCOMPARE(sent.header("authorization"), QByteArray("Bearer tok"));
+  QCOMPARE(sent.header("sessionid"), QByteArray("s-1"));
+  // Without the option the same answer fails as before (2xx aside).
+  auto error = failureOf(client_->get("/api/blog/thing"));
+  QCOMPARE(error == nullptr, status >= 200 && status <= 299);
+  QVERIFY(!client_->failedOver());
+}
+
+void ApiClientTest::errorAnswersOptionKeepsFailuresAndFailover() {
+  RequestOptions options;
+  options.returnErrorAnswers = true;
+
+  // A time-out still moves to the fallback host once, whose error answer comes back.
+  primary_->on("GET", "/api/blog/author", Reply::json(Json::object()).after(60'000));
+  fallback_->on("GET", "/api/blog/author", Reply::json(Json{{"message", "Not an author"}}, 404));
+  test::RunningTask<ApiResponse> task(client_->get("/api/blog/author", {}, options));
+  QVERIFY(primary_->waitForRequests(1, 5000, "/api/blog/author"));
+  QVERIFY(task.advanceUntil(*clock_, 250, 40'000, [&] { return client_->failedOver(); }));
+  QVERIFY(test::waitUntil([&] { return task.done(); }));
+  QVERIFY(task.value().has_value());
+  QCOMPARE(task.value()->status, 404);
+  QCOMPARE(task.value()->data.dump(), (Json{{"message", "Not an author"}}).dump());
+  QCOMPARE(fallback_->countTo("/api/blog/author"), 1);
+
+  // A transport failure still throws, with the usual text.
+  fallback_->on("GET", "/api/dropped", Reply::dropConnection());
+  auto dropped = failureOf(client_->get("/api/dropped", {}, options));
+  QCOMPARE(kindOf(dropped), QStringLiteral("Network"));
+  QCOMPARE(messageOf(dropped), kCannotReach);
+}

@@ -43,6 +43,9 @@ class ApiClientTest : public QObject {
   void hostileAnswersAreRefused_data();
   void hostileAnswersAreRefused();
   void drippedAnswerEndsAtTheOverallDeadline();
+  void errorAnswersHandedBackOnRequest_data();
+  void errorAnswersHandedBackOnRequest();
+  void errorAnswersOptionKeepsFailuresAndFailover();
 
  private:
   void configure(const QString& base, const QString& fallback);
