@@ -2,9 +2,9 @@
 // The simulated backend: the loopback server's routes and sockets in front of
 // the simulated users and exchange. It serves sign-in, registration, reset,
 // sign-out, the profile, the server settings, the forex REST calls, a minimal
-// funding flow and the forex socket with live prices and account pushes.
-// A socket that subscribes to a symbol gets its current quote at once and then
-// every price step. The program (main.cpp) also takes "--port 0" for a free port.
+// funding flow, identity verification (levels, applications, documents) and the forex socket with live prices and
+// account pushes. A socket that subscribes to a symbol gets its current quote at once and then every price step. The
+// program (main.cpp) also takes "--port 0" for a free port.
 
 #include <QHash>
 #include <QHostAddress>
@@ -16,6 +16,7 @@
 #include "backend/loopback_backend.h"
 #include "core/time/clock.h"
 #include "simulated_exchange.h"
+#include "simulated_kyc.h"
 #include "simulated_users.h"
 
 namespace qv::backend {
@@ -43,6 +44,7 @@ class SimBackend : public QObject {
   LoopbackBackend& server() { return *server_; }
   SimulatedExchange& exchange() { return exchange_; }
   SimulatedUsers& users() { return users_; }
+  SimulatedKyc& kyc() { return kyc_; }
   const QString& demoUserId() const { return demoUserId_; }
 
   // One price step: fills and stops are pushed, then every socket gets the
@@ -59,6 +61,7 @@ class SimBackend : public QObject {
   void installAuthRoutes();
   void installForexRoutes();
   void installFundingRoutes();
+  void installKycRoutes();
   void installSockets();
   LoopbackBackend::Handler signedIn(SignedInHandler handler) const;
   std::optional<QString> userOf(const RecordedRequest& request) const;
@@ -72,6 +75,7 @@ class SimBackend : public QObject {
   std::unique_ptr<LoopbackBackend> server_;
   SimulatedUsers users_;
   SimulatedExchange exchange_;
+  SimulatedKyc kyc_;
   QString demoUserId_;
   QHash<SocketPeer*, Peer> peers_;
   std::unique_ptr<ClockTimer> ticker_;
