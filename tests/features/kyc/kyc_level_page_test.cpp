@@ -120,6 +120,10 @@ struct KycPageHarness {
     QTest::mouseClick(tile, Qt::LeftButton);
     KycDatePickerPanel* panel = nullptr;
     QVERIFY(test::waitUntil([&] { return (panel = window.findChild<KycDatePickerPanel*>()) != nullptr; }));
+    const QDate today = QDate::currentDate();
+    QCOMPARE(panel->calendar()->selectedDate(), today);
+    QCOMPARE(panel->calendar()->minimumDate(), QDate(1900, 1, 1));
+    QCOMPARE(panel->calendar()->maximumDate(), QDate(today.year() + 5, 1, 1));
     panel->calendar()->setSelectedDate(day);
     static_cast<QPushButton*>(panel->okButton())->click();
     QVERIFY(
@@ -192,6 +196,13 @@ void KycLevelPageTest::rendersEveryControl() {
   // Date row, section, file tile and identity card.
   QCOMPARE(h.find<QLabel>("born/shown")->text(), QStringLiteral("Tap to pick date"));
   QVERIFY(shown.contains("Date of birth *"));
+  QTest::mouseClick(h.find<QWidget>("born"), Qt::LeftButton);  // then cancelled: nothing changes
+  KycDatePickerPanel* picker = nullptr;
+  QVERIFY(test::waitUntil([&] { return (picker = h.window.findChild<KycDatePickerPanel*>()) != nullptr; }));
+  BottomSheet::containing(picker)->dismiss();
+  QTest::qWait(20);
+  QVERIFY(h.page->form()->value("born").is_null());
+  QCOMPARE(h.find<QLabel>("born/shown")->text(), QStringLiteral("Tap to pick date"));
   QVERIFY(shown.contains("Address") && shown.contains("Where you live") && shown.contains("City"));
   QVERIFY(h.find<QPlainTextEdit>("notes"));
   QCOMPARE(h.find<KycClampedText>("proof/shown")->shownText(), QStringLiteral("No file uploaded"));
@@ -253,9 +264,12 @@ void KycLevelPageTest::labelsKeyboardsAndHeights() {
   QCOMPARE(select.find<QComboBox>("c")->currentText(), QStringLiteral("A"));
 
   // A required checkbox is never marked; an identity field without types shows its heading only.
-  KycPageHarness other(R"([{"id": "t", "type": "CHECKBOX", "label": "Terms", "required": true},
+  KycPageHarness other(R"([{"id": "t", "type": "CHECKBOX", "label": "Terms & <b>fees</b>", "required": true},
+                           {"id": "r", "type": "RADIO", "label": "R", "options": [{"value": "a", "label": "R&D"}]},
                            {"id": "i", "type": "IDENTITY", "label": "Identity", "description": "Any document"}])");
-  QCOMPARE(other.find<QCheckBox>("t")->text(), QStringLiteral("Terms"));
+  // Server text shows as typed: an ampersand is no shortcut marker, tags are no markup.
+  QCOMPARE(other.find<QCheckBox>("t")->text(), QStringLiteral("Terms && <b>fees</b>"));
+  QCOMPARE(other.find<QRadioButton>("r/a")->text(), QStringLiteral("R&&D"));
   QCOMPARE(KycPageHarness::labels(other.page->controlOf("i")), (QStringList{"Identity", "Any document"}));
 }
 

@@ -68,6 +68,12 @@ QPushButton* kycUploadButton(const QString& text, const QString& objectName) {
   return button;
 }
 
+// Server text on a button, where a lone "&" would mark a shortcut letter and vanish.
+QString kycButtonText(const QString& text) {
+  QString escaped = text;
+  return escaped.replace(u'&', QStringLiteral("&&"));
+}
+
 // The stored text of a select or radio value, so a number 1 matches the option "1".
 QString kycOptionText(const Json& value) {
   return value.is_null() ? QString() : json::text(&value);
@@ -394,7 +400,7 @@ KycFieldControls::Control KycFieldControls::radio(const KycFieldEntity& field) {
   std::vector<std::pair<QRadioButton*, QString>> buttons;
   if (field.options) {
     for (const auto& option : *field.options) {
-      auto* button = new QRadioButton(option.label);
+      auto* button = new QRadioButton(kycButtonText(option.label));
       button->setObjectName(id + u'/' + option.value);
       group->addButton(button);
       column->addWidget(button);
@@ -422,7 +428,7 @@ KycFieldControls::Control KycFieldControls::multiSelect(const KycFieldEntity& fi
   std::vector<std::pair<QPushButton*, QString>> buttons;
   if (field.options) {
     for (const auto& option : *field.options) {
-      auto* chip = new QPushButton(option.label);
+      auto* chip = new QPushButton(kycButtonText(option.label));
       chip->setObjectName(id + u'/' + option.value);
       chip->setProperty("variant", "outlined");
       chip->setCheckable(true);
@@ -451,7 +457,7 @@ KycFieldControls::Control KycFieldControls::multiSelect(const KycFieldEntity& fi
 KycFieldControls::Control KycFieldControls::checkbox(const KycFieldEntity& field) {
   auto* box = new QWidget;
   auto* column = kycColumn(box, 2);
-  auto* check = new QCheckBox(field.label);  // the plain label: a checkbox is never marked
+  auto* check = new QCheckBox(kycButtonText(field.label));  // the plain label: a checkbox is never marked
   check->setObjectName(field.id);
   column->addWidget(check);
   if (field.description) {
