@@ -2,10 +2,14 @@
 // loopback port and the real client window started the way the program starts
 // it (configuration file, registry, forex session, root view), with its real
 // file stores in a folder of the test's own. The keyring is played in memory.
+#include <QBuffer>
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +24,7 @@
 #include "core/platform/url_opener.h"
 #include "core/storage/in_memory_key_provider.h"
 #include "core/storage/store_key_provider.h"
+#include "core/widgets/image_picker.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/themed_label.h"
 #include "features/auth/presentation/auth_bloc.h"
@@ -39,6 +44,9 @@
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
+#include "features/kyc/domain/repositories/kyc_repository.h"
+#include "features/kyc/presentation/pages/kyc_level_application_page.h"
+#include "features/kyc/presentation/widgets/kyc_field_controls.h"
 #include "features/news/presentation/bloc/news_bloc.h"
 #include "features/news/presentation/pages/news_page.h"
 #include "features/news/presentation/widgets/news_item.h"
@@ -67,6 +75,11 @@ W* shown(QWidget* root) {
     if (w->isVisible()) return w;
   }
   return nullptr;
+}
+
+template <class W>
+W* named(QWidget* root, const QString& name) {
+  return root->findChild<W*>(name);
 }
 
 }  // namespace
@@ -262,10 +275,10 @@ class EndToEndTest : public QObject {
       opened.append(url.toString());
       return true;
     });
-    PageStack* pages = window_->findChild<PageStack*>();
-    QVERIFY(pages);
+    PageStack* newsStack = window_->findChild<PageStack*>();
+    QVERIFY(newsStack);
     auto* newsPage = new NewsPage(reg.get<NewsBloc>(), reg.get<PlainHttpClient>(), Clock::system());
-    pages->push(newsPage);
+    newsStack->push(newsPage);
     const int canned = int(news_->articles().size());
     QVERIFY(test::waitUntil([&] { return newsPage->list()->cards().size() == canned; }, 15'000));
     NewsItem* firstCard = newsPage->list()->cards().first();
@@ -274,7 +287,7 @@ class EndToEndTest : public QObject {
     test::saveScreen(window_.get(), "e2e_5h_news");
     QTest::mouseClick(firstCard, Qt::LeftButton, {}, QPoint(30, firstCard->height() - 16));
     QCOMPARE(opened, QStringList({"https://news.example.com/articles/1001"}));
-    pages->pop();
+    newsStack->pop();
     // Live chat, pushed on the window's page stack: the backend gets or creates the
     // user's session, a question about a withdrawal gets the canned wallet reply,
     // and the end button closes the page at once while the backend ends the session.
@@ -300,6 +313,55 @@ class EndToEndTest : public QObject {
     QTest::mouseClick(chat->header()->endButton(), Qt::LeftButton);
     QCOMPARE(stack->depth(), depthBefore);
     QVERIFY(test::waitUntil([&] { return sim_->support().endedLiveChats(sim_->demoUserId()) == 1; }, 15'000));
+    // Identity verification: the form of level 1 on the window's page stack, filled
+    // through its controls, a document chosen through the picker and uploaded, then submitted.
+    const auto kycLevels = test::await(reg.get<KycRepository>()->getKycLevels());
+    QVERIFY(kycLevels.has_value());
+    const auto levelOne =
+        std::find_if(kycLevels->begin(), kycLevels->end(), [](const KycLevelEntity& l) { return l.level == 1; });
+    QVERIFY(levelOne != kycLevels->end());
+    QImage scan(64, 40, QImage::Format_RGB32);
+    scan.fill(QColor(40, 90, 160));
+    QByteArray scanBytes;
+    QBuffer scanBuffer(&scanBytes);
+    QVERIFY(scanBuffer.open(QIODevice::WriteOnly) && scan.save(&scanBuffer, "PNG"));
+    const QString scanPath = test::writeTempFile(scanBytes, QStringLiteral("passport.png"));
+    setPlatformImagePicker(
+        [scanPath](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(scanPath); });
+    PageStack* pages = PageStack::of(home);
+    QVERIFY(pages);
+    auto* kycPage = new KycLevelApplicationPage(*levelOne, [] { return registry().get<KycRepository>(); });
+    auto applied = pages->pushForResult<bool>(kycPage);
+    window_->resize(1280, 900);
+    test::type(named<QLineEdit>(kycPage, "firstName"), QStringLiteral("Demo"));
+    test::type(named<QLineEdit>(kycPage, "lastName"), QStringLiteral("Trader"));
+    QTest::mouseClick(named<QWidget>(kycPage, "dateOfBirth"), Qt::LeftButton);
+    KycDatePickerPanel* datePanel = nullptr;
+    QVERIFY(test::waitUntil([&] { return (datePanel = window_->findChild<KycDatePickerPanel*>()) != nullptr; }));
+    datePanel->calendar()->setSelectedDate(QDate(1990, 6, 15));
+    datePanel->okButton()->click();
+    QVERIFY(test::waitUntil([&] { return kycPage->form()->value("dateOfBirth") == Json("1990-06-15"); }));
+    emit named<QComboBox>(kycPage, "country")->activated(0);
+    named<QRadioButton>(kycPage, "taxResident/no")->click();
+    test::type(named<QLineEdit>(kycPage, "identity__sub__documentNumber"), QStringLiteral("C01X00T47"));
+    named<QPushButton>(kycPage, "identity::front")->click();
+    QVERIFY(test::waitUntil([&] { return kycPage->form()->value("identity").contains("front"); }, 15'000));
+    const QString documentUrl = json::text(json::find(kycPage->form()->value("identity"), "front"));
+    QVERIFY(documentUrl.startsWith(sim_->server().baseUrl() + "/uploads/kyc/"));
+    named<QCheckBox>(kycPage, "confirm")->click();
+    test::saveScreen(window_.get(), "e2e_5c_kyc_form");
+    named<QPushButton>(kycPage, "submit")->click();
+    QCOMPARE(test::await(std::move(applied), 15'000), std::optional<bool>(true));
+    setPlatformImagePicker({});
+    const Json kycApplications = sim_->kyc().applicationsOf(sim_->demoUserId());
+    QCOMPARE(kycApplications.size(), std::size_t(1));
+    QCOMPARE(json::text(json::find(kycApplications[0], "status")), QStringLiteral("PENDING"));
+    const Json* sentFields = json::find(kycApplications[0], "data");
+    QVERIFY(sentFields);
+    QCOMPARE(json::text(json::find(*json::find(*sentFields, "identity"), "front")), documentUrl);
+    QCOMPARE(json::text(json::find(*sentFields, "dateOfBirth")), QStringLiteral("1990-06-15"));
+    QVERIFY(sim_->kyc().document(documentUrl.mid((sim_->server().baseUrl() + "/uploads/kyc/").size())));
+    test::saveScreen(window_.get(), "e2e_5d_kyc_submitted");
 
     // Sign out: back to the welcome screen.
     reg.get<AuthBloc>()->add(AuthLogoutRequested{});

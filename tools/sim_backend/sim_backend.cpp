@@ -36,6 +36,11 @@ QString idempotencyKey(const RecordedRequest& request) {
 // A body that is not JSON, or too large or deep to read, is refused before any route sees it.
 std::optional<Reply> refuseUnreadableBody(const RecordedRequest& request) {
   if (request.body.trimmed().isEmpty()) return std::nullopt;
+  // Uploads are read by their route, part by part.
+  if (request.header("Content-Type").trimmed().toLower().startsWith("multipart/form-data")) {
+    if (request.body.size() > SimulatedKyc::kMaxDocumentBytes + 64 * 1024) return message(413, "File too large");
+    return std::nullopt;
+  }
   const auto refusal = wire::check(std::string_view(request.body.constData(), std::size_t(request.body.size())),
                                    wire::kMaxRestBodyBytes);
   if (refusal == wire::Refusal::tooLarge) return message(400, "Request too large");
@@ -66,7 +71,8 @@ SimBackend::SimBackend(Options options, Clock& clock, QObject* parent)
       server_(std::make_unique<LoopbackBackend>()),
       users_(clock),
       exchange_(clock, options_.seed),
-      support_(clock) {
+      support_(clock),
+      kyc_(clock) {
   if (options_.demoPassword.size() < SimulatedUsers::kMinPasswordLength) {
     throw std::invalid_argument("the demo password needs at least 8 characters");
   }
@@ -81,6 +87,7 @@ SimBackend::SimBackend(Options options, Clock& clock, QObject* parent)
   installForexRoutes();
   installFundingRoutes();
   installSupportRoutes();
+  installKycRoutes();
   installSockets();
 }
 
@@ -302,6 +309,33 @@ void SimBackend::installSupportRoutes() {
   server_->on("DELETE", chat, signedIn([this](const RecordedRequest& r, const QString& user) {
                 return answer(support_.endLiveChat(user, r.json()));
               }));
+}
+
+// ---- Identity verification -------------------------------------------------------
+
+void SimBackend::installKycRoutes() {
+  server_->on("GET", "/api/user/kyc/level", signedIn([this](const RecordedRequest&, const QString&) {
+                return Reply::json(Json{{"data", kyc_.levels()}});
+              }));
+  server_->on("GET", "/api/user/kyc/application", signedIn([this](const RecordedRequest&, const QString& user) {
+                return Reply::json(Json{{"data", kyc_.applicationsOf(user)}});
+              }));
+  server_->on("POST", "/api/user/kyc/application", signedIn([this](const RecordedRequest& r, const QString& user) {
+                return answer(kyc_.submit(user, r.json()));
+              }));
+  server_->on("POST", "/api/user/kyc/document", signedIn([this](const RecordedRequest& r, const QString& user) {
+                return answer(kyc_.storeDocument(user, r.header("Content-Type"), r.body, server_->baseUrl()));
+              }));
+  server_->onPrefix("GET", SimulatedKyc::kDocumentsPrefix,
+                    signedIn([this](const RecordedRequest& r, const QString& user) {
+                      // Only its owner reads a document back.
+                      const QString path = r.path.mid(SimulatedKyc::kDocumentsPrefix.size());
+                      const QByteArray* bytes = kyc_.document(path);
+                      if (!bytes || kyc_.documentOwner(path) != user) return message(404, "Not found");
+                      Reply reply = Reply::text(*bytes);
+                      reply.contentType = "application/octet-stream";
+                      return reply;
+                    }));
 }
 
 // ---- The forex socket ------------------------------------------------------------

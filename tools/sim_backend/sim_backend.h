@@ -2,8 +2,8 @@
 // The simulated backend: the loopback server's routes and sockets in front of
 // the simulated users and exchange. It serves sign-in, registration, reset,
 // sign-out, the profile, the server settings, the forex REST calls, a minimal
-// funding flow, the live chat and the forex socket with live prices and account pushes.
-// A socket that subscribes to a symbol gets its current quote at once and then
+// funding flow, identity verification (levels, applications, documents), the live chat and the forex socket with
+// live prices and account pushes. A socket that subscribes to a symbol gets its current quote at once and then
 // every price step. The program (main.cpp) also takes "--port 0" for a free port.
 
 #include <QHash>
@@ -16,6 +16,7 @@
 #include "backend/loopback_backend.h"
 #include "core/time/clock.h"
 #include "simulated_exchange.h"
+#include "simulated_kyc.h"
 #include "simulated_support.h"
 #include "simulated_users.h"
 
@@ -45,6 +46,7 @@ class SimBackend : public QObject {
   SimulatedExchange& exchange() { return exchange_; }
   SimulatedUsers& users() { return users_; }
   SimulatedSupport& support() { return support_; }
+  SimulatedKyc& kyc() { return kyc_; }
   const QString& demoUserId() const { return demoUserId_; }
 
   // One price step: fills and stops are pushed, then every socket gets the
@@ -62,6 +64,7 @@ class SimBackend : public QObject {
   void installForexRoutes();
   void installFundingRoutes();
   void installSupportRoutes();
+  void installKycRoutes();
   void installSockets();
   LoopbackBackend::Handler signedIn(SignedInHandler handler) const;
   std::optional<QString> userOf(const RecordedRequest& request) const;
@@ -76,6 +79,7 @@ class SimBackend : public QObject {
   SimulatedUsers users_;
   SimulatedExchange exchange_;
   SimulatedSupport support_;
+  SimulatedKyc kyc_;
   QString demoUserId_;
   QHash<SocketPeer*, Peer> peers_;
   std::unique_ptr<ClockTimer> ticker_;

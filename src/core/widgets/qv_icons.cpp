@@ -83,6 +83,10 @@ const QHash<QString, QString>& sources() {
        R"(<circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M12 8v8M8 12h8" stroke="C" stroke-width="2" stroke-linecap="round"/>)"},
       {"north_east",
        R"(<path d="M7 17L17 7M9 7h8v8" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
+      {"calendar_today",
+       R"(<rect x="4" y="5.5" width="16" height="14.5" rx="2" stroke="C" stroke-width="1.8" fill="none"/><path d="M4 10h16M8.5 3.5v4M15.5 3.5v4" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)"},
+      {"photo_library",
+       R"(<rect x="7" y="3.5" width="13.5" height="13.5" rx="1.8" stroke="C" stroke-width="1.8" fill="none"/><path d="M3.5 7.5v11a2 2 0 0 0 2 2h11" stroke="C" stroke-width="1.8" stroke-linecap="round" fill="none"/><path d="M9 14.5l3-3.5 2.2 2.4 1.6-1.6 2.7 2.7" stroke="C" stroke-width="1.6" stroke-linejoin="round" fill="none"/>)"},
       {"circle", R"(<circle cx="12" cy="12" r="9" fill="C"/>)"},
       {"circle_outlined", R"(<circle cx="12" cy="12" r="8.5" stroke="C" stroke-width="2" fill="none"/>)"},
   };

@@ -31,7 +31,10 @@ struct KycFormHarness {
   explicit KycFormHarness(const char* fieldsJson) {
     form = new KycLevelForm(
         kycFormLevel(fieldsJson),
-        [this] { return std::make_shared<KycRepositoryImpl>(std::make_shared<KycRemoteDataSourceImpl>(backend.api)); },
+        [this] {
+          ++lookups;
+          return std::make_shared<KycRepositoryImpl>(std::make_shared<KycRemoteDataSourceImpl>(backend.api));
+        },
         [this]() -> QCoro::Task<std::optional<QString>> {
           ++picks;
           co_return std::optional<QString>(picked);  // a copy: co_return moves from an lvalue
@@ -57,6 +60,7 @@ struct KycFormHarness {
   KycLevelForm* form = nullptr;
   std::optional<QString> picked = test::writeTempFile("png", "scan.png");
   int picks = 0;
+  int lookups = 0;
   int submissions = 0;
   QList<KycFormNotice> notices;
 };
@@ -372,4 +376,40 @@ void KycLevelFormTest::answersAfterClosingChangeNothing() {
     QCOMPARE(h.notices.size(), 0);
     QCOMPARE(h.submissions, 0);
   }
+}
+
+void KycLevelFormTest::repeatedCallsAndClosing() {
+  KycFormHarness h(R"([{"id": "scan", "type": "FILE", "label": "Scan"}])");
+  KycLevelForm& f = *h.form;
+  auto& server = h.backend.server;
+  const Json created{{"id", "a"}, {"userId", "u"}, {"levelId", "lvl-1"}, {"status", "PENDING"}};
+  server.on("POST", kKycFormApplicationPath, Reply::json(created).after(200));
+  server.on("POST", kKycFormDocumentPath, Reply::json(Json{{"url", "https://cdn/s.png"}}).after(200));
+  QCOMPARE(h.lookups, 0);
+
+  // A second press while the first submission or upload of a key runs does nothing.
+  auto first = f.submit();
+  auto second = f.submit();
+  auto upload = f.uploadFileForField("scan", "scan");
+  QVERIFY(test::waitUntil([&] { return f.isUploading("scan"); }));
+  auto again = f.uploadFileForField("scan", "scan");
+  test::await(std::move(second));
+  test::await(std::move(again));
+  test::await(std::move(first));
+  test::await(std::move(upload));
+  QCOMPARE(server.countTo(kKycFormApplicationPath), 1);
+  QCOMPARE(server.countTo(kKycFormDocumentPath), 1);
+  QCOMPARE(h.lookups, 2);  // one lookup per call that reached the repository
+  QCOMPARE(h.submissions, 1);
+
+  // Once closed, answers still under way change nothing and say nothing.
+  const int notices = int(h.notices.size());
+  auto late = f.uploadFileForField("other", "scan");
+  QVERIFY(server.waitForRequests(2, 5000, kKycFormDocumentPath));
+  f.close();
+  test::await(std::move(late));
+  QVERIFY(f.isUploading("other"));
+  QCOMPARE(int(h.notices.size()), notices);
+  test::await(f.submit());
+  QCOMPARE(server.countTo(kKycFormApplicationPath), 1);
 }

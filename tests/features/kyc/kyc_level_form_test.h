@@ -16,4 +16,5 @@ class KycLevelFormTest : public QObject {
   void submitsAndReportsTheOutcome();
   void uploads();
   void answersAfterClosingChangeNothing();
+  void repeatedCallsAndClosing();
 };

@@ -163,6 +163,13 @@ void KycLevelForm::setIdentityText(const KycFieldEntity& identity, const QString
   setValue(identity.id, std::move(map));
 }
 
+QString KycLevelForm::identitySubText(const KycFieldEntity& identity, const QString& subId) const {
+  const QString key = identityTextKey(identity.id, subId);
+  if (texts_.contains(key)) return texts_.value(key);
+  const Json current = value(identity.id);
+  return json::text(json::find(current, kycFormKey(subId)));
+}
+
 bool KycLevelForm::passesConditional(const KycFieldEntity& field) const {
   if (!field.conditional) return true;
   const Json current = value(field.conditional->field);
@@ -281,6 +288,7 @@ std::optional<QString> KycLevelForm::firstMissing(const std::vector<KycFieldEnti
 }
 
 QCoro::Task<void> KycLevelForm::submit() {
+  if (submitting_ || closed_) co_return;
   const Json payload = buildPayload();
   if (const auto missing = validatePayload(payload)) {
     emit notice({.message = *missing});
@@ -291,7 +299,7 @@ QCoro::Task<void> KycLevelForm::submit() {
   emit changed();
   const auto repository = repository_();
   const auto result = co_await repository->submitKycApplication(payload, level_.id);
-  if (!self) co_return;  // the page closed while the request ran
+  if (!self || self->closed_) co_return;  // the page closed while the request ran
   submitting_ = false;
   emit changed();
   if (!result) {
@@ -311,14 +319,15 @@ void KycLevelForm::setUploading(const QString& key, bool on) {
 }
 
 QCoro::Task<std::optional<Result<QString>>> KycLevelForm::pickAndUpload(QString key, QString fieldId) {
+  if (uploading_.contains(key)) co_return std::nullopt;
   QPointer<KycLevelForm> self(this);
   const ImagePicker pick = pickImage_;  // held by this frame: the form may go while the picker is open
   const auto picked = co_await pick();
-  if (!self || !picked || picked->isEmpty()) co_return std::nullopt;
+  if (!self || closed_ || !picked || picked->isEmpty()) co_return std::nullopt;
   setUploading(key, true);
   const auto repository = repository_();
   auto url = co_await repository->uploadKycDocument(fieldId, *picked);
-  if (!self) co_return std::nullopt;  // the page closed while the upload ran
+  if (!self || closed_) co_return std::nullopt;  // the page closed while the upload ran
   setUploading(key, false);
   if (!url) emit notice({.message = url.error().message(), .style = KycFormNotice::Style::failure});
   co_return std::optional<Result<QString>>(std::move(url));

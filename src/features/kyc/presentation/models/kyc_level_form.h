@@ -49,6 +49,10 @@ class KycLevelForm : public QObject {
   Json value(const QString& fieldId) const;
   bool isUploading(const QString& key) const { return uploading_.contains(key); }
   bool isSubmitting() const { return submitting_; }
+  // After closing, answers still under way change nothing and say nothing (the
+  // page left its stack and waits for its deletion).
+  void close() { closed_ = true; }
+  bool isClosed() const { return closed_; }
 
   static bool usesTextController(KycFieldType type);
   static QString identityTextKey(const QString& identityId, const QString& subId);
@@ -63,6 +67,9 @@ class KycLevelForm : public QObject {
   void toggleOption(const QString& fieldId, const QString& optionValue, bool selected);
   void selectIdentityType(const QString& identityId, const QString& typeValue);
   void setIdentityText(const KycFieldEntity& identity, const QString& subId, const QString& text);
+  // The text an identity text sub-field starts with: what was typed there, else
+  // the stored sub-value as text, else empty.
+  QString identitySubText(const KycFieldEntity& identity, const QString& subId) const;
 
   bool passesConditional(const KycFieldEntity& field) const;
   bool isVisible(const KycFieldEntity& field) const;
@@ -74,8 +81,10 @@ class KycLevelForm : public QObject {
   // The first required-field message for `payload`, or none.
   std::optional<QString> validatePayload(const Json& payload) const;
 
-  // Checks and sends the application; on success `submitted` follows.
+  // Checks and sends the application; on success `submitted` follows. A call
+  // while one is under way does nothing.
   QCoro::Task<void> submit();
+  // Pick an image and upload it; a call for a key whose upload runs does nothing.
   QCoro::Task<void> uploadFileForField(QString key, QString fieldId);
   QCoro::Task<void> uploadIdentitySlot(KycFieldEntity identity, QString subId);
 
@@ -101,6 +110,7 @@ class KycLevelForm : public QObject {
   Json values_ = Json::object();
   QSet<QString> uploading_;
   bool submitting_ = false;
+  bool closed_ = false;
 };
 
 // How the payload reads a number field's text: a 64-bit integer (decimal or 0x

@@ -1,0 +1,470 @@
+#include "features/kyc/kyc_level_page_test.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme_host.h"
+#include "core/theme/app_themes.h"
+#include "core/theme/global_theme_extensions.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/image_picker.h"
+#include "core/widgets/page_stack.h"
+#include "core/widgets/snack_bar.h"
+#include "features/auth/backend_fixture.h"
+#include "features/kyc/data/datasources/kyc_remote_data_source.h"
+#include "features/kyc/data/models/kyc_level_model.h"
+#include "features/kyc/data/repositories/kyc_repository_impl.h"
+#include "features/kyc/presentation/pages/kyc_level_application_page.h"
+#include "features/kyc/presentation/widgets/kyc_field_controls.h"
+
+using namespace qv;
+using backend::Reply;
+
+namespace {
+
+const QString kKycPageApplicationPath = QStringLiteral("/api/user/kyc/application");
+const QString kKycPageDocumentPath = QStringLiteral("/api/user/kyc/document");
+
+// Every kind the form shows: text, number, select, radio with a field shown on
+// "yes", multi-select, checkbox, date, file, a section and an identity field with
+// two document types.
+const char* const kKycPageFields = R"([
+  {"id": "name", "type": "TEXT", "label": "Full name", "placeholder": "As on your ID", "required": true},
+  {"id": "email", "type": "EMAIL", "label": "E-mail"},
+  {"id": "secret", "type": "PASSWORD", "label": "Access code"},
+  {"id": "age", "type": "NUMBER", "label": "Age", "required": true},
+  {"id": "country", "type": "SELECT", "label": "Country", "required": true,
+   "options": [{"value": "de", "label": "Germany"}, {"value": "fr", "label": "France"}]},
+  {"id": "pep", "type": "RADIO", "label": "Politically exposed?",
+   "options": [{"value": "no", "label": "No"}, {"value": "yes", "label": "Yes"}]},
+  {"id": "role", "type": "TEXT", "label": "Public role", "required": true,
+   "conditional": {"field": "pep", "operator": "equals", "value": "yes"}},
+  {"id": "markets", "type": "MULTISELECT", "label": "Markets",
+   "options": [{"value": "fx", "label": "Forex"}, {"value": "crypto", "label": "Crypto"}, {"value": "stocks", "label": "Stocks"}]},
+  {"id": "born", "type": "DATE", "label": "Date of birth", "required": true},
+  {"id": "address", "type": "SECTION", "label": "Address", "description": "Where you live",
+   "fields": [{"id": "city", "type": "TEXT", "label": "City"},
+              {"id": "notes", "type": "TEXTAREA", "label": "Notes", "rows": 2}]},
+  {"id": "proof", "type": "FILE", "label": "Proof of address", "description": "A recent bill"},
+  {"id": "doc", "type": "IDENTITY", "label": "Identity document", "required": true, "identityTypes": [
+    {"value": "passport", "label": "Passport", "fields": [
+      {"id": "number", "type": "TEXT", "label": "Number", "required": true},
+      {"id": "front", "type": "FILE", "label": "Photo page", "required": true}]},
+    {"value": "id", "label": "ID card", "fields": [
+      {"id": "front", "type": "FILE", "label": "Front"}, {"id": "back", "type": "FILE", "label": "Back"}]}]},
+  {"id": "terms", "type": "CHECKBOX", "label": "I agree", "required": true, "description": "The terms of service"}
+])";
+
+KycLevelEntity kycPageLevel(const char* fieldsJson, const char* description = "Tell us who you are.") {
+  Json level{{"id", "lvl-7"}, {"name", "Basic verification"}, {"level", 1}, {"status", "ACTIVE"}};
+  level["description"] = description ? Json(description) : Json();
+  level["fields"] = json::parse(fieldsJson);
+  return KycLevelModel::fromJson(level);
+}
+
+// A window with a page stack and the page pushed on it, over the loopback backend.
+struct KycPageHarness {
+  explicit KycPageHarness(const char* fieldsJson = kKycPageFields, const char* description = "Tell us who you are.",
+                          QSize size = QSize(700, 900)) {
+    window.resize(size);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    stack = new PageStack(new QLabel(QStringLiteral("dashboard")));
+    column->addWidget(stack);
+    page = new KycLevelApplicationPage(kycPageLevel(fieldsJson, description), [this] {
+      ++lookups;
+      return std::make_shared<KycRepositoryImpl>(std::make_shared<KycRemoteDataSourceImpl>(backend.api));
+    });
+    result.emplace(stack->pushForResult<bool>(page));
+    window.show();
+    QCoreApplication::processEvents();
+    setPlatformImagePicker([this](QWidget*) -> QCoro::Task<std::optional<QString>> {
+      ++picks;
+      co_return std::optional<QString>(picked);
+    });
+  }
+  ~KycPageHarness() {
+    setPlatformImagePicker({});
+    SnackBarHost::of(&window)->removeAll();
+    delete stack;  // its pages give back none
+    stack = nullptr;
+    result.reset();
+    test::waitUntil([this] { return backend.api->requestsInFlight() == 0; });
+  }
+
+  template <class W>
+  W* find(const QString& name) const {
+    return window.findChild<W*>(name);
+  }
+  QPushButton* button(const QString& name) const { return find<QPushButton>(name); }
+  void type(const QString& name, const QString& text) const { test::type(find<QLineEdit>(name), text); }
+  std::optional<QString> snack() const { return SnackBarHost::of(const_cast<QWidget*>(&window))->currentMessage(); }
+  // Every label text shown under `root`.
+  static QStringList labels(const QWidget* root) {
+    QStringList out;
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+      if (label->isVisibleTo(root)) out << label->text();
+    }
+    return out;
+  }
+  void pickDate(const QString& fieldId, QDate day) {
+    auto* tile = find<QWidget>(fieldId);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    KycDatePickerPanel* panel = nullptr;
+    QVERIFY(test::waitUntil([&] { return (panel = window.findChild<KycDatePickerPanel*>()) != nullptr; }));
+    const QDate today = QDate::currentDate();
+    QCOMPARE(panel->calendar()->selectedDate(), today);
+    QCOMPARE(panel->calendar()->minimumDate(), QDate(1900, 1, 1));
+    QCOMPARE(panel->calendar()->maximumDate(), QDate(today.year() + 5, 1, 1));
+    panel->calendar()->setSelectedDate(day);
+    static_cast<QPushButton*>(panel->okButton())->click();
+    QVERIFY(
+        test::waitUntil([&] { return page->form()->value(fieldId) == Json(json::toStd(day.toString(Qt::ISODate))); }));
+  }
+  // Fills every required entry of the default fields through their controls.
+  void fillRequired() {
+    type("name", QStringLiteral("  Ada Lovelace "));
+    type("age", QStringLiteral(" 36 "));
+    auto* country = find<QComboBox>("country");
+    emit country->activated(1);
+    pickDate("born", QDate(2024, 3, 5));
+    type(KycLevelForm::identityTextKey("doc", "number"), QStringLiteral("X123"));
+    page->form()->setIdentityText(page->form()->level().fields->at(11), "front", "https://cdn/front.png");
+  }
+
+  test::BackendFixture backend;
+  QWidget window;
+  PageStack* stack = nullptr;
+  KycLevelApplicationPage* page = nullptr;
+  std::optional<QCoro::Task<std::optional<bool>>> result;
+  std::optional<QString> picked = test::writeTempFile(QByteArray("\x89PNG\r\n\x1a\n-scan-", 14), "scan.png");
+  int picks = 0;
+  int lookups = 0;
+};
+
+QString kycPageDump(const Json& json) {
+  return QString::fromStdString(json.dump());
+}
+
+}  // namespace
+
+void KycLevelPageTest::cleanup() {
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+void KycLevelPageTest::rendersEveryControl() {
+  KycPageHarness h;
+  const QStringList shown = KycPageHarness::labels(h.page);
+  // The bar and the description panel.
+  QVERIFY(shown.contains("Basic verification"));
+  QVERIFY(h.page->descriptionPanel() && h.page->descriptionPanel()->isVisible());
+  QVERIFY(shown.contains("Tell us who you are."));
+
+  // Text-like fields: their own edits, marked labels, hints and keyboards.
+  QCOMPARE(h.find<QLineEdit>("name")->placeholderText(), QStringLiteral("As on your ID"));
+  QVERIFY(shown.contains("Full name *") && shown.contains("E-mail") && shown.contains("Age *"));
+  QCOMPARE(h.find<QLineEdit>("secret")->echoMode(), QLineEdit::Password);
+  QVERIFY(h.find<QLineEdit>("age")->inputMethodHints() & Qt::ImhFormattedNumbersOnly);
+  QVERIFY(h.find<QLineEdit>("email")->inputMethodHints() & Qt::ImhEmailCharactersOnly);
+
+  // Select: nothing chosen; radio rows; chips; checkbox with its plain label.
+  auto* country = h.find<QComboBox>("country");
+  QCOMPARE(country->count(), 2);
+  QCOMPARE(country->currentIndex(), -1);
+  QCOMPARE(country->itemText(1), QStringLiteral("France"));
+  QVERIFY(h.find<QRadioButton>("pep/yes") && !h.find<QRadioButton>("pep/yes")->isChecked());
+  QVERIFY(h.find<QPushButton>("markets/crypto")->isCheckable());
+  QCOMPARE(h.find<QCheckBox>("terms")->text(), QStringLiteral("I agree"));
+  QVERIFY(shown.contains("The terms of service"));
+
+  // The conditional field waits for "yes".
+  QVERIFY(!h.page->controlOf("role")->isVisible());
+  h.find<QRadioButton>("pep/yes")->click();
+  QVERIFY(h.page->controlOf("role")->isVisible());
+  h.find<QRadioButton>("pep/no")->click();
+  QVERIFY(!h.page->controlOf("role")->isVisible());
+  QVERIFY(h.find<QRadioButton>("pep/no")->isChecked() && !h.find<QRadioButton>("pep/yes")->isChecked());
+
+  // Date row, section, file tile and identity card.
+  QCOMPARE(h.find<QLabel>("born/shown")->text(), QStringLiteral("Tap to pick date"));
+  QVERIFY(shown.contains("Date of birth *"));
+  QTest::mouseClick(h.find<QWidget>("born"), Qt::LeftButton);  // then cancelled: nothing changes
+  KycDatePickerPanel* picker = nullptr;
+  QVERIFY(test::waitUntil([&] { return (picker = h.window.findChild<KycDatePickerPanel*>()) != nullptr; }));
+  BottomSheet::containing(picker)->dismiss();
+  QTest::qWait(20);
+  QVERIFY(h.page->form()->value("born").is_null());
+  QCOMPARE(h.find<QLabel>("born/shown")->text(), QStringLiteral("Tap to pick date"));
+  QVERIFY(shown.contains("Address") && shown.contains("Where you live") && shown.contains("City"));
+  QVERIFY(h.find<QPlainTextEdit>("notes"));
+  QCOMPARE(h.find<KycClampedText>("proof/shown")->shownText(), QStringLiteral("No file uploaded"));
+  QCOMPARE(h.button("proof/upload")->text(), QStringLiteral("Choose && upload"));  // shown as "Choose & upload"
+  QVERIFY(shown.contains("Document type") && shown.contains("Identity document *"));
+  QCOMPARE(h.find<QComboBox>("doc/type")->currentText(), QStringLiteral("Passport"));
+  QVERIFY(h.find<QLineEdit>(KycLevelForm::identityTextKey("doc", "number"))->isVisible());
+  QCOMPARE(h.button("doc::front")->text(), QStringLiteral("Upload"));
+  QVERIFY(h.button("doc::front")->isVisible() && !h.button("doc::back")->isVisible());
+  QVERIFY(shown.contains("Number *") && shown.contains("Photo page *"));
+  QCOMPARE(h.button("submit")->text(), QStringLiteral("Submit verification"));
+  QVERIFY(!h.page->busyOverlay()->isVisible());
+
+  // The content column keeps to its width inside the page padding.
+  h.window.resize(1400, 900);
+  QCoreApplication::processEvents();
+  QCOMPARE(h.page->contentColumn()->width(), KycLevelApplicationPage::kMaxContentWidth);
+  const int left = h.page->contentColumn()->mapTo(h.page, QPoint(0, 0)).x();
+  QVERIFY(qAbs(left - (h.page->width() - KycLevelApplicationPage::kMaxContentWidth) / 2) <= 8);
+
+  // Without a description, or with blanks only, there is no panel.
+  for (const char* description : {static_cast<const char*>(nullptr), "   "}) {
+    KycPageHarness bare("[]", description);
+    QVERIFY(!bare.page->descriptionPanel());
+  }
+}
+
+void KycLevelPageTest::labelsKeyboardsAndHeights() {
+  const auto field = [](const char* json) { return KycFieldModel::fromJson(json::parse(json)); };
+  QCOMPARE(kycMarkedLabel(field(R"({"id": "a", "type": "TEXT", "label": "Name", "required": true})")),
+           QStringLiteral("Name *"));
+  QCOMPARE(kycMarkedLabel(field(R"({"id": "a", "type": "TEXT", "label": "Name", "required": false})")),
+           QStringLiteral("Name"));
+  QCOMPARE(kycKeyboardFor(KycFieldType::tel), Qt::ImhDialableCharactersOnly);
+  QCOMPARE(kycKeyboardFor(KycFieldType::url), Qt::ImhUrlCharactersOnly);
+  QCOMPARE(kycKeyboardFor(KycFieldType::datetime), Qt::ImhNone);
+  QCOMPARE(kycTextAreaLines(2), std::make_pair(2, 6));
+  QCOMPARE(kycTextAreaLines(std::nullopt), std::make_pair(4, 8));
+
+  // A textarea of 2 rows starts two lines high and grows to six.
+  KycPageHarness h(R"([{"id": "notes", "type": "TEXTAREA", "label": "Notes", "rows": 2},
+                       {"id": "more", "type": "TEXTAREA", "label": "More"}])");
+  auto* notes = h.find<QPlainTextEdit>("notes");
+  QCOMPARE(notes->property("kycLines").toInt(), 2);
+  QCOMPARE(h.find<QPlainTextEdit>("more")->property("kycLines").toInt(), 4);
+  const int startHeight = notes->height();
+  notes->setPlainText(QStringLiteral("1\n2\n3\n4"));
+  QCOMPARE(notes->property("kycLines").toInt(), 4);
+  QVERIFY(notes->height() > startHeight);
+  notes->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9"));
+  QCOMPARE(notes->property("kycLines").toInt(), 6);
+  QCOMPARE(h.page->form()->text("notes"), QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9"));
+
+  // A select whose stored value is not an option shows nothing chosen.
+  KycPageHarness select(R"([{"id": "c", "type": "SELECT", "label": "C", "options": [{"value": "a", "label": "A"}]}])");
+  select.page->form()->setValue("c", "zz");
+  QCOMPARE(select.find<QComboBox>("c")->currentIndex(), -1);
+  select.page->form()->setValue("c", "a");
+  QCOMPARE(select.find<QComboBox>("c")->currentText(), QStringLiteral("A"));
+
+  // A required checkbox is never marked; an identity field without types shows its heading only.
+  KycPageHarness other(R"([{"id": "t", "type": "CHECKBOX", "label": "Terms & <b>fees</b>", "required": true},
+                           {"id": "r", "type": "RADIO", "label": "R", "options": [{"value": "a", "label": "R&D"}]},
+                           {"id": "i", "type": "IDENTITY", "label": "Identity", "description": "Any document"}])");
+  // Server text shows as typed: an ampersand is no shortcut marker, tags are no markup.
+  QCOMPARE(other.find<QCheckBox>("t")->text(), QStringLiteral("Terms && <b>fees</b>"));
+  QCOMPARE(other.find<QRadioButton>("r/a")->text(), QStringLiteral("R&&D"));
+  QCOMPARE(KycPageHarness::labels(other.page->controlOf("i")), (QStringList{"Identity", "Any document"}));
+}
+
+void KycLevelPageTest::emptyRequiredFieldSendsNothing() {
+  KycPageHarness h;
+  h.button("submit")->click();
+  QCOMPARE(h.snack(), std::optional<QString>("Full name is required"));
+  QCOMPARE(h.backend.server.countTo(kKycPageApplicationPath), 0);
+  QCOMPARE(h.stack->top(), h.page);
+
+  // The identity sub-field's message names both labels.
+  SnackBarHost::of(&h.window)->removeAll();
+  h.type("name", "Ada");
+  h.type("age", "36");
+  emit h.find<QComboBox>("country")->activated(0);
+  h.pickDate("born", QDate(2000, 1, 31));
+  h.type(KycLevelForm::identityTextKey("doc", "number"), "X1");
+  h.button("submit")->click();
+  QCOMPARE(h.snack(), std::optional<QString>("Identity document: Photo page is required"));
+  QCOMPARE(h.backend.server.countTo(kKycPageApplicationPath), 0);
+  QCOMPARE(h.lookups, 0);
+}
+
+void KycLevelPageTest::filledFormSubmitsAndCloses() {
+  KycPageHarness h;
+  const Json created{{"id", "app-1"}, {"userId", "u"}, {"levelId", "lvl-7"}, {"status", "PENDING"}};
+  h.backend.server.on("POST", kKycPageApplicationPath, Reply::json(Json{{"data", created}}).after(300));
+  h.fillRequired();
+  h.find<QPushButton>("markets/stocks")->click();
+  h.find<QPushButton>("markets/fx")->click();
+  h.find<QCheckBox>("terms")->click();
+  h.type("city", "Paris");
+
+  h.button("submit")->click();
+  QVERIFY(h.page->busyOverlay()->isVisible());
+  QVERIFY(!h.button("submit")->isEnabled());
+  QVERIFY(h.button("submit")->text().isEmpty());
+  QCOMPARE(h.lookups, 1);  // looked up when the submission starts
+  QVERIFY(test::waitUntil([&] { return h.stack->depth() == 1; }));
+  QCOMPARE(test::await(std::move(*h.result)), std::optional<bool>(true));
+  QCOMPARE(h.snack(), std::optional<QString>(KycLevelForm::kSubmitted));
+  const auto sent = h.backend.server.requestsTo(kKycPageApplicationPath);
+  QCOMPARE(sent.size(), 1);
+  QCOMPARE(
+      kycPageDump(sent.at(0).json()),
+      QStringLiteral(R"({"levelId":"lvl-7","fields":{"name":"  Ada Lovelace ","age":36,"country":"fr",)"
+                     R"("markets":["stocks","fx"],"born":"2024-03-05","city":"Paris",)"
+                     R"("doc":{"type":"passport","number":"X123","front":"https://cdn/front.png"},"terms":true}})"));
+}
+
+void KycLevelPageTest::failedSubmissionKeepsTheEntries() {
+  KycPageHarness h;
+  h.backend.server.on("POST", kKycPageApplicationPath, test::jsonText(422, R"({"message": "Level is closed"})"));
+  h.fillRequired();
+  h.button("submit")->click();
+  QVERIFY(test::waitUntil([&] { return h.snack().has_value(); }));
+  QCOMPARE(h.snack(), std::optional<QString>("Level is closed"));
+  QCOMPARE(h.stack->top(), h.page);
+  QVERIFY(!h.page->busyOverlay()->isVisible() && h.button("submit")->isEnabled());
+  QCOMPARE(h.button("submit")->text(), QStringLiteral("Submit verification"));
+  QCOMPARE(h.find<QLineEdit>("name")->text(), QStringLiteral("  Ada Lovelace "));
+  QCOMPARE(h.find<QLabel>("born/shown")->text(), QStringLiteral("2024-03-05"));
+}
+
+void KycLevelPageTest::chooseAndUploadShowsTheUrl() {
+  KycPageHarness h;
+  auto& server = h.backend.server;
+  server.enqueue("POST", kKycPageDocumentPath,
+                 Reply::json(Json{{"data", {{"url", "https://cdn/proof <b>1</b>.png"}}}}).after(300));
+  server.enqueue("POST", kKycPageDocumentPath, Reply::json(Json{{"success", true}}));
+  server.enqueue("POST", kKycPageDocumentPath, test::jsonText(500, R"({"message": "Storage is down"})"));
+
+  h.button("proof/upload")->click();
+  QVERIFY(test::waitUntil([&] { return h.page->form()->isUploading("proof"); }));
+  QVERIFY(!h.button("proof/upload")->isEnabled());
+  QVERIFY(h.button("doc::front")->isEnabled());  // other uploads stay usable
+  QVERIFY(test::waitUntil([&] { return !h.page->form()->isUploading("proof"); }));
+  QVERIFY(h.button("proof/upload")->isEnabled());
+  QCOMPARE(h.find<KycClampedText>("proof/shown")->fullText(), QStringLiteral("https://cdn/proof <b>1</b>.png"));
+  QCOMPARE(h.lookups, 1);
+  const auto sent = server.requestsTo(kKycPageDocumentPath);
+  QCOMPARE(sent.size(), 1);
+  QVERIFY(sent.at(0).body.contains("filename=\""));
+  QVERIFY(sent.at(0).body.contains("-scan-"));
+  QVERIFY(sent.at(0).body.contains("name=\"fieldId\"\r\n\r\nproof\r\n"));
+
+  // No URL: orange notice, the old value stays; a failure: red notice, the same.
+  h.button("proof/upload")->click();
+  QVERIFY(test::waitUntil([&] { return h.snack() == KycLevelForm::kNoUrl; }));
+  SnackBarHost::of(&h.window)->removeAll();
+  h.button("proof/upload")->click();
+  QVERIFY(test::waitUntil([&] { return h.snack() == QStringLiteral("Storage is down"); }));
+  QCOMPARE(h.find<KycClampedText>("proof/shown")->fullText(), QStringLiteral("https://cdn/proof <b>1</b>.png"));
+
+  // A cancelled picker changes nothing and sends nothing.
+  SnackBarHost::of(&h.window)->removeAll();
+  h.picked.reset();
+  h.button("proof/upload")->click();
+  QVERIFY(test::waitUntil([&] { return h.picks == 4; }));
+  QCoreApplication::processEvents();
+  QCOMPARE(server.countTo(kKycPageDocumentPath), 3);
+  QVERIFY(!h.snack());
+}
+
+void KycLevelPageTest::identitySlotUploadAndTypeSwitch() {
+  KycPageHarness h;
+  h.backend.server.on("POST", kKycPageDocumentPath, Reply::json(Json{{"url", "https://cdn/front.png"}}).after(200));
+  h.button("doc::front")->click();
+  QVERIFY(test::waitUntil([&] { return h.button("doc::front")->text() == QStringLiteral("Uploading…"); }));
+  QVERIFY(!h.button("doc::front")->isEnabled());
+  QVERIFY(test::waitUntil([&] { return h.button("doc::front")->text() == QStringLiteral("Upload"); }));
+  QCOMPARE(h.find<KycClampedText>("doc::front/shown")->fullText(), QStringLiteral("https://cdn/front.png"));
+  QVERIFY(h.backend.server.requestsTo(kKycPageDocumentPath).at(0).body.contains("\r\n\r\nfront\r\n"));
+
+  h.type(KycLevelForm::identityTextKey("doc", "number"), "P-77");
+  emit h.find<QComboBox>("doc/type")->activated(1);
+  QVERIFY(!h.find<QLineEdit>(KycLevelForm::identityTextKey("doc", "number"))->isVisible());
+  QVERIFY(h.button("doc::back")->isVisible());
+  QCOMPARE(kycPageDump(h.page->form()->buildPayload()["doc"]),
+           QStringLiteral(R"({"type":"id","front":"https://cdn/front.png","number":"P-77"})"));
+  emit h.find<QComboBox>("doc/type")->activated(0);
+  QCOMPARE(h.find<QLineEdit>(KycLevelForm::identityTextKey("doc", "number"))->text(), QStringLiteral("P-77"));
+}
+
+void KycLevelPageTest::typedTextSurvivesHiding() {
+  KycPageHarness h;
+  h.find<QRadioButton>("pep/yes")->click();
+  h.type("role", "Mayor");
+  h.find<QRadioButton>("pep/no")->click();
+  QVERIFY(!h.page->form()->buildPayload().contains("role"));
+  h.find<QRadioButton>("pep/yes")->click();
+  QCOMPARE(h.find<QLineEdit>("role")->text(), QStringLiteral("Mayor"));
+  QCOMPARE(kycPageDump(h.page->form()->buildPayload()["role"]), QStringLiteral(R"("Mayor")"));
+}
+
+void KycLevelPageTest::closingWhileSubmittingShowsNothing() {
+  for (const bool submitting : {true, false}) {
+    KycPageHarness h;
+    h.backend.server.on(
+        "POST", kKycPageApplicationPath,
+        Reply::json(Json{{"id", "a"}, {"userId", "u"}, {"levelId", "l"}, {"status", "PENDING"}}).after(300));
+    h.backend.server.on("POST", kKycPageDocumentPath, Reply::json(Json{{"url", "u"}}).after(300));
+    h.fillRequired();
+    if (submitting) {
+      h.button("submit")->click();
+    } else {
+      h.button("proof/upload")->click();
+    }
+    QVERIFY(h.backend.server.waitForRequests(1, 5000, submitting ? kKycPageApplicationPath : kKycPageDocumentPath));
+    h.page->backButton()->setFocus();
+    static_cast<QAbstractButton*>(h.page->backButton())->click();
+    QCOMPARE(h.stack->depth(), 1);
+    QCOMPARE(test::await(std::move(*h.result)), std::nullopt);
+    QVERIFY(test::waitUntil([&] { return h.backend.api->requestsInFlight() == 0; }));
+    QCoreApplication::processEvents();
+    QVERIFY(!h.snack());
+    QCOMPARE(h.stack->depth(), 1);
+  }
+}
+
+void KycLevelPageTest::screens_data() {
+  QTest::addColumn<bool>("dark");
+  QTest::addColumn<int>("width");
+  QTest::newRow("light narrow") << false << 700;
+  QTest::newRow("light wide") << false << 1400;
+  QTest::newRow("dark narrow") << true << 700;
+  QTest::newRow("dark wide") << true << 1400;
+}
+
+void KycLevelPageTest::screens() {
+  QFETCH(bool, dark);
+  QFETCH(int, width);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const QString suffix = QStringLiteral("_%1_%2").arg(dark ? "dark" : "light").arg(width);
+  KycPageHarness h(kKycPageFields, "Tell us who you are.", QSize(width, 2300));
+  h.backend.server.on("POST", kKycPageDocumentPath,
+                      Reply::json(Json{{"url", "https://cdn.example.com/u/1.png"}}).after(400));
+  h.backend.server.on(
+      "POST", kKycPageApplicationPath,
+      Reply::json(Json{{"id", "a"}, {"userId", "u"}, {"levelId", "l"}, {"status", "PENDING"}}).after(400));
+  h.type("name", "Ada Lovelace");
+  h.find<QRadioButton>("pep/yes")->click();
+  h.type("role", "Member of parliament");
+  h.find<QPushButton>("markets/crypto")->click();
+  h.find<QCheckBox>("terms")->click();
+  QVERIFY(!QImage(test::saveScreen(&h.window, "kyc_level_form" + suffix)).isNull());
+
+  h.button("proof/upload")->click();
+  QVERIFY(test::waitUntil([&] { return h.page->form()->isUploading("proof"); }));
+  QVERIFY(!QImage(test::saveScreen(&h.window, "kyc_level_form_uploading" + suffix)).isNull());
+  QVERIFY(test::waitUntil([&] { return !h.page->form()->isUploading("proof"); }));
+
+  h.fillRequired();
+  h.button("submit")->click();
+  QVERIFY(h.page->busyOverlay()->isVisible());
+  QVERIFY(!QImage(test::saveScreen(&h.window, "kyc_level_form_submitting" + suffix)).isNull());
+  QVERIFY(test::waitUntil([&] { return h.stack->depth() == 1; }));
+}

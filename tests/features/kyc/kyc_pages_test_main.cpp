@@ -1,0 +1,4 @@
+#include "features/kyc/kyc_level_page_test.h"
+#include "support/test_support.h"
+
+QV_TEST_MAIN_TERMINAL(KycLevelPageTest)
