@@ -4,11 +4,16 @@
 //
 //   if (co_await ConfirmDialog::ask(this, {.title = "Close all?", .confirmLabel = "Close"})) ...
 
+#include <QColor>
+#include <optional>
+
 #include "core/widgets/modal_overlay.h"
 
 class QPushButton;
 
 namespace qv {
+
+class QvIconView;
 
 struct ConfirmOptions {
   QString title;
@@ -19,6 +24,11 @@ struct ConfirmOptions {
   bool destructive = false;
   // A click outside or Escape closes it (as a cancel).
   bool dismissible = true;
+  // A QvIcons mark above the title, in `iconColor` (else the primary colour).
+  QString icon;
+  std::optional<QColor> iconColor;
+  // Fills the confirm button, with white text.
+  std::optional<QColor> confirmColor;
 };
 
 class ConfirmDialog : public ModalOverlay {
@@ -29,6 +39,8 @@ class ConfirmDialog : public ModalOverlay {
 
   QPushButton* confirmButton() const { return confirm_; }
   QPushButton* cancelButton() const { return cancel_; }
+  // Null without an icon.
+  QvIconView* iconView() const { return icon_; }
 
  protected:
   void layoutPanel() override;
@@ -40,6 +52,7 @@ class ConfirmDialog : public ModalOverlay {
   QWidget* panel_;
   QPushButton* confirm_;
   QPushButton* cancel_ = nullptr;
+  QvIconView* icon_ = nullptr;
 };
 
 }  // namespace qv
