@@ -363,6 +363,12 @@ void PaymentWebViewTest::addressRules() {
   QVERIFY(!f.model()->isFinished());
   // The backend's own host is allowed.
   QVERIFY(view->handleNavigationRequest(QUrl(QStringLiteral("https://127.0.0.1/deposit/pending"))));
+
+  // A plain-http payment address opens nothing: the browser's notice shows and the poll goes on.
+  PaymentFixture plain(QStringLiteral("epayme"), QStringLiteral("http://pay.example/checkout/1"));
+  QCOMPARE(plain.page->webView()->errorText(),
+           std::optional<QString>("Only configured HTTPS pages can be opened inside the app."));
+  QVERIFY(plain.model()->isPolling());
 }
 
 void PaymentWebViewTest::invalidAddressShowsTheNoticeAndStillPolls() {

@@ -33,31 +33,6 @@ QList<double> defaultAllowedAmounts() {
   return amounts;
 }
 
-// The answer, its "data" map, then that map's "data" map.
-QList<const Json*> paymentPayloadMaps(const Json& answer) {
-  QList<const Json*> maps;
-  if (!answer.is_object()) return maps;
-  maps.append(&answer);
-  const Json* data = json::find(answer, "data");
-  if (!data || !data->is_object()) return maps;
-  maps.append(data);
-  const Json* inner = json::find(*data, "data");
-  if (inner && inner->is_object()) maps.append(inner);
-  return maps;
-}
-
-// The first string under `keys`, map by map, that `accepts`.
-std::optional<QString> firstPayloadString(const Json& answer, std::initializer_list<std::string_view> keys,
-                                          const std::function<bool(const QString&)>& accepts) {
-  for (const Json* map : paymentPayloadMaps(answer)) {
-    for (std::string_view key : keys) {
-      const std::optional<QString> value = json::stringOrNull(json::find(*map, key));
-      if (value && accepts(*value)) return value;
-    }
-  }
-  return std::nullopt;
-}
-
 bool amountAllowed(const QList<double>& allowed, double amount) {
   return std::any_of(allowed.cbegin(), allowed.cend(),
                      [&](double a) { return std::abs(a - amount) < kAllowedAmountTolerance; });
@@ -105,20 +80,6 @@ QList<int> depositQuickAmounts(const QList<double>& allowed) {
   }
   std::sort(picked.begin(), picked.end());
   return picked;
-}
-
-std::optional<QString> extractPaymentUrl(const Json& answer) {
-  return firstPayloadString(answer,
-                            {"url", "paymentUrl", "redirectUrl", "redirect_url", "payment_url", "payUrl", "paymentPage",
-                             "checkoutUrl", "invoiceUrl", "link"},
-                            [](const QString& v) { return v.startsWith(QLatin1String("http")); });
-}
-
-QString extractReference(const Json& answer, const QString& gateway, qint64 nowMs) {
-  const std::optional<QString> found =
-      firstPayloadString(answer, {"reference", "merchantOrderId", "paymentId", "depositId", "transactionId", "id"},
-                         [](const QString& v) { return !v.isEmpty(); });
-  return found.value_or(gateway + u'_' + QString::number(nowMs));
 }
 
 DepositOutcome depositOutcomeOf(const std::optional<PaymentResult>& result) {

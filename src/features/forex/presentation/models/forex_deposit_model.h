@@ -58,13 +58,6 @@ enum class DepositOutcome {
 // in the list (within 0.005), topped up from the list's amounts between 50 and
 // 1000 when fewer than 3 are found, ascending; empty when none qualifies.
 QList<int> depositQuickAmounts(const QList<double>& allowed);
-// The gateway page's address in a payment's answer: the first text starting with
-// "http" under the address keys, in the answer, its "data" map, then that map's
-// "data" map.
-std::optional<QString> extractPaymentUrl(const Json& answer);
-// The payment's reference: the first non-empty text under the reference keys in
-// the same maps; else `gateway` + "_" + `nowMs`.
-QString extractReference(const Json& answer, const QString& gateway, qint64 nowMs);
 // A payment page's result as the dialog tells it; none counts as left.
 DepositOutcome depositOutcomeOf(const std::optional<PaymentResult>& result);
 

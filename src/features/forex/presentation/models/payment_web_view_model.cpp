@@ -12,19 +12,6 @@ namespace qv {
 
 namespace {
 
-bool containsAnyMarker(const QString& address, std::initializer_list<const char*> markers) {
-  for (const char* marker : markers) {
-    if (address.contains(QLatin1String(marker))) return true;
-  }
-  return false;
-}
-
-// A status value as text: strings as sent, numbers and flags in their text form.
-std::optional<QString> paymentStatusText(const Json* value) {
-  if (!value) return std::nullopt;
-  return json::textOrNull(value);
-}
-
 std::optional<QUrl> leniently(const QString& url) {
   const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
   if (!parsed.isValid() || parsed.isEmpty()) return std::nullopt;
@@ -32,37 +19,6 @@ std::optional<QUrl> leniently(const QString& url) {
 }
 
 }  // namespace
-
-std::optional<QString> paymentMarkerStatus(const QString& address) {
-  const QString s = address.toLower();
-  if (containsAnyMarker(s,
-                        {"/deposit/success", "/payment/success", "status=success", "status=paid", "result=success"})) {
-    return PaymentResult::kSuccess;
-  }
-  if (containsAnyMarker(s,
-                        {"/deposit/cancel", "/payment/cancel", "status=cancel", "status=cancelled", "result=cancel"})) {
-    return PaymentResult::kCancelled;
-  }
-  if (containsAnyMarker(s, {"/deposit/fail", "/payment/fail", "status=failed", "status=error", "result=fail"})) {
-    return PaymentResult::kFailed;
-  }
-  return std::nullopt;
-}
-
-std::optional<QString> paymentStatusOutcome(const Json& answer) {
-  const Json* data = json::find(answer, "data");
-  const Json& m = data && data->is_object() ? *data : answer;
-  std::optional<QString> text = paymentStatusText(json::find(m, "status"));
-  if (!text) text = paymentStatusText(json::find(m, "paymentStatus"));
-  if (!text) text = paymentStatusText(json::find(answer, "status"));
-  const QString status = text.value_or(QString()).toLower();
-  if (status.contains(u"success")) return PaymentResult::kSuccess;
-  if (status == u"completed" || status == u"paid" || status == u"confirmed") return PaymentResult::kSuccess;
-  if (status == u"failed" || status == u"error") return PaymentResult::kFailed;
-  if (status.contains(u"reject")) return PaymentResult::kFailed;
-  if (status == u"cancelled" || status == u"canceled") return PaymentResult::kCancelled;
-  return std::nullopt;
-}
 
 PaymentWebViewModel::PaymentWebViewModel(std::shared_ptr<ForexService> service, Clock& clock,
                                          PaymentPageOptions options, QObject* parent)

@@ -17,26 +17,13 @@
 #include <memory>
 #include <optional>
 
-#include "core/json/json_reader.h"
+#include "features/forex/presentation/utils/deposit_gateway_answers.h"
 
 namespace qv {
 
 class Clock;
 class ClockTimer;
 class ForexService;
-
-// How a payment ended.
-struct PaymentResult {
-  static inline const QString kSuccess = QStringLiteral("success");
-  static inline const QString kCancelled = QStringLiteral("cancelled");
-  static inline const QString kFailed = QStringLiteral("failed");
-
-  QString status;  // "success", "cancelled" or "failed"
-  // The backend reported the payment paid; only a success can be confirmed.
-  bool confirmed = false;
-
-  bool operator==(const PaymentResult&) const = default;
-};
 
 // What the deposit page hands the payment page.
 struct PaymentPageOptions {
@@ -45,12 +32,6 @@ struct PaymentPageOptions {
   QString reference;
   QString title;
 };
-
-// The ending an address marks ("success", "cancelled" or "failed"), tested on the
-// whole lower-cased address: success markers first, then cancel, then failure.
-std::optional<QString> paymentMarkerStatus(const QString& address);
-// The ending a deposit status answer reports; none while the payment is open.
-std::optional<QString> paymentStatusOutcome(const Json& answer);
 
 class PaymentWebViewModel : public QObject {
   Q_OBJECT
