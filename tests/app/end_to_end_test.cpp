@@ -3,6 +3,7 @@
 // it (configuration file, registry, forex session, root view), with its real
 // file stores in a folder of the test's own. The keyring is played in memory.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -15,6 +16,8 @@
 #include "app/crypto_trading_app.h"
 #include "core/storage/in_memory_key_provider.h"
 #include "core/storage/store_key_provider.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/platform_web_view.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/auth/presentation/pages/welcome_page.h"
@@ -23,6 +26,9 @@
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/models/mt5_order_ticket_model.h"
+#include "features/forex/presentation/pages/forex_deposit_page.h"
+#include "features/forex/presentation/pages/payment_web_view_page.h"
+#include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
@@ -165,6 +171,52 @@ class EndToEndTest : public QObject {
           });
         },
         15'000));
+
+    // A card deposit of $100: the gateway's page cannot load (the simulated gateway has no
+    // host), the backend completes the payment 5 s after it started and the page's 4 s
+    // poll finds it paid.
+    PlatformWebView::setEngineDisabledForTesting(true);
+    const ForexAccount funded = *session->activeAccount();
+    const double balanceBefore = session->balanceFor(funded) ? session->balanceFor(funded)->balance : funded.balance;
+    auto depositClosed = openForexDepositPage(home, services, funded);
+    ForexDepositPage* deposit = nullptr;
+    QVERIFY(test::waitUntil([&] { return (deposit = shown<ForexDepositPage>(window_.get())) != nullptr; }));
+    QVERIFY(test::waitUntil([&] { return deposit->chips().size() == 5; }, 15'000));  // the backend's amounts
+    QCOMPARE(deposit->model()->amountText(), QStringLiteral("100"));
+    QCOMPARE(deposit->model()->rail(), DepositRail::card);
+    test::saveScreen(window_.get(), "e2e_7_deposit");
+    QTest::mouseClick(deposit->submitButton(), Qt::LeftButton);
+    PaymentWebViewPage* payment = nullptr;
+    QVERIFY(test::waitUntil([&] { return (payment = shown<PaymentWebViewPage>(window_.get())) != nullptr; }, 15'000));
+    QVERIFY(test::waitUntil([&] { return payment->webView() && payment->webView()->errorText().has_value(); }));
+    test::saveScreen(window_.get(), "e2e_7b_payment_page");
+    const auto dialogTitle = [&] {
+      ConfirmDialog* dialog = shown<ConfirmDialog>(window_.get());
+      const QList<QLabel*> labels = dialog ? dialog->findChildren<QLabel*>() : QList<QLabel*>();
+      return labels.isEmpty() ? QString() : labels.first()->text();
+    };
+    QVERIFY(test::waitUntil([&] { return dialogTitle() == QLatin1String("Deposit Completed"); }, 20'000));
+    const QString reference = deposit->model()->lastReference().value_or(QString());
+    QVERIFY(!reference.isEmpty());
+    QVERIFY(test::waitUntil(
+        [&] {
+          const QList<FundingStatusRow*> rows = deposit->tracker()->rowWidgets();
+          return std::any_of(rows.begin(), rows.end(), [&](const FundingStatusRow* row) {
+            return row->look().chipText == QLatin1String("COMPLETED") &&
+                   reference.startsWith(row->look().reference.chopped(1));
+          });
+        },
+        15'000));
+    test::saveScreen(window_.get(), "e2e_7c_deposit_completed");
+    QTest::mouseClick(shown<ConfirmDialog>(window_.get())->confirmButton(), Qt::LeftButton);  // "Done"
+    QVERIFY(test::await(std::move(depositClosed)));
+    QVERIFY(!shown<ForexDepositPage>(window_.get()));
+    QVERIFY(test::waitUntil(
+        [&] {
+          return session->balanceFor(funded) && session->balanceFor(funded)->balance >= balanceBefore + 100 - 1e-6;
+        },
+        15'000));
+    PlatformWebView::setEngineDisabledForTesting(false);
 
     // Sign out: back to the welcome screen.
     reg.get<AuthBloc>()->add(AuthLogoutRequested{});
