@@ -504,7 +504,7 @@ QCoro::Task<void> ForexDepositPage::showOutcome(DepositOutcome outcome) {
   resultDialog_ = dialog;
   const std::optional<bool> answer = co_await dialog->result<bool>();
   if (!self) co_return;
-  resultDialog_ = nullptr;
+  if (resultDialog_ == dialog) resultDialog_ = nullptr;
   if (outcome == DepositOutcome::completed && answer.value_or(false)) {
     // "Done": the deposit page closes, telling its opener the payment went through.
     if (PageStack* stack = PageStack::of(this); stack && stack->top() == this) stack->pop(true);

@@ -1,6 +1,7 @@
 #include "features/forex/presentation/pages/payment_web_view_page.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -218,6 +219,15 @@ bool PaymentWebViewPage::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void PaymentWebViewPage::keyPressEvent(QKeyEvent* event) {
+  // The page itself focused (the shortcuts cover its children in an active window).
+  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+    runDetached(confirmExit());
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void PaymentWebViewPage::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::BackButton) {
     runDetached(confirmExit());
@@ -232,7 +242,7 @@ QCoro::Task<void> PaymentWebViewPage::confirmExit() {
     if (model_->isConfirming()) model_->leave();
     co_return;
   }
-  if (exitDialog_) co_return;
+  if (exitDialog_ && !exitDialog_->completion()->isDone()) co_return;  // one question at a time
   QPointer<PaymentWebViewPage> self(this);
   ConfirmDialog* dialog = ConfirmDialog::open(
       this, {.title = QStringLiteral("Cancel payment?"),
@@ -244,14 +254,14 @@ QCoro::Task<void> PaymentWebViewPage::confirmExit() {
   exitDialog_ = dialog;
   const std::optional<bool> leave = co_await dialog->result<bool>();
   if (!self) co_return;
-  exitDialog_ = nullptr;
+  if (exitDialog_ == dialog) exitDialog_ = nullptr;  // a later question may be open by now
   if (leave.value_or(false)) model_->leave();
 }
 
 void PaymentWebViewPage::onFinished(const PaymentResult& result) {
   if (result_) return;
   result_ = result;
-  if (exitDialog_) exitDialog_->dismiss();
+  if (exitDialog_) exitDialog_->dismiss();  // no-op once answered
   if (watchedWindow_) watchedWindow_->removeEventFilter(this);
   emit closedWith(result);
   if (PageStack* stack = PageStack::of(this); stack && stack->top() == this) stack->pop(result);
