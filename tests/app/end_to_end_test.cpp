@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -24,8 +25,10 @@
 #include "core/platform/url_opener.h"
 #include "core/storage/in_memory_key_provider.h"
 #include "core/storage/store_key_provider.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/image_picker.h"
 #include "core/widgets/page_stack.h"
+#include "core/widgets/platform_web_view.h"
 #include "core/widgets/themed_label.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/auth/presentation/pages/login_page.h"
@@ -35,10 +38,13 @@
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/models/mt5_order_ticket_model.h"
+#include "features/forex/presentation/pages/forex_deposit_page.h"
 #include "features/forex/presentation/pages/forex_quotes_page.h"
 #include "features/forex/presentation/pages/forex_quotes_sheets.h"
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
+#include "features/forex/presentation/pages/payment_web_view_page.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
+#include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
@@ -362,6 +368,63 @@ class EndToEndTest : public QObject {
     QCOMPARE(json::text(json::find(*sentFields, "dateOfBirth")), QStringLiteral("1990-06-15"));
     QVERIFY(sim_->kyc().document(documentUrl.mid((sim_->server().baseUrl() + "/uploads/kyc/").size())));
     test::saveScreen(window_.get(), "e2e_5d_kyc_submitted");
+
+    // A card deposit of $100 from the trade tab's DEPOSIT: the gateway's page cannot load
+    // (the simulated gateway has no host), the backend completes the payment 5 s after it
+    // started and the page's 4 s poll finds it paid; the trade tab then shows the higher balance.
+    PlatformWebView::setEngineDisabledForTesting(true);
+    const ForexAccount funded = *session->activeAccount();
+    const double balanceBefore = session->balanceFor(funded) ? session->balanceFor(funded)->balance : funded.balance;
+    home->navigateToTab(QStringLiteral("trade"));
+    const auto shownBalance = [&] {
+      for (const ForexSummaryLine& line : book->summaryShown()) {
+        if (line.label == QLatin1String("Balance:")) return line.value;
+      }
+      return QString();
+    };
+    const QString balanceShownBefore = shownBalance();
+    QVERIFY(test::waitUntil([&] { return book->depositButton() && book->depositButton()->isVisible(); }, 15'000));
+    QTest::mouseClick(book->depositButton(), Qt::LeftButton);
+    ForexDepositPage* deposit = nullptr;
+    QVERIFY(test::waitUntil([&] { return (deposit = shown<ForexDepositPage>(window_.get())) != nullptr; }));
+    QVERIFY(test::waitUntil([&] { return deposit->chips().size() == 5; }, 15'000));  // the backend's amounts
+    QCOMPARE(deposit->model()->amountText(), QStringLiteral("100"));
+    QCOMPARE(deposit->model()->rail(), DepositRail::card);
+    test::saveScreen(window_.get(), "e2e_7_deposit");
+    QTest::mouseClick(deposit->submitButton(), Qt::LeftButton);
+    PaymentWebViewPage* payment = nullptr;
+    QVERIFY(test::waitUntil([&] { return (payment = shown<PaymentWebViewPage>(window_.get())) != nullptr; }, 15'000));
+    QVERIFY(test::waitUntil([&] { return payment->webView() && payment->webView()->errorText().has_value(); }));
+    test::saveScreen(window_.get(), "e2e_7b_payment_page");
+    const auto dialogTitle = [&] {
+      ConfirmDialog* dialog = shown<ConfirmDialog>(window_.get());
+      const QList<QLabel*> labels = dialog ? dialog->findChildren<QLabel*>() : QList<QLabel*>();
+      return labels.isEmpty() ? QString() : labels.first()->text();
+    };
+    QVERIFY(test::waitUntil([&] { return dialogTitle() == QLatin1String("Deposit Completed"); }, 20'000));
+    const QString reference = deposit->model()->lastReference().value_or(QString());
+    QVERIFY(!reference.isEmpty());
+    QVERIFY(test::waitUntil(
+        [&] {
+          const QList<FundingStatusRow*> rows = deposit->tracker()->rowWidgets();
+          return std::any_of(rows.begin(), rows.end(), [&](const FundingStatusRow* row) {
+            return row->look().chipText == QLatin1String("COMPLETED") &&
+                   reference.startsWith(row->look().reference.chopped(1));
+          });
+        },
+        15'000));
+    test::saveScreen(window_.get(), "e2e_7c_deposit_completed");
+    QTest::mouseClick(shown<ConfirmDialog>(window_.get())->confirmButton(), Qt::LeftButton);  // "Done"
+    QVERIFY(test::waitUntil([&] { return shown<ForexDepositPage>(window_.get()) == nullptr; }, 15'000));
+    QVERIFY(book->isVisible());
+    QVERIFY(test::waitUntil(
+        [&] {
+          return session->balanceFor(funded) && session->balanceFor(funded)->balance >= balanceBefore + 100 - 1e-6;
+        },
+        15'000));
+    QVERIFY(test::waitUntil([&] { return shownBalance() != balanceShownBefore; }, 15'000));
+    test::saveScreen(window_.get(), "e2e_7d_trade_tab_after_deposit");
+    PlatformWebView::setEngineDisabledForTesting(false);
 
     // Sign out: back to the welcome screen.
     reg.get<AuthBloc>()->add(AuthLogoutRequested{});

@@ -140,6 +140,7 @@ void SimBackend::deliver(const std::vector<SimPush>& pushes) {
 
 void SimBackend::tick() {
   deliver(exchange_.advancePrices());
+  deliver(exchange_.settleDueDeposits());
   QHash<QString, Json> frames;
   // Over a copy: a socket that fails while being written to leaves the table.
   for (SocketPeer* peer : peers_.keys()) {
@@ -270,19 +271,26 @@ void SimBackend::installForexRoutes() {
               }));
 }
 
-// ---- Funding: an instant card deposit, nothing more ----------------------------------
+// ---- Funding: gateway deposits that settle 5 s after they start -------------------
 
 void SimBackend::installFundingRoutes() {
   server_->on("GET", "/api/finance/deposit/fiat/epayme/allowed-amounts",
               Reply::json(Json{{"data", {{"usdAmounts", {50, 100, 200, 500, 1000}}}}}));
-  server_->on("POST", "/api/finance/deposit/fiat/epayme",
+  for (const QString gateway : {QStringLiteral("epayme"), QStringLiteral("coinsbuy")}) {
+    const QString base = QStringLiteral("/api/finance/deposit/fiat/") + gateway;
+    server_->on("POST", base, signedIn([this, gateway](const RecordedRequest& r, const QString& user) {
+                  const Json body = r.json();
+                  return answer(exchange_.startGatewayDeposit(user, json::text(json::find(body, "forexAccountId")),
+                                                              json::numberOrZero(json::find(body, "amount")), gateway));
+                }));
+    server_->on("GET", base + QStringLiteral("/status"),
+                signedIn([this](const RecordedRequest& r, const QString& user) {
+                  return answer(exchange_.gatewayDepositStatus(user, queryValue(r, "reference")));
+                }));
+  }
+  server_->on("POST", "/api/finance/deposit/fiat/coinsbuy/cancel",
               signedIn([this](const RecordedRequest& r, const QString& user) {
-                const Json body = r.json();
-                return answer(exchange_.deposit(user, json::text(json::find(body, "forexAccountId")),
-                                                json::numberOrZero(json::find(body, "amount"))));
-              }));
-  server_->on("GET", "/api/finance/deposit/fiat/epayme/status", signedIn([](const RecordedRequest&, const QString&) {
-                return Reply::json(Json{{"status", "COMPLETED"}});
+                return answer(exchange_.cancelGatewayDeposit(user, json::text(json::find(r.json(), "referenceId"))));
               }));
   // "/api/forex/account/<id>/withdraw"
   server_->onPrefix(

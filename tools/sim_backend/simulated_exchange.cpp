@@ -541,14 +541,19 @@ Json SimulatedExchange::transactions(const QString& userId, const QString& accou
   for (auto it = transactions_.rbegin(); it != transactions_.rend(); ++it) {
     if (!accountId.isEmpty() && it->accountId != accountId) continue;
     if (!ownsAccount(userId, it->accountId)) continue;
-    items.push_back(Json{{"id", json::toStd(it->id)},
-                         {"forexAccountId", json::toStd(it->accountId)},
-                         {"type", json::toStd(it->type)},
-                         {"amount", it->amount},
-                         {"currency", "USD"},
-                         {"status", "COMPLETED"},
-                         {"description", it->type == u"DEPOSIT" ? "Deposit" : "Withdrawal"},
-                         {"createdAt", json::toStd(iso(it->atMs))}});
+    Json row{{"id", json::toStd(it->id)},
+             {"forexAccountId", json::toStd(it->accountId)},
+             {"type", json::toStd(it->type)},
+             {"amount", it->amount},
+             {"currency", "USD"},
+             {"status", json::toStd(it->status)},
+             {"description", it->type == u"DEPOSIT" ? "Deposit" : "Withdrawal"},
+             {"createdAt", json::toStd(iso(it->atMs))}};
+    if (!it->gateway.isEmpty()) {
+      row["referenceId"] = json::toStd(it->id);
+      row["metadata"] = Json{{"gateway", json::toStd(it->gateway)}, {"forexAccountId", json::toStd(it->accountId)}};
+    }
+    items.push_back(row);
   }
   return Json{{"items", items}, {"total", items.size()}};
 }
@@ -566,6 +571,63 @@ SimAnswer SimulatedExchange::deposit(const QString& userId, const QString& accou
                         {"reference", json::toStd(reference)},
                         {"message", "Deposit completed"}},
                    {{a->id, balanceFrame(a->id)}}};
+}
+
+SimAnswer SimulatedExchange::startGatewayDeposit(const QString& userId, const QString& accountId, double amount,
+                                                 const QString& gateway) {
+  Account* a = accountOf(userId, accountId);
+  if (!a) return SimAnswer::error(404, QStringLiteral("Account not found"));
+  if (!(amount > 0) || amount > 1'000'000) return SimAnswer::error(400, QStringLiteral("Invalid amount"));
+  const QString reference = nextId();
+  transactions_.push_back(
+      {reference, a->id, QStringLiteral("DEPOSIT"), amount, clock_.nowMs(), QStringLiteral("PENDING"), gateway});
+  // ".invalid" never resolves: the client shows its load-error panel and follows the payment by polling.
+  const QString page = QStringLiteral("https://checkout.sim-gateway.invalid/%1/pay/%2").arg(gateway, reference);
+  return SimAnswer{
+      200,
+      Json{{"success", true},
+           {"data",
+            Json{{"paymentUrl", json::toStd(page)}, {"reference", json::toStd(reference)}, {"status", "PENDING"}}}},
+      {}};
+}
+
+std::vector<SimPush> SimulatedExchange::settleDueDeposits() {
+  std::vector<SimPush> pushes;
+  const qint64 now = clock_.nowMs();
+  for (Transaction& t : transactions_) {
+    if (t.gateway.isEmpty() || t.status != u"PENDING" || t.atMs + kGatewaySettleMs > now) continue;
+    t.status = QStringLiteral("COMPLETED");
+    for (Account& a : accounts_) {
+      if (a.id != t.accountId) continue;
+      a.balance = cents(a.balance + t.amount);
+      pushes.push_back({a.id, balanceFrame(a.id)});
+    }
+  }
+  return pushes;
+}
+
+std::optional<size_t> SimulatedExchange::gatewayDepositOf(const QString& userId, const QString& reference) const {
+  for (size_t i = 0; i < transactions_.size(); ++i) {
+    const Transaction& t = transactions_[i];
+    if (t.id == reference && !t.gateway.isEmpty() && ownsAccount(userId, t.accountId)) return i;
+  }
+  return std::nullopt;
+}
+
+SimAnswer SimulatedExchange::gatewayDepositStatus(const QString& userId, const QString& reference) const {
+  const std::optional<size_t> found = gatewayDepositOf(userId, reference);
+  if (!found) return SimAnswer::error(404, QStringLiteral("Payment not found"));
+  const QString& held = transactions_[*found].status;
+  const QString status = held == u"COMPLETED" ? QStringLiteral("PAID") : held;
+  return SimAnswer{200, Json{{"reference", json::toStd(reference)}, {"status", json::toStd(status)}}, {}};
+}
+
+SimAnswer SimulatedExchange::cancelGatewayDeposit(const QString& userId, const QString& reference) {
+  const std::optional<size_t> found = gatewayDepositOf(userId, reference);
+  if (!found) return SimAnswer::error(404, QStringLiteral("Payment not found"));
+  Transaction& t = transactions_[*found];
+  if (t.status == u"PENDING") t.status = QStringLiteral("CANCELLED");
+  return SimAnswer{200, Json{{"success", true}, {"status", json::toStd(t.status)}}, {}};
 }
 
 SimAnswer SimulatedExchange::withdraw(const QString& userId, const QString& accountId, double amount) {

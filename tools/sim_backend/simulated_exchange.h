@@ -47,6 +47,7 @@ class SimulatedExchange {
   // Keys remembered per user for repeated trade actions.
   static constexpr int kIdempotencyMemory = 5000;
   static constexpr double kDefaultLeverage = 100;
+  static constexpr qint64 kGatewaySettleMs = 5000;
 
   SimulatedExchange(Clock& clock, quint64 seed);
 
@@ -81,6 +82,16 @@ class SimulatedExchange {
   QString ownerOf(const QString& accountId) const;
   Json transactions(const QString& userId, const QString& accountId) const;
   SimAnswer deposit(const QString& userId, const QString& accountId, double amount);
+  // A payment started with a gateway ("epayme" or "coinsbuy"): a PENDING deposit row
+  // and the gateway's page address, on a host nothing serves.
+  SimAnswer startGatewayDeposit(const QString& userId, const QString& accountId, double amount, const QString& gateway);
+  // Pending gateway deposits `kGatewaySettleMs` old turn COMPLETED and credit their
+  // account; the new balances come back as pushes.
+  std::vector<SimPush> settleDueDeposits();
+  // "PAID" once completed, "CANCELLED", else "PENDING".
+  SimAnswer gatewayDepositStatus(const QString& userId, const QString& reference) const;
+  // A pending gateway deposit turns CANCELLED.
+  SimAnswer cancelGatewayDeposit(const QString& userId, const QString& reference);
   // Paid out at once, up to the free margin.
   SimAnswer withdraw(const QString& userId, const QString& accountId, double amount);
 
@@ -136,6 +147,8 @@ class SimulatedExchange {
     QString id, accountId, type;
     double amount = 0;
     qint64 atMs = 0;
+    QString status = QStringLiteral("COMPLETED");
+    QString gateway;  // set for payments started with a gateway
   };
 
   void addMarket(Market m);
@@ -156,6 +169,8 @@ class SimulatedExchange {
   Json accountJson(const Account& a) const;
 
   Account* accountOf(const QString& userId, const QString& accountId);
+  // The index of the user's gateway deposit with this reference.
+  std::optional<size_t> gatewayDepositOf(const QString& userId, const QString& reference) const;
   Position* positionOf(const QString& userId, const QString& accountId, const QString& positionId);
   SimAnswer once(const QString& userId, const QString& key, const std::function<SimAnswer()>& run);
   QString nextId();

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/widgets/ink_surface.h"
+#include "core/widgets/qv_icon_view.h"
 #include "core/widgets/themed_label.h"
 
 namespace qv {
@@ -20,6 +21,12 @@ ConfirmDialog::ConfirmDialog(QWidget* anyWidgetInWindow, const ConfirmOptions& o
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
+  if (!options.icon.isEmpty()) {
+    const std::optional<QColor> colour = options.iconColor;
+    icon_ = new QvIconView(options.icon, 40,
+                           [colour](const GlobalThemeExtensions& t) { return colour.value_or(t.colors().primary); });
+    column->addWidget(icon_, 0, Qt::AlignLeft);
+  }
   auto* title = new ThemedLabel(options.title, &GlobalThemeExtensions::h5);
   title->setWordWrap(true);
   column->addWidget(title);
@@ -40,6 +47,10 @@ ConfirmDialog::ConfirmDialog(QWidget* anyWidgetInWindow, const ConfirmOptions& o
   }
   confirm_ = new QPushButton(options.confirmLabel);
   if (options.destructive) confirm_->setProperty("variant", QStringLiteral("danger"));
+  if (options.confirmColor) {
+    confirm_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }")
+                                .arg(options.confirmColor->name(QColor::HexRgb)));
+  }
   connect(confirm_, &QPushButton::clicked, this, [this] { complete(true); });
   buttons->addWidget(confirm_);
   column->addLayout(buttons);

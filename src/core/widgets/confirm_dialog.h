@@ -5,11 +5,16 @@
 //   const ConfirmOptions options{.title = "Close all?", .confirmLabel = "Close"};
 //   if (co_await ConfirmDialog::ask(this, options)) ...
 
+#include <QColor>
+#include <optional>
+
 #include "core/widgets/modal_overlay.h"
 
 class QPushButton;
 
 namespace qv {
+
+class QvIconView;
 
 struct ConfirmOptions {
   QString title;
@@ -20,6 +25,11 @@ struct ConfirmOptions {
   bool destructive = false;
   // A click outside or Escape closes it (as a cancel).
   bool dismissible = true;
+  // A QvIcons mark above the title, in `iconColor` (else the primary colour).
+  QString icon;
+  std::optional<QColor> iconColor;
+  // Fills the confirm button, with white text.
+  std::optional<QColor> confirmColor;
 };
 
 class ConfirmDialog : public ModalOverlay {
@@ -30,6 +40,8 @@ class ConfirmDialog : public ModalOverlay {
 
   QPushButton* confirmButton() const { return confirm_; }
   QPushButton* cancelButton() const { return cancel_; }
+  // Null without an icon.
+  QvIconView* iconView() const { return icon_; }
 
  protected:
   void layoutPanel() override;
@@ -41,6 +53,7 @@ class ConfirmDialog : public ModalOverlay {
   QWidget* panel_;
   QPushButton* confirm_;
   QPushButton* cancel_ = nullptr;
+  QvIconView* icon_ = nullptr;
 };
 
 }  // namespace qv

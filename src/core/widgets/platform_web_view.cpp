@@ -162,6 +162,10 @@ bool PlatformWebView::engineAvailable() {
   return true;
 }
 
+void PlatformWebView::reload() {
+  if (auto* page = qobject_cast<QWebEnginePage*>(controller_.data())) page->triggerAction(QWebEnginePage::Reload);
+}
+
 #else
 
 bool PlatformWebView::engineAvailable() {
@@ -169,6 +173,8 @@ bool PlatformWebView::engineAvailable() {
 }
 
 void PlatformWebView::createBrowser() {}
+
+void PlatformWebView::reload() {}
 
 #endif
 

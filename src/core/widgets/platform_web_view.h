@@ -50,6 +50,8 @@ class PlatformWebView : public QWidget {
   // The navigation decision: refused unless the address is valid and allowed,
   // then up to the navigation hook.
   bool handleNavigationRequest(const QUrl& url);
+  // Loads the current page again; nothing without a browser.
+  void reload();
 
   // The text of the error panel; none while all is well.
   std::optional<QString> errorText() const { return error_; }

@@ -4,7 +4,8 @@
 // swap_vert, more_horiz, sync, arrow_drop_down, check_circle_filled, add_circle, north_east, candlestick,
 // candlestick_outlined, timeline, history, person, person_outline, circle, circle_outlined, functions, tune,
 // filter_none, arrow_back, cancel, edit, remove_circle, add_circle_outline, note_add, newspaper, bookmark,
-// bookmark_border, broken_image, public, schedule, calendar_today, photo_library.
+// bookmark_border, broken_image, public, schedule, calendar_today, photo_library,
+// refresh, lock, credit_card, phone_transfer, crypto_coin.
 
 #include <QColor>
 #include <QIcon>

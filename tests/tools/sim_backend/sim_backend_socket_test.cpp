@@ -544,3 +544,37 @@ void SimBackendSocketTest::idempotencyKeysAreScopedToTheAction() {
   QCOMPARE(closed.data["message"].dump(), Json("Position closed").dump());
   QCOMPARE(test::await(service_->listPositions(account, "OPEN")).size(), 0);
 }
+
+void SimBackendSocketTest::gatewayDepositsSettleThroughTheRoutes() {
+  signIn();
+  const QString account = test::await(service_->listAccounts())[0].id;
+  ForexWebSocketService socket(store_, *clock_);
+  Pushes seen(socket);
+  test::await(socket.subscribeAccounts({account}));
+  QVERIFY(test::waitUntil([&] { return !seen.balances.isEmpty(); }));
+  const double before = seen.balances.last().balance;
+  seen.balances.clear();
+
+  // The allowed amounts, then a card payment: pending, with an https page nothing serves.
+  QCOMPARE(test::await(service_->listEpaymeAllowedUsd()), (QList<double>{50, 100, 200, 500, 1000}));
+  const Json card = test::await(service_->depositEpayme(account, "card", 100));
+  const QString reference = json::text(&card["data"]["reference"]);
+  QVERIFY(json::text(&card["data"]["paymentUrl"]).startsWith("https://"));
+  QCOMPARE(json::text(&test::await(service_->depositStatus("epayme", reference))["status"]), QStringLiteral("PENDING"));
+  const QList<Json> ledger = test::await(service_->listForexTransactions(account, 10));
+  QCOMPARE(json::text(&ledger[0]["status"]), QStringLiteral("PENDING"));
+  QCOMPARE(json::text(&ledger[0]["referenceId"]), reference);
+  QCOMPARE(json::text(&ledger[0]["metadata"]["gateway"]), QStringLiteral("epayme"));
+
+  // A crypto payment left before it settles is cancelled.
+  const QString crypto = json::text(&test::await(service_->depositCoinsbuy(account, 150))["data"]["reference"]);
+  QCOMPARE(json::text(&test::await(service_->coinsbuyCancel(crypto))["status"]), QStringLiteral("CANCELLED"));
+
+  // 5 s later the card payment is paid, the balance grows and is pushed; the cancelled one stays.
+  clock_->advance(SimulatedExchange::kGatewaySettleMs + 500);
+  QVERIFY(test::waitUntil([&] { return !seen.balances.isEmpty(); }));
+  QCOMPARE(seen.balances.last().balance, before + 100);
+  QCOMPARE(json::text(&test::await(service_->depositStatus("epayme", reference))["status"]), QStringLiteral("PAID"));
+  QCOMPARE(json::text(&test::await(service_->depositStatus("coinsbuy", crypto))["status"]),
+           QStringLiteral("CANCELLED"));
+}

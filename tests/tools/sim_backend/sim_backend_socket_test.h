@@ -37,6 +37,7 @@ class SimBackendSocketTest : public QObject {
   void malformedLevelsOpenNothing_data();
   void malformedLevelsOpenNothing();
   void idempotencyKeysAreScopedToTheAction();
+  void gatewayDepositsSettleThroughTheRoutes();
 
  private:
   void signIn();

@@ -277,3 +277,41 @@ void SimulatedExchangeTest::bulkCloseAndCancel() {
   QCOMPARE(d.exchange.transactions(kUser, d.demo)["items"][0]["type"].dump(), Json("WITHDRAW").dump());
   QCOMPARE(d.exchange.deposit("usr-other", d.demo, 10).status, 404);
 }
+
+void SimulatedExchangeTest::gatewayDepositSettlesAfter5s() {
+  Desk d;
+  const SimAnswer started = d.exchange.startGatewayDeposit(kUser, d.live, 100, "epayme");
+  QCOMPARE(started.status, 200);
+  QVERIFY(started.pushes.empty());
+  const QString reference = json::text(&started.body["data"]["reference"]);
+  QVERIFY(json::text(&started.body["data"]["paymentUrl"]).startsWith("https://"));
+  const SimAnswer crypto = d.exchange.startGatewayDeposit(kUser, d.live, 150, "coinsbuy");
+  const QString cryptoReference = json::text(&crypto.body["data"]["reference"]);
+  QCOMPARE(d.exchange.startGatewayDeposit("usr-other", d.live, 100, "epayme").status, 404);
+  QCOMPARE(d.exchange.startGatewayDeposit(kUser, d.live, 0, "epayme").status, 400);
+
+  // Pending rows with their reference and gateway; the balance waits.
+  const Json pending = d.exchange.transactions(kUser, d.live)["items"];
+  QCOMPARE(json::text(&pending[1]["status"]), QStringLiteral("PENDING"));
+  QCOMPARE(json::text(&pending[1]["referenceId"]), reference);
+  QCOMPARE(json::text(&pending[1]["metadata"]["gateway"]), QStringLiteral("epayme"));
+  QCOMPARE(json::text(&d.exchange.gatewayDepositStatus(kUser, reference).body["status"]), QStringLiteral("PENDING"));
+  QCOMPARE(d.exchange.gatewayDepositStatus("usr-other", reference).status, 404);
+
+  // A cancelled one stays cancelled; the other settles 5 s after it started, once.
+  QCOMPARE(json::text(&d.exchange.cancelGatewayDeposit(kUser, cryptoReference).body["status"]),
+           QStringLiteral("CANCELLED"));
+  d.clock.advance(SimulatedExchange::kGatewaySettleMs - 1);
+  QVERIFY(d.exchange.settleDueDeposits().empty());
+  d.clock.advance(1);
+  const std::vector<SimPush> settled = d.exchange.settleDueDeposits();
+  QCOMPARE(settled.size(), size_t(1));
+  QCOMPARE(settled[0].frame["data"]["balance"].get<double>(), 5100.0);
+  QVERIFY(d.exchange.settleDueDeposits().empty());
+  QCOMPARE(json::text(&d.exchange.gatewayDepositStatus(kUser, reference).body["status"]), QStringLiteral("PAID"));
+  QCOMPARE(json::text(&d.exchange.gatewayDepositStatus(kUser, cryptoReference).body["status"]),
+           QStringLiteral("CANCELLED"));
+  QCOMPARE(json::text(&d.exchange.transactions(kUser, d.live)["items"][1]["status"]), QStringLiteral("COMPLETED"));
+  // Settled payments cannot be cancelled any more.
+  QCOMPARE(json::text(&d.exchange.cancelGatewayDeposit(kUser, reference).body["status"]), QStringLiteral("COMPLETED"));
+}

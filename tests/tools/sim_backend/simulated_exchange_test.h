@@ -12,4 +12,5 @@ class SimulatedExchangeTest : public QObject {
   void refusedOrders();
   void pendingOrderFillsAndStopLossCloses();
   void bulkCloseAndCancel();
+  void gatewayDepositSettlesAfter5s();
 };

@@ -8,11 +8,12 @@
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/themed_label.h"
+#include "features/forex/presentation/pages/forex_deposit_page.h"
 
 namespace qv {
 
-QWidget* makeForexDepositPage(const ForexTerminalServices&, const ForexAccount& account) {
-  return new ForexFundingPlaceholderPage(QStringLiteral("Deposit"), account);
+QWidget* makeForexDepositPage(const ForexTerminalServices& services, const ForexAccount& account) {
+  return new ForexDepositPage(services, account);
 }
 
 QWidget* makeForexWithdrawPage(const ForexTerminalServices&, const ForexAccount& account) {

@@ -1,7 +1,7 @@
 #pragma once
 // The pages the terminal pushes to fund or pay out a trading account (the trade
 // book's DEPOSIT and WITHDRAW buttons). Every opener goes through these two, so
-// the real deposit and withdraw pages take over here alone.
+// the real withdraw page takes over here alone; deposits have theirs.
 
 #include <QWidget>
 

@@ -1,0 +1,271 @@
+#include "features/forex/presentation/models/forex_deposit_model.h"
+
+#include <QPointer>
+#include <cmath>
+
+#include "core/async/detached.h"
+#include "core/errors/exceptions.h"
+#include "features/forex/data/models/forex_account_balance_update.h"
+#include "features/forex/data/services/forex_service.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/presentation/utils/forex_price_input.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double kAllowedAmountTolerance = 0.005;
+constexpr double kChipTolerance = 0.001;
+constexpr int kFewestPreferredMatches = 3;
+constexpr int kMostQuickAmounts = 5;
+constexpr double kLowestQuickAmount = 50;
+constexpr double kHighestQuickAmount = 1000;
+const QString kMiddleDotGap = QStringLiteral("  \u00B7  ");
+
+QList<int> defaultQuickAmounts() {
+  return QList<int>(ForexDepositModel::kPreferredAmounts.begin(), ForexDepositModel::kPreferredAmounts.end());
+}
+
+QList<double> defaultAllowedAmounts() {
+  QList<double> amounts;
+  for (int a : ForexDepositModel::kPreferredAmounts) amounts.append(a);
+  return amounts;
+}
+
+bool amountAllowed(const QList<double>& allowed, double amount) {
+  return std::any_of(allowed.cbegin(), allowed.cend(),
+                     [&](double a) { return std::abs(a - amount) < kAllowedAmountTolerance; });
+}
+
+QString errorTextOf(const std::exception& e) {
+  if (const auto* app = dynamic_cast<const AppException*>(&e)) return app->message();
+  return QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+const std::array<DepositRailInfo, 3>& DepositRailInfo::all() {
+  static const std::array<DepositRailInfo, 3> rails = {{
+      {DepositRail::card, QStringLiteral("epayme"), QStringLiteral("card"), QStringLiteral("Debit / Credit Card"),
+       QStringLiteral("INSTANT"), QStringLiteral("Visa, Mastercard, RuPay, AmEx \u00B7 Instant via ePayme"),
+       QStringLiteral("Card (ePayme)")},
+      {DepositRail::upi, QStringLiteral("epayme"), QStringLiteral("upi"), QStringLiteral("UPI Instant Transfer"),
+       QStringLiteral("INSTANT"), QStringLiteral("Google Pay, PhonePe, Paytm, BHIM \u00B7 Instant via ePayme"),
+       QStringLiteral("UPI (ePayme)")},
+      {DepositRail::crypto, QStringLiteral("coinsbuy"), QString(), QStringLiteral("Cryptocurrency (USDT / BTC / ETH)"),
+       QStringLiteral("ON-CHAIN"), QStringLiteral("TRC20, ERC20, BEP20, BTC \u00B7 On-chain via CoinsBuy"),
+       QStringLiteral("Crypto (CoinsBuy)")},
+  }};
+  return rails;
+}
+
+const DepositRailInfo& DepositRailInfo::of(DepositRail rail) {
+  return all()[static_cast<size_t>(rail)];
+}
+
+QList<int> depositQuickAmounts(const QList<double>& allowed) {
+  QList<int> picked;  // keeps the order of insertion, no repeats
+  const auto add = [&](int amount) {
+    if (!picked.contains(amount)) picked.append(amount);
+  };
+  for (int preferred : ForexDepositModel::kPreferredAmounts) {
+    if (amountAllowed(allowed, preferred)) add(preferred);
+  }
+  if (picked.size() < kFewestPreferredMatches) {
+    for (double a : allowed) {
+      if (a >= kLowestQuickAmount && a <= kHighestQuickAmount) add(static_cast<int>(std::round(a)));
+      if (picked.size() >= kMostQuickAmounts) break;
+    }
+  }
+  std::sort(picked.begin(), picked.end());
+  return picked;
+}
+
+DepositOutcome depositOutcomeOf(const std::optional<PaymentResult>& result) {
+  if (!result) return DepositOutcome::trackedLive;
+  if (result->status == PaymentResult::kSuccess) {
+    return result->confirmed ? DepositOutcome::completed : DepositOutcome::trackedLive;
+  }
+  if (result->status == PaymentResult::kCancelled) return DepositOutcome::trackedLive;
+  return DepositOutcome::failed;
+}
+
+ForexDepositModel::ForexDepositModel(ForexTerminalServices services, ForexAccount account, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      account_(std::move(account)),
+      quickAmounts_(defaultQuickAmounts()),
+      allowedAmounts_(defaultAllowedAmounts()) {
+  connect(services_.session.get(), &ForexSession::liveBalanceStream, this, [this] { emit changed(); });
+  runDetached(loadAllowedAmounts());
+}
+
+ForexDepositModel::~ForexDepositModel() = default;
+
+QCoro::Task<void> ForexDepositModel::loadAllowedAmounts() {
+  QPointer<ForexDepositModel> self(this);
+  const std::shared_ptr<ForexService> service = services_.service;
+  const QList<double> list = co_await service->listEpaymeAllowedUsd();
+  if (!self || list.isEmpty()) co_return;
+  allowedAmounts_ = list;
+  const QList<int> quick = depositQuickAmounts(list);
+  if (!quick.isEmpty()) quickAmounts_ = quick;
+  emit changed();
+}
+
+std::optional<double> ForexDepositModel::amount() const {
+  return readForexNumber(amountText_);
+}
+
+double ForexDepositModel::shownAmount() const {
+  return amount().value_or(0);
+}
+
+bool ForexDepositModel::isQuickAmountSelected(int quick) const {
+  const std::optional<double> a = amount();
+  return a && std::abs(*a - quick) < kChipTolerance;
+}
+
+double ForexDepositModel::liveBalance() const {
+  const std::optional<ForexAccountBalanceUpdate> pushed = services_.session->balanceFor(account_);
+  return pushed ? pushed->balance : account_.balance;
+}
+
+QString ForexDepositModel::appBarLine() const {
+  const QString type = account_.type.toUpper() == u"LIVE" ? QStringLiteral("LIVE") : QStringLiteral("DEMO");
+  return account_.accountId + kMiddleDotGap + type + kMiddleDotGap + QStringLiteral("Balance $") +
+         formatMt5Money(liveBalance());
+}
+
+QString ForexDepositModel::currentBalanceText() const {
+  return u'$' + formatMt5Money(liveBalance()) + QStringLiteral(" USD");
+}
+
+QString ForexDepositModel::balanceAfterText() const {
+  const double added = shownAmount() > 0 ? shownAmount() : 0;
+  return u'$' + formatMt5Money(liveBalance() + added) + QStringLiteral(" USD");
+}
+
+QString ForexDepositModel::depositAmountText() const {
+  return u'$' + formatMt5Money(shownAmount()) + QStringLiteral(" USD");
+}
+
+QString ForexDepositModel::buttonText() const {
+  if (busy_) return QStringLiteral("OPENING SECURE GATEWAY\u2026");
+  return QStringLiteral("DEPOSIT $") + formatMt5Money(shownAmount()) + QStringLiteral(" USD NOW");
+}
+
+std::optional<QString> ForexDepositModel::amountProblem() const {
+  const std::optional<double> a = amount();
+  if (!a || !(*a > 0)) return kEnterValidAmount;
+  if (rail_ != DepositRail::crypto && !allowedAmounts_.isEmpty() && !amountAllowed(allowedAmounts_, *a)) {
+    QStringList examples;
+    for (int quick : quickAmounts_.mid(0, 4)) examples.append(QString::number(quick));
+    return QStringLiteral("ePayme deposits must use an allowed amount (for example ") +
+           examples.join(QStringLiteral(", ")) + QStringLiteral(").");
+  }
+  return std::nullopt;
+}
+
+Mt5LiveFundingTrackerOptions ForexDepositModel::trackerOptions() const {
+  return {.account = account_,
+          .typeFilter = QStringLiteral("DEPOSIT"),
+          .limit = kTrackerLimit,
+          .title = kTrackerTitle,
+          .trackedReference = lastReference_,
+          .trackedGateway = lastGateway_};
+}
+
+void ForexDepositModel::setAmountText(const QString& text) {
+  if (text == amountText_) return;
+  amountText_ = text;
+  emit changed();
+}
+
+void ForexDepositModel::pickQuickAmount(int quick) {
+  setAmountText(QString::number(quick));
+}
+
+void ForexDepositModel::selectRail(DepositRail rail) {
+  if (rail == rail_) return;
+  rail_ = rail;
+  emit changed();
+}
+
+void ForexDepositModel::setBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  emit changed();
+}
+
+void ForexDepositModel::refreshStatus() {
+  emit trackerRefreshRequested();
+  runDetached(services_.session->refreshAccounts());
+}
+
+QCoro::Task<void> ForexDepositModel::submit() {
+  if (busy_) co_return;
+  if (const std::optional<QString> problem = amountProblem()) {
+    emit notice({.message = *problem});
+    co_return;
+  }
+  const double amount = *this->amount();
+  QPointer<ForexDepositModel> self(this);
+  setBusy(true);
+  try {
+    co_await runPayment(amount);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    emit notice({.message = kFailedPrefix + errorTextOf(e), .failure = true});
+  }
+  if (self) setBusy(false);
+}
+
+// Steps 4 to 11: a failure passes to submit, which reports it.
+QCoro::Task<void> ForexDepositModel::runPayment(double amount) {
+  QPointer<ForexDepositModel> self(this);
+  const ForexTerminalServices services = services_;
+  const DepositRailInfo rail = railInfo();
+  const QString accountRecordId = account_.id;
+  const Clock* clock = services.clock;
+
+  Json answer;
+  if (rail.rail == DepositRail::crypto) {
+    answer = co_await services.service->depositCoinsbuy(accountRecordId, amount);
+  } else {
+    answer = co_await services.service->depositEpayme(accountRecordId, rail.paymentMethod, amount);
+  }
+  if (!self) co_return;
+  const std::optional<QString> url = extractPaymentUrl(answer);
+  const QString reference = extractReference(answer, rail.gateway, clock->nowMs());
+  lastGateway_ = rail.gateway;
+  lastReference_ = reference;
+  emit changed();
+  emit trackerRefreshRequested();
+  if (!url) {
+    const std::optional<QString> message = json::textOrNull(json::find(answer, "message"));
+    emit notice({.message = message && !message->isEmpty() ? *message : kNoPaymentUrl});
+    co_return;
+  }
+
+  std::optional<PaymentResult> result;
+  if (openPayment_) {
+    // Named before the wait: g++ 12 destroys temporaries of a co_await expression twice.
+    const PaymentOpener open = openPayment_;
+    PaymentPageOptions page{.url = *url, .gateway = rail.gateway, .reference = reference, .title = rail.label};
+    QCoro::Task<std::optional<PaymentResult>> opened = open(std::move(page));
+    result = co_await std::move(opened);
+  }
+  if (!self) co_return;
+  try {
+    co_await services.session->refreshAccounts();
+  } catch (const std::exception&) {
+    // The tracker and the next push bring the balance.
+  }
+  if (!self) co_return;
+  emit trackerRefreshRequested();
+  emit outcomeReady(depositOutcomeOf(result));
+}
+
+}  // namespace qv

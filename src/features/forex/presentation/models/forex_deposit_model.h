@@ -1,0 +1,144 @@
+#pragma once
+// The deposit page's state without its widgets: the account to fund, the amount
+// as typed, the payment rail, the quick amounts and the ePayme amounts the backend
+// accepts, the live balance, and the submit that starts a payment at the backend,
+// opens its hosted page and reports how it ended.
+//
+//   ForexDepositModel deposit(services, account);
+//   deposit.setPaymentOpener(openPaymentPage);   // pushes the payment page
+//   co_await deposit.submit();                   // notice() or outcomeReady()
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "features/forex/data/models/forex_account.h"
+#include "features/forex/presentation/models/forex_terminal_services.h"
+#include "features/forex/presentation/models/mt5_live_funding_tracker_state.h"
+#include "features/forex/presentation/models/payment_web_view_model.h"
+
+namespace qv {
+
+// The payment rails in the order of the page.
+enum class DepositRail { card, upi, crypto };
+
+struct DepositRailInfo {
+  DepositRail rail;
+  QString gateway;        // "epayme" or "coinsbuy"
+  QString paymentMethod;  // "card" or "upi" for ePayme; empty for CoinsBuy
+  QString title;
+  QString badge;
+  QString subtitle;
+  QString label;  // the rail's name in the order summary and on the payment page
+
+  static const std::array<DepositRailInfo, 3>& all();
+  static const DepositRailInfo& of(DepositRail rail);
+};
+
+// A message for the snack bar.
+struct DepositNotice {
+  QString message;
+  bool failure = false;  // shown on red
+
+  bool operator==(const DepositNotice&) const = default;
+};
+
+// What the result dialog says.
+enum class DepositOutcome {
+  completed,    // the backend confirmed the payment
+  trackedLive,  // left, cancelled, or not confirmed yet: the tracker follows it
+  failed,
+};
+
+// The quick amounts for the backend's ePayme amounts: the preferred amounts found
+// in the list (within 0.005), topped up from the list's amounts between 50 and
+// 1000 when fewer than 3 are found, ascending; empty when none qualifies.
+QList<int> depositQuickAmounts(const QList<double>& allowed);
+// A payment page's result as the dialog tells it; none counts as left.
+DepositOutcome depositOutcomeOf(const std::optional<PaymentResult>& result);
+
+class ForexDepositModel : public QObject {
+  Q_OBJECT
+ public:
+  // Opens the gateway's page and completes with its result (none when it closed without one).
+  using PaymentOpener = std::function<QCoro::Task<std::optional<PaymentResult>>(PaymentPageOptions)>;
+
+  static constexpr std::array<int, 5> kPreferredAmounts = {50, 100, 200, 400, 1000};
+  static inline const QString kEnterValidAmount = QStringLiteral("Enter a valid amount");
+  static inline const QString kNoPaymentUrl = QStringLiteral("Gateway did not return a payment URL");
+  static inline const QString kFailedPrefix = QStringLiteral("Payment failed: ");
+  static inline const QString kTrackerTitle = QStringLiteral("RECENT DEPOSITS (REAL-TIME STATUS)");
+  static constexpr int kTrackerLimit = 8;
+
+  // Starts reading the accepted amounts and following the pushed balances.
+  ForexDepositModel(ForexTerminalServices services, ForexAccount account, QObject* parent = nullptr);
+  ~ForexDepositModel() override;
+
+  void setPaymentOpener(PaymentOpener opener) { openPayment_ = std::move(opener); }
+
+  const ForexAccount& account() const { return account_; }
+  DepositRail rail() const { return rail_; }
+  const DepositRailInfo& railInfo() const { return DepositRailInfo::of(rail_); }
+  const QString& amountText() const { return amountText_; }
+  // The amount typed, every "," read as "."; none when it does not read as a number.
+  std::optional<double> amount() const;
+  // The amount shown: 0 without one.
+  double shownAmount() const;
+  const QList<int>& quickAmounts() const { return quickAmounts_; }
+  const QList<double>& allowedAmounts() const { return allowedAmounts_; }
+  bool isQuickAmountSelected(int quick) const;
+  bool isBusy() const { return busy_; }
+  const std::optional<QString>& lastGateway() const { return lastGateway_; }
+  const std::optional<QString>& lastReference() const { return lastReference_; }
+
+  // The last pushed balance of this account, else its own balance.
+  double liveBalance() const;
+  // "12345678  ·  LIVE  ·  Balance $10,250.00"
+  QString appBarLine() const;
+  QString currentBalanceText() const;
+  QString balanceAfterText() const;
+  QString depositAmountText() const;
+  // "DEPOSIT $100.00 USD NOW", or "OPENING SECURE GATEWAY…" while busy.
+  QString buttonText() const;
+  // Why the amount cannot be sent on the selected rail; none when it can.
+  std::optional<QString> amountProblem() const;
+  Mt5LiveFundingTrackerOptions trackerOptions() const;
+
+  void setAmountText(const QString& text);
+  void pickQuickAmount(int quick);
+  void selectRail(DepositRail rail);
+  // Starts a payment, opens its page and reports the end. Never fails.
+  QCoro::Task<void> submit();
+  // The app bar's "Refresh Status": the tracker and the accounts.
+  void refreshStatus();
+
+ signals:
+  void changed();
+  void notice(const qv::DepositNotice& notice);
+  // The tracker should reload now.
+  void trackerRefreshRequested();
+  // The payment page closed: the dialog for this outcome shows.
+  void outcomeReady(qv::DepositOutcome outcome);
+
+ private:
+  QCoro::Task<void> loadAllowedAmounts();
+  QCoro::Task<void> runPayment(double amount);
+  void setBusy(bool busy);
+
+  ForexTerminalServices services_;
+  ForexAccount account_;
+  PaymentOpener openPayment_;
+  DepositRail rail_ = DepositRail::card;
+  QString amountText_ = QStringLiteral("100");
+  QList<int> quickAmounts_;
+  QList<double> allowedAmounts_;
+  bool busy_ = false;
+  std::optional<QString> lastGateway_;
+  std::optional<QString> lastReference_;
+};
+
+}  // namespace qv

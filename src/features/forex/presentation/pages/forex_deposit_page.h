@@ -1,0 +1,141 @@
+#pragma once
+// Paying money into one trading account through a gateway's hosted page: the
+// amount with its quick chips, the card, UPI and crypto rails, the order summary,
+// the live funding tracker of the account's deposits, and the submit button. The
+// payment page opens above it; a dialog tells how the payment ended.
+//
+//   const bool done = co_await openForexDepositPage(this, services, account);
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "core/widgets/confirm_dialog.h"
+#include "features/forex/presentation/models/forex_deposit_model.h"
+#include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
+
+class QLineEdit;
+class QTimer;
+
+namespace qv {
+
+class DepositAmountChip;
+class DepositRailRow;
+class DepositSubmitButton;
+class FundingAppBar;
+class Mt5DottedSummaryRow;
+class Mt5LiveFundingTracker;
+
+// Pushes the page for `account` on the page stack of `from`'s window; completes
+// with true when it closed by "Done", false otherwise (and at once without a stack).
+QCoro::Task<bool> openForexDepositPage(QWidget* from, ForexTerminalServices services, ForexAccount account);
+
+class ForexDepositPage : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxContentWidth = 760;
+  static inline const QString kTitle = QStringLiteral("Deposit Funds");
+
+  ForexDepositPage(ForexTerminalServices services, ForexAccount account, QWidget* parent = nullptr);
+  ~ForexDepositPage() override;
+
+  ForexDepositModel* model() const { return model_; }
+
+  // What is on screen, for tests.
+  FundingAppBar* appBar() const { return appBar_; }
+  QAbstractButton* refreshStatusAction() const;
+  QLineEdit* amountField() const { return amountField_; }
+  QList<DepositAmountChip*> chips() const { return chips_; }
+  QList<DepositRailRow*> railRows() const { return rails_; }
+  DepositSubmitButton* submitButton() const { return submit_; }
+  Mt5LiveFundingTracker* tracker() const { return tracker_; }
+  // The value of the summary row with this label ("Current Balance:"); empty when none.
+  QString summaryValue(const QString& label) const;
+  // The result dialog on screen, if any.
+  ConfirmDialog* resultDialog() const { return resultDialog_; }
+
+ private:
+  void render();
+  void rebuildChips();
+  void showNotice(const DepositNotice& notice);
+  QCoro::Task<void> showOutcome(DepositOutcome outcome);
+  QCoro::Task<std::optional<PaymentResult>> openPayment(PaymentPageOptions options);
+
+  ForexTerminalServices services_;
+  ForexDepositModel* model_;
+  FundingAppBar* appBar_;
+  QList<Mt5DottedSummaryRow*> summaryRows_;
+  QLineEdit* amountField_;
+  QWidget* chipRow_;
+  QList<DepositAmountChip*> chips_;
+  QList<int> shownChips_;
+  QList<DepositRailRow*> rails_;
+  Mt5LiveFundingTracker* tracker_;
+  DepositSubmitButton* submit_;
+  std::optional<QString> trackedReference_;
+  QPointer<ConfirmDialog> resultDialog_;
+};
+
+// A quick amount: "$" and the whole number on a chip, in the accent colour when
+// the amount typed is this one.
+class DepositAmountChip : public QAbstractButton {
+  Q_OBJECT
+ public:
+  DepositAmountChip(int amount, QWidget* parent = nullptr);
+  int amount() const { return amount_; }
+  void setSelected(bool selected);
+  bool isSelected() const { return selected_; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int amount_;
+  bool selected_ = false;
+};
+
+// One payment rail: its icon, title, badge, one-line subtitle and radio mark; the
+// selected one has a bar on its left edge, its title and mark in the accent colour.
+class DepositRailRow : public Mt5PressableRow {
+  Q_OBJECT
+ public:
+  static constexpr int kHeight = 68;
+
+  explicit DepositRailRow(const DepositRailInfo& rail, QWidget* parent = nullptr);
+  const DepositRailInfo& rail() const { return rail_; }
+  void setSelected(bool selected);
+  bool isSelected() const { return selected_; }
+  QSize sizeHint() const override { return QSize(360, kHeight); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  DepositRailInfo rail_;
+  bool selected_ = false;
+};
+
+// The 44 px submit button in the accent colour: a lock and the label, or a small
+// spinner while busy.
+class DepositSubmitButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit DepositSubmitButton(QWidget* parent = nullptr);
+  void setBusy(bool busy);
+  bool isBusy() const { return busy_; }
+  QSize sizeHint() const override { return QSize(320, 44); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool busy_ = false;
+  int phase_ = 0;
+  QTimer* spin_;
+};
+
+}  // namespace qv

@@ -1,0 +1,554 @@
+#include "features/forex/presentation/forex_deposit_test.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme_host.h"
+#include "core/theme/app_themes.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/page_stack.h"
+#include "core/widgets/platform_web_view.h"
+#include "core/widgets/qv_icon_view.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/snack_bar_view.h"
+#include "features/forex/forex_session_harness.h"
+#include "features/forex/presentation/pages/forex_deposit_page.h"
+#include "features/forex/presentation/pages/payment_web_view_page.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
+#include "features/forex/presentation/widgets/funding_app_bar.h"
+#include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
+
+using namespace qv;
+using test::ForexSessionHarness;
+
+namespace {
+
+const QString kEpaymePath = QStringLiteral("/api/finance/deposit/fiat/epayme");
+const QString kCoinsbuyPath = QStringLiteral("/api/finance/deposit/fiat/coinsbuy");
+const QString kCoinsbuyCancel = QStringLiteral("/api/finance/deposit/fiat/coinsbuy/cancel");
+const QString kAllowedPath = QStringLiteral("/api/finance/deposit/fiat/epayme/allowed-amounts");
+const QString kTrackedLive = QStringLiteral("Deposit Status Tracked Live");
+
+QString usd(double amount) {
+  return u'$' + formatMt5Money(amount) + QStringLiteral(" USD");
+}
+
+Json checkoutAnswer(const char* reference = "R1") {
+  return Json{{"data", Json{{"paymentUrl", "https://pay.example/checkout/1"}, {"reference", reference}}}};
+}
+
+// The scripted terminal with the deposit page pushed for its LIVE account.
+struct DepositFixture {
+  ForexSessionHarness fx;
+  std::unique_ptr<PageStack> window;
+  std::optional<QCoro::Task<bool>> opened;
+  ForexDepositPage* page = nullptr;
+
+  explicit DepositFixture(int width = 900, int height = 1100) {
+    PlatformWebView::setEngineDisabledForTesting(true);
+    fx.startTerminal();
+    fx.server.on("POST", kCoinsbuyCancel, backend::Reply::json(Json{{"success", true}}));
+    window = std::make_unique<PageStack>(new QWidget);
+    window->resize(width, height);
+    window->show();
+    SnackBarHost::of(window.get())->setClock(fx.clock);
+  }
+  ~DepositFixture() {
+    window.reset();
+    fx.settle(100);
+  }
+
+  ForexTerminalServices services() {
+    return {std::shared_ptr<ForexSession>(fx.session.get(), [](ForexSession*) {}), fx.socket, fx.service, &fx.clock};
+  }
+  ForexAccount live() { return fx.s().accounts().at(0); }
+  ForexDepositPage* open() {
+    opened.emplace(openForexDepositPage(window->first(), services(), live()));
+    page = qobject_cast<ForexDepositPage*>(window->top());
+    fx.settle();
+    return page;
+  }
+  ForexDepositModel* model() { return page->model(); }
+  PaymentWebViewPage* paymentPage() const { return qobject_cast<PaymentWebViewPage*>(window->top()); }
+  // The dialog on screen (a closed one lingers hidden until it is deleted).
+  ConfirmDialog* dialog() const {
+    for (ConfirmDialog* d : window->findChildren<ConfirmDialog*>()) {
+      if (d->isVisible()) return d;
+    }
+    return nullptr;
+  }
+  QString dialogTitle() const {
+    ConfirmDialog* d = dialog();
+    if (!d) return {};
+    const auto labels = d->findChildren<QLabel*>();
+    return labels.isEmpty() ? QString() : labels.first()->text();
+  }
+  std::optional<QString> snack() { return SnackBarHost::of(window.get())->currentMessage(); }
+
+  void type(const QString& text) {
+    page->amountField()->clear();
+    test::type(page->amountField(), text);
+  }
+  void pickRail(DepositRail rail) { QTest::mouseClick(page->railRows()[static_cast<int>(rail)], Qt::LeftButton); }
+  void submit() { QTest::mouseClick(page->submitButton(), Qt::LeftButton); }
+  // Submits and waits for the payment page.
+  PaymentWebViewPage* submitToPaymentPage() {
+    submit();
+    test::waitUntil([&] { return paymentPage() != nullptr; });
+    return paymentPage();
+  }
+  bool waitForDialog() {
+    return test::waitUntil([&] { return dialog() != nullptr; });
+  }
+};
+
+}  // namespace
+
+void ForexDepositTest::initTestCase() {
+  QVERIFY(AppFonts::ensureLoaded());
+}
+
+void ForexDepositTest::cleanupTestCase() {
+  PlatformWebView::setEngineDisabledForTesting(false);
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+void ForexDepositTest::amounts_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("rail");
+  QTest::addColumn<QString>("problem");  // empty: sent
+  QTest::addColumn<double>("sent");
+  const QString allowed = QStringLiteral("ePayme deposits must use an allowed amount (for example 50, 100, 200, 400).");
+  const QString invalid = ForexDepositModel::kEnterValidAmount;
+  const int card = int(DepositRail::card), upi = int(DepositRail::upi), crypto = int(DepositRail::crypto);
+  QTest::newRow("comma decimal by crypto") << "1,5" << crypto << "" << 1.5;
+  QTest::newRow("two points") << "1.2.3" << crypto << invalid << 0.0;
+  QTest::newRow("empty") << "" << card << invalid << 0.0;
+  QTest::newRow("zero") << "0" << crypto << invalid << 0.0;
+  QTest::newRow("100 by card") << "100" << card << "" << 100.0;
+  QTest::newRow("100.004 by card") << "100.004" << card << "" << 100.004;
+  QTest::newRow("100,004 by upi") << "100,004" << upi << "" << 100.004;
+  QTest::newRow("100.01 by card") << "100.01" << card << allowed << 0.0;
+  QTest::newRow("150 by card") << "150" << card << allowed << 0.0;
+  QTest::newRow("150 by upi") << "150" << upi << allowed << 0.0;
+  QTest::newRow("150 by crypto") << "150" << crypto << "" << 150.0;
+}
+
+void ForexDepositTest::amounts() {
+  QFETCH(QString, text);
+  QFETCH(int, rail);
+  QFETCH(QString, problem);
+  QFETCH(double, sent);
+  DepositFixture f;
+  f.open();
+  f.fx.server.on("POST", kEpaymePath, backend::Reply::json(Json{{"message", "stop here"}}));
+  f.fx.server.on("POST", kCoinsbuyPath, backend::Reply::json(Json{{"message", "stop here"}}));
+  f.type(text);
+  f.pickRail(DepositRail(rail));
+  QCOMPARE(f.model()->amountText(), text);
+  f.submit();
+  f.fx.settle(150);
+  const int requests = f.fx.server.countTo(kEpaymePath) + f.fx.server.countTo(kCoinsbuyPath);
+  if (problem.isEmpty()) {
+    QCOMPARE(requests, 1);
+    const QString path = rail == int(DepositRail::crypto) ? kCoinsbuyPath : kEpaymePath;
+    QCOMPARE(f.fx.server.requestsTo(path)[0].json()["amount"].get<double>(), sent);
+  } else {
+    QCOMPARE(requests, 0);
+    QCOMPARE(f.snack(), std::optional<QString>(problem));
+    QVERIFY(!f.model()->isBusy());
+  }
+}
+
+void ForexDepositTest::emptyAmount() {
+  DepositFixture f;
+  f.open();
+  QCOMPARE(f.page->amountField()->text(), QStringLiteral("100"));
+  QCOMPARE(f.page->submitButton()->text(), QStringLiteral("DEPOSIT $100.00 USD NOW"));
+  f.page->amountField()->clear();
+  QCOMPARE(f.page->summaryValue("Deposit Amount:"), QStringLiteral("$0.00 USD"));
+  QCOMPARE(f.page->summaryValue("Balance After Deposit:"), usd(10250));
+  QCOMPARE(f.page->submitButton()->text(), QStringLiteral("DEPOSIT $0.00 USD NOW"));
+  // Only digits, "." and "," can be typed.
+  QTest::keyClicks(f.page->amountField(), QStringLiteral("2a5-0,5e"));
+  QCOMPARE(f.page->amountField()->text(), QStringLiteral("250,5"));
+  QCOMPARE(f.page->summaryValue("Balance After Deposit:"), usd(10500.5));
+  QCOMPARE(f.page->summaryValue("Processing Fee:"), QStringLiteral("$0.00 USD"));
+  QCOMPARE(f.page->summaryValue("Payment Rail:"), QStringLiteral("Card (ePayme)"));
+  f.pickRail(DepositRail::crypto);
+  QCOMPARE(f.page->summaryValue("Payment Rail:"), QStringLiteral("Crypto (CoinsBuy)"));
+  QVERIFY(f.page->railRows()[2]->isSelected());
+  QVERIFY(!f.page->railRows()[0]->isSelected());
+}
+
+void ForexDepositTest::quickAmounts_data() {
+  QTest::addColumn<QList<double>>("allowed");
+  QTest::addColumn<QList<int>>("quick");
+  QTest::newRow("below 50 left out") << QList<double>{25, 75, 300} << QList<int>{75, 300};
+  QTest::newRow("two preferred, topped up") << QList<double>{100, 200, 500} << QList<int>{100, 200, 500};
+  QTest::newRow("three preferred, no top-up") << QList<double>{500, 100, 200, 400} << QList<int>{100, 200, 400};
+  QTest::newRow("within 0.005") << QList<double>{49.996, 100.004, 200.004} << QList<int>{50, 100, 200};
+  QTest::newRow("rounded, halves up") << QList<double>{62.5, 999.4} << QList<int>{63, 999};
+  QTest::newRow("stops at five") << QList<double>{60, 70, 80, 90, 110, 120} << QList<int>{60, 70, 80, 90, 110};
+  QTest::newRow("none qualifies") << QList<double>{10, 5000} << QList<int>{};
+}
+
+void ForexDepositTest::quickAmounts() {
+  QFETCH(QList<double>, allowed);
+  QFETCH(QList<int>, quick);
+  QCOMPARE(depositQuickAmounts(allowed), quick);
+}
+
+void ForexDepositTest::quickAmountsFromTheBackend_data() {
+  QTest::addColumn<QByteArray>("answer");
+  QTest::addColumn<QList<int>>("chips");
+  QTest::addColumn<QString>("refusal150");  // the card refusal of 150, or empty when 150 passes
+  QTest::newRow("list") << QByteArray(R"({"data": {"usdAmounts": [25, 75, 300]}})") << QList<int>{75, 300}
+                        << "ePayme deposits must use an allowed amount (for example 75, 300).";
+  QTest::newRow("empty list keeps the defaults")
+      << QByteArray(R"({"usdAmounts": []})") << QList<int>{50, 100, 200, 400, 1000}
+      << "ePayme deposits must use an allowed amount (for example 50, 100, "
+         "200, 400).";
+  QTest::newRow("150 allowed, the only chip") << QByteArray(R"({"amounts": [150, 20]})") << QList<int>{150} << "";
+}
+
+void ForexDepositTest::quickAmountsFromTheBackend() {
+  QFETCH(QByteArray, answer);
+  QFETCH(QList<int>, chips);
+  QFETCH(QString, refusal150);
+  DepositFixture f;
+  f.fx.server.on("GET", kAllowedPath, backend::Reply::json(json::parse(answer)));
+  f.open();
+  QVERIFY(f.fx.waitForRequests(kAllowedPath, 1));
+  f.fx.settle();
+  QList<int> shown;
+  for (DepositAmountChip* chip : f.page->chips()) shown.append(chip->amount());
+  QCOMPARE(shown, chips);
+  QCOMPARE(f.page->chips().first()->text(), u'$' + QString::number(chips.first()));
+  f.type(QStringLiteral("150"));
+  QCOMPARE(f.model()->amountProblem().value_or(QString()), refusal150);
+}
+
+void ForexDepositTest::chipsFollowTheAmount() {
+  DepositFixture f;
+  f.open();
+  const auto selected = [&] {
+    QList<int> on;
+    for (DepositAmountChip* chip : f.page->chips()) {
+      if (chip->isSelected()) on.append(chip->amount());
+    }
+    return on;
+  };
+  QCOMPARE(selected(), QList<int>{100});
+  f.type(QStringLiteral("200.0009"));
+  QCOMPARE(selected(), QList<int>{200});
+  f.type(QStringLiteral("200.002"));
+  QCOMPARE(selected(), QList<int>{});
+  QTest::mouseClick(f.page->chips().last(), Qt::LeftButton);
+  QCOMPARE(f.page->amountField()->text(), QStringLiteral("1000"));
+  QCOMPARE(selected(), QList<int>{1000});
+  QCOMPARE(f.page->submitButton()->text(), "DEPOSIT $" + formatMt5Money(1000) + " USD NOW");
+}
+
+void ForexDepositTest::extraction_data() {
+  QTest::addColumn<QByteArray>("answer");
+  QTest::addColumn<QString>("url");  // empty: none
+  QTest::addColumn<QString>("reference");
+  const QString timed = QStringLiteral("epayme_") + QString::number(test::kWeekdayMs);
+  QTest::newRow("data paymentUrl beats an ftp url")
+      << QByteArray(
+             R"({"url": "ftp://x.example/f", "data": {"paymentUrl": "https://pay.example/a", "reference": "R9"}})")
+      << "https://pay.example/a"
+      << "R9";
+  QTest::newRow("HTTPS in capitals does not count")
+      << QByteArray(R"({"url": "HTTPS://pay.example/a", "link": "https://pay.example/b"})") << "https://pay.example/b"
+      << timed;
+  QTest::newRow("key order within a map")
+      << QByteArray(R"({"link": "https://l.example", "checkoutUrl": "http://c.example"})") << "http://c.example"
+      << timed;
+  QTest::newRow("inner data map")
+      << QByteArray(R"({"data": {"data": {"invoiceUrl": "https://inv.example/1", "depositId": "D-1"}}})")
+      << "https://inv.example/1"
+      << "D-1";
+  QTest::newRow("outer map first") << QByteArray(R"({"id": "outer", "data": {"reference": "inner"}})") << ""
+                                   << "outer";
+  QTest::newRow("number id skipped") << QByteArray(R"({"id": 42})") << "" << timed;
+  QTest::newRow("empty reference skipped") << QByteArray(R"({"reference": "", "paymentId": "P-7"})") << ""
+                                           << "P-7";
+  QTest::newRow("not a map") << QByteArray(R"(["https://pay.example"])") << "" << timed;
+}
+
+void ForexDepositTest::extraction() {
+  QFETCH(QByteArray, answer);
+  QFETCH(QString, url);
+  QFETCH(QString, reference);
+  const Json parsed = json::parse(answer);
+  QCOMPARE(extractPaymentUrl(parsed).value_or(QString()), url);
+  QCOMPARE(extractReference(parsed, QStringLiteral("epayme"), test::kWeekdayMs), reference);
+}
+
+void ForexDepositTest::cardDepositConfirmedByTheBackend_data() {
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<QString>("title");
+  QTest::newRow("paid") << "PAID"
+                        << "Deposit Completed";
+  QTest::newRow("pending") << "pending"
+                           << "Deposit Status Tracked Live";
+}
+
+void ForexDepositTest::cardDepositConfirmedByTheBackend() {
+  QFETCH(QString, status);
+  QFETCH(QString, title);
+  DepositFixture f;
+  f.fx.server.on("POST", kEpaymePath, backend::Reply::json(checkoutAnswer()));
+  f.fx.ledgerByAccount.insert(
+      test::kLiveId,
+      Json::array(
+          {Json{{"id", "t1"},
+                {"type", "DEPOSIT"},
+                {"amount", 100},
+                {"status", "PENDING"},
+                {"createdAt", "2026-12-15T11:59:00Z"},
+                {"metadata", Json{{"gateway", "epayme"}, {"reference", "R1"}, {"forexAccountId", "live-1"}}}}}));
+  f.open();
+  PaymentWebViewPage* payment = f.submitToPaymentPage();
+  QVERIFY(payment);
+
+  // One start request with the account's record id, the amount, the currency and the method.
+  const auto started = f.fx.server.requestsTo(kEpaymePath);
+  QCOMPARE(started.size(), 1);
+  QCOMPARE(
+      started[0].json().dump(),
+      Json({{"forexAccountId", "live-1"}, {"amount", 100.0}, {"currency", "USD"}, {"paymentMethod", "card"}}).dump());
+  QCOMPARE(payment->appBar()->title(), QStringLiteral("Card (ePayme)"));
+  QCOMPARE(payment->webView()->policy().allowedHosts(), QSet<QString>({"pay.example", "127.0.0.1"}));
+  QVERIFY(f.model()->isBusy());
+  QVERIFY(!f.page->submitButton()->isEnabled());
+  QCOMPARE(f.page->submitButton()->text(), QStringLiteral("OPENING SECURE GATEWAY\u2026"));
+  QCOMPARE(f.page->tracker()->state()->options().trackedReference, std::optional<QString>("R1"));
+  QCOMPARE(f.page->tracker()->state()->options().trackedGateway, std::optional<QString>("epayme"));
+
+  // The gateway's success page: refused, then a status read decides (the tracker asks the
+  // same route for its pending rows; the page's own single read is tested with the page).
+  f.fx.paymentStatuses.insert(QStringLiteral("R1"), Json{{"status", json::toStd(status)}});
+  const int askedBefore = f.fx.server.countTo(test::kEpaymeStatusPath);
+  QVERIFY(
+      !payment->webView()->handleNavigationRequest(QUrl(QStringLiteral("https://pay.example/payment/success?ref=R1"))));
+  QVERIFY(f.waitForDialog());
+  QCOMPARE(f.dialogTitle(), title);
+  const auto asked = f.fx.server.requestsTo(test::kEpaymeStatusPath);
+  QVERIFY(asked.size() > askedBefore);
+  QCOMPARE(asked.last().query.queryItemValue("reference"), QStringLiteral("R1"));
+  QCOMPARE(f.window->top(), f.page);
+  QVERIFY(!f.model()->isBusy());
+  QVERIFY(f.page->submitButton()->isEnabled());
+  if (status == u"PAID") {
+    QCOMPARE(f.dialog()->cancelButton()->text(), QStringLiteral("Check Status"));
+    QCOMPARE(f.dialog()->confirmButton()->text(), QStringLiteral("Done"));
+    QCOMPARE(f.dialog()->iconView()->color(), QColor::fromRgba(0xFF10B981));
+    QVERIFY(
+        f.dialog()->findChildren<QLabel*>().at(1)->text().contains("Your trading account 12345678 has been credited."));
+  } else {
+    QCOMPARE(f.dialog()->cancelButton(), nullptr);
+    QCOMPARE(f.dialog()->confirmButton()->text(), QStringLiteral("Check Status"));
+    QCOMPARE(f.dialog()->iconView()->color(), QColor::fromRgba(0xFF1A73E8));
+  }
+
+  // "Check Status" closes the dialog and reloads the tracker, which lists the payment.
+  const int loads = f.page->tracker()->state()->loadsStarted();
+  QTest::mouseClick(status == u"PAID" ? f.dialog()->cancelButton() : f.dialog()->confirmButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return f.dialog() == nullptr; }));
+  QVERIFY(test::waitUntil([&] { return f.page->tracker()->state()->loadsStarted() > loads; }));
+  QVERIFY(test::waitUntil([&] { return !f.page->tracker()->rowWidgets().isEmpty(); }));
+  QCOMPARE(f.page->tracker()->rowWidgets()[0]->look().reference, QStringLiteral("R1"));
+  QCOMPARE(f.window->top(), f.page);
+}
+
+void ForexDepositTest::doneClosesThePageWithTrue() {
+  DepositFixture f;
+  f.fx.server.on("POST", kEpaymePath, backend::Reply::json(checkoutAnswer()));
+  f.open();
+  PaymentWebViewPage* payment = f.submitToPaymentPage();
+  QVERIFY(payment);
+  // The poll finds the payment paid: a confirmed success.
+  f.fx.paymentStatuses.insert(QStringLiteral("R1"), Json{{"data", Json{{"status", "COMPLETED"}}}});
+  f.fx.clock.advance(PaymentWebViewModel::kPollMs);
+  QVERIFY(f.waitForDialog());
+  QCOMPARE(f.dialogTitle(), QStringLiteral("Deposit Completed"));
+  QTest::mouseClick(f.dialog()->confirmButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return f.window->depth() == 1; }));
+  QCOMPARE(test::await(std::move(*f.opened)), true);
+}
+
+void ForexDepositTest::cryptoLeaveCancelsAtTheBackend() {
+  DepositFixture f;
+  f.fx.server.on("POST", kCoinsbuyPath,
+                 backend::Reply::json(Json{{"success", true},
+                                           {"data", Json{{"invoiceUrl", "https://pay.coinsbuy.example/inv/7"},
+                                                         {"referenceId", "unused"},
+                                                         {"depositId", "CB-7"}}}}));
+  f.open();
+  f.type(QStringLiteral("150"));
+  f.pickRail(DepositRail::crypto);
+  PaymentWebViewPage* payment = f.submitToPaymentPage();
+  QVERIFY(payment);
+  QCOMPARE(f.fx.server.countTo(kEpaymePath), 0);
+  QCOMPARE(f.fx.server.requestsTo(kCoinsbuyPath)[0].json().dump(),
+           Json({{"forexAccountId", "live-1"}, {"amount", 150.0}, {"currency", "USD"}}).dump());
+  QCOMPARE(payment->appBar()->title(), QStringLiteral("Crypto (CoinsBuy)"));
+
+  QTest::mouseClick(payment->appBar()->leadingButton(), Qt::LeftButton);
+  ConfirmDialog* ask = f.dialog();
+  QVERIFY(ask);
+  QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);  // "Leave"
+  QVERIFY(test::waitUntil([&] { return f.dialogTitle() == kTrackedLive; }));
+  QVERIFY(f.fx.waitForRequests(kCoinsbuyCancel, 1));
+  f.fx.settle();
+  const auto cancels = f.fx.server.requestsTo(kCoinsbuyCancel);
+  QCOMPARE(cancels.size(), 1);
+  QCOMPARE(cancels[0].json().dump(), Json({{"referenceId", "CB-7"}}).dump());
+}
+
+void ForexDepositTest::answerWithoutAnAddress_data() {
+  QTest::addColumn<QByteArray>("answer");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<bool>("timedReference");
+  QTest::newRow("message") << QByteArray(R"({"message": "<b>Gateway</b> busy", "reference": "R2"})")
+                           << "<b>Gateway</b> busy" << false;
+  QTest::newRow("nothing") << QByteArray(R"({"url": "ftp://x.example", "id": 42})")
+                           << "Gateway did not return a payment URL" << true;
+}
+
+void ForexDepositTest::answerWithoutAnAddress() {
+  QFETCH(QByteArray, answer);
+  QFETCH(QString, message);
+  QFETCH(bool, timedReference);
+  DepositFixture f;
+  f.fx.server.on("POST", kEpaymePath, backend::Reply::json(json::parse(answer)));
+  f.open();
+  f.submit();
+  QVERIFY(test::waitUntil([&] { return f.snack().has_value(); }));
+  QCOMPARE(*f.snack(), message);
+  QVERIFY(!f.model()->isBusy());
+  QCOMPARE(f.window->top(), f.page);
+  const QString reference =
+      timedReference ? QStringLiteral("epayme_") + QString::number(f.fx.clock.nowMs()) : QStringLiteral("R2");
+  QCOMPARE(f.page->tracker()->state()->options().trackedReference, std::optional<QString>(reference));
+}
+
+void ForexDepositTest::backendFailure() {
+  DepositFixture f;
+  f.fx.server.on("POST", kEpaymePath, backend::Reply::json(Json{{"message", "Amount not accepted"}}, 422));
+  f.open();
+  f.submit();
+  QVERIFY(test::waitUntil([&] { return f.snack().has_value(); }));
+  QVERIFY(f.snack()->startsWith(QStringLiteral("Payment failed: ")));
+  QVERIFY(f.snack()->contains(QStringLiteral("Amount not accepted")));
+  QCOMPARE(SnackBarHost::of(f.window.get())->currentView()->background(), QColor::fromRgba(0xFFD93025));
+  QVERIFY(!f.model()->isBusy());
+  QCOMPARE(f.page->tracker()->state()->options().trackedReference, std::nullopt);
+}
+
+void ForexDepositTest::paymentPageClosedWithoutResult() {
+  DepositFixture f;
+  f.fx.server.on("POST", kEpaymePath, backend::Reply::json(checkoutAnswer()));
+  f.open();
+  QVERIFY(f.submitToPaymentPage());
+  f.window->pop();  // gone without a result
+  QVERIFY(f.waitForDialog());
+  QCOMPARE(f.dialogTitle(), kTrackedLive);
+  QCOMPARE(f.fx.server.countTo(kCoinsbuyCancel), 0);
+  // A failure from the gateway page reads "Deposit Failed".
+  QTest::mouseClick(f.dialog()->confirmButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return f.dialog() == nullptr; }));
+  PaymentWebViewPage* again = f.submitToPaymentPage();
+  QVERIFY(again);
+  QVERIFY(!again->webView()->handleNavigationRequest(QUrl(QStringLiteral("https://pay.example/payment/fail"))));
+  QVERIFY(f.waitForDialog());
+  QCOMPARE(f.dialogTitle(), QStringLiteral("Deposit Failed"));
+  QCOMPARE(f.dialog()->iconView()->color(), QColor::fromRgba(0xFFD93025));
+}
+
+void ForexDepositTest::pushedBalanceOfThePageAccount() {
+  DepositFixture f;
+  f.open();
+  QCOMPARE(f.page->appBar()->subtitle(), "12345678  \u00B7  LIVE  \u00B7  Balance $" + formatMt5Money(10250));
+  QCOMPARE(f.page->summaryValue("Current Balance:"), usd(10250));
+  QVERIFY(f.fx.pushBalance(test::kLiveLogin, 10400, 10410));
+  QVERIFY(test::waitUntil([&] { return f.page->summaryValue("Current Balance:") == usd(10400); }));
+  QCOMPARE(f.page->summaryValue("Balance After Deposit:"), usd(10500));
+  QCOMPARE(f.page->appBar()->subtitle(), "12345678  \u00B7  LIVE  \u00B7  Balance $" + formatMt5Money(10400));
+  // Another account's push leaves this page's figures alone.
+  QVERIFY(f.fx.pushBalance(test::kDemoLogin, 1, 1));
+  f.fx.settle();
+  QCOMPARE(f.page->summaryValue("Current Balance:"), usd(10400));
+}
+
+void ForexDepositTest::refreshStatus() {
+  DepositFixture f;
+  f.open();
+  QVERIFY(test::waitUntil([&] { return !f.page->tracker()->state()->isLoading(); }));
+  const int accounts = f.fx.server.countTo(test::kAccountsPath);
+  const int loads = f.page->tracker()->state()->loadsStarted();
+  QVERIFY(f.page->refreshStatusAction());
+  QTest::mouseClick(f.page->refreshStatusAction(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return f.fx.server.countTo(test::kAccountsPath) > accounts; }));
+  QVERIFY(f.page->tracker()->state()->loadsStarted() > loads);
+  QCOMPARE(f.page->tracker()->state()->options().title, QStringLiteral("RECENT DEPOSITS (REAL-TIME STATUS)"));
+  QCOMPARE(f.page->tracker()->state()->options().typeFilter, std::optional<QString>("DEPOSIT"));
+  QCOMPARE(f.page->tracker()->state()->options().limit, 8);
+}
+
+void ForexDepositTest::screens_data() {
+  QTest::addColumn<bool>("dark");
+  QTest::addColumn<int>("width");
+  for (const bool dark : {false, true}) {
+    for (const int width : {700, 1400}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(dark ? "dark" : "light").arg(width))) << dark << width;
+    }
+  }
+}
+
+void ForexDepositTest::screens() {
+  QFETCH(bool, dark);
+  QFETCH(int, width);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const QString suffix = QStringLiteral("_%1_%2").arg(dark ? "dark" : "light").arg(width);
+  DepositFixture f(width, 1500);
+  f.fx.ledgerByAccount.insert(
+      test::kLiveId, Json::array({Json{{"id", "t1"},
+                                       {"type", "DEPOSIT"},
+                                       {"amount", 200},
+                                       {"status", "COMPLETED"},
+                                       {"createdAt", "2026-12-14T09:12:05Z"},
+                                       {"metadata", Json{{"gateway", "epayme"}, {"reference", "EPM-7Q2K9"}}}}}));
+  f.open();
+  QVERIFY(test::waitUntil([&] { return !f.page->tracker()->state()->isLoading(); }));
+  QVERIFY(!QImage(test::saveScreen(f.window.get(), "deposit_page_card" + suffix)).isNull());
+  f.type(QStringLiteral("250"));
+  f.pickRail(DepositRail::crypto);
+  QVERIFY(!QImage(test::saveScreen(f.window.get(), "deposit_page_crypto" + suffix)).isNull());
+
+  // The three result dialogs, over a payment whose page closed.
+  const QList<std::pair<QString, PaymentResult>> endings = {
+      {QStringLiteral("completed"), {PaymentResult::kSuccess, true}},
+      {QStringLiteral("tracked_live"), {PaymentResult::kCancelled, false}},
+      {QStringLiteral("failed"), {PaymentResult::kFailed, false}},
+  };
+  f.fx.server.on("POST", kCoinsbuyPath, backend::Reply::json(checkoutAnswer("CB-1")));
+  for (const auto& [name, result] : endings) {
+    PaymentWebViewPage* payment = f.submitToPaymentPage();
+    QVERIFY(payment);
+    if (name == u"completed") {
+      QVERIFY(!QImage(test::saveScreen(f.window.get(), "deposit_payment_page" + suffix)).isNull());
+    }
+    f.window->pop(result);
+    QVERIFY(f.waitForDialog());
+    QVERIFY(!QImage(test::saveScreen(f.window.get(), "deposit_result_" + name + suffix)).isNull());
+    f.dialog()->dismiss();
+    QVERIFY(test::waitUntil([&] { return f.dialog() == nullptr; }));
+  }
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QObject>
+
+class ForexDepositTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void amounts_data();
+  void amounts();
+  void emptyAmount();
+  void quickAmounts_data();
+  void quickAmounts();
+  void quickAmountsFromTheBackend_data();
+  void quickAmountsFromTheBackend();
+  void chipsFollowTheAmount();
+  void extraction_data();
+  void extraction();
+  void cardDepositConfirmedByTheBackend_data();
+  void cardDepositConfirmedByTheBackend();
+  void doneClosesThePageWithTrue();
+  void cryptoLeaveCancelsAtTheBackend();
+  void answerWithoutAnAddress_data();
+  void answerWithoutAnAddress();
+  void backendFailure();
+  void paymentPageClosedWithoutResult();
+  void pushedBalanceOfThePageAccount();
+  void refreshStatus();
+  void screens_data();
+  void screens();
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include <QObject>
+
+class PaymentWebViewTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void markers_data();
+  void markers();
+  void pollAnswers_data();
+  void pollAnswers();
+  void markedNavigationEndsThePageOnce();
+  void markedSuccessAsksTheBackend_data();
+  void markedSuccessAsksTheBackend();
+  void pollRunsEvery4sUnchained();
+  void markerAndPollTogetherEndOnceWithTheFirst();
+  void leaving_data();
+  void leaving();
+  void windowCloseAndEscapeAsk();
+  void refreshActionWaitsForTheController();
+  void addressRules();
+  void invalidAddressShowsTheNoticeAndStillPolls();
+  void screens_data();
+  void screens();
+};
