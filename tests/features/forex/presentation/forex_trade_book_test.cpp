@@ -15,6 +15,7 @@
 #include "core/widgets/themed_label.h"
 #include "features/forex/forex_session_harness.h"
 #include "features/forex/presentation/models/forex_trade_book_model.h"
+#include "features/forex/presentation/pages/forex_deposit_page.h"
 #include "features/forex/presentation/pages/forex_funding_pages.h"
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
 #include "features/forex/presentation/widgets/forex_account_card.h"
@@ -458,11 +459,17 @@ void ForexTradeBookTest::fundingPushesPagesAndRefreshesAccounts() {
     const int accountCalls = t.fx.server.countTo(test::kAccountsPath);
     button->click();
     QVERIFY(test::waitUntil([&] { return w.stack->depth() == 2; }));
-    auto* funding = qobject_cast<ForexFundingPlaceholderPage*>(w.stack->top());
-    QVERIFY(funding);
-    QCOMPARE(funding->account().id, test::kLiveId);
-    QCOMPARE(funding->title(),
-             button == page->depositButton() ? QStringLiteral("Deposit") : QStringLiteral("Withdraw"));
+    if (button == page->depositButton()) {
+      // DEPOSIT opens the deposit page for the shown account.
+      auto* deposit = qobject_cast<ForexDepositPage*>(w.stack->top());
+      QVERIFY(deposit);
+      QCOMPARE(deposit->model()->account().id, test::kLiveId);
+    } else {
+      auto* funding = qobject_cast<ForexFundingPlaceholderPage*>(w.stack->top());
+      QVERIFY(funding);
+      QCOMPARE(funding->account().id, test::kLiveId);
+      QCOMPARE(funding->title(), QStringLiteral("Withdraw"));
+    }
     QCOMPARE(t.fx.server.countTo(test::kAccountsPath), accountCalls);
     w.stack->pop();
     QVERIFY(test::waitUntil([&] { return t.fx.server.countTo(test::kAccountsPath) == accountCalls + 1; }));
