@@ -2,7 +2,8 @@
 // The app's small built-in icon set, drawn in any colour and size. Names:
 // add, close, check, check_circle, info, warning, error_outline, inbox, search,
 // swap_vert, more_horiz, candlestick, candlestick_outlined, timeline, history, person,
-// person_outline, circle, circle_outlined.
+// person_outline, circle, circle_outlined, arrow_back, chevron_right, shield, lock,
+// backup, mail, sms, smartphone, notifications, copy, download.
 
 #include <QColor>
 #include <QIcon>
