@@ -15,6 +15,8 @@
 #include "app/crypto_trading_app.h"
 #include "core/storage/in_memory_key_provider.h"
 #include "core/storage/store_key_provider.h"
+#include "core/widgets/ink_surface.h"
+#include "core/widgets/page_stack.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/auth/presentation/pages/welcome_page.h"
@@ -26,6 +28,13 @@
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
+#include "features/profile/presentation/models/two_factor_setup_model.h"
+#include "features/profile/presentation/pages/security_page.h"
+#include "features/profile/presentation/pages/two_factor_setup_page.h"
+#include "features/profile/presentation/profile_bloc.h"
+#include "features/profile/presentation/profile_service.h"
+#include "features/profile/presentation/two_factor_setup_bloc.h"
+#include "features/profile/presentation/widgets/profile_page_parts.h"
 #include "injection/service_registry.h"
 #include "sim_backend.h"
 #include "support/test_support.h"
@@ -165,6 +174,39 @@ class EndToEndTest : public QObject {
           });
         },
         15'000));
+
+    // Two-factor sign-in through the security page and its wizard. The page is
+    // pushed on the window's page stack here; the profile tab's menu opens it.
+    PageStack* pages = window_->findChild<PageStack*>();
+    QVERIFY(pages);
+    auto* security = new SecurityPage({reg.get<ProfileService>(), reg.get<ProfileBloc>(), reg.get<AuthBloc>(),
+                                       [&reg] { return reg.get<TwoFactorSetupBloc>(); }});
+    pages->push(security);
+    QVERIFY(test::waitUntil([&] { return security->overview().score > 0; }, 15'000));
+    QVERIFY(!security->overview().twoFactorEnabled);
+    QTest::mouseClick(security->twoFactorRow(), Qt::LeftButton);
+    auto* wizard = qobject_cast<TwoFactorSetupPage*>(pages->top());
+    QVERIFY(wizard);
+    const auto onStep = [&](int step) {
+      return test::waitUntil([&] { return wizard->model()->step() == step && !wizard->isSliding(); }, 15'000);
+    };
+    QTest::mouseClick(wizard->methodCard(0), Qt::LeftButton);  // authenticator app
+    wizard->continueButton()->click();
+    QVERIFY(onStep(TwoFactorSetupModel::setUp));
+    QVERIFY(!wizard->model()->qrImage().isNull());
+    test::saveScreen(window_.get(), "e2e_7_two_factor_qr");
+    wizard->setUpButton()->click();
+    QVERIFY(onStep(TwoFactorSetupModel::verify));
+    const QString code = sim_->demoTwoFactorCode();
+    for (int i = 0; i < code.size(); ++i) test::type(wizard->codeBox(i), code.mid(i, 1));
+    wizard->verifyButton()->click();
+    QVERIFY(onStep(TwoFactorSetupModel::done));
+    test::saveScreen(window_.get(), "e2e_8_two_factor_enabled");
+    wizard->completeButton()->click();
+    QVERIFY(test::waitUntil([&] { return pages->top() == security; }));
+    QVERIFY(test::waitUntil([&] { return security->overview().twoFactorEnabled; }, 15'000));
+    test::saveScreen(window_.get(), "e2e_9_security_two_factor_on");
+    pages->pop();
 
     // Sign out: back to the welcome screen.
     reg.get<AuthBloc>()->add(AuthLogoutRequested{});

@@ -88,5 +88,6 @@ int main(int argc, char** argv) {
   out << "Simulated backend listening on " << backend->server().baseUrl() << Qt::endl;
   out << "Demo user: " << options.demoEmail << Qt::endl;
   out << "Demo password: " << options.demoPassword << Qt::endl;
+  out << "Demo two-factor code: " << backend->demoTwoFactorCode() << Qt::endl;
   return app.exec();
 }
