@@ -491,7 +491,7 @@ QCoro::Task<void> SecurityPage::changePassword() {
   auto* dialog = ProfileAlertDialog::open(
       this, title, body, {{QStringLiteral("Cancel")}, {QStringLiteral("Log Out & Reset"), t.warningColor()}});
   const std::optional<QString> pressed = co_await dialog->result<QString>();
-  if (!self || pressed != QStringLiteral("Log Out & Reset")) co_return;
+  if (!self || pressed != QStringLiteral("Log Out & Reset") || !deps_.authBloc) co_return;
   if (PageStack* stack = PageStack::of(this)) PasswordResetHandOver::start(stack, deps_.authBloc);
 }
 

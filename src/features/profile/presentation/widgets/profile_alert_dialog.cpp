@@ -29,7 +29,8 @@ ProfileAlertDialog::ProfileAlertDialog(QWidget* anyWidgetInWindow, QWidget* titl
     row->setSpacing(8);
     row->addStretch(1);
     for (const Action& action : actions) {
-      auto* button = new QPushButton(action.label);
+      auto* button = new QPushButton(buttonLabelText(action.label));
+      button->setObjectName(action.label);
       if (action.filled) {
         paintButtonColor(button, *action.filled);
       } else {
@@ -69,7 +70,7 @@ QWidget* ProfileAlertDialog::text(const QString& text) {
 
 QPushButton* ProfileAlertDialog::button(const QString& label) const {
   for (QPushButton* b : buttons_)
-    if (b->text() == label) return b;
+    if (b->objectName() == label) return b;
   return nullptr;
 }
 

@@ -40,7 +40,12 @@ QString ProfilePageAppBar::title() const {
   return title_->text();
 }
 
-BusyButton::BusyButton(const QString& label, QWidget* parent) : QPushButton(label, parent), label_(label) {
+QString buttonLabelText(const QString& label) {
+  return QString(label).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+BusyButton::BusyButton(const QString& label, QWidget* parent)
+    : QPushButton(buttonLabelText(label), parent), label_(label) {
   spinner_ = new CircularProgressIndicator(18, 2, this);
   spinner_->hide();
 }
@@ -48,7 +53,7 @@ BusyButton::BusyButton(const QString& label, QWidget* parent) : QPushButton(labe
 void BusyButton::setBusy(bool busy) {
   if (busy_ == busy) return;
   busy_ = busy;
-  setText(busy ? QString() : label_);
+  setText(busy ? QString() : buttonLabelText(label_));
   spinner_->setVisible(busy);
   resizeEvent(nullptr);
 }
@@ -57,8 +62,9 @@ void BusyButton::resizeEvent(QResizeEvent* event) {
   if (event) QPushButton::resizeEvent(event);
   const QSize s = spinner_->sizeHint();
   spinner_->setGeometry((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
-  // On the button's own fill the spinner takes the label's colour.
-  spinner_->setColor(palette().color(QPalette::ButtonText));
+  // On a filled button the spinner takes the label's colour; a text button's is the primary one.
+  const GlobalThemeExtensions t(this);
+  spinner_->setColor(property("variant") == QStringLiteral("text") ? t.colors().primary : t.colors().onPrimary);
 }
 
 GradientIconBadge::GradientIconBadge(const QString& icon, int size, QWidget* parent) : QWidget(parent), icon_(icon) {

@@ -29,6 +29,9 @@ class ProfilePageAppBar : public QWidget {
   ThemedLabel* title_;
 };
 
+// `label` as a button shows it: an ampersand stays an ampersand.
+QString buttonLabelText(const QString& label);
+
 // A push button whose label gives way to a small spinner while busy.
 class BusyButton : public QPushButton {
   Q_OBJECT
