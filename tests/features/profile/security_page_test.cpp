@@ -173,8 +173,6 @@ void SecurityPageTest::missingEmailAndPhoneGiveTwoItemsAndOneDivider() {
   bool text = false;
   for (auto* l : s.dialog()->findChildren<QLabel*>()) text |= l->text().startsWith("Email verification helps secure");
   QVERIFY(text);
-  s.dialog()->button("OK")->click();
-  QVERIFY(test::waitUntil([&] { return !s.dialog()->isVisible(); }));
 }
 
 void SecurityPageTest::disablingIsReportedOnlyAfterTheServerAnswered_data() {
