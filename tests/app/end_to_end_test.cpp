@@ -27,6 +27,7 @@
 #include "core/storage/store_key_provider.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/image_picker.h"
+#include "core/widgets/ink_surface.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/platform_web_view.h"
 #include "core/widgets/themed_label.h"
@@ -57,6 +58,13 @@
 #include "features/news/presentation/pages/news_page.h"
 #include "features/news/presentation/widgets/news_item.h"
 #include "features/news/presentation/widgets/news_list.h"
+#include "features/profile/presentation/models/two_factor_setup_model.h"
+#include "features/profile/presentation/pages/security_page.h"
+#include "features/profile/presentation/pages/two_factor_setup_page.h"
+#include "features/profile/presentation/profile_bloc.h"
+#include "features/profile/presentation/profile_service.h"
+#include "features/profile/presentation/two_factor_setup_bloc.h"
+#include "features/profile/presentation/widgets/profile_page_parts.h"
 #include "features/support/presentation/pages/live_chat_page.h"
 #include "features/support/presentation/widgets/chat_header.h"
 #include "features/support/presentation/widgets/chat_input_field.h"
@@ -425,6 +433,38 @@ class EndToEndTest : public QObject {
     QVERIFY(test::waitUntil([&] { return shownBalance() != balanceShownBefore; }, 15'000));
     test::saveScreen(window_.get(), "e2e_7d_trade_tab_after_deposit");
     PlatformWebView::setEngineDisabledForTesting(false);
+    // Two-factor sign-in through the security page and its wizard. The page is
+    // pushed on the window's page stack here; the profile tab's menu opens it.
+    PageStack* securityStack = window_->findChild<PageStack*>();
+    QVERIFY(securityStack);
+    auto* security = new SecurityPage({reg.get<ProfileService>(), reg.get<ProfileBloc>(), reg.get<AuthBloc>(),
+                                       [&reg] { return reg.get<TwoFactorSetupBloc>(); }});
+    securityStack->push(security);
+    QVERIFY(test::waitUntil([&] { return security->overview().score > 0; }, 15'000));
+    QVERIFY(!security->overview().twoFactorEnabled);
+    QTest::mouseClick(security->twoFactorRow(), Qt::LeftButton);
+    auto* wizard = qobject_cast<TwoFactorSetupPage*>(securityStack->top());
+    QVERIFY(wizard);
+    const auto onStep = [&](int step) {
+      return test::waitUntil([&] { return wizard->model()->step() == step && !wizard->isSliding(); }, 15'000);
+    };
+    QTest::mouseClick(wizard->methodCard(0), Qt::LeftButton);  // authenticator app
+    wizard->continueButton()->click();
+    QVERIFY(onStep(TwoFactorSetupModel::setUp));
+    QVERIFY(!wizard->model()->qrImage().isNull());
+    test::saveScreen(window_.get(), "e2e_7_two_factor_qr");
+    wizard->setUpButton()->click();
+    QVERIFY(onStep(TwoFactorSetupModel::verify));
+    const QString code = sim_->demoTwoFactorCode();
+    for (int i = 0; i < code.size(); ++i) test::type(wizard->codeBox(i), code.mid(i, 1));
+    wizard->verifyButton()->click();
+    QVERIFY(onStep(TwoFactorSetupModel::done));
+    test::saveScreen(window_.get(), "e2e_8_two_factor_enabled");
+    wizard->completeButton()->click();
+    QVERIFY(test::waitUntil([&] { return securityStack->top() == security; }));
+    QVERIFY(test::waitUntil([&] { return security->overview().twoFactorEnabled; }, 15'000));
+    test::saveScreen(window_.get(), "e2e_9_security_two_factor_on");
+    securityStack->pop();
 
     // Sign out: back to the welcome screen.
     reg.get<AuthBloc>()->add(AuthLogoutRequested{});

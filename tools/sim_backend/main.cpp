@@ -11,10 +11,11 @@
 //   Simulated backend listening on http://127.0.0.1:<port>
 //   Demo user: <e-mail>
 //   Demo password: <password>
+//   Demo two-factor code: <code>
 //   News service stand-in listening on http://127.0.0.1:<port>
 //
-// so a caller reads the port from the first line and waits for the password
-// line. The news stand-in takes a free port of its own ("--news-port" sets one):
+// so a caller reads the port from the first line and waits for the two-factor
+// code line. The news stand-in takes a free port of its own ("--news-port" sets one):
 // the client reaches it through "newsApiBaseUrl".
 
 #include <QCommandLineParser>
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
   out << "Simulated backend listening on " << backend->server().baseUrl() << Qt::endl;
   out << "Demo user: " << options.demoEmail << Qt::endl;
   out << "Demo password: " << options.demoPassword << Qt::endl;
+  out << "Demo two-factor code: " << backend->demoTwoFactorCode() << Qt::endl;
   qv::backend::SimNewsService news(QDateTime::currentSecsSinceEpoch());
   if (news.start(address, static_cast<quint16>(parser.value(newsPort).toUInt()))) {
     out << "News service stand-in listening on " << news.baseUrl() << Qt::endl;

@@ -1,6 +1,11 @@
 #include "sim_backend.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QUrl>
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/json/wire_reader.h"
@@ -62,7 +67,42 @@ std::optional<qint64> queryNumber(const RecordedRequest& request, const QString&
   return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
+// A QR-like picture of `secret` (finder squares and modules from its hash) as
+// PNG base64 behind the data-URL prefix. It only stands in for a real code.
+QString twoFactorQrPicture(const QString& secret) {
+  constexpr int kModules = 25, kScale = 6, kQuiet = 4;
+  const QByteArray bits = QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256).repeated(3);
+  QImage image((kModules + 2 * kQuiet) * kScale, (kModules + 2 * kQuiet) * kScale, QImage::Format_Grayscale8);
+  image.fill(255);
+  const auto finder = [](int x, int y, int ox, int oy) {
+    const int dx = x - ox, dy = y - oy;
+    if (dx < 0 || dy < 0 || dx > 6 || dy > 6) return -1;
+    const int ring = std::min({dx, dy, 6 - dx, 6 - dy});
+    return ring == 1 ? 0 : 1;
+  };
+  for (int y = 0; y < kModules; ++y) {
+    for (int x = 0; x < kModules; ++x) {
+      int dark = std::max({finder(x, y, 0, 0), finder(x, y, kModules - 7, 0), finder(x, y, 0, kModules - 7)});
+      if (dark < 0) {
+        const int bit = y * kModules + x;
+        dark = (quint8(bits[bit / 8]) >> (bit % 8)) & 1;
+      }
+      if (!dark) continue;
+      for (int py = 0; py < kScale; ++py)
+        for (int px = 0; px < kScale; ++px) image.setPixel((x + kQuiet) * kScale + px, (y + kQuiet) * kScale + py, 0);
+    }
+  }
+  QBuffer png;
+  png.open(QIODevice::WriteOnly);
+  image.save(&png, "PNG");
+  return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.data().toBase64());
+}
+
 }  // namespace
+
+QString SimBackend::generateTwoFactorCode() {
+  return QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1'000'000), 6, 10, QLatin1Char('0'));
+}
 
 SimBackend::SimBackend(Options options, Clock& clock, QObject* parent)
     : QObject(parent),
@@ -80,10 +120,12 @@ SimBackend::SimBackend(Options options, Clock& clock, QObject* parent)
       users_.addUser(options_.demoEmail, options_.demoPassword, QStringLiteral("Demo"), QStringLiteral("Trader"));
   if (!demo) throw std::invalid_argument("the demo e-mail address is not usable");
   demoUserId_ = *demo;
+  if (options_.demoTwoFactorCode.isEmpty()) options_.demoTwoFactorCode = generateTwoFactorCode();
   exchange_.openAccounts(demoUserId_, options_.demoLiveBalance, options_.demoDemoBalance);
   server_->setKeepHistory(false);
   server_->setGate(refuseUnreadableBody);
   installAuthRoutes();
+  installTwoFactorRoutes();
   installForexRoutes();
   installFundingRoutes();
   installSupportRoutes();
@@ -194,6 +236,33 @@ void SimBackend::installAuthRoutes() {
                                 {{{"key", "siteName"}, {"value", "Quovana (simulated)"}},
                                  {{"key", "defaultTradingPair"}, {"value", "EUR/USD"}}}},
                                {"extensions", {"forex"}}}));
+}
+
+// ---- Two-factor sign-in -------------------------------------------------------------
+
+void SimBackend::installTwoFactorRoutes() {
+  server_->on(
+      "POST", "/api/user/profile/otp/secret", signedIn([this](const RecordedRequest&, const QString& user) {
+        const QString secret = users_.issueTwoFactorSecret(user);
+        return Reply::json(Json{{"secret", json::toStd(secret)}, {"qrCode", json::toStd(twoFactorQrPicture(secret))}});
+      }));
+  server_->on(
+      "POST", "/api/user/profile/otp/verify", signedIn([this](const RecordedRequest& request, const QString& user) {
+        const Json body = request.json();
+        if (json::text(json::find(body, "otp")) != options_.demoTwoFactorCode)
+          return message(400, "Invalid verification code");
+        if (!users_.enableTwoFactor(user, json::text(json::find(body, "secret")), json::text(json::find(body, "type"))))
+          return message(400, "The two-factor secret has expired; start the setup again");
+        return message(200, "Two-factor authentication enabled");
+      }));
+  server_->on("POST", "/api/user/profile/otp/status",
+              signedIn([this](const RecordedRequest& request, const QString& user) {
+                const Json* status = json::find(request.json(), "status");
+                if (!status || !status->is_boolean()) return message(400, "Invalid status");
+                if (status->get<bool>()) return message(400, "Two-factor authentication is enabled through its setup");
+                users_.disableTwoFactor(user);
+                return message(200, "Two-factor authentication disabled");
+              }));
 }
 
 // ---- Forex -------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // The simulated backend: the loopback server's routes and sockets in front of
 // the simulated users and exchange. It serves sign-in, registration, reset,
-// sign-out, the profile, the server settings, the forex REST calls, a minimal
+// sign-out, the profile with two-factor sign-in, the server settings, the forex REST calls, a minimal
 // funding flow, identity verification (levels, applications, documents), the live chat and the forex socket with
 // live prices and account pushes. A socket that subscribes to a symbol gets its current quote at once and then
 // every price step. The program (main.cpp) also takes "--port 0" for a free port.
@@ -34,7 +34,12 @@ class SimBackend : public QObject {
     qint64 tickMs = 500;
     double demoLiveBalance = 5000;
     double demoDemoBalance = 10000;
+    // The code that turns two-factor sign-in on; a new six-digit one when empty.
+    QString demoTwoFactorCode;
   };
+
+  // Six random digits.
+  static QString generateTwoFactorCode();
 
   explicit SimBackend(Options options, Clock& clock = Clock::system(), QObject* parent = nullptr);
   ~SimBackend() override;
@@ -48,6 +53,7 @@ class SimBackend : public QObject {
   SimulatedSupport& support() { return support_; }
   SimulatedKyc& kyc() { return kyc_; }
   const QString& demoUserId() const { return demoUserId_; }
+  const QString& demoTwoFactorCode() const { return options_.demoTwoFactorCode; }
 
   // One price step: fills and stops are pushed, then every socket gets the
   // prices of its symbols. Runs on the clock every `tickMs`.
@@ -61,6 +67,7 @@ class SimBackend : public QObject {
   };
 
   void installAuthRoutes();
+  void installTwoFactorRoutes();
   void installForexRoutes();
   void installFundingRoutes();
   void installSupportRoutes();

@@ -148,8 +148,9 @@ Json SimulatedUsers::profile(const QString& userId) const {
   j["createdAt"] = json::toStd(iso(u->createdAtMs));
   j["updatedAt"] = json::toStd(iso(u->updatedAtMs));
   j["profile"] = u->profileInfo;
-  j["settings"] = Json{{"email", true}, {"sms", false}, {"push", true}};
-  j["twoFactor"] = nullptr;
+  j["settings"] = u->settings;
+  j["twoFactor"] = u->twoFactorOn ? Json{{"type", json::toStd(u->twoFactorType)}, {"enabled", true}}
+                                  : Json{{"type", nullptr}, {"enabled", false}};
   j["author"] = nullptr;
   return j;
 }
@@ -166,6 +167,41 @@ void SimulatedUsers::updateProfile(const QString& userId, const Json& body) {
     if (const Json* v = json::find(body, "phone"); v && v->is_string())
       u.phone = json::toQString(v->get<std::string>()).left(40);
     if (const Json* v = json::find(body, "profile"); v && v->is_object()) u.profileInfo = *v;
+    if (const Json* v = json::find(body, "settings"); v && v->is_object()) {
+      for (const char* key : {"email", "sms", "push"}) {
+        if (const Json* flag = json::find(*v, key); flag && flag->is_boolean()) u.settings[key] = *flag;
+      }
+    }
+    u.updatedAtMs = clock_.nowMs();
+  }
+}
+
+QString SimulatedUsers::issueTwoFactorSecret(const QString& userId) {
+  static const char kBase32[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+  QString secret;
+  for (int i = 0; i < 16; ++i) secret += QLatin1Char(kBase32[QRandomGenerator::system()->bounded(32)]);
+  for (User& u : users_) {
+    if (u.id == userId) u.pendingSecret = secret;
+  }
+  return secret;
+}
+
+bool SimulatedUsers::enableTwoFactor(const QString& userId, const QString& secret, const QString& type) {
+  for (User& u : users_) {
+    if (u.id != userId || u.pendingSecret.isEmpty() || u.pendingSecret != secret) continue;
+    u.twoFactorOn = true;
+    u.twoFactorType = type.isEmpty() ? QStringLiteral("APP") : type.left(10);
+    u.pendingSecret.clear();
+    u.updatedAtMs = clock_.nowMs();
+    return true;
+  }
+  return false;
+}
+
+void SimulatedUsers::disableTwoFactor(const QString& userId) {
+  for (User& u : users_) {
+    if (u.id != userId) continue;
+    u.twoFactorOn = false;
     u.updatedAtMs = clock_.nowMs();
   }
 }

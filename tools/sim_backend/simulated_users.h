@@ -44,8 +44,14 @@ class SimulatedUsers {
 
   // The profile as "/api/user/profile" answers it.
   Json profile(const QString& userId) const;
-  // Takes the editable fields (names, phone, profile) from `body`.
+  // Takes the editable fields (names, phone, profile, notification settings) from `body`.
   void updateProfile(const QString& userId, const Json& body);
+
+  // Two-factor sign-in. Secrets live in memory only: a new one replaces the
+  // user's pending one, and enabling needs the latest.
+  QString issueTwoFactorSecret(const QString& userId);
+  bool enableTwoFactor(const QString& userId, const QString& secret, const QString& type);
+  void disableTwoFactor(const QString& userId);
 
   // "Bearer <token>" or a bare token; empty when none.
   static QString tokenFromHeaders(const QByteArray& authorization, const QByteArray& accessToken);
@@ -55,6 +61,10 @@ class SimulatedUsers {
     QString id, email, firstName, lastName;
     std::optional<QString> phone;
     Json profileInfo = Json::object();
+    Json settings = Json{{"email", true}, {"sms", false}, {"push", true}};
+    bool twoFactorOn = false;
+    QString twoFactorType;
+    QString pendingSecret;
     QByteArray salt;
     QByteArray passwordHash;
     qint64 createdAtMs = 0;

@@ -5,7 +5,8 @@
 // candlestick_outlined, timeline, history, person, person_outline, circle, circle_outlined, functions, tune,
 // filter_none, arrow_back, cancel, edit, remove_circle, add_circle_outline, note_add, newspaper, bookmark,
 // bookmark_border, broken_image, public, schedule, calendar_today, photo_library,
-// refresh, lock, credit_card, phone_transfer, crypto_coin.
+// refresh, lock, credit_card, phone_transfer, crypto_coin, chevron_right, shield,
+// backup, mail, sms, smartphone, notifications, copy, download, lock_outline.
 
 #include <QColor>
 #include <QIcon>

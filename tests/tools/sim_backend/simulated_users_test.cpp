@@ -63,3 +63,34 @@ void SimulatedUsersTest::tokenCarriesTheUserId() {
   QCOMPARE(payload["exp"].get<qint64>() - payload["iat"].get<qint64>(), SimulatedUsers::kSessionLifetimeMs / 1000);
   QVERIFY(!session->sessionId.isEmpty() && !session->csrfToken.isEmpty());
 }
+
+void SimulatedUsersTest::twoFactorNeedsTheLatestSecret() {
+  ManualClock clock;
+  SimulatedUsers users(clock);
+  const QString id = *users.addUser("a@example.com", "12345678", "Ann", "Lee");
+  QVERIFY(users.profile(id)["twoFactor"] == (Json{{"type", nullptr}, {"enabled", false}}));
+  QVERIFY(!users.enableTwoFactor(id, QString(), "APP"));  // nothing issued yet
+  const QString first = users.issueTwoFactorSecret(id);
+  const QString latest = users.issueTwoFactorSecret(id);
+  QCOMPARE(latest.size(), 16);
+  QVERIFY(first != latest);
+  QVERIFY(!users.enableTwoFactor(id, first, "APP"));
+  QVERIFY(users.enableTwoFactor(id, latest, "SMS"));
+  QVERIFY(users.profile(id)["twoFactor"] == (Json{{"type", "SMS"}, {"enabled", true}}));
+  QVERIFY(!users.enableTwoFactor(id, latest, "APP"));  // used up
+  users.disableTwoFactor(id);
+  QVERIFY(users.profile(id)["twoFactor"]["enabled"] == false);
+  // The secret never shows in the profile.
+  QVERIFY(!QString::fromStdString(users.profile(id).dump()).contains(latest));
+}
+
+void SimulatedUsersTest::profileUpdateKeepsTheSettings() {
+  ManualClock clock;
+  SimulatedUsers users(clock);
+  const QString id = *users.addUser("a@example.com", "12345678", "Ann", "Lee");
+  QVERIFY(users.profile(id)["settings"] == (Json{{"email", true}, {"sms", false}, {"push", true}}));
+  users.updateProfile(id, Json{{"settings", {{"email", false}, {"sms", true}, {"push", "yes"}}}});
+  QVERIFY(users.profile(id)["settings"] == (Json{{"email", false}, {"sms", true}, {"push", true}}));
+  users.updateProfile(id, Json{{"firstName", "Anna"}});  // other updates leave them
+  QVERIFY(users.profile(id)["settings"] == (Json{{"email", false}, {"sms", true}, {"push", true}}));
+}

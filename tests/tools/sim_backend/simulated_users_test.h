@@ -7,4 +7,6 @@ class SimulatedUsersTest : public QObject {
   void signInAndSessions();
   void registrationRules();
   void tokenCarriesTheUserId();
+  void twoFactorNeedsTheLatestSecret();
+  void profileUpdateKeepsTheSettings();
 };
