@@ -8,6 +8,7 @@
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/themed_label.h"
+#include "features/forex/data/services/forex_session.h"
 #include "features/forex/presentation/pages/forex_deposit_page.h"
 
 namespace qv {
@@ -18,6 +19,12 @@ QWidget* makeForexDepositPage(const ForexTerminalServices& services, const Forex
 
 QWidget* makeForexWithdrawPage(const ForexTerminalServices&, const ForexAccount& account) {
   return new ForexFundingPlaceholderPage(QStringLiteral("Withdraw"), account);
+}
+
+QWidget* makeForexWalletPage(const ForexTerminalServices& services) {
+  return new ForexFundingPlaceholderPage(
+      QStringLiteral("Accounts"),
+      services.session ? services.session->activeAccount().value_or(ForexAccount{}) : ForexAccount{});
 }
 
 ForexFundingPlaceholderPage::ForexFundingPlaceholderPage(const QString& title, const ForexAccount& account,

@@ -1,7 +1,7 @@
 #pragma once
 // The pages the terminal pushes to fund or pay out a trading account (the trade
-// book's DEPOSIT and WITHDRAW buttons). Every opener goes through these two, so
-// the real withdraw page takes over here alone; deposits have theirs.
+// book's DEPOSIT and WITHDRAW buttons) and the accounts page. Every opener goes
+// through these, so a page built later takes over here alone.
 
 #include <QWidget>
 
@@ -16,6 +16,9 @@ class ThemedLabel;
 QWidget* makeForexDepositPage(const ForexTerminalServices& services, const ForexAccount& account);
 // The withdraw page for `account`, to be pushed on the window's page stack.
 QWidget* makeForexWithdrawPage(const ForexTerminalServices& services, const ForexAccount& account);
+// The accounts page ("Accounts": every trading account, total equity, account
+// creation), to be pushed on the window's page stack.
+QWidget* makeForexWalletPage(const ForexTerminalServices& services);
 
 // Stands for a funding page until it exists: its title, the account it is for and a way back.
 class ForexFundingPlaceholderPage : public QWidget {
