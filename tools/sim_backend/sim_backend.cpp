@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QUrl>
+#include <QWebSocket>
 #include <algorithm>
 #include <stdexcept>
 
@@ -112,7 +113,8 @@ SimBackend::SimBackend(Options options, Clock& clock, QObject* parent)
       users_(clock),
       exchange_(clock, options_.seed),
       support_(clock),
-      kyc_(clock) {
+      kyc_(clock),
+      notifications_(clock) {
   if (options_.demoPassword.size() < SimulatedUsers::kMinPasswordLength) {
     throw std::invalid_argument("the demo password needs at least 8 characters");
   }
@@ -130,6 +132,7 @@ SimBackend::SimBackend(Options options, Clock& clock, QObject* parent)
   installFundingRoutes();
   installSupportRoutes();
   installKycRoutes();
+  installNotificationRoutes();
   installSockets();
 }
 
@@ -316,7 +319,13 @@ void SimBackend::installForexRoutes() {
                 return answer(exchange_.orders(user, queryValue(r, "accountId"), queryValue(r, "status")));
               }));
   server_->on("POST", "/api/forex/trade/order", signedIn([this](const RecordedRequest& r, const QString& user) {
-                return answer(exchange_.placeOrder(user, r.json(), idempotencyKey(r)));
+                const SimAnswer placed = exchange_.placeOrder(user, r.json(), idempotencyKey(r));
+                // A market order that opened a position is told on the user's notification socket too.
+                const Json* data = json::find(placed.body, "data");
+                if (placed.status == 200 && data && json::find(*data, "positionId")) {
+                  notifyUser(user, notifications_.addTradeOpened(user, *data));
+                }
+                return answer(placed);
               }));
   server_->on("POST", "/api/forex/trade/positions/modify",
               signedIn([this](const RecordedRequest& r, const QString& user) {
@@ -419,14 +428,21 @@ void SimBackend::installKycRoutes() {
 
 void SimBackend::installSockets() {
   connect(server_.get(), &LoopbackBackend::peerConnected, this, [this](const QString& path) {
-    if (path != kPricesPath) return;  // other sockets (notifications) stay quiet
+    if (path == kNotificationsPath) {
+      acceptNotificationSocket(server_->lastPeer(path));
+      return;
+    }
+    if (path != kPricesPath) return;  // other sockets stay quiet
     SocketPeer* peer = server_->lastPeer(path);
     if (!peer) return;
     QString token = peer->query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
     if (token.isEmpty()) token = SimulatedUsers::tokenFromHeaders(peer->header("Authorization"), {});
     peers_.insert(peer, Peer{{}, token});
   });
-  connect(server_.get(), &LoopbackBackend::peerClosed, this, [this](SocketPeer* peer) { peers_.remove(peer); });
+  connect(server_.get(), &LoopbackBackend::peerClosed, this, [this](SocketPeer* peer) {
+    peers_.remove(peer);
+    notificationPeers_.remove(peer);
+  });
   server_->onFrame(kPricesPath, [this](SocketPeer& peer, const QString& text) { onFrame(peer, text); });
 }
 
@@ -466,6 +482,43 @@ void SimBackend::onFrame(SocketPeer& peer, const QString& text) {
       const QString accountId = json::text(&id);
       if (exchange_.ownsAccount(*user, accountId)) send(peer, exchange_.balanceFrame(accountId));
     }
+  }
+}
+
+// ---- Notifications ----------------------------------------------------------------
+
+void SimBackend::installNotificationRoutes() {
+  server_->on("GET", "/api/user/notification", signedIn([this](const RecordedRequest&, const QString& user) {
+                return Reply::json(notifications_.listAnswer(user));
+              }));
+  server_->on("POST", "/api/user/notification/mark-all-read",
+              signedIn([this](const RecordedRequest&, const QString& user) {
+                notifications_.markAllRead(user);
+                return Reply::json(Json{{"message", "All notifications marked as read"}});
+              }));
+  // The blog has no authors here; the client shows its empty state.
+  server_->on("GET", "/api/blog/author", [](const RecordedRequest&) { return message(404, "Author not found"); });
+}
+
+// Only a socket whose session belongs to the user it names is kept; any other is closed.
+void SimBackend::acceptNotificationSocket(SocketPeer* peer) {
+  if (!peer) return;
+  const QString token = SimulatedUsers::tokenFromHeaders(peer->header("Authorization"), peer->header("accesstoken"));
+  const auto user = users_.userForToken(token);
+  const QString named = peer->query.queryItemValue(QStringLiteral("userId"), QUrl::FullyDecoded);
+  if (!user || *user != named) {
+    if (peer->socket) peer->socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized"));
+    return;
+  }
+  notificationPeers_.insert(peer, token);
+}
+
+void SimBackend::notifyUser(const QString& userId, const Json& item) {
+  const Json frame = SimulatedNotifications::pushFrame(item);
+  // Over a copy, and only while the socket's session still lives.
+  const auto peers = notificationPeers_;
+  for (auto it = peers.constBegin(); it != peers.constEnd(); ++it) {
+    if (users_.userForToken(it.value()) == userId) send(*it.key(), frame);
   }
 }
 

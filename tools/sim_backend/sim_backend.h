@@ -2,7 +2,8 @@
 // The simulated backend: the loopback server's routes and sockets in front of
 // the simulated users and exchange. It serves sign-in, registration, reset,
 // sign-out, the profile with two-factor sign-in, the server settings, the forex REST calls, a minimal
-// funding flow, identity verification (levels, applications, documents), the live chat and the forex socket with
+// funding flow, identity verification (levels, applications, documents), the live chat, notifications (a list,
+// mark-all-read and a per-user socket told of every opened trade) and the forex socket with
 // live prices and account pushes. A socket that subscribes to a symbol gets its current quote at once and then
 // every price step. The program (main.cpp) also takes "--port 0" for a free port.
 
@@ -17,6 +18,7 @@
 #include "core/time/clock.h"
 #include "simulated_exchange.h"
 #include "simulated_kyc.h"
+#include "simulated_notifications.h"
 #include "simulated_support.h"
 #include "simulated_users.h"
 
@@ -26,6 +28,8 @@ class SimBackend : public QObject {
   Q_OBJECT
  public:
   static inline const QString kPricesPath = QStringLiteral("/api/ws/forex/prices");
+  // The per-user notification socket ("?userId=<id>", the session's own user only).
+  static inline const QString kNotificationsPath = QStringLiteral("/api/user");
 
   struct Options {
     QString demoEmail = QStringLiteral("demo@example.com");
@@ -52,6 +56,7 @@ class SimBackend : public QObject {
   SimulatedUsers& users() { return users_; }
   SimulatedSupport& support() { return support_; }
   SimulatedKyc& kyc() { return kyc_; }
+  SimulatedNotifications& notifications() { return notifications_; }
   const QString& demoUserId() const { return demoUserId_; }
   const QString& demoTwoFactorCode() const { return options_.demoTwoFactorCode; }
 
@@ -72,6 +77,9 @@ class SimBackend : public QObject {
   void installFundingRoutes();
   void installSupportRoutes();
   void installKycRoutes();
+  void installNotificationRoutes();
+  void acceptNotificationSocket(SocketPeer* peer);
+  void notifyUser(const QString& userId, const Json& item);
   void installSockets();
   LoopbackBackend::Handler signedIn(SignedInHandler handler) const;
   std::optional<QString> userOf(const RecordedRequest& request) const;
@@ -87,8 +95,10 @@ class SimBackend : public QObject {
   SimulatedExchange exchange_;
   SimulatedSupport support_;
   SimulatedKyc kyc_;
+  SimulatedNotifications notifications_;
   QString demoUserId_;
   QHash<SocketPeer*, Peer> peers_;
+  QHash<SocketPeer*, QString> notificationPeers_;  // socket → its session token
   std::unique_ptr<ClockTimer> ticker_;
 };
 

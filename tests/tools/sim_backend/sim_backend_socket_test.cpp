@@ -11,11 +11,14 @@
 #include "core/config/app_config.h"
 #include "core/errors/exceptions.h"
 #include "core/network/api_client.h"
+#include "core/network/session_headers.h"
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
 #include "features/auth/data/datasources/auth_remote_data_source.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/notification/data/datasources/notification_remote_data_source.h"
+#include "features/notification/data/models/notification_list_answer.h"
 #include "features/profile/data/models/profile_model.h"
 #include "features/settings/data/models/settings_model.h"
 #include "sim_backend.h"
@@ -577,4 +580,58 @@ void SimBackendSocketTest::gatewayDepositsSettleThroughTheRoutes() {
   QCOMPARE(json::text(&test::await(service_->depositStatus("epayme", reference))["status"]), QStringLiteral("PAID"));
   QCOMPARE(json::text(&test::await(service_->depositStatus("coinsbuy", crypto))["status"]),
            QStringLiteral("CANCELLED"));
+}
+
+// The notification centre answers as the client reads it, marks all read, and
+// tells an opened trade on the user's own notification socket only.
+void SimBackendSocketTest::notificationsListAndPushTradeOpenings() {
+  signIn();
+  NotificationRemoteDataSourceImpl remote(client_);
+  const auto first = readNotificationListAnswer(test::await(remote.getNotifications()));
+  QVERIFY(first.notifications.size() >= 2);
+  QCOMPARE(first.stats.total, first.notifications.size());
+  QVERIFY(first.stats.unread > 0);
+  test::await(remote.markAllNotificationsAsRead());
+  QCOMPARE(readNotificationListAnswer(test::await(remote.getNotifications())).stats.unread, 0);
+
+  // Sockets naming the session's own user and another user.
+  const auto openSocket = [&](const QString& userId) {
+    auto socket = std::make_unique<QWebSocket>();
+    QUrl url(sim_->server().baseUrl());
+    url.setScheme(QStringLiteral("ws"));
+    url.setPath(SimBackend::kNotificationsPath);
+    url.setQuery(QStringLiteral("userId=") + QString::fromLatin1(QUrl::toPercentEncoding(userId)));
+    QNetworkRequest request(url);
+    test::await(setSessionHeaders(store_, request));
+    socket->open(request);
+    return socket;
+  };
+  auto own = openSocket(sim_->demoUserId());
+  auto other = openSocket(QStringLiteral("someone-else"));
+  QStringList ownFrames, otherFrames;
+  QObject::connect(own.get(), &QWebSocket::textMessageReceived, [&](const QString& t) { ownFrames.append(t); });
+  QObject::connect(other.get(), &QWebSocket::textMessageReceived, [&](const QString& t) { otherFrames.append(t); });
+  QVERIFY(test::waitUntil([&] { return own->state() == QAbstractSocket::ConnectedState; }));
+  QVERIFY(test::waitUntil([&] { return other->state() == QAbstractSocket::UnconnectedState; }));
+
+  const QString account = test::await(service_->listAccounts())[0].id;
+  test::await(service_->createOrder({account, "EURUSD", "BUY", "MARKET", 0.1}));
+  QVERIFY(test::waitUntil([&] { return !ownFrames.isEmpty(); }));
+  const Json frame = json::parse(ownFrames[0].toUtf8());
+  QCOMPARE(json::text(json::find(frame, "type")), QStringLiteral("notifications"));
+  QCOMPARE(json::text(json::find(frame, "method")), QStringLiteral("create"));
+  const Json& item = frame["payload"][0];
+  QCOMPARE(json::text(json::find(item, "title")), QStringLiteral("Position opened"));
+  QVERIFY(json::text(json::find(item, "message")).startsWith(QStringLiteral("EURUSD buy 0.1 lots")));
+  QVERIFY(otherFrames.isEmpty());
+  // The pushed notification is in the list too, unread.
+  const auto after = readNotificationListAnswer(test::await(remote.getNotifications()));
+  QCOMPARE(after.notifications[0].title, QStringLiteral("Position opened"));
+  QCOMPARE(after.stats.unread, 1);
+
+  // A pending order opens no position and tells nothing.
+  const double below = sim_->exchange().quote("EURUSD").ask * 0.9;
+  test::await(service_->createOrder({account, "EURUSD", "BUY", "BUY_LIMIT", 0.1, below}));
+  QTest::qWait(100);
+  QCOMPARE(ownFrames.size(), 1);
 }

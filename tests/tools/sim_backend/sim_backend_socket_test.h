@@ -38,6 +38,7 @@ class SimBackendSocketTest : public QObject {
   void malformedLevelsOpenNothing();
   void idempotencyKeysAreScopedToTheAction();
   void gatewayDepositsSettleThroughTheRoutes();
+  void notificationsListAndPushTradeOpenings();
 
  private:
   void signIn();
