@@ -192,6 +192,8 @@ class ThemeBlocTest : public QObject {
     QVERIFY(ThemeBloc::themeFor(ThemeError{CacheFailure("x")}).isDark());
     QVERIFY(ThemeBloc::darkSwitchOn(ThemeLoaded{AppThemeType::dark, {}}, false));
     QVERIFY(!ThemeBloc::darkSwitchOn(ThemeLoaded{AppThemeType::system, AppThemeType::light}, false));
+    // A saved "system" leaves the switch off even on a dark platform.
+    QVERIFY(!ThemeBloc::darkSwitchOn(ThemeLoaded{AppThemeType::system, AppThemeType::dark}, true));
     QVERIFY(ThemeBloc::darkSwitchOn(ThemeInitial{}, true));
   }
 

@@ -27,8 +27,8 @@ AppTheme ThemeBloc::themeFor(const ThemeState& state) {
 }
 
 bool ThemeBloc::darkSwitchOn(const ThemeState& state, bool activeThemeIsDark) {
-  if (const auto* loaded = std::get_if<ThemeLoaded>(&state); loaded && loaded->themeType == AppThemeType::dark)
-    return true;
+  // A saved "system" choice leaves the switch off even on a dark platform.
+  if (const auto* loaded = std::get_if<ThemeLoaded>(&state)) return loaded->themeType == AppThemeType::dark;
   return activeThemeIsDark;
 }
 

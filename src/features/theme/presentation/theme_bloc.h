@@ -22,7 +22,8 @@ class ThemeBloc : public Bloc<ThemeEvent, ThemeState> {
   // The theme to show for `state`: light / dark as saved, system by the recorded
   // platform brightness (light when none), dark in every other state.
   static AppTheme themeFor(const ThemeState& state);
-  // Whether a dark-theme switch shows "on": a loaded dark choice, else the active theme's brightness.
+  // Whether a dark-theme switch shows "on": once loaded, only a saved dark choice (not "system"); before
+  // that, or after a failure, the active theme's brightness.
   static bool darkSwitchOn(const ThemeState& state, bool activeThemeIsDark);
 
  protected:
