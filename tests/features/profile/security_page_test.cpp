@@ -122,7 +122,14 @@ void SecurityPageTest::scoreBands() {
                           : colorName == "amber" ? t.warningColor()
                                                  : t.priceDownColor();
   QCOMPARE(page->scoreColor(), expected);
-  // Only the all-met item has no button; each other item has its own.
+  // Only the all-met item has no button; each other item has its own. Buttons added to a
+  // shown page become visible on the next pass of the event loop.
+  const auto buttonsMatch = [&] {
+    return (page->recommendationButton("Enable 2FA") != nullptr) ==
+               recommendations.contains("Enable Two-Factor Authentication") &&
+           (page->recommendationButton("Add Phone") != nullptr) == recommendations.contains("Add Phone Number");
+  };
+  QVERIFY(test::waitUntil(buttonsMatch));
   QCOMPARE(page->recommendationButton("Enable 2FA") != nullptr,
            recommendations.contains("Enable Two-Factor Authentication"));
   QCOMPARE(page->recommendationButton("Add Phone") != nullptr, recommendations.contains("Add Phone Number"));
