@@ -26,4 +26,6 @@ class ChartPainterTest : public QObject {
   void brokenLineAndDashes();
   void closedMarketHeader();
   void textsShapedOnceAndDrawnAlike();
+  void layeredPaintMatchesDirect_data();
+  void layeredPaintMatchesDirect();
 };
