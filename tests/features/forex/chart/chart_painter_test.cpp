@@ -571,3 +571,59 @@ void ChartPainterTest::layeredPaintMatchesDirect() {
   QCOMPARE(chartPaintedLayered(renderer, f.scene, size, background), chartPaintedDirect(f.scene, size, background));
   QCOMPARE(renderer.baseRenders(), redrawsBase ? 2 : 1);
 }
+
+namespace {
+
+// The largest difference of one colour channel between two images of one size.
+int largestChannelDifference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      largest = std::max(
+          {largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+    }
+  }
+  return largest;
+}
+
+}  // namespace
+
+void ChartPainterTest::dotsMatchFilledDiscs_data() {
+  QTest::addColumn<QPointF>("centre");
+  QTest::addColumn<QPointF>("translation");
+  QTest::newRow("on a pixel corner") << QPointF(20, 20) << QPointF();
+  QTest::newRow("on a pixel centre") << QPointF(20.5, 20.5) << QPointF();
+  QTest::newRow("between eighths") << QPointF(20.93, 21.06) << QPointF();
+  QTest::newRow("against the top left edge") << QPointF(1.2, 0.4) << QPointF();
+  QTest::newRow("painter moved by whole pixels") << QPointF(12.3, 14.7) << QPointF(7, 5);
+  QTest::newRow("painter moved by part of a pixel") << QPointF(12.3, 14.7) << QPointF(6.6, 4.25);
+}
+
+void ChartPainterTest::dotsMatchFilledDiscs() {
+  QFETCH(QPointF, centre);
+  QFETCH(QPointF, translation);
+  const QColor colour(0xFB, 0xBF, 0x24);
+  constexpr double radius = 2.1;
+  ChartScene scene;
+  scene.circle(ChartPart::overlayPlot, colour, centre, radius);
+  const auto canvas = [&](auto draw) {
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor::fromRgba(ChartColors::kDarkBackground));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(translation);
+    draw(painter);
+    return image;
+  };
+  const QImage stamped = canvas([&](QPainter& p) { ChartSceneRenderer().render(p, scene); });
+  const QImage filled = canvas([&](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(centre, radius, radius);
+  });
+  // Edges land within an eighth of a pixel: a little of the colour, never a shifted disc.
+  QVERIFY2(largestChannelDifference(stamped, filled) <= 40,
+           qPrintable(QString::number(largestChannelDifference(stamped, filled))));
+}

@@ -28,4 +28,6 @@ class ChartPainterTest : public QObject {
   void textsShapedOnceAndDrawnAlike();
   void layeredPaintMatchesDirect_data();
   void layeredPaintMatchesDirect();
+  void dotsMatchFilledDiscs_data();
+  void dotsMatchFilledDiscs();
 };

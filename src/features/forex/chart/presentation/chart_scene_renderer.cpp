@@ -11,9 +11,7 @@ namespace qv {
 
 namespace {
 
-// Dots land on quarter pixels: finer offsets would not show.
-constexpr int kDotPhases = 4;
-constexpr int kRowsPerFill = 64;
+constexpr int kChartRowsPerFill = 64;
 
 }  // namespace
 
@@ -34,24 +32,25 @@ const QBrush& ChartSceneRenderer::brush(QColor color) {
 }
 
 const QImage& ChartSceneRenderer::dotImage(QColor color, double radius, int phaseX, int phaseY) {
-  const int phase = phaseX * kDotPhases + phaseY;
-  for (const DotImage& d : dots_) {
-    if (d.color == color.rgba() && d.radius == radius && d.phase == phase) return d.image;
+  auto found = std::find_if(dots_.begin(), dots_.end(),
+                            [&](const auto& d) { return d->color == color.rgba() && d->radius == radius; });
+  if (found == dots_.end()) {
+    dots_.push_back(std::make_unique<DotImages>(DotImages{color.rgba(), radius, {}}));
+    found = dots_.end() - 1;
   }
+  QImage& image = (*found)->byPhase[size_t(phaseX * kDotPhases + phaseY)];
+  if (!image.isNull()) return image;
   // One pixel of margin around the disc for its antialiased edge.
   const int side = int(std::ceil(2 * radius)) + 2;
-  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  {
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    const QPointF centre(1 + radius + double(phaseX) / kDotPhases, 1 + radius + double(phaseY) / kDotPhases);
-    p.drawEllipse(centre, radius, radius);
-  }
-  dots_.push_back(DotImage{color.rgba(), radius, phase, std::move(image)});
-  return dots_.back().image;
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  const QPointF centre(1 + radius + double(phaseX) / kDotPhases, 1 + radius + double(phaseY) / kDotPhases);
+  p.drawEllipse(centre, radius, radius);
+  return image;
 }
 
 void ChartSceneRenderer::drawLines(QPainter& painter, const ChartOp& op, std::span<const QLineF> lines) {
@@ -114,15 +113,15 @@ void ChartSceneRenderer::drawDots(QPainter& painter, const ChartOp& op, std::spa
     return;
   }
   // Placed on device pixels: the image's corner on a whole pixel, the disc
-  // inside it shifted by the rest, rounded to a quarter pixel.
+  // inside it shifted by the rest, rounded to an eighth of a pixel.
   const QPointF shift(transform.dx(), transform.dy());
   for (const QRectF& r : circles) {
     const double radius = r.width() / 2;
     const QPointF corner = r.center() + shift - QPointF(radius + 1, radius + 1);
     const auto whole = [](double v, int& phase) {
-      const auto quarters = std::lround(v * kDotPhases);
-      const auto pixel = quarters >= 0 ? quarters / kDotPhases : -((-quarters + kDotPhases - 1) / kDotPhases);
-      phase = int(quarters - pixel * kDotPhases);
+      const auto steps = std::lround(v * kDotPhases);
+      const auto pixel = steps >= 0 ? steps / kDotPhases : -((-steps + kDotPhases - 1) / kDotPhases);
+      phase = int(steps - pixel * kDotPhases);
       return double(pixel);
     };
     int phaseX = 0;
@@ -155,8 +154,8 @@ bool ChartSceneRenderer::fillStraightLine(QPainter& painter, const ChartOp& op, 
     }
     // Qt hands a blend of more than about a hundred rows to its thread pool, which
     // allocates per job and costs more than it saves for a one-pixel column.
-    for (int y = from; y < to; y += kRowsPerFill)
-      painter.fillRect(QRect(fixed, y, 1, std::min(kRowsPerFill, to - y)), ink);
+    for (int y = from; y < to; y += kChartRowsPerFill)
+      painter.fillRect(QRect(fixed, y, 1, std::min(kChartRowsPerFill, to - y)), ink);
   }
   return true;
 }

@@ -9,7 +9,7 @@
 //   starting at its own start.
 // - Thin lines straight across or down (grid, guides, axes, crosshair), dashed or
 //   not, are filled on whole pixels, several times faster than antialiased lines.
-// - Dots are stamped from small images drawn once per colour, radius and quarter
+// - Dots are stamped from small images drawn once per colour, radius and eighth
 //   pixel offset, instead of filling a curved path each.
 // The chart's own painting keeps the scene's base layer as a picture and draws
 // it again only when its primitives, the size or the background change; a frame
@@ -19,6 +19,8 @@
 #include <QBrush>
 #include <QImage>
 #include <QPen>
+#include <array>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -39,11 +41,14 @@ class ChartSceneRenderer {
   int baseRenders() const { return baseRenders_; }
 
  private:
-  struct DotImage {
+  // Dots land on eighths of a pixel: their edges then differ from a disc filled
+  // in place by at most about a tenth of the colour.
+  static constexpr int kDotPhases = 8;
+  // The images of one colour and radius, one per offset (x phase * 8 + y phase), drawn on first use.
+  struct DotImages {
     QRgb color;
     double radius;
-    int phase;  // quarter pixels: x phase * 4 + y phase
-    QImage image;
+    std::array<QImage, kDotPhases * kDotPhases> byPhase;
   };
 
   void draw(QPainter& painter, const ChartScene& scene, std::span<const ChartOp> ops);
@@ -60,7 +65,7 @@ class ChartSceneRenderer {
 
   std::vector<QPen> pens_;
   std::vector<QBrush> brushes_;
-  std::vector<DotImage> dots_;
+  std::vector<std::unique_ptr<DotImages>> dots_;
   std::vector<QLineF> segments_;
 
   QImage base_;
