@@ -3,14 +3,22 @@
 // with stop-loss and take-profit, two pending orders, the crosshair, and ten
 // studies ("ema-20", "ema-50", "sma-200", "bb-20", "ichimoku", "psar", "vwap"
 // over the candles; "rsi-14", "macd", "stoch" below them).
-//   ChartLayout     the layout step alone (inputs to primitives), studies computed beforehand
-//   ChartRender     the render step alone (primitives to pixels)
-//   ChartFrame      the whole frame: visible window, price range, studies, layout, render
+//   ChartLayout       the layout step alone (inputs to primitives), studies computed beforehand
+//   ChartRender       the render step alone (primitives to pixels) as the chart paints: the
+//                     grids, candles and studies copied from the last frame's picture, the
+//                     trade levels and crosshair drawn over it
+//   ChartRenderDirect the render step drawing every primitive (the picture's cost when the
+//                     data or the view changed)
+//   ChartFrame        the whole frame: visible window, price range, studies, layout, render
+//   ChartFramePanned  the whole frame when every frame pans by a candle, so the
+//                     picture is drawn afresh each time
 //   BareQtBaseline  what Qt costs by itself: as many lines, rectangles and texts as
 //                   the chart's frame, drawn from ready arrays by plain QPainter calls
 //   TickBurst       1,000 ticks inside one 16 ms frame against a chart on screen:
 //                   merges and paints per burst, and the time of a burst
-// Each case reports its heap allocations per iteration (a replaced operator new).
+// Each case reports its heap allocations per iteration (a replaced operator new);
+// the painting cases also report what opening and closing a QPainter on the
+// image costs by itself (Qt's own, paid by every paint, the baseline's too).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -96,9 +104,16 @@ void reportAllocations(benchmark::State& state, long long before) {
   state.counters["allocs"] = benchmark::Counter(double(bench::heapAllocations() - before) / double(state.iterations()));
 }
 
+void reportPainterAllocations(benchmark::State& state, QImage& image) {
+  { QPainter warm(&image); }
+  const long long before = bench::heapAllocations();
+  { QPainter painter(&image); }
+  state.counters["painter_allocs"] = double(bench::heapAllocations() - before);
+}
+
+// As the chart's paint event: the frame paints the whole area, background included.
 void drawFrame(NativeCandlestickChart& chart, QImage& image) {
   QPainter painter(&image);
-  painter.fillRect(QRect(QPoint(), kScreen), QColor::fromRgba(ChartColors::kDarkBackground));
   chart.renderFrame(painter);
 }
 
@@ -120,31 +135,64 @@ void ChartLayout(benchmark::State& state) {
   state.counters["ops"] = double(scene.ops().size());
 }
 
+// Runs `paint` once to warm caches, then measures it, with its allocations.
+template <class Paint>
+void measurePaints(benchmark::State& state, Canvas& canvas, Paint paint) {
+  paint();
+  const long long before = bench::heapAllocations();
+  for (auto _ : state) {
+    paint();
+    benchmark::DoNotOptimize(canvas.image.constBits());
+  }
+  reportAllocations(state, before);
+  reportPainterAllocations(state, canvas.image);
+}
+
 void ChartRender(benchmark::State& state) {
   BenchChart bench;
   Canvas canvas;
   bench.chart->buildFrame(QSizeF(kScreen));
-  drawFrame(*bench.chart, canvas.image);
-  const long long before = bench::heapAllocations();
-  for (auto _ : state) {
-    drawFrame(*bench.chart, canvas.image);
-    benchmark::DoNotOptimize(canvas.image.constBits());
-  }
-  reportAllocations(state, before);
+  measurePaints(state, canvas, [&] { drawFrame(*bench.chart, canvas.image); });
+}
+
+void ChartRenderDirect(benchmark::State& state) {
+  BenchChart bench;
+  Canvas canvas;
+  bench.chart->buildFrame(QSizeF(kScreen));
+  ChartSceneRenderer renderer;
+  measurePaints(state, canvas, [&] {
+    QPainter painter(&canvas.image);
+    painter.fillRect(QRect(QPoint(), kScreen), QColor::fromRgba(ChartColors::kDarkBackground));
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(painter, bench.chart->scene());
+  });
 }
 
 void ChartFrame(benchmark::State& state) {
   BenchChart bench;
   Canvas canvas;
-  bench.chart->buildFrame(QSizeF(kScreen));
-  drawFrame(*bench.chart, canvas.image);
-  const long long before = bench::heapAllocations();
-  for (auto _ : state) {
+  measurePaints(state, canvas, [&] {
     bench.chart->buildFrame(QSizeF(kScreen));
     drawFrame(*bench.chart, canvas.image);
-    benchmark::DoNotOptimize(canvas.image.constBits());
-  }
-  reportAllocations(state, before);
+  });
+}
+
+void ChartFramePanned(benchmark::State& state) {
+  BenchChart bench;
+  Canvas canvas;
+  CandleSeries& series = bench.chart->series();
+  const double offset = series.rightOffset();
+  bool panned = false;
+  const int basesBefore = bench.chart->baseRenderCount();
+  measurePaints(state, canvas, [&] {
+    panned = !panned;
+    series.setRightOffset(offset + (panned ? 1 : 0));
+    bench.chart->buildFrame(QSizeF(kScreen));
+    drawFrame(*bench.chart, canvas.image);
+  });
+  // The warm-up frame drew the picture too.
+  state.counters["base_renders"] =
+      double(bench.chart->baseRenderCount() - basesBefore - 1) / double(state.iterations());
 }
 
 // The chart's frame as counts of lines, rectangles and texts, ready to draw.
@@ -206,13 +254,7 @@ void BareQtBaseline(benchmark::State& state) {
     painter.setPen(Qt::white);
     for (const auto& [at, text] : frame.texts) painter.drawText(at, text);
   };
-  draw();
-  const long long before = bench::heapAllocations();
-  for (auto _ : state) {
-    draw();
-    benchmark::DoNotOptimize(canvas.image.constBits());
-  }
-  reportAllocations(state, before);
+  measurePaints(state, canvas, draw);
   state.counters["lines"] = double(frame.lines.size());
   state.counters["dashed"] = double(frame.dashed.size());
   state.counters["rects"] = double(frame.rects.size());
@@ -255,7 +297,9 @@ void TickBurst(benchmark::State& state) {
 
 BENCHMARK(ChartLayout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChartRender)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChartRenderDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChartFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChartFramePanned)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareQtBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TickBurst)->Unit(benchmark::kMicrosecond);
 

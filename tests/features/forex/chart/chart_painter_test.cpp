@@ -450,3 +450,180 @@ void ChartPainterTest::textsShapedOnceAndDrawnAlike() {
   QCOMPARE(paint(cold), second);
   QCOMPARE(first, second);
 }
+
+namespace {
+
+// What changes between two frames painted through the kept picture.
+enum class ChartFrameChange {
+  none,
+  crosshairMoved,
+  profitChanged,
+  stopLossDragged,
+  candleChanged,
+  subtitleChanged,
+  themeChanged,
+  backgroundChanged,
+  resized
+};
+
+QImage chartPaintedDirect(const ChartScene& scene, QSize size, QColor background) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  painter.fillRect(QRect(QPoint(), size), background);
+  painter.setRenderHint(QPainter::Antialiasing);
+  ChartSceneRenderer().render(painter, scene);
+  return image;
+}
+
+QImage chartPaintedLayered(ChartSceneRenderer& renderer, const ChartScene& scene, QSize size, QColor background) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::magenta);  // anything left unpainted shows
+  QPainter painter(&image);
+  renderer.renderLayered(painter, scene, background, size);
+  return image;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(ChartFrameChange)
+
+void ChartPainterTest::layeredPaintMatchesDirect_data() {
+  QTest::addColumn<ChartFrameChange>("change");
+  QTest::addColumn<bool>("redrawsBase");
+  QTest::newRow("same frame") << ChartFrameChange::none << false;
+  QTest::newRow("crosshair moved") << ChartFrameChange::crosshairMoved << false;
+  QTest::newRow("live profit changed") << ChartFrameChange::profitChanged << false;
+  QTest::newRow("stop-loss dragged") << ChartFrameChange::stopLossDragged << false;
+  QTest::newRow("last candle ticked") << ChartFrameChange::candleChanged << true;
+  QTest::newRow("header text changed") << ChartFrameChange::subtitleChanged << true;
+  QTest::newRow("theme colours changed") << ChartFrameChange::themeChanged << true;
+  QTest::newRow("background changed") << ChartFrameChange::backgroundChanged << true;
+  QTest::newRow("resized") << ChartFrameChange::resized << true;
+}
+
+void ChartPainterTest::layeredPaintMatchesDirect() {
+  QFETCH(ChartFrameChange, change);
+  QFETCH(bool, redrawsBase);
+  PainterFixture f;
+  f.positions = {position("p1", "BUY", 1.1030, 1.1000, 1.1050, 12.5), position("p2", "SELL", 1.1010, 1.1045)};
+  ForexOrder order;
+  order.id = QStringLiteral("o1");
+  order.side = QStringLiteral("BUY");
+  order.type = QStringLiteral("BUY_LIMIT");
+  order.lots = 0.2;
+  order.price = 1.1005;
+  f.orders = {order};
+  // One overlay of each drawn style: a line, dashes and dots.
+  StudyFixture study;
+  study.spec.id = QStringLiteral("bands");
+  for (int c = 0; c < 3; ++c) {
+    std::vector<double> column;
+    for (int i = 0; i < 100; ++i) column.push_back(1.1010 + 0.0008 * c + 0.0001 * (i % 25));
+    study.columns.push_back(column);
+  }
+  const ChartStudyView overlay = study.view();
+  study.plots[1].style = ChartPlotStyle::dashed;
+  study.plots[2].style = ChartPlotStyle::dots;
+  f.overlays = {overlay};
+  StudyFixture pane;
+  pane.spec = subpaneSpec(0, 100, {30, 70});
+  pane.columns = {std::vector<double>(100, 55.0)};
+  f.subpanes = {pane.view()};
+  f.in.crosshair = QPointF(300, 200);
+
+  QSize size = kArea.toSize();
+  QColor background = QColor::fromRgba(ChartColors::kDarkBackground);
+  ChartSceneRenderer renderer;
+  f.layout(QSizeF(size));
+  QCOMPARE(chartPaintedLayered(renderer, f.scene, size, background), chartPaintedDirect(f.scene, size, background));
+  QCOMPARE(renderer.baseRenders(), 1);
+
+  switch (change) {
+    case ChartFrameChange::none:
+      break;
+    case ChartFrameChange::crosshairMoved:
+      f.in.crosshair = QPointF(520, 330);
+      break;
+    case ChartFrameChange::profitChanged:
+      f.positions[0].profit = -3.75;
+      break;
+    case ChartFrameChange::stopLossDragged:
+      f.dragged = DraggedLevel<ForexPosition>{f.positions[0], LevelKind::stopLoss, 1.1020};
+      break;
+    case ChartFrameChange::candleChanged:
+      f.bars.last().close += 0.0003;
+      f.bars.last().high = std::max(f.bars.last().high, f.bars.last().close);
+      break;
+    case ChartFrameChange::subtitleChanged:
+      f.in.subtitle = QStringLiteral("Euro vs US Dollar");
+      break;
+    case ChartFrameChange::themeChanged:
+      f.in.colors = ChartColors::forBrightness(false);
+      break;
+    case ChartFrameChange::backgroundChanged:
+      background = Qt::white;
+      break;
+    case ChartFrameChange::resized:
+      size = QSize(880, 610);
+      break;
+  }
+  f.layout(QSizeF(size));
+  QCOMPARE(chartPaintedLayered(renderer, f.scene, size, background), chartPaintedDirect(f.scene, size, background));
+  QCOMPARE(renderer.baseRenders(), redrawsBase ? 2 : 1);
+}
+
+namespace {
+
+// The largest difference of one colour channel between two images of one size.
+int largestChannelDifference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      largest = std::max(
+          {largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+    }
+  }
+  return largest;
+}
+
+}  // namespace
+
+void ChartPainterTest::dotsMatchFilledDiscs_data() {
+  QTest::addColumn<QPointF>("centre");
+  QTest::addColumn<QPointF>("translation");
+  QTest::newRow("on a pixel corner") << QPointF(20, 20) << QPointF();
+  QTest::newRow("on a pixel centre") << QPointF(20.5, 20.5) << QPointF();
+  QTest::newRow("between eighths") << QPointF(20.93, 21.06) << QPointF();
+  QTest::newRow("against the top left edge") << QPointF(1.2, 0.4) << QPointF();
+  QTest::newRow("painter moved by whole pixels") << QPointF(12.3, 14.7) << QPointF(7, 5);
+  QTest::newRow("painter moved by part of a pixel") << QPointF(12.3, 14.7) << QPointF(6.6, 4.25);
+}
+
+void ChartPainterTest::dotsMatchFilledDiscs() {
+  QFETCH(QPointF, centre);
+  QFETCH(QPointF, translation);
+  const QColor colour(0xFB, 0xBF, 0x24);
+  constexpr double radius = 2.1;
+  ChartScene scene;
+  scene.circle(ChartPart::overlayPlot, colour, centre, radius);
+  const auto canvas = [&](auto draw) {
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor::fromRgba(ChartColors::kDarkBackground));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(translation);
+    draw(painter);
+    return image;
+  };
+  const QImage stamped = canvas([&](QPainter& p) { ChartSceneRenderer().render(p, scene); });
+  const QImage filled = canvas([&](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(centre, radius, radius);
+  });
+  // Edges land within an eighth of a pixel: a little of the colour, never a shifted disc.
+  QVERIFY2(largestChannelDifference(stamped, filled) <= 40,
+           qPrintable(QString::number(largestChannelDifference(stamped, filled))));
+}

@@ -26,4 +26,8 @@ class ChartPainterTest : public QObject {
   void brokenLineAndDashes();
   void closedMarketHeader();
   void textsShapedOnceAndDrawnAlike();
+  void layeredPaintMatchesDirect_data();
+  void layeredPaintMatchesDirect();
+  void dotsMatchFilledDiscs_data();
+  void dotsMatchFilledDiscs();
 };

@@ -84,6 +84,7 @@ void ChartPainter::layout(const ChartPaintInput& input, QSizeF size) {
   scene_.line(ChartPart::axis, input.colors.axis, kAxisStroke, {plotRight_, 0}, {plotRight_, plotBottom_});
   scene_.line(ChartPart::axis, input.colors.axis, kAxisStroke, {0, plotBottom_}, {plotRight_, plotBottom_});
   drawHeader();
+  scene_.beginTopLayer();
   drawPositions(mainBottom);
   drawOrders(mainBottom);
   drawCrosshair(mainBottom);

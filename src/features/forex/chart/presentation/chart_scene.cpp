@@ -1,6 +1,9 @@
 #include "features/forex/chart/presentation/chart_scene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace qv {
 
@@ -10,14 +13,17 @@ void ChartScene::clear() {
   rects_.clear();
   points_.clear();
   texts_.clear();
+  top_.reset();
 }
 
 ChartOp& ChartScene::opFor(ChartOpKind kind, ChartPart part, QColor color, double width, size_t bufferSize, double dash,
                            double gap) {
   if (!ops_.empty()) {
     ChartOp& last = ops_.back();
-    if (last.kind == kind && last.part == part && last.color == color && last.width == width && last.dash == dash &&
-        last.gap == gap && last.first + last.count == bufferSize) {
+    // The first op of the top layer never joins the base's last.
+    const bool sameLayer = !top_ || ops_.size() > top_->ops;
+    if (sameLayer && last.kind == kind && last.part == part && last.color == color && last.width == width &&
+        last.dash == dash && last.gap == gap && last.first + last.count == bufferSize) {
       return last;
     }
   }
@@ -72,7 +78,7 @@ void ChartScene::endPolyline() {
 
 void ChartScene::text(ChartPart part, QColor color, const ChartShapedText& shaped, QPointF topLeft) {
   opFor(ChartOpKind::texts, part, color, 0, texts_.size()).count++;
-  texts_.push_back(ChartTextItem{&shaped, topLeft});
+  texts_.push_back(ChartTextItem{&shaped, topLeft, shaped.serial});
 }
 
 void ChartScene::clip(const QRectF& r) {
@@ -82,6 +88,58 @@ void ChartScene::clip(const QRectF& r) {
 
 void ChartScene::unclip() {
   ops_.push_back(ChartOp{ChartOpKind::unclip, ChartPart::axis, QColor(), 0, 0, 0, 0, 0});
+}
+
+void ChartScene::beginTopLayer() {
+  top_ = LayerStart{ops_.size(), lines_.size(), rects_.size(), points_.size(), texts_.size()};
+}
+
+ChartScene::LayerStart ChartScene::baseSizes() const {
+  return top_.value_or(LayerStart{ops_.size(), lines_.size(), rects_.size(), points_.size(), texts_.size()});
+}
+
+namespace {
+
+bool sameChartOp(const ChartOp& a, const ChartOp& b) {
+  return a.kind == b.kind && a.part == b.part && a.color == b.color && a.width == b.width && a.dash == b.dash &&
+         a.gap == b.gap && a.first == b.first && a.count == b.count;
+}
+
+bool sameChartText(const ChartTextItem& a, const ChartTextItem& b) {
+  return a.serial == b.serial && a.topLeft.x() == b.topLeft.x() && a.topLeft.y() == b.topLeft.y();
+}
+
+// Exact comparison of plain coordinates (QPointF's own == is fuzzy).
+template <class T>
+bool sameCoordinates(std::span<const T> a, std::span<const T> b) {
+  static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(double) == 0);
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
+}
+
+}  // namespace
+
+bool ChartScene::sameBaseAs(const ChartScene& other) const {
+  const LayerStart mine = baseSizes();
+  const LayerStart theirs = other.baseSizes();
+  const auto opsA = baseOps();
+  const auto opsB = other.baseOps();
+  const auto textsA = std::span(texts_).first(mine.texts);
+  const auto textsB = std::span(other.texts_).first(theirs.texts);
+  return std::equal(opsA.begin(), opsA.end(), opsB.begin(), opsB.end(), sameChartOp) &&
+         sameCoordinates(std::span(lines_).first(mine.lines), std::span(other.lines_).first(theirs.lines)) &&
+         sameCoordinates(std::span(rects_).first(mine.rects), std::span(other.rects_).first(theirs.rects)) &&
+         sameCoordinates(std::span(points_).first(mine.points), std::span(other.points_).first(theirs.points)) &&
+         std::equal(textsA.begin(), textsA.end(), textsB.begin(), textsB.end(), sameChartText);
+}
+
+void ChartScene::copyBaseFrom(const ChartScene& other) {
+  const LayerStart sizes = other.baseSizes();
+  ops_.assign(other.ops_.begin(), other.ops_.begin() + qsizetype(sizes.ops));
+  lines_.assign(other.lines_.begin(), other.lines_.begin() + qsizetype(sizes.lines));
+  rects_.assign(other.rects_.begin(), other.rects_.begin() + qsizetype(sizes.rects));
+  points_.assign(other.points_.begin(), other.points_.begin() + qsizetype(sizes.points));
+  texts_.assign(other.texts_.begin(), other.texts_.begin() + qsizetype(sizes.texts));
+  top_.reset();
 }
 
 std::vector<const ChartOp*> ChartScene::opsOf(ChartPart part) const {

@@ -4,11 +4,17 @@
 // pixels. Consecutive primitives of the same kind, part and paint share one
 // operation so the render step draws them in one call. The buffers keep their
 // capacity from paint to paint.
+// A scene has two layers: the base (grids, candles, studies, axes, header),
+// which stays the same from frame to frame until the data or the view changes,
+// and the top (trade levels and the crosshair) drawn over it, which follows the
+// pointer and the live profit. The render step keeps the base as a picture and
+// draws it again only when its primitives differ.
 
 #include <QColor>
 #include <QLineF>
 #include <QPointF>
 #include <QRectF>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -58,6 +64,7 @@ struct ChartOp {
 struct ChartTextItem {
   const ChartShapedText* shaped = nullptr;
   QPointF topLeft;
+  quint64 serial = 0;  // the shaped text's, which no other shaping reuses
 };
 
 class ChartScene {
@@ -77,8 +84,16 @@ class ChartScene {
   void text(ChartPart part, QColor color, const ChartShapedText& shaped, QPointF topLeft);
   void clip(const QRectF& rect);
   void unclip();
+  // What follows is drawn over the base layer.
+  void beginTopLayer();
 
   std::span<const ChartOp> ops() const { return ops_; }
+  std::span<const ChartOp> baseOps() const { return std::span(ops_).first(topStart()); }
+  std::span<const ChartOp> topOps() const { return std::span(ops_).subspan(topStart()); }
+  // Whether the base layers of both scenes draw the same primitives.
+  bool sameBaseAs(const ChartScene& other) const;
+  // Makes this scene's base a copy of `other`'s (no top layer); keeps capacity.
+  void copyBaseFrom(const ChartScene& other);
   std::span<const QLineF> lines(const ChartOp& op) const { return {lines_.data() + op.first, op.count}; }
   std::span<const QRectF> rects(const ChartOp& op) const { return {rects_.data() + op.first, op.count}; }
   std::span<const QPointF> points(const ChartOp& op) const { return {points_.data() + op.first, op.count}; }
@@ -100,6 +115,17 @@ class ChartScene {
   std::vector<QRectF> rects_;
   std::vector<QPointF> points_;
   std::vector<ChartTextItem> texts_;
+  // Where the top layer starts, in ops and in each buffer; none while building the base.
+  struct LayerStart {
+    size_t ops = 0;
+    size_t lines = 0;
+    size_t rects = 0;
+    size_t points = 0;
+    size_t texts = 0;
+  };
+  std::optional<LayerStart> top_;
+  size_t topStart() const { return top_ ? top_->ops : ops_.size(); }
+  LayerStart baseSizes() const;
   size_t polylineStart_ = 0;
   ChartPart polylinePart_ = ChartPart::overlayPlot;
   QColor polylineColor_;

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QTextLayout>
+#include <atomic>
 #include <cmath>
 
 #include "core/theme/app_fonts.h"
@@ -184,6 +185,8 @@ ChartShapedText ChartTextCache::shape(ChartTextStyle style, QStringView text, do
   }
   shaped.text = std::move(shown);
   shaped.size = QSizeF(width, face.height);
+  static std::atomic<quint64> serials{0};
+  shaped.serial = ++serials;
   ++shaped_;
   return shaped;
 }

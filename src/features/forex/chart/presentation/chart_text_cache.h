@@ -41,6 +41,7 @@ struct ChartShapedText {
   double ascent = 0;
   std::vector<QGlyphRun> runs;  // positioned from the text's top-left corner
   quint64 lastFrame = 0;
+  quint64 serial = 0;  // unique to this shaping, in every cache: tells a reused address apart
 };
 
 class ChartTextCache {

@@ -415,17 +415,21 @@ void NativeCandlestickChart::buildFrame(QSizeF size) {
   ChartPainter(texts_, scene_).layout(in, size);
 }
 
+QColor NativeCandlestickChart::background() const {
+  return GlobalThemeExtensions(this).isDarkMode() ? QColor::fromRgba(ChartColors::kDarkBackground) : QColor(Qt::white);
+}
+
 void NativeCandlestickChart::renderFrame(QPainter& painter) {
-  painter.setRenderHint(QPainter::Antialiasing);
-  renderer_.render(painter, scene_);
+  renderer_.renderLayered(painter, scene_, background(), lastSize_.toSize());
 }
 
 void NativeCandlestickChart::paintEvent(QPaintEvent*) {
   ++paints_;
   QPainter painter(this);
-  const bool dark = GlobalThemeExtensions(this).isDarkMode();
-  painter.fillRect(rect(), dark ? QColor::fromRgba(ChartColors::kDarkBackground) : QColor(Qt::white));
-  if (!isShowingChart()) return;
+  if (!isShowingChart()) {
+    painter.fillRect(rect(), background());
+    return;
+  }
   buildFrame(QSizeF(size()));
   renderFrame(painter);
 }

@@ -125,8 +125,10 @@ class NativeCandlestickChart : public QWidget, private ChartGestureHost {
 
   // One frame: the visible window, its range and studies, laid out into scene().
   void buildFrame(QSizeF size);
-  // Draws the last built frame.
+  // Paints the last built frame over the whole chart, its background included.
   void renderFrame(QPainter& painter);
+  // Times the grids, candles and studies were drawn afresh (not copied from the last frame).
+  int baseRenderCount() const { return renderer_.baseRenders(); }
   const ChartScene& scene() const { return scene_; }
   ChartTextCache& textCache() { return texts_; }
   const ChartPaintInput& lastInput() const { return paintInput_; }
@@ -160,6 +162,7 @@ class NativeCandlestickChart : public QWidget, private ChartGestureHost {
   void confirmLevel(const DraggedLevel<ForexPosition>& level) override;
   void viewChanged() override;
 
+  QColor background() const;
   QCoro::Task<void> confirmLevelChange(DraggedLevel<ForexPosition> level);
   void syncOverlays();
   const DraggedLevel<ForexPosition>* shownLevel() const;
