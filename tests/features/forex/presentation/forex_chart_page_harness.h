@@ -38,10 +38,10 @@ inline Json chartPageCandles(qint64 stepMs, qint64 endMs, double base, int count
   return rows;
 }
 
-struct ChartPageFixture {
-  // Outlives the harness, which lets the chart's last history loads land on it.
-  ChartHistoryCache cache;
-  ForexSessionHarness fx;
+// The backend routes of the chart tab on top of the terminal's: the halt status,
+// candles, one-click orders (the backend's lists hold the new position from then
+// on), closes (the position leaves the lists) and modifies.
+struct ChartBackendScript {
   bool halted = false;
   // The answer to a one-click order; an error status refuses it.
   Json orderAnswer = Json{{"data", Json{{"positionId", "srv-501"}, {"entryPrice", 1.08652}}}};
@@ -52,42 +52,41 @@ struct ChartPageFixture {
   int modifyStatus = 200;
   int modifyDelayMs = 0;
 
-  explicit ChartPageFixture(bool weekend = false, bool start = true) {
+  void install(ForexSessionHarness& fx) {
+    ForexSessionHarness* h = &fx;
     fx.server.on("GET", kHaltPath, [this](const backend::RecordedRequest&) {
       return backend::Reply::json(Json{{"data", Json{{"isHalted", halted}}}});
     });
-    const auto candles = [this](const backend::RecordedRequest& r) {
+    const auto candles = [h](const backend::RecordedRequest& r) {
       const qint64 step = ChartHistoryPolicy::intervalMs(r.query.queryItemValue("interval"));
       const QString to = r.query.queryItemValue("to");
       const QString symbol = r.query.queryItemValue("symbol") + r.path;
       const double base = symbol.contains(u"JPY") ? 149.2 : 1.0862;
       return backend::Reply::json(
-          Json{{"data", chartPageCandles(step, to.isEmpty() ? fx.clock.nowMs() : to.toLongLong(), base)}});
+          Json{{"data", chartPageCandles(step, to.isEmpty() ? h->clock.nowMs() : to.toLongLong(), base)}});
     };
     fx.server.on("GET", QStringLiteral("/api/forex/chart"), candles);
     fx.server.onPrefix("GET", QStringLiteral("/api/forex/market/candles"), candles);
-    fx.server.on("POST", kOrderPath, [this](const backend::RecordedRequest&) {
+    fx.server.on("POST", kOrderPath, [this, h](const backend::RecordedRequest&) {
       if (orderStatus >= 400) {
         return backend::Reply::json(Json{{"message", "Not enough money to open 0.10 lots"}}, orderStatus)
             .after(orderDelayMs);
       }
-      // The backend's lists hold the new position from now on.
-      Json held = fx.positionsByAccount.value(kLiveId, Json::array());
-      Json opened = position("srv-501", "EURUSD", "live-1", 1.08652, 0.1);
-      held.push_back(opened);
-      fx.positionsByAccount.insert(kLiveId, held);
+      Json held = h->positionsByAccount.value(kLiveId, Json::array());
+      held.push_back(position("srv-501", "EURUSD", "live-1", 1.08652, 0.1));
+      h->positionsByAccount.insert(kLiveId, held);
       return backend::Reply::json(orderAnswer).after(orderDelayMs);
     });
-    fx.server.on("POST", kClosePath, [this](const backend::RecordedRequest& r) {
+    fx.server.on("POST", kClosePath, [this, h](const backend::RecordedRequest& r) {
       if (closeStatus >= 400) {
         return backend::Reply::json(Json{{"message", "Position is locked"}}, closeStatus).after(closeDelayMs);
       }
       const std::string closed = r.json().value("positionId", "");
       Json held = Json::array();
-      for (const Json& p : fx.positionsByAccount.value(kLiveId, Json::array())) {
+      for (const Json& p : h->positionsByAccount.value(kLiveId, Json::array())) {
         if (p.value("id", "") != closed) held.push_back(p);
       }
-      fx.positionsByAccount.insert(kLiveId, held);
+      h->positionsByAccount.insert(kLiveId, held);
       return backend::Reply::json(Json{{"data", Json{{"closed", true}}}}).after(closeDelayMs);
     });
     fx.server.on("POST", kModifyPath, [this](const backend::RecordedRequest&) {
@@ -96,6 +95,16 @@ struct ChartPageFixture {
       }
       return backend::Reply::json(Json{{"data", Json{{"ok", true}}}}).after(modifyDelayMs);
     });
+  }
+};
+
+struct ChartPageFixture : ChartBackendScript {
+  // Outlives the harness, which lets the chart's last history loads land on it.
+  ChartHistoryCache cache;
+  ForexSessionHarness fx;
+
+  explicit ChartPageFixture(bool weekend = false, bool start = true) {
+    install(fx);
     if (start) fx.startTerminal(weekend);
   }
 
