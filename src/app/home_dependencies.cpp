@@ -1,5 +1,6 @@
 #include "app/home_dependencies.h"
 
+#include "core/storage/preferences_store.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
@@ -18,6 +19,7 @@ HomeDependencies homeDependenciesFrom(ServiceRegistry& r) {
   deps.session = r.getIfRegistered<ForexSession>();
   deps.socket = r.getIfRegistered<ForexWebSocketService>();
   deps.service = r.getIfRegistered<ForexService>();
+  deps.preferences = r.getIfRegistered<PreferencesStore>();
   return deps;
 }
 

@@ -35,10 +35,12 @@
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/auth/presentation/pages/welcome_page.h"
 #include "features/auth/presentation/widgets/auth_primary_button.h"
+#include "features/forex/chart/presentation/native_candlestick_chart.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/models/mt5_order_ticket_model.h"
+#include "features/forex/presentation/pages/forex_chart_page.h"
 #include "features/forex/presentation/pages/forex_deposit_page.h"
 #include "features/forex/presentation/pages/forex_quotes_page.h"
 #include "features/forex/presentation/pages/forex_quotes_sheets.h"
@@ -46,6 +48,7 @@
 #include "features/forex/presentation/pages/payment_web_view_page.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
+#include "features/forex/presentation/widgets/trade/mt5_one_click_trade_bar.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
@@ -218,6 +221,32 @@ class EndToEndTest : public QObject {
     QVERIFY(test::waitUntil([&] { return session->openPositions().isEmpty(); }, 15'000));
     QVERIFY(test::waitUntil([&] { return pill() == QLatin1String("Trade"); }, 5'000));
     test::saveScreen(window_.get(), "e2e_5_position_closed");
+
+    // The chart tab: one tap on the one-click bar's BUY opens a position that the
+    // session holds under the server's id and the chart draws as a line.
+    home->navigateToTab(QStringLiteral("chart"));
+    auto* chartPage = qobject_cast<ForexChartPage*>(home->pageFor(QStringLiteral("chart")));
+    QVERIFY(chartPage);
+    QVERIFY(test::waitUntil([&] { return chartPage->chart()->isShowingChart(); }, 15'000));
+    QVERIFY(test::waitUntil([&] { return chartPage->tradeBar()->buyPanel()->takesTaps(); }, 15'000));
+    QTest::mouseClick(chartPage->tradeBar()->buyPanel(), Qt::LeftButton);
+    const auto heldByServer = [&] {
+      return session->openPositions().size() == 1 &&
+             !session->openPositions().first().id.startsWith(QLatin1String("opt-pos-"));
+    };
+    QVERIFY(test::waitUntil(heldByServer, 15'000));
+    const ForexPosition oneClick = session->openPositions().first();
+    QCOMPARE(oneClick.symbol, chartPage->model()->symbol());
+    QVERIFY(test::waitUntil(
+        [&] {
+          const QList<ForexPosition>& drawn = chartPage->chart()->inputs().positions;
+          return std::any_of(drawn.cbegin(), drawn.cend(), [&](const ForexPosition& p) { return p.id == oneClick.id; });
+        },
+        15'000));
+    test::saveScreen(window_.get(), "e2e_5a_chart_one_click");
+    test::await(forex->closePosition(accountId, oneClick.id));
+    QVERIFY(test::waitUntil([&] { return session->openPositions().isEmpty(); }, 15'000));
+    home->navigateToTab(QStringLiteral("quotes"));
 
     // A pending order through the order ticket over the window: "Buy Limit" below the ask, "PLACE".
     const ForexTerminalServices services{.session = session, .socket = socket, .service = forex};

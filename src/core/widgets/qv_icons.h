@@ -7,7 +7,8 @@
 // bookmark_border, broken_image, public, schedule, calendar_today, photo_library,
 // refresh, lock, credit_card, phone_transfer, crypto_coin, chevron_right, shield,
 // backup, mail, sms, smartphone, notifications, copy, download, lock_outline, account_balance_wallet,
-// phonelink_lock, dark_mode, light_mode, support_agent, logout.
+// phonelink_lock, dark_mode, light_mode, support_agent, logout, menu, donut_large, splitscreen, expand_more,
+// expand_less.
 
 #include <QColor>
 #include <QIcon>

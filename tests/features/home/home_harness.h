@@ -84,6 +84,7 @@ struct HomeHarness {
     registry.registerLazySingleton<ForexSession>([this] { return borrowed(fx.session.get()); });
     registry.registerLazySingleton<ForexWebSocketService>([this] { return fx.socket; });
     registry.registerLazySingleton<ForexService>([this] { return fx.service; });
+    registry.registerLazySingleton<PreferencesStore>([this] { return std::shared_ptr<PreferencesStore>(fx.prefs); });
     window.resize(1000, 760);
   }
 

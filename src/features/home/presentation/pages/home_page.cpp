@@ -51,7 +51,13 @@ QWidget* buildTabPage(const QString& id, const HomeDependencies& deps, HomePage*
                      [shell](const QString& tab) { shell->navigateToTab(tab); });
     return quotes;
   }
-  if (id == u"chart") return new ForexChartPage;
+  if (id == u"chart") {
+    if (!deps.session || !deps.socket || !deps.service) return new TabPlaceholderPage(QStringLiteral("Chart"));
+    return new ForexChartPage(
+        {.services = {deps.session, deps.socket, deps.service, deps.clock},
+         .preferences = deps.preferences,
+         .onNoAccounts = [](QWidget* page) { HomePage::navigateToTab(page, QStringLiteral("wallet")); }});
+  }
   if (id == u"trade") {
     if (!deps.session || !deps.socket || !deps.service) return new TabPlaceholderPage(QStringLiteral("Trade"));
     return new ForexTradeBookPage(

@@ -26,6 +26,7 @@ class ForexWebSocketService;
 class HomeNavigationRail;
 class HomeSidebar;
 class LoadingWidget;
+class PreferencesStore;
 class ProfileBloc;
 class ProfileService;
 class SettingsBloc;
@@ -40,6 +41,8 @@ struct HomeDependencies {
   std::shared_ptr<ForexSession> session;
   std::shared_ptr<ForexWebSocketService> socket;
   std::shared_ptr<ForexService> service;
+  // The chart tab keeps its indicators here; none: for the tab's life only.
+  std::shared_ptr<PreferencesStore> preferences;
   Clock* clock = &Clock::system();
   // Runs once after the first frame while the shell shows; none: AppUpdateService::maybePrompt.
   std::function<void(QWidget*)> updatePrompt;

@@ -1,0 +1,516 @@
+#include "features/forex/presentation/models/forex_chart_page_model.h"
+
+#include <QPointer>
+#include <cmath>
+
+#include "core/async/detached.h"
+#include "core/errors/exceptions.h"
+#include "core/utils/forex_market_hours.h"
+#include "core/utils/frame_coalescer.h"
+#include "core/utils/symbol_text.h"
+#include "features/forex/chart/domain/forex_chart_interval.h"
+#include "features/forex/data/services/forex_service.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/forex/presentation/models/forex_trade_book_model.h"
+#include "features/forex/presentation/utils/forex_live_values.h"
+#include "features/forex/presentation/utils/forex_margin_calculator.h"
+#include "features/forex/presentation/utils/forex_request_gate.h"
+#include "features/forex/presentation/utils/forex_trade_eligibility.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
+
+namespace qv {
+
+namespace {
+
+const QString kChartBuy = QStringLiteral("BUY");
+const QString kChartSell = QStringLiteral("SELL");
+const QString kChartMarketOrder = QStringLiteral("MARKET");
+
+// An amount that counts toward free margin: finite and not below 0.
+double chartNonNegative(std::optional<double> value) {
+  return value && std::isfinite(*value) && *value >= 0 ? *value : 0;
+}
+
+// The full text of a failure, as the trader reads it after a fixed prefix.
+QString chartFailureText(const std::exception& e) {
+  if (const auto* app = dynamic_cast<const AppException*>(&e)) return app->message();
+  return QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+ForexChartPageModel::ForexChartPageModel(ForexTerminalServices services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      tradeGate_(new ForexRequestGate(this)),
+      modifyGate_(new ForexRequestGate(this)),
+      frame_(new FrameCoalescer(
+          *services_.clock, [this] { rebuildNow(); }, this)) {
+  ForexSession& session = *services_.session;
+  ForexWebSocketService& socket = *services_.socket;
+
+  account_ = session.activeAccount();
+  balance_ = session.balanceFor(account_);
+  symbol_ = normalizeForexSymbol(session.activeSymbol());
+  if (symbol_.isEmpty()) symbol_ = kDefaultSymbol;
+
+  lastTicks_ = socket.latestPrices();
+  if (const auto held = lastTicks_.constFind(symbol_); held != lastTicks_.cend()) setTick(*held);
+
+  runDetached(session.refreshAccounts());  // a failure keeps the accounts held
+
+  connect(&session, &ForexSession::activeAccountStream, this, &ForexChartPageModel::onActiveAccount);
+  connect(&session, &ForexSession::accountsStream, this, [this] { rebuildNow(); });
+  connect(&session, &ForexSession::liveBalanceStream, this,
+          [this](const std::optional<ForexAccountBalanceUpdate>& balance) {
+            balance_ = balance;
+            rebuildNow();
+          });
+  connect(&session, &ForexSession::activeSymbolStream, this, &ForexChartPageModel::onActiveSymbol);
+  connect(&session, &ForexSession::marketStatusesStream, this, [this] { rebuildNow(); });
+  // The chart values positions with every symbol's ticks (the quote currency's
+  // rate too), so it keeps them all; only relevant ones ask for a frame.
+  connect(&socket, &ForexWebSocketService::pricesStream, this, &ForexChartPageModel::onPriceTick);
+  connect(&socket, &ForexWebSocketService::positionsStream, this,
+          [this](const QList<ForexPosition>& pushed) { mergePositions(pushed, false); });
+  connect(&session, &ForexSession::openPositionsStream, this,
+          [this](const QList<ForexPosition>& positions) { mergePositions(positions, true); });
+  connect(&session, &ForexSession::pendingOrdersStream, this, [this](const QList<ForexOrder>& orders) {
+    orders_ = orders;
+    rebuildNow();
+  });
+  connect(tradeGate_, &ForexRequestGate::busyChanged, this, [this] { rebuildNow(); });
+
+  positions_ = positionsOfAccount(session.openPositions(), account_);
+  orders_ = session.pendingOrders();
+  setPositions(positions_);
+
+  // The rest of the terminal follows the chart's symbol once it is on screen.
+  firstFrame_ =
+      services_.clock->singleShot(FrameCoalescer::kFrameMs, this, [this] { services_.session->selectSymbol(symbol_); });
+
+  ensurePrices();
+  refreshMarketStatus();
+  runDetached(refreshTickets());
+  runDetached(fetchHaltStatus());
+  rebuildNow();
+}
+
+ForexChartPageModel::~ForexChartPageModel() = default;
+
+bool ForexChartPageModel::tradeBusy() const {
+  return tradeGate_->busy();
+}
+
+bool ForexChartPageModel::modifyBusy() const {
+  return modifyGate_->busy();
+}
+
+bool ForexChartPageModel::isRebuildPending() const {
+  return frame_->isPending();
+}
+
+// ---- Streams ----
+
+void ForexChartPageModel::onActiveAccount(const std::optional<ForexAccount>& account) {
+  account_ = account;
+  balance_ = services_.session->balanceFor(account);
+  rebuildNow();
+  runDetached(refreshTickets());
+}
+
+void ForexChartPageModel::onActiveSymbol(const QString& symbol) {
+  const QString s = normalizeForexSymbol(symbol);
+  if (s.isEmpty() || s == symbol_) return;
+  symbol_ = s;
+  rebuildNow();
+  ensurePrices();
+  refreshMarketStatus();
+}
+
+void ForexChartPageModel::setTick(const ForexPriceTick& tick) {
+  tick_ = tick;
+  tickShown_ = std::make_shared<const ForexPriceTick>(tick);
+}
+
+void ForexChartPageModel::onPriceTick(const ForexPriceTick& tick) {
+  lastTicks_.insert(tick.symbol, tick);
+  const QString upper = tick.symbol.toUpper();
+  const bool pages = upper == symbol_ || sameForexSymbol(tick.symbol, symbol_);
+  if (pages) setTick(tick);
+  if (!pages && !concernsPosition(upper)) return;
+  frame_->request();
+}
+
+bool ForexChartPageModel::concernsPosition(const QString& tickSymbol) const {
+  if (positionSymbols_.isEmpty()) return false;
+  const QString upper = tickSymbol.toUpper();
+  if (positionSymbols_.contains(upper) || positionSymbols_.contains(normalizeForexSymbol(upper))) return true;
+  for (const QString& currency : quoteCurrencies_) {
+    if (upper.contains(currency)) return true;
+  }
+  return false;
+}
+
+void ForexChartPageModel::setPositions(QList<ForexPosition> positions) {
+  positions_ = std::move(positions);
+  positionSymbols_.clear();
+  quoteCurrencies_.clear();
+  for (const ForexPosition& p : positions_) {
+    const QString upper = p.symbol.toUpper();
+    positionSymbols_.insert(upper);
+    positionSymbols_.insert(normalizeForexSymbol(upper));
+    // The quote currency's rate converts the position's profit.
+    if (isSixAsciiLetters(upper) && !quoteCurrencies_.contains(upper.right(3))) quoteCurrencies_.append(upper.right(3));
+  }
+}
+
+void ForexChartPageModel::mergePositions(const QList<ForexPosition>& incoming, bool replace) {
+  // The trade book's rule: live-open ones go in under their id, others leave, and
+  // another account's pushes are skipped.
+  QList<ForexPosition> merged =
+      ForexTradeBookModel::mergePushed(replace ? QList<ForexPosition>() : positions_, incoming, account_);
+  if (samePositionSnapshot(positions_, merged)) return;
+  setPositions(std::move(merged));
+  rebuildNow();
+}
+
+bool ForexChartPageModel::samePositionSnapshot(const QList<ForexPosition>& before, const QList<ForexPosition>& after) {
+  if (before.size() != after.size()) return false;
+  QHash<QString, const ForexPosition*> byId;
+  byId.reserve(after.size());
+  for (const ForexPosition& p : after) byId.insert(p.id, &p);
+  for (const ForexPosition& old : before) {
+    const ForexPosition* now = byId.value(old.id);
+    if (!now || now->entryPrice != old.entryPrice || now->stopLossPrice != old.stopLossPrice ||
+        now->takeProfitPrice != old.takeProfitPrice || now->side != old.side || now->lots != old.lots ||
+        now->status != old.status) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- Loads ----
+
+void ForexChartPageModel::ensurePrices() {
+  QStringList symbols{symbol_};
+  for (const ForexPosition& p : positions_) {
+    if (!symbols.contains(p.symbol)) symbols.append(p.symbol);
+  }
+  runDetached(services_.socket->subscribePrices(symbols));
+  if (const auto seen = lastTicks_.constFind(symbol_); seen != lastTicks_.cend()) {
+    if (!tick_ || seen->timestamp != tick_->timestamp || seen->price != tick_->price) setTick(*seen);
+    return;
+  }
+  const auto latest = services_.socket->latestPrices();
+  if (const auto known = latest.constFind(symbol_); known != latest.cend()) {
+    setTick(*known);
+    return;
+  }
+  // Another symbol without a tick yet keeps no price of the previous one.
+  if (tick_ && !sameForexSymbol(tick_->symbol, symbol_)) {
+    tick_.reset();
+    tickShown_.reset();
+  }
+}
+
+void ForexChartPageModel::refreshMarketStatus() {
+  if (const auto m = market()) {
+    QList<ForexMarket> markets{*m};
+    runDetached(services_.session->refreshMarketStatuses(std::move(markets)));
+  }
+}
+
+QCoro::Task<void> ForexChartPageModel::refreshTickets() {
+  QPointer<ForexChartPageModel> self(this);
+  const std::shared_ptr<ForexSession> session = services_.session;
+  co_await session->refreshTickets();
+  if (!self) co_return;  // the page went while the request ran
+  setPositions(positionsOfAccount(session->openPositions(), account_));
+  orders_ = session->pendingOrders();
+  rebuildNow();
+  ensurePrices();
+}
+
+QCoro::Task<void> ForexChartPageModel::fetchHaltStatus() {
+  QPointer<ForexChartPageModel> self(this);
+  const std::shared_ptr<ForexService> service = services_.service;
+  try {
+    const Json answer = co_await service->getTradingHaltStatus();
+    if (!self) co_return;
+    const Json* flag = json::find(answer, "isHalted");
+    halted_ = flag && flag->is_boolean() && flag->get<bool>();
+    rebuildNow();
+  } catch (...) {
+    // Not halted as far as the page knows.
+  }
+}
+
+// ---- Derived ----
+
+std::optional<ForexMarket> ForexChartPageModel::market() const {
+  return services_.session->marketFor(symbol_);
+}
+
+int ForexChartPageModel::digits() const {
+  const auto m = market();
+  return m ? static_cast<int>(m->precision) : 5;
+}
+
+QString ForexChartPageModel::subtitle() const {
+  const auto m = market();
+  return m ? m->displayName : QString();
+}
+
+bool ForexChartPageModel::marketClosed() const {
+  const auto status = services_.session->marketStatusFor(symbol_);
+  if (status && !status->isOpen) return true;
+  return !ForexMarketHours::useLiveRetailTick(symbol_, *services_.clock);
+}
+
+QString ForexChartPageModel::timeframeLabel(const QString& interval) {
+  const auto named = matchInterval(interval);
+  return named ? named->label : kFallbackTimeframe;
+}
+
+QList<ForexMarket> ForexChartPageModel::pickerMarkets() const {
+  const QList<ForexMarket> quotes = services_.session->quotesForDisplay();
+  return quotes.isEmpty() ? services_.session->markets() : quotes;
+}
+
+// ---- Lots ----
+
+double ForexChartPageModel::clampLots(double lots) const {
+  return lotLimits().stepped(lots, 0);
+}
+
+double ForexChartPageModel::oneClickLots() const {
+  return clampLots(lots_.value_or(kDefaultLots));
+}
+
+void ForexChartPageModel::stepLots(int direction) {
+  const Mt5LotLimits limits = lotLimits();
+  lots_ = limits.stepped(oneClickLots(), direction * limits.step);
+  rebuildNow();
+}
+
+void ForexChartPageModel::setTypedLots(const QString& text) {
+  // Read as typed: "0,5" is not a number here.
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value) || value <= 0) return;
+  lots_ = clampLots(value);
+  rebuildNow();
+}
+
+QString ForexChartPageModel::lotRangeText() const {
+  const Mt5LotLimits limits = lotLimits();
+  return QStringLiteral("Min ") + QString::number(limits.minimum, 'f', 2) + QStringLiteral(" \u00B7 Max ") +
+         QString::number(limits.maximum, 'f', 2);
+}
+
+// ---- One-click trading ----
+
+double ForexChartPageModel::sidePrice(const QString& side) const {
+  if (!tick_) return 0;
+  return side == kChartBuy ? tick_->askOrPrice() : tick_->bidOrPrice();
+}
+
+double ForexChartPageModel::requiredMargin(const QString& side, double lots) const {
+  const qint64 leverage = account_ ? account_->leverage.value_or(kDefaultLeverage) : kDefaultLeverage;
+  const auto latest = services_.socket->latestPrices();
+  const auto usdJpy = latest.constFind(QStringLiteral("USDJPY"));
+  const std::optional<double> usdJpyPrice = usdJpy != latest.cend() ? std::optional(usdJpy->price) : std::nullopt;
+  return ForexMarginCalculator::calculate(static_cast<int>(leverage), symbol_, usdJpyPrice,
+                                          services_.session->contractSizeFor(symbol_), lots, sidePrice(side));
+}
+
+ForexPosition ForexChartPageModel::liveAdjusted(const ForexPosition& position) const {
+  const auto seen = lastTicks_.constFind(position.symbol);
+  const bool live = seen != lastTicks_.cend() && ForexMarketHours::useLiveRetailTick(position.symbol, *services_.clock);
+  const std::optional<ForexPriceTick> tick = live ? std::optional(*seen) : std::nullopt;
+  const double profit = services_.session->pnlForPosition(position, tick);
+  std::optional<double> price = position.currentPrice;
+  if (live) price = position.isBuy() ? seen->bidOrPrice() : seen->askOrPrice();
+  return position.copyWith(price, profit);
+}
+
+double ForexChartPageModel::freeMargin() const {
+  if (!account_) return 0;
+  double floating = 0;
+  for (const ForexPosition& p : positions_) floating += liveAdjusted(p).profit.value_or(0);
+  const double balance = balance_ ? balance_->balance : account_->balance;
+  const auto bonus = balance_ && balance_->bonus ? balance_->bonus : account_->bonus;
+  const auto credit = balance_ && balance_->credit ? balance_->credit : account_->credit;
+  const auto margin = balance_ && balance_->margin ? balance_->margin : account_->margin;
+  return balance + chartNonNegative(bonus) + chartNonNegative(credit) + floating - chartNonNegative(margin);
+}
+
+std::optional<QString> ForexChartPageModel::eligibilityFor(const QString& side, double lots) const {
+  return eligibilityFor(side, lots, freeMargin());
+}
+
+std::optional<QString> ForexChartPageModel::eligibilityFor(const QString& side, double lots, double freeMargin) const {
+  const ForexSession& session = *services_.session;
+  return forexTradeDisabledReason(account_, session.allowedQuoteSymbols(), session.marketStatusFor(symbol_),
+                                  !session.markets().isEmpty(), symbol_, tick_, freeMargin, lots,
+                                  requiredMargin(side, lots), halted_, ForexOrderIntent{}, *services_.clock);
+}
+
+ForexOneClickBarView ForexChartPageModel::barView(double freeMargin) const {
+  ForexOneClickBarView bar;
+  if (tick_) {
+    bar.bid = tick_->bidOrPrice();
+    bar.ask = tick_->askOrPrice();
+  }
+  bar.digits = digits();
+  bar.lots = oneClickLots();
+  bar.disabled = marketClosed() || halted_;
+  bar.busy = tradeBusy();
+  if (bar.busy) {
+    bar.sellReason = kBusyReason;
+    bar.buyReason = kBusyReason;
+  } else {
+    bar.sellReason = eligibilityFor(kChartSell, bar.lots, freeMargin);
+    bar.buyReason = eligibilityFor(kChartBuy, bar.lots, freeMargin);
+  }
+  return bar;
+}
+
+QCoro::Task<void> ForexChartPageModel::trade(QString side, double lots) {
+  if (tradeGate_->busy()) co_return;
+  if (const auto reason = eligibilityFor(side, lots)) {
+    emit notice({.message = *reason});
+    co_return;
+  }
+  const ForexAccount account = *account_;  // eligibility needs an account
+  const double price = sidePrice(side);
+  const QString symbol = symbol_;
+  const std::shared_ptr<ForexSession> session = services_.session;
+  const std::shared_ptr<ForexService> service = services_.service;
+  QPointer<ForexChartPageModel> self(this);
+
+  // Shown at once under a temporary id; the backend's answer replaces it.
+  session->applyOptimisticEntryFromOrderResult(Json::object(), account.id, account.leverage, kChartMarketOrder, side,
+                                               price, lots, symbol);
+  const ForexOrderRequest request{
+      .accountId = account.id, .symbol = symbol, .side = side, .type = kChartMarketOrder, .lots = lots};
+  auto send = [service, request]() { return service->createOrder(request); };
+  std::optional<QString> failure;
+  try {
+    const std::optional<Json> result = co_await tradeGate_->run(send);
+    if (result && self) {
+      session->applyOptimisticEntryFromOrderResult(*result, account.id, account.leverage, kChartMarketOrder, side,
+                                                   price, lots, symbol);
+      runDetached(session->refreshTicketsAfterOrder());
+    }
+  } catch (const std::exception& e) {
+    failure = chartFailureText(e);
+  }
+  if (failure) {
+    // The refresh drops the temporary entry.
+    runDetached(session->refreshTicketsAfterOrder());
+    if (!self) co_return;
+    emit notice({.message = *failure, .failure = true});
+  }
+  if (self) rebuildNow();
+}
+
+// ---- Chart requests ----
+
+QString ForexChartPageModel::accountIdFor(const ForexPosition& position) const {
+  if (position.accountId && !position.accountId->isEmpty()) return *position.accountId;
+  return account_ ? account_->id : QString();
+}
+
+QCoro::Task<void> ForexChartPageModel::modifyFromChart(ForexPosition position, std::optional<double> stopLoss,
+                                                       std::optional<double> takeProfit) {
+  const QString accountId = accountIdFor(position);
+  if (accountId.isEmpty() || modifyGate_->busy()) co_return;
+  QPointer<ForexChartPageModel> self(this);
+  const std::shared_ptr<ForexSession> session = services_.session;
+  const std::shared_ptr<ForexService> service = services_.service;
+  const QString id = position.id;
+  auto send = [service, accountId, id, stopLoss, takeProfit]() {
+    return service->modifyPosition(accountId, id, stopLoss, takeProfit);
+  };
+  std::optional<QString> failure;
+  try {
+    const std::optional<Json> result = co_await modifyGate_->run(send);
+    if (!result) co_return;
+    session->applyOptimisticModify(id, stopLoss, takeProfit);
+    if (!self) co_return;
+    runDetached(session->refreshTicketsAfterOrder());
+  } catch (const std::exception& e) {
+    failure = chartFailureText(e);
+  }
+  if (failure && self) emit notice({.message = kModifyFailed + *failure});
+}
+
+QCoro::Task<void> ForexChartPageModel::closeConfirmed(ForexPosition position) {
+  const QString id = position.id;
+  // A second confirmation of the same position while its close runs sends nothing.
+  if (closing_.contains(id)) co_return;
+  closing_.insert(id);
+  rebuildNow();
+  QPointer<ForexChartPageModel> self(this);
+  const std::shared_ptr<ForexSession> session = services_.session;
+  const std::shared_ptr<ForexService> service = services_.service;
+  const QString accountId = accountIdFor(position);
+  std::optional<QString> failure;
+  try {
+    co_await service->closePosition(accountId, id);
+    session->applyOptimisticClose(id);
+    if (self) runDetached(session->refreshTicketsAfterOrder());
+  } catch (const std::exception& e) {
+    failure = chartFailureText(e);
+  }
+  if (!self) co_return;
+  if (failure) emit notice({.message = kCloseFailed + *failure});
+  closing_.remove(id);
+  rebuildNow();
+}
+
+void ForexChartPageModel::pickSymbol(const QString& symbol) {
+  if (symbol.trimmed().isEmpty()) return;
+  // The page follows through the session's symbol stream.
+  services_.session->selectSymbol(symbol);
+}
+
+void ForexChartPageModel::selectInterval(const QString& interval) {
+  services_.session->selectChartInterval(interval);
+  rebuildNow();
+}
+
+void ForexChartPageModel::toggleBar() {
+  barShown_ = !barShown_;
+  rebuildNow();
+}
+
+// ---- Rebuild ----
+
+void ForexChartPageModel::rebuildNow() {
+  frame_->cancel();
+  ForexChartPageView v;
+  v.symbol = symbol_;
+  v.digits = digits();
+  v.subtitle = subtitle();
+  v.marketClosed = marketClosed();
+  v.interval = services_.session->chartInterval();
+  v.tick = tickShown_;
+  for (const ForexPosition& p : positions_) {
+    if (p.isLiveOpen() && normalizeForexSymbol(p.symbol) == symbol_) v.positions.append(p);
+  }
+  for (const ForexOrder& o : orders_) {
+    if (normalizeForexSymbol(o.symbol) == symbol_) v.orders.append(o);
+  }
+  v.freeMargin = freeMargin();
+  v.bar = barView(v.freeMargin);
+  view_ = std::move(v);
+  ++rebuilds_;
+  emit changed();
+}
+
+}  // namespace qv

@@ -1,0 +1,645 @@
+#include "features/forex/presentation/forex_chart_page_test.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/async/detached.h"
+#include "core/theme/global_theme_extensions.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/snack_bar_view.h"
+#include "features/forex/chart/presentation/native_candlestick_chart.h"
+#include "features/forex/presentation/forex_chart_page_harness.h"
+#include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
+#include "features/forex/presentation/widgets/trade/mt5_lot_size_dialog.h"
+#include "features/forex/presentation/widgets/trade/mt5_one_click_trade_bar.h"
+#include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
+#include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
+
+using namespace qv;
+using test::ChartPageFixture;
+using test::ChartPageWindow;
+
+namespace {
+
+const QString kWaitingQuote = QStringLiteral("Waiting for a fresh bid/ask quote");
+
+ForexPosition chartPagePosition(const char* id, const char* symbol, const char* accountId = "live-1",
+                                const char* status = "OPEN") {
+  Json j = test::position(id, symbol, accountId);
+  j["status"] = status;
+  if (!*accountId) j.erase("accountId");
+  return ForexPosition::fromJson(j);
+}
+
+QStringList chartPageIds(const QList<ForexPosition>& positions) {
+  return test::idsOf(positions);
+}
+
+bool hasOptimisticEntry(const QList<ForexPosition>& positions) {
+  for (const ForexPosition& p : positions) {
+    if (p.id.startsWith(u"opt-pos-")) return true;
+  }
+  return false;
+}
+
+// The scripted terminal with one market changed before it starts.
+void startWithMarket(ChartPageFixture& f, const char* symbol, const Json& changes) {
+  f.fx.scriptTerminal();
+  for (const QString& id : {test::kLiveId, test::kDemoId}) {
+    Json markets = f.fx.marketsByAccount.value(id);
+    for (Json& m : markets) {
+      if (m["symbol"] == symbol) m.update(changes);
+    }
+    f.fx.marketsByAccount.insert(id, markets);
+  }
+  f.fx.startWithAccount();
+  test::waitUntil([&] {
+    return f.fx.s().markets().size() == 5 && f.fx.s().openPositions().size() == 2 &&
+           f.fx.s().marketStatusFor(QStringLiteral("BTCUSD")).has_value();
+  });
+  f.fx.settle();
+}
+
+// The overlays of a kind on screen (closed ones linger until deleted).
+template <class T>
+QList<T*> shownOverlays(QWidget& window) {
+  QList<T*> shown;
+  for (T* overlay : window.findChildren<T*>()) {
+    if (overlay->isVisible()) shown.append(overlay);
+  }
+  return shown;
+}
+template <class T>
+T* shownOverlay(QWidget& window) {
+  const QList<T*> shown = shownOverlays<T>(window);
+  return shown.isEmpty() ? nullptr : shown.first();
+}
+BottomSheet* shownSheet(QWidget& window) {
+  return shownOverlay<BottomSheet>(window);
+}
+
+// Selects `symbol` in the session and waits until the model follows.
+void showSymbol(ChartPageFixture& f, ForexChartPageModel& model, const QString& symbol) {
+  f.fx.s().selectSymbol(symbol);
+  QVERIFY(test::waitUntil([&] { return model.symbol() == symbol; }));
+}
+
+}  // namespace
+
+void ForexChartPageTest::ticksRebuildOnlyForThePageOrAPositionsProfit_data() {
+  QTest::addColumn<QString>("tickSymbol");
+  QTest::addColumn<QString>("positionSymbol");
+  QTest::addColumn<bool>("pageTick");
+  QTest::addColumn<bool>("rebuild");
+  QTest::newRow("slashed page symbol") << "EUR/USD"
+                                       << "" << true << true;
+  QTest::newRow("lower-case page symbol") << "eurusd"
+                                          << "" << true << true;
+  QTest::newRow("position's symbol") << "EURJPY"
+                                     << "EURJPY" << false << true;
+  QTest::newRow("position's quote currency") << "USDJPY"
+                                             << "EURJPY" << false << true;
+  QTest::newRow("unrelated cross") << "GBPCHF"
+                                   << "EURJPY" << false << false;
+  QTest::newRow("no positions") << "USDJPY"
+                                << "" << false << false;
+}
+
+void ForexChartPageTest::ticksRebuildOnlyForThePageOrAPositionsProfit() {
+  QFETCH(QString, tickSymbol);
+  QFETCH(QString, positionSymbol);
+  QFETCH(bool, pageTick);
+  QFETCH(bool, rebuild);
+  ChartPageFixture f;
+  auto model = f.model();
+  QList<ForexPosition> held;
+  if (!positionSymbol.isEmpty()) held.append(chartPagePosition("p1", positionSymbol.toUtf8().constData()));
+  model->mergePositions(held, true);
+  model->rebuildNow();
+  const int before = model->rebuilds();
+
+  model->onPriceTick(f.tick(tickSymbol, 1.2, 1.3));
+  QVERIFY(model->lastTicks().contains(tickSymbol));  // kept as the tick names it
+  QCOMPARE(model->isRebuildPending(), rebuild);
+  QCOMPARE(model->tick() && model->tick()->symbol == tickSymbol, pageTick);
+  f.frame();
+  QCOMPARE(model->rebuilds() - before, rebuild ? 1 : 0);
+  if (pageTick) QCOMPARE(model->view().tick->symbol, tickSymbol);
+}
+
+void ForexChartPageTest::aBurstOfTicksInOneFrameIsOneRebuild() {
+  ChartPageFixture f;
+  auto model = f.model();
+  model->rebuildNow();
+  const int before = model->rebuilds();
+  for (int i = 0; i < 60; ++i) {
+    model->onPriceTick(f.tick(QStringLiteral("EURUSD"), 1.0860 + i * 1e-5, 1.0862 + i * 1e-5));
+    model->onPriceTick(f.tick(QStringLiteral("XAUUSD"), 2030 + i * 0.1, 2030.4 + i * 0.1));
+  }
+  f.frame();
+  QCOMPARE(model->rebuilds() - before, 1);
+  QCOMPARE(model->view().bar.ask, 1.0862 + 59 * 1e-5);
+
+  // A tick through the socket reaches the chart's next frame.
+  QVERIFY(f.fx.pushPrice("EURUSD", 1.09001, 1.09013));
+  QVERIFY(test::waitUntil([&] { return model->isRebuildPending(); }));
+  f.frame();
+  QCOMPARE(model->view().bar.bid, 1.09001);
+}
+
+void ForexChartPageTest::pushedPositionsMergeOrReplace() {
+  ChartPageFixture f;
+  auto model = f.model();
+  const QStringList start{QStringLiteral("7f3a91"), QStringLiteral("7f3a92")};
+  QCOMPARE(chartPageIds(model->positions()), start);
+
+  struct Step {
+    const char* name;
+    QList<ForexPosition> incoming;
+    bool replace;
+    QStringList ids;
+  };
+  const QList<Step> steps{
+      {"another account's position is skipped",
+       {chartPagePosition("d1", "EURUSD", "demo-1")},
+       false,
+       {"7f3a91", "7f3a92"}},
+      {"one without an account name is taken",
+       {chartPagePosition("n1", "EURUSD", "")},
+       false,
+       {"7f3a91", "7f3a92", "n1"}},
+      {"the account's login counts as the account",
+       {chartPagePosition("l1", "USDJPY", "12345678")},
+       false,
+       {"7f3a91", "7f3a92", "n1", "l1"}},
+      {"a closed status removes the id",
+       {chartPagePosition("7f3a91", "EURUSD", "live-1", "CLOSED")},
+       false,
+       {"7f3a92", "n1", "l1"}},
+      {"one missing from a socket push stays", {chartPagePosition("n1", "EURUSD", "")}, false, {"7f3a92", "n1", "l1"}},
+      {"one missing from the session's list goes", {chartPagePosition("n1", "EURUSD", "")}, true, {"n1"}},
+  };
+  for (const Step& step : steps) {
+    model->mergePositions(step.incoming, step.replace);
+    QVERIFY2(chartPageIds(model->positions()) == step.ids, step.name);
+  }
+  // What the chart gets: the live-open positions of the page's symbol only.
+  QCOMPARE(chartPageIds(model->view().positions), QStringList{"n1"});
+}
+
+void ForexChartPageTest::pricesAndProfitsAloneRebuildNothing() {
+  ChartPageFixture f;
+  auto model = f.model();
+  QList<ForexPosition> moved;
+  for (const ForexPosition& p : model->positions()) moved.append(p.copyWith(p.entryPrice * 1.01, 123.45));
+  const int before = model->rebuilds();
+  model->mergePositions(moved, false);
+  model->mergePositions(moved, true);
+  QCOMPARE(model->rebuilds(), before);
+
+  moved[0].stopLossPrice = 1.0700;
+  model->mergePositions(moved, false);
+  QCOMPARE(model->rebuilds(), before + 1);
+  QCOMPARE(model->positions().at(0).stopLossPrice, 1.0700);
+  QVERIFY(!ForexChartPageModel::samePositionSnapshot(model->positions(), model->positions().mid(1)));
+}
+
+void ForexChartPageTest::timeframeLabels_data() {
+  QTest::addColumn<QString>("interval");
+  QTest::addColumn<QString>("label");
+  QTest::newRow("request string") << "4h"
+                                  << "H4";
+  QTest::newRow("code in another case") << "h4"
+                                        << "H4";
+  QTest::newRow("not a timeframe") << "2h"
+                                   << "M15";
+  QTest::newRow("the minute") << "1m"
+                              << "M1";
+  QTest::newRow("the month") << "1M"
+                             << "MN";
+  QTest::newRow("empty") << ""
+                         << "M15";
+}
+
+void ForexChartPageTest::timeframeLabels() {
+  QFETCH(QString, interval);
+  QFETCH(QString, label);
+  QCOMPARE(ForexChartPageModel::timeframeLabel(interval), label);
+}
+
+void ForexChartPageTest::closedFlagFollowsStatusThenClock_data() {
+  QTest::addColumn<bool>("statusOpen");
+  QTest::addColumn<bool>("saturday");
+  QTest::addColumn<bool>("closed");
+  QTest::newRow("open status on a Saturday: the clock closes it") << true << true << true;
+  QTest::newRow("closed status on a Tuesday") << false << false << true;
+  QTest::newRow("open status on a Tuesday") << true << false << false;
+}
+
+void ForexChartPageTest::closedFlagFollowsStatusThenClock() {
+  QFETCH(bool, statusOpen);
+  QFETCH(bool, saturday);
+  QFETCH(bool, closed);
+  ChartPageFixture f(false, false);
+  f.fx.scriptTerminal();
+  f.fx.statusReply = [statusOpen](const backend::RecordedRequest&) {
+    return backend::Reply::json(Json{{"data", Json{{"isOpen", statusOpen}}}});
+  };
+  f.fx.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return f.fx.s().marketStatusFor(QStringLiteral("EURUSD")).has_value(); }));
+  if (saturday) f.fx.clock.setNow(test::kSaturdayMs);
+  auto model = f.model();
+  QCOMPARE(model->marketClosed(), closed);
+  QCOMPARE(model->view().marketClosed, closed);
+  QCOMPARE(model->view().bar.disabled, closed);
+}
+
+void ForexChartPageTest::symbolWithoutMarketHasFiveDigitsAndNoSubtitle() {
+  ChartPageFixture f;
+  auto model = f.model();
+  showSymbol(f, *model, QStringLiteral("USDJPY"));
+  QCOMPARE(model->view().digits, 3);
+  showSymbol(f, *model, QStringLiteral("GBPCHF"));
+  QVERIFY(!model->market());
+  QCOMPARE(model->view().digits, 5);
+  QCOMPARE(model->view().subtitle, QString());
+}
+
+void ForexChartPageTest::haltStatusIsAskedOnceAndSticks() {
+  ChartPageFixture f;
+  f.halted = true;
+  auto model = f.model();
+  QVERIFY(model->halted());
+  QVERIFY(model->view().bar.disabled);
+  // Neither a new account nor new tickets ask again.
+  f.fx.s().selectAccount(f.fx.s().accounts().at(1));
+  test::await(model->refreshTickets());
+  f.fx.settle(100);
+  QCOMPARE(f.fx.server.countTo(test::kHaltPath), 1);
+
+  model->onPriceTick(f.tick(QStringLiteral("EURUSD"), 1.0861, 1.0862));
+  f.fx.s().selectAccount(f.fx.s().accounts().at(0));
+  QVERIFY(test::waitUntil([&] { return model->account() && model->account()->id == test::kLiveId; }));
+  QCOMPARE(model->eligibilityFor(QStringLiteral("BUY"), 0.1), QStringLiteral("Trading is temporarily halted"));
+}
+
+void ForexChartPageTest::lotsClampToTheMarketsGrid_data() {
+  QTest::addColumn<bool>("halfLots");  // XAUUSD with minimum 0.5 and step 0.5, else a symbol without a market
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<double>("lots");
+  QTest::newRow("no market: 0.1") << false << "" << 0.1;
+  QTest::newRow("no market: down") << false << "down" << 0.09;
+  QTest::newRow("no market: up") << false << "up" << 0.11;
+  QTest::newRow("no market: below the minimum") << false << "0.001" << 0.01;
+  QTest::newRow("no market: above the maximum") << false << "1000" << 100.0;
+  QTest::newRow("comma is not a decimal mark") << false << "0,5" << 0.1;
+  QTest::newRow("zero is ignored") << false << "0" << 0.1;
+  QTest::newRow("negative is ignored") << false << "-1" << 0.1;
+  QTest::newRow("text is ignored") << false << "lots" << 0.1;
+  QTest::newRow("half lots: the minimum") << true << "" << 0.5;
+  QTest::newRow("half lots: down stays") << true << "down" << 0.5;
+  QTest::newRow("half lots: up") << true << "up" << 1.0;
+  QTest::newRow("half lots: 0.74 snaps down") << true << "0.74" << 0.5;
+  QTest::newRow("half lots: 0.76 snaps up") << true << "0.76" << 1.0;
+  QTest::newRow("half lots: 250 gives the maximum") << true << "250" << 100.0;
+}
+
+void ForexChartPageTest::lotsClampToTheMarketsGrid() {
+  QFETCH(bool, halfLots);
+  QFETCH(QString, action);
+  QFETCH(double, lots);
+  ChartPageFixture f(false, false);
+  startWithMarket(f, "XAUUSD", Json{{"minLot", 0.5}, {"lotStep", 0.5}, {"maxLot", 100}});
+  auto model = f.model();
+  showSymbol(f, *model, halfLots ? QStringLiteral("XAUUSD") : QStringLiteral("GBPCHF"));
+  if (action == u"down") {
+    model->stepLots(-1);
+  } else if (action == u"up") {
+    model->stepLots(+1);
+  } else if (!action.isEmpty()) {
+    model->setTypedLots(action);
+  }
+  QCOMPARE(model->oneClickLots(), lots);
+  QCOMPARE(model->view().bar.lots, lots);
+  QCOMPARE(model->lotRangeText(),
+           halfLots ? QStringLiteral("Min 0.50 \u00B7 Max 100.00") : QStringLiteral("Min 0.01 \u00B7 Max 100.00"));
+}
+
+void ForexChartPageTest::eligibilityAllowsACentOfSlack() {
+  ChartPageFixture f(false, false);
+  // A contract of 100 makes the margin of a USD-based pair its lots at 1:100.
+  startWithMarket(f, "USDJPY", Json{{"contractSize", 100}});
+  auto model = f.model();
+  showSymbol(f, *model, QStringLiteral("USDJPY"));
+  model->onPriceTick(f.tick(QStringLiteral("USDJPY"), 149.20, 149.23));
+  QCOMPARE(model->requiredMargin(QStringLiteral("BUY"), 50.01), 50.01);
+  QCOMPARE(model->eligibilityFor(QStringLiteral("BUY"), 50.01, 50.00), std::nullopt);
+  QCOMPARE(model->eligibilityFor(QStringLiteral("SELL"), 50.02, 50.00), QStringLiteral("Insufficient free margin"));
+
+  // Free margin: the pushed balance and margin with the positions' live profit.
+  QVERIFY(f.fx.pushBalance(test::kLiveLogin, 1000, 1000, 200));
+  QVERIFY(test::waitUntil([&] { return model->pushedBalance().has_value(); }));
+  double floating = 0;
+  for (const ForexPosition& p : model->positions()) floating += model->liveAdjusted(p).profit.value_or(0);
+  QCOMPARE(model->freeMargin(), 1000 + floating - 200);
+}
+
+void ForexChartPageTest::noTickGreysBothSides() {
+  ChartPageFixture f;
+  ChartPageWindow w(f);
+  f.settle();
+  ForexChartPageModel& model = *w.page->model();
+  QVERIFY(!model.tick());
+  QCOMPARE(model.view().bar.sellReason, kWaitingQuote);
+  QCOMPARE(model.view().bar.buyReason, kWaitingQuote);
+  auto* bar = w.page->tradeBar();
+  const QColor grey = QColor::fromRgba(Mt5OneClickSidePanel::kGrey);
+  QCOMPARE(bar->sellPanel()->targetColour(), grey);
+  QCOMPARE(bar->buyPanel()->targetColour(), grey);
+  QVERIFY(!bar->sellPanel()->takesTaps());
+
+  // A fresh quote colours them and shows the prices.
+  model.onPriceTick(f.tick(QStringLiteral("EURUSD"), 1.08612, 1.08627));
+  f.frame();
+  QCOMPARE(bar->sellPanel()->targetColour(), QColor::fromRgba(Mt5OneClickSidePanel::kSellRed));
+  QCOMPARE(bar->buyPanel()->targetColour(), QColor::fromRgba(Mt5OneClickSidePanel::kBuyBlue));
+  QCOMPARE(bar->sellPanel()->price(), 1.08612);
+  QCOMPARE(bar->buyPanel()->price(), 1.08627);
+  QVERIFY(bar->buyPanel()->takesTaps());
+}
+
+void ForexChartPageTest::oneClickBuyShowsAtOnceThenTheServersId() {
+  ChartPageFixture f;
+  f.orderDelayMs = 250;
+  auto model = f.model();
+  model->onPriceTick(f.tick(QStringLiteral("EURUSD"), 1.08612, 1.08627));
+  f.frame();
+  runDetached(model->trade(QStringLiteral("BUY"), model->oneClickLots()));
+  // Before the backend answers: the temporary entry at the ask, the bar busy.
+  QVERIFY(hasOptimisticEntry(model->positions()));
+  QVERIFY(hasOptimisticEntry(model->view().positions));
+  QCOMPARE(model->positions().last().entryPrice, 1.08627);
+  QVERIFY(model->view().bar.busy);
+
+  QVERIFY(f.fx.waitForRequests(test::kOrderPath, 1));
+  const Json body = f.fx.server.requestsTo(test::kOrderPath).at(0).json();
+  QCOMPARE(body.value("side", ""), "BUY");
+  QCOMPARE(body.value("type", ""), "MARKET");
+  QCOMPARE(body.value("symbol", ""), "EURUSD");
+  QCOMPARE(body.value("lots", 0.0), 0.1);
+  QVERIFY(!body.contains("stopLoss") && !body.contains("takeProfit") && !body.contains("stopLossPrice"));
+
+  QVERIFY(test::waitUntil([&] { return chartPageIds(model->positions()).contains(u"srv-501"_qs); }));
+  QVERIFY(!hasOptimisticEntry(model->positions()));
+  QVERIFY(test::waitUntil([&] { return !model->view().bar.busy; }));
+  f.fx.settle(400);
+  QCOMPARE(f.fx.server.countTo(test::kOrderPath), 1);
+  QVERIFY(chartPageIds(model->positions()).contains(u"srv-501"_qs));
+}
+
+void ForexChartPageTest::refusedOneClickOrderIsUndoneAndShown() {
+  ChartPageFixture f;
+  f.orderStatus = 400;
+  f.orderDelayMs = 200;
+  ChartPageWindow w(f);
+  f.settle();
+  ForexChartPageModel& model = *w.page->model();
+  model.onPriceTick(f.tick(QStringLiteral("EURUSD"), 1.08612, 1.08627));
+  f.frame();
+  SnackBarHost::of(&w.window)->show({.message = QStringLiteral("An older message")});
+  QTest::mouseClick(w.page->tradeBar()->buyPanel(), Qt::LeftButton);
+  QVERIFY(hasOptimisticEntry(model.positions()));
+
+  QVERIFY(test::waitUntil([&] { return !hasOptimisticEntry(model.positions()); }));
+  SnackBarHost* host = SnackBarHost::of(&w.window);
+  QVERIFY(test::waitUntil(
+      [&] { return host->currentMessage().has_value() && host->currentMessage() != u"An older message"_qs; }));
+  QVERIFY(host->currentMessage()->contains(u"Not enough money to open 0.10 lots"_qs));
+  QCOMPARE(host->currentView()->background(), GlobalThemeExtensions(w.page).colors().error);
+  QCOMPARE(host->queuedCount(), 0);
+  f.fx.clock.advance(ForexChartNotice::kFailureDurationMs - 50);
+  QVERIFY(host->currentMessage().has_value());
+  f.fx.clock.advance(100);
+  QVERIFY(test::waitUntil([&] { return !host->currentMessage().has_value(); }));
+}
+
+void ForexChartPageTest::bothPanelsRestWhileAnOrderRuns() {
+  ChartPageFixture f;
+  f.orderDelayMs = 300;
+  ChartPageWindow w(f);
+  f.settle();
+  ForexChartPageModel& model = *w.page->model();
+  model.onPriceTick(f.tick(QStringLiteral("EURUSD"), 1.08612, 1.08627));
+  f.frame();
+  auto* bar = w.page->tradeBar();
+  QTest::mouseClick(bar->sellPanel(), Qt::LeftButton);
+  QVERIFY(model.tradeBusy());
+  const ForexOneClickBarView& view = model.view().bar;
+  QVERIFY(view.busy && !view.sellEnabled() && !view.buyEnabled());
+  QCOMPARE(view.sellReason, ForexChartPageModel::kBusyReason);
+  QCOMPARE(view.buyReason, ForexChartPageModel::kBusyReason);
+  QVERIFY(!bar->buyPanel()->takesTaps() && !bar->sellPanel()->takesTaps());
+  // The other side's tap and a direct call send nothing more.
+  QTest::mouseClick(bar->buyPanel(), Qt::LeftButton);
+  runDetached(model.trade(QStringLiteral("BUY"), 0.1));
+  QVERIFY(test::waitUntil([&] { return !model.tradeBusy(); }));
+  f.fx.settle(200);
+  QCOMPARE(f.fx.server.countTo(test::kOrderPath), 1);
+  QVERIFY(bar->buyPanel()->takesTaps());
+}
+
+void ForexChartPageTest::confirmingACloseTwiceSendsOneRequest() {
+  ChartPageFixture f;
+  f.closeDelayMs = 200;
+  auto model = f.model();
+  const ForexPosition position = model->positions().at(0);
+  runDetached(model->closeConfirmed(position));
+  runDetached(model->closeConfirmed(position));
+  QVERIFY(model->isClosing(position.id));
+  QVERIFY(test::waitUntil([&] { return !model->isClosing(position.id); }));
+  f.fx.settle(200);
+  QCOMPARE(f.fx.server.countTo(test::kClosePath), 1);
+  QCOMPARE(f.fx.server.requestsTo(test::kClosePath).at(0).json().value("accountId", ""), "live-1");
+  QVERIFY(!chartPageIds(f.fx.s().openPositions()).contains(position.id));
+}
+
+void ForexChartPageTest::failedCloseAndModifyAreReported() {
+  ChartPageFixture f;
+  f.closeStatus = 409;
+  f.modifyStatus = 400;
+  auto model = f.model();
+  QSignalSpy notices(model.get(), &ForexChartPageModel::notice);
+  const ForexPosition position = model->positions().at(0);
+  test::await(model->closeConfirmed(position));
+  QVERIFY(!model->isClosing(position.id));
+  QCOMPARE(notices.size(), 1);
+  auto notice = notices.at(0).at(0).value<ForexChartNotice>();
+  QVERIFY(notice.message.startsWith(ForexChartPageModel::kCloseFailed));
+  QVERIFY(notice.message.contains(u"Position is locked"_qs));
+  QVERIFY(!notice.failure);
+  QVERIFY(chartPageIds(model->positions()).contains(position.id));
+
+  test::await(model->modifyFromChart(position, 1.07, std::nullopt));
+  QCOMPARE(notices.size(), 2);
+  notice = notices.at(1).at(0).value<ForexChartNotice>();
+  QVERIFY(notice.message.startsWith(ForexChartPageModel::kModifyFailed));
+  QVERIFY(notice.message.contains(u"Invalid stop loss"_qs));
+}
+
+void ForexChartPageTest::modifyFromChartGoesThroughTheGate() {
+  ChartPageFixture f;
+  f.modifyDelayMs = 200;
+  auto model = f.model();
+  const ForexPosition position = model->positions().at(0);
+  runDetached(model->modifyFromChart(position, 1.0790, 1.0950));
+  runDetached(model->modifyFromChart(position, 1.0780, 1.0950));  // dropped: the first still runs
+  QVERIFY(model->modifyBusy());
+  QVERIFY(test::waitUntil([&] { return !model->modifyBusy(); }));
+  f.fx.settle(100);
+  QCOMPARE(f.fx.server.countTo(test::kModifyPath), 1);
+  const Json body = f.fx.server.requestsTo(test::kModifyPath).at(0).json();
+  QCOMPARE(body.value("accountId", ""), "live-1");
+  QCOMPARE(body.value("positionId", ""), "7f3a91");
+
+  // A position without an account of its own goes to the page's account.
+  ForexPosition loose = position;
+  loose.accountId.reset();
+  QCOMPARE(model->accountIdFor(loose), test::kLiveId);
+}
+
+void ForexChartPageTest::pageToolsDriveTheChart() {
+  ChartPageFixture f;
+  ChartPageWindow w(f, 1000, 820);
+  f.settle();
+  ForexChartPage& page = *w.page;
+  QCOMPARE(page.timeframeText(), QStringLiteral("M15"));
+  QVERIFY(page.isHighlighted(page.barButton()));
+  QVERIFY(!page.isHighlighted(page.crosshairButton()));
+
+  page.crosshairButton()->click();
+  QVERIFY(page.chart()->crosshairMode());
+  QVERIFY(page.isHighlighted(page.crosshairButton()));
+  page.wheelButton()->click();
+  QVERIFY(page.chart()->radialMenuOpen());
+  QVERIFY(page.isHighlighted(page.wheelButton()));
+  page.timeframeButton()->click();  // the label toggles the wheel too
+  QVERIFY(!page.chart()->radialMenuOpen());
+  QVERIFY(!page.isHighlighted(page.wheelButton()));
+
+  page.barButton()->click();
+  QVERIFY(!page.isBarShown());
+  QVERIFY(!page.isHighlighted(page.barButton()));
+  page.barButton()->click();
+  QVERIFY(page.isBarShown());
+
+  page.ticketButton()->click();
+  QVERIFY(test::waitUntil([&] { return w.window.findChild<Mt5OrderTicketSheet*>() != nullptr; }));
+  auto* ticket = w.window.findChild<Mt5OrderTicketSheet*>();
+  QCOMPARE(ticket->model()->symbol(), QStringLiteral("EURUSD"));
+  BottomSheet::containing(ticket)->dismiss();
+  f.fx.settle();
+
+  page.switchAccountButton()->click();
+  QVERIFY(test::waitUntil([&] { return shownSheet(w.window) != nullptr; }));
+  QVERIFY(shownSheet(w.window)->findChild<ForexAccountPickerRow*>());
+  shownSheet(w.window)->dismiss();
+  f.fx.settle();
+
+  // A timeframe chosen on the chart goes to the session and the label.
+  page.chart()->changeInterval(ForexChartInterval::all()[5]);
+  QCOMPARE(f.fx.s().chartInterval(), ForexChartInterval::all()[5].api);
+  QCOMPARE(page.timeframeText(), ForexChartInterval::all()[5].label);
+}
+
+void ForexChartPageTest::closeDialogAndPickerFromTheChart() {
+  ChartPageFixture f;
+  ChartPageWindow w(f);
+  f.settle();
+  ForexChartPage& page = *w.page;
+  const ForexPosition position = page.model()->positions().at(0);
+  QCOMPARE(ForexChartPage::closeQuestion(position), QStringLiteral("Close BUY 0.10 EURUSD?"));
+
+  // Cancel sends nothing.
+  runDetached(page.closeFromChart(position));
+  auto* dialog = shownOverlay<ConfirmDialog>(w.window);
+  QVERIFY(dialog);
+  QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("Close"));
+  QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
+  dialog->cancelButton()->click();
+  f.fx.settle(100);
+  QCOMPARE(f.fx.server.countTo(test::kClosePath), 0);
+
+  // Two dialogs for the same position, both confirmed: one request.
+  f.closeDelayMs = 200;
+  runDetached(page.closeFromChart(position));
+  runDetached(page.closeFromChart(position));
+  const QList<ConfirmDialog*> dialogs = shownOverlays<ConfirmDialog>(w.window);
+  QCOMPARE(dialogs.size(), 2);
+  for (ConfirmDialog* d : dialogs) d->confirmButton()->click();
+  QVERIFY(f.fx.waitForRequests(test::kClosePath, 1));
+  QVERIFY(test::waitUntil([&] { return !page.model()->isClosing(position.id); }));
+  f.fx.settle(200);
+  QCOMPARE(f.fx.server.countTo(test::kClosePath), 1);
+
+  // The symbol picker: the chosen symbol reloads the chart with its digits.
+  runDetached(page.pickSymbol());
+  QVERIFY(test::waitUntil([&] { return !w.window.findChildren<Mt5PressableRow*>(u"chartPickerRow"_qs).isEmpty(); }));
+  Mt5PressableRow* usdJpy = nullptr;
+  for (auto* row : w.window.findChildren<Mt5PressableRow*>(u"chartPickerRow"_qs)) {
+    if (row->accessibleName() == u"USDJPY") usdJpy = row;
+  }
+  QVERIFY(usdJpy);
+  QTest::mouseClick(usdJpy, Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return page.chart()->inputs().symbol == u"USDJPY"; }));
+  QCOMPARE(page.chart()->inputs().digits, 3);
+  QCOMPARE(f.fx.s().activeSymbol(), QStringLiteral("USDJPY"));
+}
+
+void ForexChartPageTest::lotDialogReadsTheTextAsTyped() {
+  ChartPageFixture f;
+  ChartPageWindow w(f);
+  f.settle();
+  ForexChartPage& page = *w.page;
+  const auto edit = [&](const QString& text, bool withEnter) {
+    runDetached(page.editLots());
+    auto* dialog = shownOverlay<Mt5LotSizeDialog>(w.window);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->rangeText(), QStringLiteral("Min 0.01 \u00B7 Max 100.00"));
+    dialog->field()->setText(text);
+    if (withEnter) {
+      QTest::keyClick(dialog->field(), Qt::Key_Return);
+    } else {
+      dialog->setButton()->click();
+    }
+    QVERIFY(test::waitUntil([&] { return shownOverlay<Mt5LotSizeDialog>(w.window) == nullptr; }));
+  };
+  runDetached(page.editLots());
+  QCOMPARE(shownOverlay<Mt5LotSizeDialog>(w.window)->field()->text(), QStringLiteral("0.10"));
+  shownOverlay<Mt5LotSizeDialog>(w.window)->cancelButton()->click();
+  QVERIFY(test::waitUntil([&] { return shownOverlay<Mt5LotSizeDialog>(w.window) == nullptr; }));
+
+  const auto shows = [&](const QString& lots) {
+    return test::waitUntil([&] { return page.tradeBar()->lotsShown() == lots; });
+  };
+  edit(QStringLiteral("0.37"), false);
+  QVERIFY(shows(QStringLiteral("0.37")));
+  edit(QStringLiteral("0,5"), true);
+  f.fx.settle();
+  QCOMPARE(page.tradeBar()->lotsShown(), QStringLiteral("0.37"));
+  edit(QStringLiteral("1.5"), true);
+  QVERIFY(shows(QStringLiteral("1.50")));
+
+  // The chevrons step; the size outlives a change of symbol.
+  QTest::mouseClick(page.tradeBar()->lotsUp(), Qt::LeftButton);
+  QCOMPARE(page.model()->oneClickLots(), 1.51);
+  QTest::mouseClick(page.tradeBar()->lotsDown(), Qt::LeftButton);
+  QTest::mouseClick(page.tradeBar()->lotsDown(), Qt::LeftButton);
+  QCOMPARE(page.model()->oneClickLots(), 1.49);
+  showSymbol(f, *page.model(), QStringLiteral("USDJPY"));
+  QCOMPARE(page.model()->oneClickLots(), 1.49);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+class ForexChartPageTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void ticksRebuildOnlyForThePageOrAPositionsProfit_data();
+  void ticksRebuildOnlyForThePageOrAPositionsProfit();
+  void aBurstOfTicksInOneFrameIsOneRebuild();
+  void pushedPositionsMergeOrReplace();
+  void pricesAndProfitsAloneRebuildNothing();
+  void timeframeLabels_data();
+  void timeframeLabels();
+  void closedFlagFollowsStatusThenClock_data();
+  void closedFlagFollowsStatusThenClock();
+  void symbolWithoutMarketHasFiveDigitsAndNoSubtitle();
+  void haltStatusIsAskedOnceAndSticks();
+  void lotsClampToTheMarketsGrid_data();
+  void lotsClampToTheMarketsGrid();
+  void eligibilityAllowsACentOfSlack();
+  void noTickGreysBothSides();
+  void oneClickBuyShowsAtOnceThenTheServersId();
+  void refusedOneClickOrderIsUndoneAndShown();
+  void bothPanelsRestWhileAnOrderRuns();
+  void confirmingACloseTwiceSendsOneRequest();
+  void failedCloseAndModifyAreReported();
+  void modifyFromChartGoesThroughTheGate();
+  void pageToolsDriveTheChart();
+  void closeDialogAndPickerFromTheChart();
+  void lotDialogReadsTheTextAsTyped();
+};

@@ -1,0 +1,13 @@
+#pragma once
+#include <QObject>
+
+class ChartTabTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void chartTabTradesAndFollowsTheSymbol();
+  void noAccountsLeadToTheProfileTab();
+  void screens_data();
+  void screens();
+};
