@@ -30,6 +30,7 @@
 #include "core/widgets/ink_surface.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/platform_web_view.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/themed_label.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/auth/presentation/pages/login_page.h"
@@ -45,6 +46,7 @@
 #include "features/forex/presentation/pages/forex_quotes_page.h"
 #include "features/forex/presentation/pages/forex_quotes_sheets.h"
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
+#include "features/forex/presentation/pages/forex_trade_book_sheets.h"
 #include "features/forex/presentation/pages/payment_web_view_page.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
@@ -278,6 +280,48 @@ class EndToEndTest : public QObject {
           });
         },
         15'000));
+
+    // The trade tab's own actions: a position opened for this step is closed from
+    // its row's actions sheet, and the pending order just placed goes with "Cancel".
+    const auto snack = [&] { return SnackBarHost::of(window_.get())->currentMessage().value_or(QString()); };
+    test::await(forex->createOrder(ForexOrderRequest{.accountId = accountId,
+                                                     .symbol = QStringLiteral("EURUSD"),
+                                                     .side = QStringLiteral("BUY"),
+                                                     .type = QStringLiteral("MARKET"),
+                                                     .lots = 0.10}));
+    QVERIFY(test::waitUntil([&] { return session->openPositions().size() == 1; }, 15'000));
+    QVERIFY(test::waitUntil([&] { return pill() != QLatin1String("Trade"); }, 5'000));
+    home->navigateToTab(QStringLiteral("trade"));
+    QVERIFY(test::waitUntil([&] { return book->positionTiles().size() == 1; }, 15'000));
+    QTest::mouseClick(book->positionTiles().first(), Qt::RightButton);
+    ForexPositionActionsSheet* actions = nullptr;
+    QVERIFY(test::waitUntil([&] { return (actions = shown<ForexPositionActionsSheet>(window_.get())) != nullptr; }));
+    QVERIFY(actions->look().closeLabel.startsWith(QLatin1String("Close with ")));
+    test::saveScreen(window_.get(), "e2e_5b1_trade_actions");
+    Mt5PressableRow* closeEntry = actions->entryFor(ForexPositionAction::close);
+    QTest::mouseClick(closeEntry, Qt::LeftButton, {}, closeEntry->rect().center());
+    QVERIFY(test::waitUntil([&] { return snack() == QLatin1String("Closed EURUSD buy 0.10"); }, 15'000));
+    QVERIFY(test::waitUntil([&] { return book->positionTiles().isEmpty(); }, 15'000));
+    QVERIFY(session->openPositions().isEmpty());
+    QVERIFY(test::waitUntil([&] { return pill() == QLatin1String("Trade"); }, 5'000));
+    const auto limitRow = [&]() -> ForexPendingOrderRow* {
+      const QList<ForexOrder> orders = book->model()->view().orders;
+      for (qsizetype i = 0; i < orders.size() && i < book->orderRows().size(); ++i) {
+        if (isTheLimit(orders[i])) return book->orderRows()[i];
+      }
+      return nullptr;
+    };
+    QVERIFY(test::waitUntil([&] { return limitRow() != nullptr; }, 15'000));
+    QTest::mouseClick(limitRow()->cancelButton(), Qt::LeftButton);
+    QVERIFY(test::waitUntil([&] { return snack() == QLatin1String("Order canceled"); }, 15'000));
+    QVERIFY(test::waitUntil([&] { return limitRow() == nullptr; }, 15'000));
+    // The backend keeps it as a cancelled order.
+    const QList<ForexOrder> after = test::await(forex->listOrders(accountId));
+    QVERIFY(std::any_of(after.begin(), after.end(),
+                        [&](const ForexOrder& o) { return isTheLimit(o) && o.status.toUpper() == u"CANCELLED"; }));
+    QVERIFY(std::none_of(after.begin(), after.end(),
+                         [&](const ForexOrder& o) { return isTheLimit(o) && o.status.toUpper() == u"OPEN"; }));
+    test::saveScreen(window_.get(), "e2e_5b2_order_canceled");
 
     // The quotes tab: edit mode removes one symbol at once, "Add symbol" with a
     // typed query puts it back, and its row shows a live price.

@@ -7,9 +7,14 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
 #include "core/utils/frame_coalescer.h"
+#include "core/widgets/bottom_sheet.h"
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
+#include "features/forex/presentation/pages/forex_trade_book_sheets.h"
+#include "features/forex/presentation/widgets/forex_modify_position_sheet.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
+#include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
+#include "features/forex/presentation/widgets/trade/section_band.h"
 #include "features/home/home_harness.h"
 
 using namespace qv;
@@ -42,6 +47,35 @@ struct TradeTabShell : HomeHarness {
     fx.settle(150);
   }
   void frame() { fx.clock.advance(FrameCoalescer::kFrameMs); }
+
+  // A sheet of type T once it shows.
+  template <class T>
+  T* sheet() {
+    T* shown = nullptr;
+    test::waitUntil([&] {
+      for (T* candidate : window.findChildren<T*>()) {
+        if (candidate->isVisible()) shown = candidate;
+      }
+      return shown != nullptr;
+    });
+    fx.settle(120);  // the sheet has slid in
+    return shown;
+  }
+  bool sheetShown() const {
+    const QList<BottomSheet*> sheets = window.findChildren<BottomSheet*>();
+    return std::any_of(sheets.begin(), sheets.end(), [](BottomSheet* s) { return s->isVisible(); });
+  }
+  void dismissSheets() {
+    for (BottomSheet* open : window.findChildren<BottomSheet*>()) {
+      if (open->isVisible()) open->dismiss();
+    }
+    test::waitUntil([&] { return !sheetShown(); });
+  }
+  Mt5PositionTile* tile(int row) const { return page->positionTiles().value(row); }
+  ForexPositionActionsSheet* positionActions(int row) {
+    QTest::mouseClick(tile(row), Qt::RightButton);
+    return sheet<ForexPositionActionsSheet>();
+  }
 
   ForexAccountPickerSheet* openPicker() {
     QTest::mouseClick(page->headerSwitcher(), Qt::LeftButton);
@@ -164,4 +198,68 @@ void TradeTabTest::screens() {
   h.window.resize(width, 860);
   h.fx.settle(100);
   QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, QStringLiteral("trade_tab_no_account") + suffix)));
+}
+
+void TradeTabTest::chartEntryShowsTheChartTab() {
+  TradeTabShell h(1000);
+  ForexPositionActionsSheet* actions = h.positionActions(1);
+  QVERIFY(actions);
+  Mt5PressableRow* chart = actions->entryFor(ForexPositionAction::chart);
+  QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
+  QVERIFY(test::waitUntil([&] { return h.home->currentTabId() == QStringLiteral("chart"); }));
+  QCOMPARE(h.fx.s().activeSymbol(), QStringLiteral("XAUUSD"));
+  QVERIFY(!h.sheetShown());
+}
+
+void TradeTabTest::actionScreens_data() {
+  screens_data();
+}
+
+void TradeTabTest::actionScreens() {
+  QFETCH(int, width);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const QString suffix =
+      QStringLiteral("_%1_%2").arg(width).arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+  const auto save = [&](QWidget* window, const char* name) {
+    return QFileInfo::exists(test::saveScreen(window, QLatin1String(name) + suffix));
+  };
+  TradeTabShell h(width);
+  h.window.resize(width, 860);
+  // EURUSD winning, the XAUUSD sell losing.
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.0900, 1.0902));
+  QVERIFY(h.fx.pushPrice("XAUUSD", 2036.1, 2036.6));
+  h.frame();
+
+  ForexPositionActionsSheet* winning = h.positionActions(0);
+  QVERIFY(winning);
+  QCOMPARE(winning->look().closeLabel, QStringLiteral("Close with Profit 55.00"));
+  QVERIFY(save(&h.window, "trade_actions_winning"));
+  h.dismissSheets();
+  ForexPositionActionsSheet* losing = h.positionActions(1);
+  QVERIFY(losing);
+  QVERIFY(losing->look().closeLabel.startsWith(QStringLiteral("Close with Loss -")));
+  QVERIFY(save(&h.window, "trade_actions_losing"));
+  h.dismissSheets();
+
+  QTest::mouseClick(h.page->positionsBand()->moreButton(), Qt::LeftButton);
+  ForexBulkCloseSheet* bulk = h.sheet<ForexBulkCloseSheet>();
+  QVERIFY(bulk);
+  QCOMPARE(bulk->labels(),
+           (QStringList{"Close All Positions (2)", "Close Profitable Positions (1)", "Close Losing Positions (1)"}));
+  QVERIFY(save(&h.window, "trade_actions_bulk"));
+  h.dismissSheets();
+
+  Mt5PressableRow* modify = h.positionActions(1)->entryFor(ForexPositionAction::modify);
+  QTest::mouseClick(modify, Qt::LeftButton, {}, modify->rect().center());
+  QVERIFY(h.sheet<ForexModifyPositionSheet>());
+  QVERIFY(save(&h.window, "trade_actions_modify"));
+  h.dismissSheets();
+
+  // The row of a close under way.
+  h.page->model()->setBusy(QStringLiteral("7f3a92"), true);
+  h.fx.settle(60);
+  QCOMPARE(h.tile(1)->look().profit.text, Mt5PositionTile::kClosingLabel);
+  QVERIFY(save(&h.window, "trade_actions_closing"));
+  h.page->model()->setBusy(QStringLiteral("7f3a92"), false);
 }

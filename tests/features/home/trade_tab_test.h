@@ -10,4 +10,7 @@ class TradeTabTest : public QObject {
   void noAccountsLeadToTheProfileTab();
   void screens_data();
   void screens();
+  void chartEntryShowsTheChartTab();
+  void actionScreens_data();
+  void actionScreens();
 };

@@ -1,6 +1,7 @@
 #include "features/forex/presentation/forex_deposit_test.h"
 #include "features/forex/presentation/forex_modify_position_sheet_test.h"
 #include "features/forex/presentation/forex_quotes_page_test.h"
+#include "features/forex/presentation/forex_trade_actions_test.h"
 #include "features/forex/presentation/forex_trade_book_test.h"
 #include "features/forex/presentation/mt5_live_funding_tracker_test.h"
 #include "features/forex/presentation/mt5_order_ticket_test.h"
@@ -13,4 +14,4 @@
 
 QV_TEST_MAIN_TERMINAL(ForexModifyPositionSheetTest, ForexQuotesPageTest, Mt5OrderTicketTest, Mt5PriceTextTest,
                       Mt5TradeRowsTest, TerminalGalleryTest, TerminalFixtureTest, Mt5LiveFundingTrackerTest,
-                      ForexTradeBookTest, PaymentWebViewTest, ForexDepositTest)
+                      ForexTradeBookTest, PaymentWebViewTest, ForexDepositTest, ForexTradeActionsTest)

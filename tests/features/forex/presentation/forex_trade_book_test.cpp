@@ -18,6 +18,7 @@
 #include "features/forex/presentation/pages/forex_deposit_page.h"
 #include "features/forex/presentation/pages/forex_funding_pages.h"
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
+#include "features/forex/presentation/trade_book_fixture.h"
 #include "features/forex/presentation/widgets/forex_account_card.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
@@ -26,6 +27,8 @@
 
 using namespace qv;
 using test::ForexSessionHarness;
+using test::TradeBookFixture;
+using test::TradeBookWindow;
 
 namespace {
 
@@ -64,60 +67,12 @@ ForexPosition pushedPosition(const char* id, const char* accountId, const char* 
   return ForexPosition::fromJson(j);
 }
 
-// The scripted terminal (LIVE account active) with trade books on its services.
-struct TradeBookFixture {
-  ForexSessionHarness fx;
-
-  explicit TradeBookFixture(bool start = true) {
-    if (start) fx.startTerminal();
-  }
-
-  ForexTerminalServices services() {
-    return {std::shared_ptr<ForexSession>(fx.session.get(), [](ForexSession*) {}), fx.socket, fx.service, &fx.clock};
-  }
-  std::shared_ptr<ForexSession> session() { return services().session; }
-
-  // A model whose first refresh has ended.
-  std::unique_ptr<ForexTradeBookModel> model() {
-    auto made = std::make_unique<ForexTradeBookModel>(services());
-    settled(*made);
-    return made;
-  }
-  void settled(const ForexTradeBookModel& m) {
-    test::waitUntil([&] { return !m.view().refreshing; });
-    fx.settle(120);
-  }
-  void frame() { fx.clock.advance(FrameCoalescer::kFrameMs); }
-  ForexAccount live() { return fx.s().accounts().at(0); }
-  ForexAccount demo() { return fx.s().accounts().at(1); }
-};
-
 const ForexPosition* positionWithId(const QList<ForexPosition>& positions, const QString& id) {
   for (const ForexPosition& p : positions) {
     if (p.id == id) return &p;
   }
   return nullptr;
 }
-
-// A window with a page stack around `page`, so sheets and pushed pages have a home.
-struct TradeBookWindow {
-  QWidget window;
-  PageStack* stack;
-
-  explicit TradeBookWindow(QWidget* page, int width = 700, int height = 900) {
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    stack = new PageStack(page);
-    column->addWidget(stack);
-    window.resize(width, height);
-    window.show();
-    QCoreApplication::processEvents();
-  }
-  template <class T>
-  T* find() {
-    return window.findChild<T*>();
-  }
-};
 
 }  // namespace
 

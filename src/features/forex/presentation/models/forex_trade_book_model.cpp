@@ -6,9 +6,14 @@
 #include <cmath>
 
 #include "core/async/detached.h"
+#include "core/errors/exceptions.h"
+#include "core/utils/haptics.h"
 #include "core/utils/symbol_text.h"
+#include "features/forex/data/services/forex_bulk_close.h"
+#include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/forex/presentation/models/forex_trade_book_actions.h"
 #include "features/forex/presentation/services/forex_price_hub.h"
 #include "features/forex/presentation/utils/forex_equity.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
@@ -23,6 +28,12 @@ constexpr quint32 kTradeBookLossRed = 0xFFD93025;
 // A figure shown only when it is a real amount above 0.
 bool isShownTradeBookFigure(const std::optional<double>& value) {
   return value && std::isfinite(*value) && *value > 0;
+}
+
+// The text form of a failed request: the failure's message.
+QString tradeBookErrorText(const std::exception& error) {
+  if (const auto* failure = dynamic_cast<const AppException*>(&error)) return failure->message();
+  return QString::fromUtf8(error.what());
 }
 
 }  // namespace
@@ -247,6 +258,135 @@ void ForexTradeBookModel::subscribeOpenSymbols() {
   if (symbols != subscribed_) prices_->setSymbols(symbols);
   subscribed_ = symbols;
   runDetached(services_.socket->subscribePrices(symbols));
+}
+
+// ---- Actions on the rows ---------------------------------------------------------
+
+std::optional<ForexPosition> ForexTradeBookModel::shownPosition(const QString& id) const {
+  for (const ForexPosition& p : view_.positions) {
+    if (p.id == id) return p;
+  }
+  return std::nullopt;
+}
+
+std::optional<ForexOrder> ForexTradeBookModel::shownOrder(const QString& id) const {
+  for (const ForexOrder& o : view_.orders) {
+    if (o.id == id) return o;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> ForexTradeBookModel::digitsFor(const QString& symbol) const {
+  const std::optional<ForexMarket> market = services_.session->marketFor(symbol.toUpper());
+  if (!market) return std::nullopt;
+  return static_cast<int>(market->precision);
+}
+
+QString ForexTradeBookModel::requestAccountFor(const ForexPosition& position) const {
+  const QString own = position.accountId.value_or(QString());
+  return own.isEmpty() && account_ ? account_->id : own;
+}
+
+QCoro::Task<void> ForexTradeBookModel::close(ForexPosition position) {
+  if (!account_ || busy_.contains(position.id)) co_return;
+  Haptics::selectionClick();
+  QPointer<ForexTradeBookModel> self(this);
+  // The request and its effect on the session outlive a page that goes meanwhile.
+  const std::shared_ptr<ForexSession> session = services_.session;
+  const std::shared_ptr<ForexService> service = services_.service;
+  const QString id = position.id;
+  const QString accountId = requestAccountFor(position);
+  setBusy(id, true);
+  std::optional<QString> refusal;
+  try {
+    co_await service->closePosition(accountId, id);
+  } catch (const std::exception& e) {
+    refusal = tradeBookErrorText(e);
+  }
+  if (!refusal) {
+    session->applyOptimisticClose(id);
+    if (self) emit notice(forexClosedNotice(position), true);
+  } else if (self) {
+    emit notice(QStringLiteral("Close rejected: ") + tradeBookCleanError(*refusal), false);
+    runDetached(refresh(true));
+  }
+  if (self) setBusy(id, false);
+}
+
+bool ForexTradeBookModel::canModify(const QString& positionId) const {
+  return account_ && !busy_.contains(positionId);
+}
+
+QCoro::Task<void> ForexTradeBookModel::modify(ForexPosition position, ForexModifyLevels levels) {
+  if (!canModify(position.id)) co_return;
+  QPointer<ForexTradeBookModel> self(this);
+  const std::shared_ptr<ForexSession> session = services_.session;
+  const std::shared_ptr<ForexService> service = services_.service;
+  const QString id = position.id;
+  const QString accountId = requestAccountFor(position);
+  const std::optional<double> formerStopLoss = position.stopLossPrice;
+  const std::optional<double> formerTakeProfit = position.takeProfitPrice;
+  setBusy(id, true);
+  // The rows show the new levels before the backend answers.
+  session->applyOptimisticModify(id, levels.sl, levels.tp, !levels.sl, !levels.tp);
+  std::optional<QString> refusal;
+  try {
+    co_await service->modifyPosition(accountId, id, levels.sl, levels.tp);
+  } catch (const std::exception& e) {
+    refusal = tradeBookErrorText(e);
+  }
+  if (!refusal) {
+    if (self) emit notice(QStringLiteral("S/L \u00B7 T/P updated"), true);
+  } else {
+    // Written back whatever a push or a refresh put there meanwhile.
+    session->applyOptimisticModify(id, formerStopLoss, formerTakeProfit, !formerStopLoss, !formerTakeProfit);
+    if (self) emit notice(QStringLiteral("Modify rejected: ") + tradeBookCleanError(*refusal), false);
+  }
+  if (self) setBusy(id, false);
+}
+
+QCoro::Task<void> ForexTradeBookModel::cancelOrder(ForexOrder order) {
+  if (cancelling_.contains(order.id)) co_return;
+  QPointer<ForexTradeBookModel> self(this);
+  const std::shared_ptr<ForexService> service = services_.service;
+  const QString id = order.id;
+  setCancelling(id, true);
+  std::optional<QString> refusal;
+  try {
+    co_await service->cancelOrder(id);
+  } catch (const std::exception& e) {
+    refusal = tradeBookErrorText(e);
+  }
+  if (!self) co_return;  // the page went while the request ran
+  if (!refusal) {
+    orders_.removeIf([&](const ForexOrder& o) { return o.id == id; });
+    rebuildNow();
+    emit notice(QStringLiteral("Order canceled"), true);
+    runDetached(refresh(true));
+  } else {
+    emit notice(QStringLiteral("Cancel rejected: ") + tradeBookCleanError(*refusal), false);
+  }
+  setCancelling(id, false);
+}
+
+QCoro::Task<void> ForexTradeBookModel::closeAll(QList<ForexPosition> positions) {
+  if (!account_ || positions.isEmpty() || bulkClosing_) co_return;
+  QPointer<ForexTradeBookModel> self(this);
+  const std::shared_ptr<ForexSession> session = services_.session;
+  const std::shared_ptr<ForexService> service = services_.service;
+  // The page lists only the active account's positions: they all go to its id.
+  const QString accountId = account_->id;
+  QStringList ids;
+  ids.reserve(positions.size());
+  for (const ForexPosition& p : positions) ids.append(p.id);
+  setBulkClosing(true);
+  // Never fails: a refused request closes nothing and says to try again.
+  const ForexBulkCloseResult result = co_await executeForexBulkClose(accountId, ids, *service);
+  for (const QString& closed : result.successful) session->applyOptimisticClose(closed);
+  if (!self) co_return;
+  emit notice(result.message, false);
+  runDetached(refresh(true));
+  setBulkClosing(false);
 }
 
 }  // namespace qv

@@ -21,6 +21,7 @@
 #include "features/forex/data/models/forex_position.h"
 #include "features/forex/presentation/models/forex_terminal_services.h"
 #include "features/forex/presentation/utils/forex_live_values.h"
+#include "features/forex/presentation/widgets/forex_modify_position_form.h"
 
 namespace QCoro {
 template <typename T>
@@ -118,6 +119,29 @@ class ForexTradeBookModel : public QObject {
   // that tick may drive it now.
   ForexPosition live(const ForexPosition& position) const;
 
+  // ---- Actions on the rows ----
+  // Each is guarded by the marks above, which it clears in its last step also when
+  // a step fails. When the page goes while one runs, the request still ends and its
+  // effects on the session (close, modify and its rollback, bulk removal) happen;
+  // only the notices and rebuilds are dropped.
+  static constexpr int kBriefNoticeMs = 1400;
+
+  // The live position shown under `id`, or none once it left the list.
+  std::optional<ForexPosition> shownPosition(const QString& id) const;
+  std::optional<ForexOrder> shownOrder(const QString& id) const;
+  // The price digits of the symbol's market; none while the market is not loaded.
+  std::optional<int> digitsFor(const QString& symbol) const;
+
+  // Closes the position; the row stays marked closing until the backend answers.
+  QCoro::Task<void> close(ForexPosition position);
+  // Whether a modify of the position may start now (the sheet opens only then).
+  bool canModify(const QString& positionId) const;
+  // Shows the confirmed levels at once, sends them, and puts the former ones back on refusal.
+  QCoro::Task<void> modify(ForexPosition position, ForexModifyLevels levels);
+  QCoro::Task<void> cancelOrder(ForexOrder order);
+  // Closes the positions of the active account in one request; one at a time.
+  QCoro::Task<void> closeAll(QList<ForexPosition> positions);
+
   // Works the view out at once.
   void rebuildNow();
   int rebuilds() const { return rebuilds_; }
@@ -131,11 +155,15 @@ class ForexTradeBookModel : public QObject {
 
  signals:
   void changed();
+  // An outcome for the trader: `brief` ones stay kBriefNoticeMs, others the standard time.
+  void notice(const QString& text, bool brief);
 
  private:
   void onActiveAccount(const std::optional<ForexAccount>& account);
   void onPushedPositions(const QList<ForexPosition>& pushed);
   void subscribeOpenSymbols();
+  // The account a request about the position goes to: its own, else the active one's id.
+  QString requestAccountFor(const ForexPosition& position) const;
 
   ForexTerminalServices services_;
   ForexPriceSubscription* prices_ = nullptr;

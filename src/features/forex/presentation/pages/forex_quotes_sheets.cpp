@@ -12,48 +12,12 @@
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/themed_label.h"
 #include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
+#include "features/forex/presentation/widgets/trade/mt5_sheet_parts.h"
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
 
 namespace qv {
 
 namespace {
-
-// A full-width line in the theme's border colour at `opacity`.
-class QuoteSheetLine : public QWidget {
- public:
-  explicit QuoteSheetLine(qreal opacity) : opacity_(opacity) { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QColor c = GlobalThemeExtensions(this).borderColor();
-    c.setAlphaF(c.alphaF() * opacity_);
-    QPainter(this).fillRect(rect(), c);
-  }
-
- private:
-  qreal opacity_;
-};
-
-// A small icon in a fixed colour, or in a theme colour when none is given.
-class QuoteSheetIcon : public QWidget {
- public:
-  QuoteSheetIcon(QString name, std::optional<QColor> color, int size)
-      : name_(std::move(name)), color_(color), size_(size) {
-    setFixedSize(size, size);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QvIcons::paint(p, QRectF(0, 0, size_, size_), name_, color_.value_or(GlobalThemeExtensions(this).textPrimary()));
-  }
-
- private:
-  QString name_;
-  std::optional<QColor> color_;
-  int size_;
-};
 
 ThemedLabel* quoteSheetTitle(const QString& text, double size) {
   auto* title = new ThemedLabel(
@@ -101,7 +65,7 @@ QuoteAddSymbolSheet::QuoteAddSymbolSheet(QList<ForexMarket> candidates, int heig
   rows->setSpacing(0);
   for (const ForexMarket& market : candidates_) {
     if (!rows_.isEmpty()) {
-      auto* line = new QuoteSheetLine(0.45);
+      auto* line = new Mt5SheetLine(0.45);
       dividers_.append(line);
       rows->addWidget(line);
     }
@@ -123,7 +87,7 @@ QuoteAddSymbolSheet::QuoteAddSymbolSheet(QList<ForexMarket> candidates, int heig
     name->setElided(true);
     texts->addWidget(name);
     line->addLayout(texts, 1);
-    line->addWidget(new QuoteSheetIcon(QStringLiteral("add_circle_outline"), kQuoteUpBlue, 22));
+    line->addWidget(new Mt5SheetIcon(QStringLiteral("add_circle_outline"), kQuoteUpBlue, 22));
     const QString chosen = market.symbol;
     row->setOnTap([this, chosen] { completeQuoteSheet(this, chosen); });
     rows_.append(row);
@@ -190,7 +154,7 @@ QuoteActionsSheet::QuoteActionsSheet(const ForexMarket& market, QWidget* parent)
   auto* title = quoteSheetTitle(title_, 15);
   title->setContentsMargins(20, 2, 20, 12);
   column->addWidget(title);
-  column->addWidget(new QuoteSheetLine(1));
+  column->addWidget(new Mt5SheetLine(1));
 
   struct Entry {
     QString icon;
@@ -204,18 +168,14 @@ QuoteActionsSheet::QuoteActionsSheet(const ForexMarket& market, QWidget* parent)
       {QStringLiteral("info"), std::nullopt, QStringLiteral("Symbol Properties"), QuoteAction::properties},
   };
   for (const Entry& entry : entries) {
-    auto* row = new Mt5PressableRow;
-    row->setObjectName(QStringLiteral("quoteAction"));
-    row->setAccessibleName(entry.label);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(20, 13, 20, 13);
-    line->setSpacing(16);
-    line->addWidget(new QuoteSheetIcon(entry.icon, entry.color, 22));
-    auto* label = new ThemedLabel(
-        entry.label, [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 500, 14.5); });
-    line->addWidget(label, 1);
     const QuoteAction action = entry.action;
-    row->setOnTap([this, action] { completeQuoteSheet(this, action); });
+    Mt5PressableRow* row = makeMt5SheetEntry(
+        {.icon = entry.icon,
+         .iconColor = entry.color,
+         .label = entry.label,
+         .style = [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 500, 14.5); },
+         .onTap = [this, action] { completeQuoteSheet(this, action); }});
+    row->setObjectName(QStringLiteral("quoteAction"));
     entries_.append(row);
     column->addWidget(row);
   }
@@ -234,7 +194,7 @@ QuotePropertiesSheet::QuotePropertiesSheet(QString title, const QList<QuotePrope
   column->setContentsMargins(20, 2, 20, 20);
   column->setSpacing(10);
   column->addWidget(quoteSheetTitle(title_, 15.5));
-  column->addWidget(new QuoteSheetLine(0.6));
+  column->addWidget(new Mt5SheetLine(0.6));
   for (const QuotePropertyLine& line : lines) column->addWidget(new Mt5DottedSummaryRow(line.label, line.value));
 }
 

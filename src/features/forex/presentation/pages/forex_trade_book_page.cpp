@@ -18,10 +18,13 @@
 #include "core/widgets/page_stack.h"
 #include "core/widgets/pull_to_refresh.h"
 #include "core/widgets/qv_icons.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/themed_label.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/presentation/pages/forex_funding_pages.h"
+#include "features/forex/presentation/pages/forex_trade_book_sheets.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
+#include "features/forex/presentation/widgets/forex_modify_position_sheet.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/forex/presentation/widgets/trade/mt5_text_run.h"
@@ -79,10 +82,15 @@ QToolButton* tradeBookIconButton(const QString& icon, const QString& tip, QWidge
   return button;
 }
 
-// Deletes the rows (and their dividers) of a list about to be built again.
+// Takes away the rows (and their dividers) of a list about to be built again. A
+// row may be the sender of the input that led here (its close or cancel button), so
+// it goes once that input has been handled.
 void clearTradeBookRows(QLayout* column) {
   while (QLayoutItem* item = column->takeAt(0)) {
-    delete item->widget();
+    if (QWidget* row = item->widget()) {
+      row->hide();
+      row->deleteLater();
+    }
     delete item;
   }
 }
@@ -194,6 +202,11 @@ ForexTradeBookPage::ForexTradeBookPage(ForexTradeBookDependencies dependencies, 
   body_->addWidget(book_ = buildBook());
   column->addWidget(body_, 1);
   connect(model_, &ForexTradeBookModel::changed, this, &ForexTradeBookPage::render);
+  connect(model_, &ForexTradeBookModel::notice, this, [this](const QString& text, bool brief) {
+    SnackBarSpec spec{.message = text};
+    if (brief) spec.durationMs = ForexTradeBookModel::kBriefNoticeMs;
+    SnackBarHost::of(this)->show(std::move(spec));
+  });
   render();
 }
 
@@ -311,7 +324,7 @@ QWidget* ForexTradeBookPage::buildBook() {
   bookColumn->addWidget(funding_);
 
   // The bulk-close sheet hangs on the "more" action.
-  positionsMore_ = new SectionBand(QStringLiteral("Positions"), [] {});
+  positionsMore_ = new SectionBand(QStringLiteral("Positions"), [this] { runDetached(showBulkSheet()); });
   positionsPlain_ = new SectionBand(QStringLiteral("Positions"));
   positionsMore_->hide();
   bookColumn->addWidget(positionsMore_);
@@ -388,12 +401,6 @@ void ForexTradeBookPage::renderSummary(const ForexTradeBookView& view) {
   }
 }
 
-std::optional<int> ForexTradeBookPage::digitsFor(const QString& symbol) const {
-  const std::optional<ForexMarket> market = deps_.services.session->marketFor(symbol.toUpper());
-  if (!market) return std::nullopt;
-  return static_cast<int>(market->precision);
-}
-
 void ForexTradeBookPage::renderPositions(const ForexTradeBookView& view) {
   const bool any = !view.positions.isEmpty();
   // The band's "more" (the bulk close) exists only with positions to close.
@@ -406,7 +413,7 @@ void ForexTradeBookPage::renderPositions(const ForexTradeBookView& view) {
   QList<TileKey> keys;
   keys.reserve(view.positions.size());
   for (const ForexPosition& p : view.positions) {
-    keys.append({p.id, model_->isExpanded(p.id), model_->isBusy(p.id), digitsFor(p.symbol)});
+    keys.append({p.id, model_->isExpanded(p.id), model_->isBusy(p.id), model_->digitsFor(p.symbol)});
   }
   if (keys == tileKeys_) {
     for (qsizetype i = 0; i < tiles_.size(); ++i) tiles_[i]->setPosition(view.positions[i]);
@@ -421,9 +428,15 @@ void ForexTradeBookPage::renderPositions(const ForexTradeBookView& view) {
     Mt5PositionTileInput input{.position = view.positions[i],
                                .expanded = keys[i].expanded,
                                .onTap = [this, id] { model_->toggleExpanded(id); },
+                               .onLongPress = [this, id] { runDetached(showPositionActions(id)); },
                                .digits = keys[i].digits,
                                .isHistory = false,
-                               .isClosing = keys[i].closing};
+                               .isClosing = keys[i].closing,
+                               .onModify = [this, id] { runDetached(modifyPosition(id)); },
+                               .onClose =
+                                   [this, id] {
+                                     if (auto shown = model_->shownPosition(id)) runDetached(model_->close(*shown));
+                                   }};
     auto* tile = new Mt5PositionTile(std::move(input));
     tiles_.append(tile);
     column->addWidget(tile);
@@ -438,7 +451,7 @@ void ForexTradeBookPage::renderOrders(const ForexTradeBookView& view) {
   ordersBox_->setVisible(any);
   QList<OrderKey> keys;
   keys.reserve(view.orders.size());
-  for (const ForexOrder& o : view.orders) keys.append({o.id, model_->isCancelling(o.id), digitsFor(o.symbol)});
+  for (const ForexOrder& o : view.orders) keys.append({o.id, model_->isCancelling(o.id), model_->digitsFor(o.symbol)});
   if (keys == orderKeys_ && orderRows_.size() == view.orders.size()) {
     bool same = true;
     for (qsizetype i = 0; i < orderRows_.size() && same; ++i) {
@@ -451,9 +464,9 @@ void ForexTradeBookPage::renderOrders(const ForexTradeBookView& view) {
   clearTradeBookRows(column);
   orderRows_.clear();
   for (qsizetype i = 0; i < view.orders.size(); ++i) {
-    // The cancel action hangs on the row's button.
-    auto* row =
-        new ForexPendingOrderRow(ForexPendingOrderRowLook::of(view.orders[i], keys[i].digits, keys[i].cancelling), {});
+    const ForexOrder order = view.orders[i];
+    auto* row = new ForexPendingOrderRow(ForexPendingOrderRowLook::of(order, keys[i].digits, keys[i].cancelling),
+                                         [this, order] { runDetached(model_->cancelOrder(order)); });
     orderRows_.append(row);
     column->addWidget(row);
     column->addWidget(new TradeBookDivider);
@@ -477,6 +490,53 @@ QCoro::Task<void> ForexTradeBookPage::openFunding(bool deposit) {
   co_await stack->pushForResult<bool>(page);
   // Money may have moved: the accounts hold the new balances.
   runDetached(session->refreshAccounts());
+}
+
+QCoro::Task<void> ForexTradeBookPage::showPositionActions(QString positionId) {
+  QPointer<ForexTradeBookPage> self(this);
+  const std::optional<ForexPosition> position = model_->shownPosition(positionId);
+  if (!position) co_return;
+  const ForexTerminalServices services = deps_.services;
+  const ForexPositionActionsLook look = ForexPositionActionsLook::of(*position, model_->digitsFor(position->symbol));
+  const std::optional<ForexPositionAction> action = co_await showForexPositionActionsSheet(this, look);
+  if (!self || !action) co_return;
+  switch (*action) {
+    case ForexPositionAction::close:
+      co_await model_->close(*position);
+      break;
+    case ForexPositionAction::modify:
+      co_await modifyPosition(position->id);
+      break;
+    case ForexPositionAction::newOrder:
+      services.session->selectSymbol(position->symbol);
+      co_await showMt5OrderTicketSheet(this, services, position->symbol);
+      break;
+    case ForexPositionAction::chart:
+      services.session->selectSymbol(position->symbol);
+      emit tabRequested(QStringLiteral("chart"));
+      break;
+  }
+}
+
+QCoro::Task<void> ForexTradeBookPage::modifyPosition(QString positionId) {
+  QPointer<ForexTradeBookPage> self(this);
+  const std::optional<ForexPosition> position = model_->shownPosition(positionId);
+  // Dismissing the sheet changes nothing: the row is marked only once levels are confirmed.
+  if (!position || !model_->canModify(positionId)) co_return;
+  const std::optional<ForexModifyLevels> levels =
+      co_await showForexModifyPositionSheet(this, *position, model_->digitsFor(position->symbol));
+  if (!self || !levels) co_return;
+  co_await model_->modify(*position, *levels);
+}
+
+QCoro::Task<void> ForexTradeBookPage::showBulkSheet() {
+  QPointer<ForexTradeBookPage> self(this);
+  const QList<ForexPosition> positions = model_->view().positions;
+  if (positions.isEmpty()) co_return;
+  const QList<ForexBulkCloseChoice> choices = forexBulkCloseChoices(positions);
+  const std::optional<ForexBulkCloseChoice> choice = co_await showForexBulkCloseSheet(this, choices);
+  if (!self || !choice) co_return;
+  co_await model_->closeAll(choice->positions);
 }
 
 QString ForexTradeBookPage::titleText() const {

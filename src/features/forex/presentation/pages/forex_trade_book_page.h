@@ -105,6 +105,15 @@ class ForexTradeBookPage : public QWidget {
   // Renders done so far, the first one included.
   int renders() const { return renders_; }
 
+  // The actions on rows (a long press, the row's buttons, the band's "more").
+  QCoro::Task<void> showPositionActions(QString positionId);
+  QCoro::Task<void> modifyPosition(QString positionId);
+  QCoro::Task<void> showBulkSheet();
+
+ signals:
+  // The shell is asked to show another tab ("chart").
+  void tabRequested(const QString& tabId);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
@@ -117,7 +126,6 @@ class ForexTradeBookPage : public QWidget {
   void renderSummary(const ForexTradeBookView& view);
   void renderPositions(const ForexTradeBookView& view);
   void renderOrders(const ForexTradeBookView& view);
-  std::optional<int> digitsFor(const QString& symbol) const;
   QCoro::Task<void> openFunding(bool deposit);
   std::function<void()> noAccountsAction();
 

@@ -60,9 +60,12 @@ QWidget* buildTabPage(const QString& id, const HomeDependencies& deps, HomePage*
   }
   if (id == u"trade") {
     if (!deps.session || !deps.socket || !deps.service) return new TabPlaceholderPage(QStringLiteral("Trade"));
-    return new ForexTradeBookPage(
+    auto* book = new ForexTradeBookPage(
         {.services = {deps.session, deps.socket, deps.service, deps.clock},
          .onNoAccounts = [](QWidget* page) { HomePage::navigateToTab(page, QStringLiteral("wallet")); }});
+    QObject::connect(book, &ForexTradeBookPage::tabRequested, shell,
+                     [shell](const QString& tab) { shell->navigateToTab(tab); });
+    return book;
   }
   if (id == u"history") return new ForexHistoryPage;
   if (id == u"profile") return new ProfilePage;

@@ -1,0 +1,586 @@
+#include "features/forex/presentation/forex_trade_actions_test.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+
+#include "core/theme/app_fonts.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/themed_label.h"
+#include "features/forex/presentation/models/forex_trade_book_actions.h"
+#include "features/forex/presentation/pages/forex_trade_book_page.h"
+#include "features/forex/presentation/pages/forex_trade_book_sheets.h"
+#include "features/forex/presentation/trade_book_fixture.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
+#include "features/forex/presentation/widgets/forex_modify_position_sheet.h"
+#include "features/forex/presentation/widgets/mt5_level_stepper_field.h"
+#include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
+#include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
+#include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
+#include "features/forex/presentation/widgets/trade/section_band.h"
+#include "support/optional_metatypes.h"
+
+using namespace qv;
+using test::TradeBookFixture;
+using test::TradeBookWindow;
+
+namespace {
+
+const QString kClosePath = QStringLiteral("/api/forex/trade/positions/close");
+const QString kModifyPath = QStringLiteral("/api/forex/trade/positions/modify");
+const QString kBulkClosePath = QStringLiteral("/api/forex/trade/positions/bulk-close");
+const QString kEurusdId = QStringLiteral("7f3a91");
+const QString kXauusdId = QStringLiteral("7f3a92");
+const QString kOrderId = QStringLiteral("9c02");
+
+// How the scripted backend answers the trade actions: it accepts by default and
+// then forgets the closed positions and cancelled orders, as a real one would.
+struct TradeActionsBackend {
+  std::optional<QString> refusal;  // answered with 400 and this message
+  int delayMs = 0;
+  QStringList bulkFailures;  // ids the bulk close cannot close
+  QString bulkMessage;       // none: the client writes its own
+};
+
+// The trade book of the scripted terminal in a window, its snack bars on the test clock.
+struct TradeActionsBook {
+  TradeBookFixture t;
+  TradeActionsBackend answers;
+  ForexTradeBookPage* page = nullptr;
+  std::unique_ptr<TradeBookWindow> w;
+
+  // `positions` replaces the scripted positions of the LIVE account when given.
+  explicit TradeActionsBook(std::optional<Json> positions = std::nullopt) : t(false) {
+    t.fx.scriptTerminal();
+    if (positions) t.fx.positionsByAccount.insert(test::kLiveId, *positions);
+    const qsizetype expected = t.fx.positionsByAccount.value(test::kLiveId).size();
+    route();
+    t.fx.startWithAccount();
+    test::waitUntil([&] {
+      return t.fx.s().openPositions().size() == expected && t.fx.s().markets().size() == 5 &&
+             t.fx.s().pendingOrders().size() == 1;
+    });
+    page = new ForexTradeBookPage({.services = t.services()});
+    w = std::make_unique<TradeBookWindow>(page);
+    SnackBarHost::of(&w->window)->setClock(t.fx.clock);
+    t.settled(*page->model());
+  }
+  ~TradeActionsBook() { SnackBarHost::of(&w->window)->removeAll(); }
+
+  backend::Reply answer(const Json& accepted) const {
+    backend::Reply reply = answers.refusal ? backend::Reply::json(Json{{"message", json::toStd(*answers.refusal)}}, 400)
+                                           : backend::Reply::json(accepted);
+    return reply.after(answers.delayMs);
+  }
+
+  void forgetPosition(const QString& id) {
+    Json kept = Json::array();
+    for (const Json& p : t.fx.positionsByAccount.value(test::kLiveId)) {
+      if (json::text(json::find(p, "id")) != id) kept.push_back(p);
+    }
+    t.fx.positionsByAccount.insert(test::kLiveId, kept);
+  }
+
+  void route() {
+    auto& server = t.fx.server;
+    server.on("POST", kClosePath, [this](const backend::RecordedRequest& r) {
+      const QString id = json::text(json::find(r.json(), "positionId"));
+      if (!answers.refusal) forgetPosition(id);
+      return answer(Json{{"data", Json{{"id", json::toStd(id)}, {"status", "CLOSED"}}}});
+    });
+    server.on("POST", kModifyPath, [this](const backend::RecordedRequest&) {
+      return answer(Json{{"data", Json{{"ok", true}}}});
+    });
+    server.onPrefix("DELETE", test::kOrdersPath + u'/', [this](const backend::RecordedRequest&) {
+      if (!answers.refusal) t.fx.ordersByAccount.insert(test::kLiveId, Json::array());
+      return answer(Json{{"success", true}});
+    });
+    server.on("POST", kBulkClosePath, [this](const backend::RecordedRequest& r) {
+      Json closed = Json::array();
+      Json failed = Json::array();
+      const Json asked = r.json();
+      for (const Json& id : asked["positionIds"]) {
+        const QString text = json::text(&id);
+        if (answers.bulkFailures.contains(text)) {
+          failed.push_back(id);
+        } else {
+          closed.push_back(id);
+          forgetPosition(text);
+        }
+      }
+      Json data{{"results", Json{{"successful", closed}, {"failed", failed}}}};
+      if (!answers.bulkMessage.isEmpty()) data["message"] = json::toStd(answers.bulkMessage);
+      return answer(Json{{"data", data}});
+    });
+  }
+
+  ForexTradeBookModel& model() { return *page->model(); }
+  SnackBarHost* snacks() { return SnackBarHost::of(&w->window); }
+  std::optional<QString> snack() { return snacks()->currentMessage(); }
+  bool waitForSnack(const QString& text) {
+    if (test::waitUntil([&] { return snack() == text; })) return true;
+    qInfo("snack shown: %s", qPrintable(snack().value_or(QStringLiteral("none"))));
+    return false;
+  }
+  // The snack on screen is gone after `ms` of the clock, and not a moment before.
+  bool snackLasts(int ms) {
+    const std::optional<QString> shown = snack();
+    t.fx.clock.advance(ms - 1);
+    if (snack() != shown) return false;
+    t.fx.clock.advance(1);
+    return test::waitUntil([&] { return snack() != shown; });
+  }
+
+  Mt5PositionTile* tile(const QString& id) const {
+    for (Mt5PositionTile* tile : page->positionTiles()) {
+      if (tile->input().position.id == id) return tile;
+    }
+    return nullptr;
+  }
+  const ForexPosition* held(const QString& id) {
+    for (const ForexPosition& p : t.fx.s().openPositions()) {
+      if (p.id == id) return &p;
+    }
+    return nullptr;
+  }
+  template <class T>
+  T* openSheet() {
+    // A sheet closed before is only deleted once the event loop gets to it.
+    T* sheet = nullptr;
+    test::waitUntil([&] {
+      for (T* candidate : w->window.findChildren<T*>()) {
+        if (candidate->isVisible()) sheet = candidate;
+      }
+      return sheet != nullptr;
+    });
+    return sheet;
+  }
+  // No sheet shows (a closed one is deleted once the event loop gets to it).
+  bool sheetsClosed() {
+    return test::waitUntil([&] {
+      const QList<BottomSheet*> sheets = w->window.findChildren<BottomSheet*>();
+      return std::none_of(sheets.begin(), sheets.end(), [](BottomSheet* s) { return s->isVisible(); });
+    });
+  }
+  ForexPositionActionsSheet* rightClick(const QString& id) {
+    QTest::mouseClick(tile(id), Qt::RightButton);
+    return openSheet<ForexPositionActionsSheet>();
+  }
+  void choose(ForexPositionActionsSheet* sheet, ForexPositionAction action) {
+    QTest::mouseClick(sheet->entryFor(action), Qt::LeftButton, {}, sheet->entryFor(action)->rect().center());
+  }
+  int requestsTo(const QString& path) { return t.fx.server.countTo(path); }
+  Json lastBody(const QString& path) { return t.fx.server.requestsTo(path).last().json(); }
+};
+
+Json scriptedPosition(const char* id, double profit, const char* accountId = "live-1") {
+  Json p = test::position(id, "EURUSD", accountId, 1.0845, 0.1);
+  p["profit"] = profit;  // no current price: the live profit is the server's
+  return p;
+}
+
+// Counts the busy marks a model ever set on `id`.
+std::shared_ptr<int> busyMarks(ForexTradeBookModel& model, const QString& id) {
+  auto marks = std::make_shared<int>(0);
+  QObject::connect(&model, &ForexTradeBookModel::changed, &model, [&model, id, marks] {
+    if (model.isBusy(id)) ++*marks;
+  });
+  return marks;
+}
+
+}  // namespace
+
+void ForexTradeActionsTest::initTestCase() {
+  QVERIFY(AppFonts::ensureLoaded());
+}
+
+// ---- Texts ------------------------------------------------------------------------
+
+void ForexTradeActionsTest::cleanError_data() {
+  QTest::addColumn<QString>("error");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("class name and reason") << "Order rejected: Market closed"
+                                         << "Market closed";
+  QTest::newRow("no colon: whole") << "Market closed"
+                                   << "Market closed";
+  QTest::newRow("two colons: after the first") << "a: b: c"
+                                               << "b: c";
+  QTest::newRow("padded reason trimmed") << "ServerException:   busy  "
+                                         << "busy";
+  QTest::newRow("colon at the end") << "Rejected:"
+                                    << "";
+}
+
+void ForexTradeActionsTest::cleanError() {
+  QFETCH(QString, error);
+  QTEST(tradeBookCleanError(error), "shown");
+}
+
+void ForexTradeActionsTest::actionsLook_data() {
+  QTest::addColumn<std::optional<double>>("profit");
+  QTest::addColumn<QString>("closeLabel");
+  QTest::addColumn<QString>("pnl");
+  QTest::addColumn<quint32>("color");
+  QTest::newRow("a cent of loss") << std::optional(-0.01) << "Close with Loss -0.01"
+                                  << "-0.01" << quint32(0xFFD93025);
+  QTest::newRow("exactly 0 is a profit") << std::optional(0.0) << "Close with Profit 0.00"
+                                         << "0.00" << quint32(0xFF1A73E8);
+  QTest::newRow("no profit counts 0") << std::optional<double>() << "Close with Profit 0.00"
+                                      << "0.00" << quint32(0xFF1A73E8);
+  QTest::newRow("profit") << std::optional(16.2) << "Close with Profit 16.20"
+                          << "16.20" << quint32(0xFF1A73E8);
+}
+
+void ForexTradeActionsTest::actionsLook() {
+  QFETCH(std::optional<double>, profit);
+  ForexPosition p = ForexPosition::fromJson(test::position("7f3a91", "EURUSD", "live-1", 1.0845, 0.1));
+  p.currentPrice = 1.08612;
+  p.profit = profit;
+  const ForexPositionActionsLook look = ForexPositionActionsLook::of(p, 5);
+  QTEST(look.closeLabel, "closeLabel");
+  QTEST(look.pnl, "pnl");
+  QTEST(look.pnlColor, "color");
+  QCOMPARE(look.title, QStringLiteral("EURUSD, buy 0.10"));
+  QCOMPARE(look.detail, formatMt5Ticket(p.id) + QStringLiteral("  \u00B7  1.08450 \u2192 1.08612"));
+}
+
+void ForexTradeActionsTest::bulkChoices_data() {
+  QTest::addColumn<QList<double>>("profits");
+  QTest::addColumn<QStringList>("labels");
+  QTest::addColumn<QList<int>>("counts");
+  QTest::newRow("+5, 0, -2") << QList<double>{5, 0, -2}
+                             << QStringList{"Close All Positions (3)", "Close Profitable Positions (1)",
+                                            "Close Losing Positions (1)"}
+                             << QList<int>{3, 1, 1};
+  QTest::newRow("all at 0: only all") << QList<double>{0, 0} << QStringList{"Close All Positions (2)"} << QList<int>{2};
+  QTest::newRow("not a number is in neither")
+      << QList<double>{std::nan(""), 1} << QStringList{"Close All Positions (2)", "Close Profitable Positions (1)"}
+      << QList<int>{2, 1};
+  QTest::newRow("only losers") << QList<double>{-1, -0.01}
+                               << QStringList{"Close All Positions (2)", "Close Losing Positions (2)"}
+                               << QList<int>{2, 2};
+}
+
+void ForexTradeActionsTest::bulkChoices() {
+  QFETCH(QList<double>, profits);
+  QList<ForexPosition> live;
+  for (const double profit : profits) {
+    ForexPosition p;
+    p.id = QString::number(live.size());
+    p.profit = profit;
+    live.append(p);
+  }
+  QStringList labels;
+  QList<int> counts;
+  for (const ForexBulkCloseChoice& c : forexBulkCloseChoices(live)) {
+    labels.append(c.label);
+    counts.append(int(c.positions.size()));
+  }
+  QTEST(labels, "labels");
+  QTEST(counts, "counts");
+}
+
+// ---- Close ------------------------------------------------------------------------
+
+void ForexTradeActionsTest::rightClickClosesFromTheSheet() {
+  TradeActionsBook b;
+  ForexPositionActionsSheet* sheet = b.rightClick(kEurusdId);
+  QVERIFY(sheet);
+  QCOMPARE(sheet->look().title, QStringLiteral("EURUSD, buy 0.10"));
+  QCOMPARE(sheet->pnlText(), QStringLiteral("16.20"));
+  QCOMPARE(sheet->pnlColor(), QColor(0x1A73E8));
+  QStringList entries;
+  for (Mt5PressableRow* row : sheet->entries()) entries.append(row->accessibleName());
+  QCOMPARE(entries, (QStringList{"Close with Profit 16.20", "Modify position (S/L \u00B7 T/P)", "New Order", "Chart"}));
+  b.answers.delayMs = 250;
+  b.choose(sheet, ForexPositionAction::close);
+  // The sheet goes first; the row shows "Closing…" until the backend answers.
+  QVERIFY(b.sheetsClosed());
+  QVERIFY(test::waitUntil([&] { return b.requestsTo(kClosePath) == 1; }));
+  QVERIFY(b.tile(kEurusdId)->input().isClosing);
+  QCOMPARE(b.tile(kEurusdId)->look().profit.text, Mt5PositionTile::kClosingLabel);
+  const Json body = b.lastBody(kClosePath);
+  QCOMPARE(json::text(json::find(body, "accountId")), test::kLiveId);
+  QCOMPARE(json::text(json::find(body, "positionId")), kEurusdId);
+  QVERIFY(!json::text(json::find(body, "idempotencyKey")).isEmpty());
+  QVERIFY(b.waitForSnack(QStringLiteral("Closed EURUSD buy 0.10")));
+  QVERIFY(!b.tile(kEurusdId));
+  QVERIFY(!b.held(kEurusdId));
+  QVERIFY(!b.model().isBusy(kEurusdId));
+  QVERIFY(b.snackLasts(ForexTradeBookModel::kBriefNoticeMs));
+}
+
+void ForexTradeActionsTest::refusedCloseKeepsTheRow() {
+  TradeActionsBook b;
+  b.answers.refusal = QStringLiteral("Order rejected: Market closed");
+  const int refreshes = b.t.fx.countFor(test::kPositionsPath, test::kLiveId);
+  // The row's own close button (in its expanded detail) runs the same close.
+  b.model().toggleExpanded(kXauusdId);
+  QVERIFY(b.tile(kXauusdId)->closeButton());
+  QTest::mouseClick(b.tile(kXauusdId)->closeButton(), Qt::LeftButton);
+  QVERIFY(b.waitForSnack(QStringLiteral("Close rejected: Market closed")));
+  QVERIFY(b.tile(kXauusdId));
+  QVERIFY(b.held(kXauusdId));
+  QVERIFY(test::waitUntil([&] { return !b.model().isBusy(kXauusdId); }));
+  // A silent reload follows the refusal, without the progress bar.
+  QVERIFY(test::waitUntil([&] { return b.t.fx.countFor(test::kPositionsPath, test::kLiveId) > refreshes; }));
+  QVERIFY(!b.page->isProgressShown());
+  QVERIFY(b.snackLasts(SnackBarSpec::kDefaultDurationMs));
+}
+
+void ForexTradeActionsTest::closeGuards() {
+  TradeActionsBook b;
+  b.answers.delayMs = 300;
+  const ForexPosition eur = *b.model().shownPosition(kEurusdId);
+  auto first = b.model().close(eur);
+  QVERIFY(b.model().isBusy(kEurusdId));
+  // A second close or a modify of the busy id is ignored without a message.
+  test::await(b.model().close(eur));
+  QVERIFY(!b.model().canModify(kEurusdId));
+  test::await(b.model().modify(eur, ForexModifyLevels{.sl = 1.08}));
+  QCOMPARE(b.snack(), std::nullopt);
+  test::await(std::move(first));
+  QCOMPARE(b.requestsTo(kClosePath), 1);
+  QCOMPARE(b.requestsTo(kModifyPath), 0);
+  QCOMPARE(b.snack(), std::optional(QStringLiteral("Closed EURUSD buy 0.10")));
+  // The other position closes on its own meanwhile.
+  QVERIFY(b.model().canModify(kXauusdId));
+}
+
+void ForexTradeActionsTest::sheetEntriesChooseTheSymbol() {
+  TradeActionsBook b;
+  QSignalSpy tabs(b.page, &ForexTradeBookPage::tabRequested);
+  // "Chart": the symbol is chosen, then the shell is asked for the chart tab.
+  b.choose(b.rightClick(kXauusdId), ForexPositionAction::chart);
+  QVERIFY(test::waitUntil([&] { return tabs.size() == 1; }));
+  QCOMPARE(tabs.first().first().toString(), QStringLiteral("chart"));
+  QCOMPARE(b.t.fx.s().activeSymbol(), QStringLiteral("XAUUSD"));
+  QVERIFY(b.sheetsClosed());
+  // "New Order": the ticket opens on the symbol.
+  b.choose(b.rightClick(kEurusdId), ForexPositionAction::newOrder);
+  Mt5OrderTicketSheet* ticket = b.openSheet<Mt5OrderTicketSheet>();
+  QVERIFY(ticket);
+  QCOMPARE(b.t.fx.s().activeSymbol(), QStringLiteral("EURUSD"));
+  QCOMPARE(ticket->model()->symbol(), QStringLiteral("EURUSD"));
+  BottomSheet::containing(ticket)->dismiss();
+  QVERIFY(b.sheetsClosed());
+  // A losing position offers "Close with Loss" in red.
+  ForexPositionActionsSheet* losing = b.rightClick(kXauusdId);
+  QCOMPARE(losing->look().closeLabel, QStringLiteral("Close with Loss -37.25"));
+  QCOMPARE(losing->pnlColor(), QColor(0xD93025));
+  BottomSheet::containing(losing)->dismiss();
+  QVERIFY(b.sheetsClosed());
+  QCOMPARE(b.requestsTo(kClosePath), 0);
+}
+
+// ---- Modify -----------------------------------------------------------------------
+
+void ForexTradeActionsTest::modifyDismissedChangesNothing() {
+  TradeActionsBook b;
+  const auto marks = busyMarks(b.model(), kXauusdId);
+  b.choose(b.rightClick(kXauusdId), ForexPositionAction::modify);
+  ForexModifyPositionSheet* sheet = b.openSheet<ForexModifyPositionSheet>();
+  QVERIFY(sheet);
+  QCOMPARE(sheet->form().digits(), 2);  // the market's precision
+  BottomSheet::containing(sheet)->dismiss();
+  QVERIFY(b.sheetsClosed());
+  b.t.fx.settle();
+  QCOMPARE(*marks, 0);
+  QCOMPARE(b.requestsTo(kModifyPath), 0);
+  QCOMPARE(b.held(kXauusdId)->stopLossPrice, std::optional(2045.0));
+  QCOMPARE(b.snack(), std::nullopt);
+}
+
+void ForexTradeActionsTest::modifyRemovingBothLevels() {
+  Json positions = test::terminalPositions();
+  positions[1]["takeProfitPrice"] = 2000.0;
+  TradeActionsBook b(positions);
+  b.answers.delayMs = 250;
+  b.model().toggleExpanded(kXauusdId);
+  QTest::mouseClick(b.tile(kXauusdId)->modifyButton(), Qt::LeftButton);
+  ForexModifyPositionSheet* sheet = b.openSheet<ForexModifyPositionSheet>();
+  QVERIFY(sheet);
+  for (Mt5LevelStepperField* field : {sheet->stopLossField(), sheet->takeProfitField()}) {
+    QTest::mouseClick(field->clearLink(), Qt::LeftButton, {}, field->clearLink()->rect().center());
+  }
+  QTest::mouseClick(sheet->modifyButton(), Qt::LeftButton);
+  // Both levels go at once, before the backend answers, and the row is marked.
+  QVERIFY(test::waitUntil([&] { return b.model().isBusy(kXauusdId); }));
+  QCOMPARE(b.held(kXauusdId)->stopLossPrice, std::nullopt);
+  QCOMPARE(b.held(kXauusdId)->takeProfitPrice, std::nullopt);
+  QVERIFY(b.tile(kXauusdId)->input().isClosing);
+  QVERIFY(b.waitForSnack(QStringLiteral("S/L \u00B7 T/P updated")));
+  const Json body = b.lastBody(kModifyPath);
+  QVERIFY(body.contains("stopLossPrice") && body["stopLossPrice"].is_null());
+  QVERIFY(body.contains("takeProfitPrice") && body["takeProfitPrice"].is_null());
+  QCOMPARE(json::text(json::find(body, "positionId")), kXauusdId);
+  QCOMPARE(json::text(json::find(body, "accountId")), test::kLiveId);
+  QVERIFY(!b.model().isBusy(kXauusdId));
+  QVERIFY(b.snackLasts(ForexTradeBookModel::kBriefNoticeMs));
+}
+
+void ForexTradeActionsTest::modifyRefusalRestoresFormerLevels() {
+  TradeActionsBook b;
+  b.answers.refusal = QStringLiteral("ValidationException: Stop loss too close");
+  b.answers.delayMs = 400;
+  const int refreshes = b.t.fx.countFor(test::kPositionsPath, test::kLiveId);
+  const ForexPosition xau = *b.model().shownPosition(kXauusdId);
+  auto modify = b.model().modify(xau, ForexModifyLevels{.sl = 2050.0, .tp = 2000.0});
+  QCOMPARE(b.held(kXauusdId)->stopLossPrice, std::optional(2050.0));
+  QCOMPARE(b.held(kXauusdId)->takeProfitPrice, std::optional(2000.0));
+  // A push moves the levels again while the request runs.
+  Json pushed = test::terminalPositions()[1];
+  pushed["stopLossPrice"] = 2060.0;
+  pushed["takeProfitPrice"] = 1990.0;
+  QVERIFY(b.t.fx.pushPositions(Json::array({pushed})));
+  QVERIFY(test::waitUntil([&] { return b.held(kXauusdId)->stopLossPrice == 2060.0; }));
+  test::await(std::move(modify));
+  // The former levels come back, whatever came in between.
+  QCOMPARE(b.held(kXauusdId)->stopLossPrice, std::optional(2045.0));
+  QCOMPARE(b.held(kXauusdId)->takeProfitPrice, std::nullopt);
+  QCOMPARE(b.model().shownPosition(kXauusdId)->stopLossPrice, std::optional(2045.0));
+  QCOMPARE(b.snack(), std::optional(QStringLiteral("Modify rejected: Stop loss too close")));
+  QVERIFY(!b.model().isBusy(kXauusdId));
+  b.t.fx.settle(150);
+  QCOMPARE(b.t.fx.countFor(test::kPositionsPath, test::kLiveId), refreshes);  // no reload follows
+}
+
+// ---- Cancel -----------------------------------------------------------------------
+
+void ForexTradeActionsTest::cancelPendingOrder() {
+  TradeActionsBook b;
+  b.answers.delayMs = 300;
+  const QString path = test::kOrdersPath + QStringLiteral("/") + kOrderId;
+  QTest::mouseClick(b.page->orderRows()[0]->cancelButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return b.t.fx.server.countTo(path) == 1; }));
+  QPushButton* cancel = b.page->orderRows()[0]->cancelButton();
+  QCOMPARE(cancel->text(), QStringLiteral("Canceling\u2026"));
+  QVERIFY(!cancel->isEnabled());
+  // A second tap while it runs sends nothing.
+  test::await(b.model().cancelOrder(*b.model().shownOrder(kOrderId)));
+  QVERIFY(b.waitForSnack(QStringLiteral("Order canceled")));
+  QCOMPARE(b.t.fx.server.countTo(path), 1);
+  const backend::RecordedRequest request = b.t.fx.server.requestsTo(path).first();
+  QCOMPARE(request.method, QByteArray("DELETE"));
+  QVERIFY(!request.header("Idempotency-Key").isEmpty());
+  QVERIFY(b.page->orderRows().isEmpty());
+  QVERIFY(!b.page->ordersBand());
+  QVERIFY(!b.model().isCancelling(kOrderId));
+  QVERIFY(b.snackLasts(ForexTradeBookModel::kBriefNoticeMs));
+  // The silent reload that follows agrees with the backend.
+  QVERIFY(test::waitUntil([&] { return b.t.fx.s().pendingOrders().isEmpty(); }));
+  QVERIFY(b.page->orderRows().isEmpty());
+}
+
+void ForexTradeActionsTest::refusedCancelKeepsTheOrder() {
+  TradeActionsBook b;
+  b.answers.refusal = QStringLiteral("Order already filled");
+  QTest::mouseClick(b.page->orderRows()[0]->cancelButton(), Qt::LeftButton);
+  QVERIFY(b.waitForSnack(QStringLiteral("Cancel rejected: Order already filled")));
+  QVERIFY(test::waitUntil([&] { return !b.model().isCancelling(kOrderId); }));
+  QCOMPARE(b.page->orderRows().size(), 1);
+  QCOMPARE(b.page->orderRows()[0]->cancelButton()->text(), QStringLiteral("Cancel"));
+  QVERIFY(b.page->orderRows()[0]->cancelButton()->isEnabled());
+}
+
+// ---- Bulk close -------------------------------------------------------------------
+
+void ForexTradeActionsTest::bulkSheetEntries() {
+  TradeActionsBook b(
+      Json::array({scriptedPosition("up", 5), scriptedPosition("flat", 0), scriptedPosition("down", -2)}));
+  QVERIFY(b.page->positionsBand()->moreButton());
+  QTest::mouseClick(b.page->positionsBand()->moreButton(), Qt::LeftButton);
+  ForexBulkCloseSheet* sheet = b.openSheet<ForexBulkCloseSheet>();
+  QVERIFY(sheet);
+  QCOMPARE(sheet->labels(),
+           (QStringList{"Close All Positions (3)", "Close Profitable Positions (1)", "Close Losing Positions (1)"}));
+  // No confirmation: the losing entry closes the losing position at once.
+  QTest::mouseClick(sheet->entries()[2], Qt::LeftButton);
+  QVERIFY(b.waitForSnack(QStringLiteral("Closed 1 of 1 position(s)")));
+  QCOMPARE(b.requestsTo(kBulkClosePath), 1);
+  QVERIFY(b.lastBody(kBulkClosePath)["positionIds"] == Json::array({"down"}));
+  QCOMPARE(test::idsOf(b.t.fx.s().openPositions()), (QStringList{"up", "flat"}));
+  QVERIFY(b.snackLasts(SnackBarSpec::kDefaultDurationMs));
+}
+
+void ForexTradeActionsTest::closeAllClosesWhatTheBackendClosed() {
+  TradeActionsBook b(Json::array({scriptedPosition("a", 5), scriptedPosition("b", 0), scriptedPosition("c", -2)}));
+  b.answers.bulkFailures = {QStringLiteral("b")};
+  b.answers.delayMs = 250;
+  const int refreshes = b.t.fx.countFor(test::kPositionsPath, test::kLiveId);
+  QTest::mouseClick(b.page->positionsBand()->moreButton(), Qt::LeftButton);
+  ForexBulkCloseSheet* sheet = b.openSheet<ForexBulkCloseSheet>();
+  QTest::mouseClick(sheet->entries()[0], Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return b.page->isProgressShown(); }));
+  // The rows of a close-all are not marked busy.
+  QVERIFY(!b.model().isBusy(QStringLiteral("a")));
+  QVERIFY(b.waitForSnack(QStringLiteral("Closed 2 of 3 position(s)")));
+  const Json body = b.lastBody(kBulkClosePath);
+  QCOMPARE(json::text(json::find(body, "accountId")), test::kLiveId);
+  QVERIFY(body["positionIds"] == Json::array({"a", "b", "c"}));
+  QCOMPARE(test::idsOf(b.t.fx.s().openPositions()), QStringList{"b"});
+  QVERIFY(test::waitUntil([&] { return b.page->positionTiles().size() == 1; }));
+  QVERIFY(test::waitUntil([&] { return !b.page->isProgressShown(); }));
+  QVERIFY(test::waitUntil([&] { return b.t.fx.countFor(test::kPositionsPath, test::kLiveId) > refreshes; }));
+  // The backend's own message is shown when it sends one.
+  b.answers.bulkFailures.clear();
+  b.answers.bulkMessage = QStringLiteral("All positions closed");
+  b.snacks()->removeAll();
+  test::await(b.model().closeAll(b.model().view().positions));
+  QCOMPARE(b.snack(), std::optional(QStringLiteral("All positions closed")));
+  QVERIFY(b.t.fx.s().openPositions().isEmpty());
+}
+
+void ForexTradeActionsTest::closeAllGuards() {
+  TradeActionsBook b;
+  b.answers.delayMs = 400;
+  const QList<ForexPosition> all = b.model().view().positions;
+  auto first = b.model().closeAll({all[1]});
+  QVERIFY(b.model().view().bulkClosing);
+  QVERIFY(b.t.fx.waitForRequests(kBulkClosePath, 1));
+  // A second close-all is ignored without a message; a single close still runs.
+  test::await(b.model().closeAll(all));
+  QCOMPARE(b.snack(), std::nullopt);
+  b.answers.delayMs = 0;
+  test::await(b.model().close(all[0]));
+  QVERIFY(b.model().view().bulkClosing);
+  QCOMPARE(b.snack(), std::optional(QStringLiteral("Closed EURUSD buy 0.10")));
+  test::await(std::move(first));
+  QCOMPARE(b.requestsTo(kBulkClosePath), 1);
+  QCOMPARE(b.requestsTo(kClosePath), 1);
+  QVERIFY(!b.model().view().bulkClosing);
+  QVERIFY(b.t.fx.s().openPositions().isEmpty());
+  // Nothing to close sends nothing.
+  test::await(b.model().closeAll({}));
+  QCOMPARE(b.requestsTo(kBulkClosePath), 1);
+}
+
+// ---- Accounts and lifetime ----------------------------------------------------------
+
+void ForexTradeActionsTest::emptyAccountIdUsesTheActiveAccount() {
+  TradeActionsBook b(Json::array({scriptedPosition("anon", 3, ""), scriptedPosition("named", 1)}));
+  const ForexPosition anon = *b.model().shownPosition(QStringLiteral("anon"));
+  QCOMPARE(anon.accountId.value_or(QString()), QString());
+  test::await(b.model().modify(anon, ForexModifyLevels{.sl = 1.07}));
+  QCOMPARE(json::text(json::find(b.lastBody(kModifyPath), "accountId")), test::kLiveId);
+  test::await(b.model().close(anon));
+  QCOMPARE(json::text(json::find(b.lastBody(kClosePath), "accountId")), test::kLiveId);
+  QVERIFY(!b.held(QStringLiteral("anon")));
+}
+
+void ForexTradeActionsTest::pageClosedWhileClosing() {
+  TradeActionsBook b;
+  b.answers.delayMs = 300;
+  b.model().toggleExpanded(kEurusdId);
+  QTest::mouseClick(b.tile(kEurusdId)->closeButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return b.requestsTo(kClosePath) == 1; }));
+  delete b.page;
+  b.page = nullptr;
+  // The backend's answer still reaches the session; nobody shows a snack.
+  QVERIFY(test::waitUntil([&] { return !b.held(kEurusdId); }));
+  b.t.fx.settle(100);
+  QCOMPARE(b.snack(), std::nullopt);
+  QVERIFY(b.held(kXauusdId));
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <QObject>
+
+class ForexTradeActionsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanError_data();
+  void cleanError();
+  void actionsLook_data();
+  void actionsLook();
+  void bulkChoices_data();
+  void bulkChoices();
+  void rightClickClosesFromTheSheet();
+  void refusedCloseKeepsTheRow();
+  void closeGuards();
+  void sheetEntriesChooseTheSymbol();
+  void modifyDismissedChangesNothing();
+  void modifyRemovingBothLevels();
+  void modifyRefusalRestoresFormerLevels();
+  void cancelPendingOrder();
+  void refusedCancelKeepsTheOrder();
+  void bulkSheetEntries();
+  void closeAllClosesWhatTheBackendClosed();
+  void closeAllGuards();
+  void emptyAccountIdUsesTheActiveAccount();
+  void pageClosedWhileClosing();
+};
