@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -28,6 +29,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/image_picker.h"
 #include "core/widgets/ink_surface.h"
+#include "core/widgets/loading_widget.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/platform_web_view.h"
 #include "core/widgets/snack_bar.h"
@@ -70,12 +72,19 @@
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/presentation/two_factor_setup_bloc.h"
 #include "features/profile/presentation/widgets/profile_page_parts.h"
+#include "features/support/presentation/pages/create_ticket_page.h"
 #include "features/support/presentation/pages/live_chat_page.h"
+#include "features/support/presentation/pages/support_tickets_page.h"
+#include "features/support/presentation/pages/ticket_detail_page.h"
 #include "features/support/presentation/widgets/chat_header.h"
 #include "features/support/presentation/widgets/chat_input_field.h"
 #include "features/support/presentation/widgets/chat_message_bubble.h"
 #include "features/support/presentation/widgets/chat_message_list.h"
 #include "features/support/presentation/widgets/chat_text_box.h"
+#include "features/support/presentation/widgets/live_chat_fab.h"
+#include "features/support/presentation/widgets/ticket_card.h"
+#include "features/support/presentation/widgets/ticket_header.h"
+#include "features/support/support_registrations.h"
 #include "injection/service_registry.h"
 #include "sim_backend.h"
 #include "sim_news_service.h"
@@ -375,14 +384,20 @@ class EndToEndTest : public QObject {
     QTest::mouseClick(firstCard, Qt::LeftButton, {}, QPoint(30, firstCard->height() - 16));
     QCOMPARE(opened, QStringList({"https://news.example.com/articles/1001"}));
     newsStack->pop();
-    // Live chat, pushed on the window's page stack: the backend gets or creates the
-    // user's session, a question about a withdrawal gets the canned wallet reply,
-    // and the end button closes the page at once while the backend ends the session.
+    // The support desk, pushed on the window's page stack (the profile menu will open
+    // it). Live chat from its button: the backend gets or creates the user's session,
+    // a question about a withdrawal gets the canned wallet reply, and the end button
+    // closes the chat at once while the backend ends the session.
     PageStack* stack = PageStack::of(home);
     QVERIFY(stack);
     const int depthBefore = stack->depth();
-    auto* chat = new LiveChatPage(std::nullopt, reg.get<LiveChatBloc>(), AppConfig::appName());
-    stack->push(chat);
+    auto* desk = new SupportTicketsPage(supportDeskDependenciesFrom(reg));
+    stack->push(desk);
+    QVERIFY(test::waitUntil(
+        [&] { return desk->currentView() == desk->emptyView() || desk->currentView() == desk->listView(); }, 15'000));
+    QTest::mouseClick(desk->liveChatButton(), Qt::LeftButton);
+    auto* chat = qobject_cast<LiveChatPage*>(stack->top());
+    QVERIFY(chat);
     QVERIFY(test::waitUntil([&] { return chat->currentBody() == chat->sessionView(); }, 15'000));
     QCOMPARE(chat->header()->title()->text(), QStringLiteral("Connecting..."));
     chat->input()->textBox()->setFocus();
@@ -398,8 +413,54 @@ class EndToEndTest : public QObject {
     QVERIFY(test::waitUntil([&] { return reply->slideOffset() == 0; }, 5'000));
     test::saveScreen(window_.get(), "e2e_5c_live_chat");
     QTest::mouseClick(chat->header()->endButton(), Qt::LeftButton);
-    QCOMPARE(stack->depth(), depthBefore);
+    QCOMPARE(stack->top(), desk);
     QVERIFY(test::waitUntil([&] { return sim_->support().endedLiveChats(sim_->demoUserId()) == 1; }, 15'000));
+
+    // A ticket made through the creation page shows as a new row; the row opens its
+    // thread, a reply goes out, and the agent's answer arrives over the ticket socket.
+    QTest::mouseClick(desk->createButton(), Qt::LeftButton);
+    auto* form = qobject_cast<CreateTicketPage*>(stack->top());
+    QVERIFY(form);
+    const QString subject = QStringLiteral("Withdrawal to my bank is still pending");
+    test::type(form->subjectField(), subject);
+    form->priorityBox()->setCurrentIndex(2);
+    test::type(form->tagField(), QStringLiteral("withdrawal"));
+    QTest::keyClick(form->tagField(), Qt::Key_Return);
+    form->messageField()->setPlainText(
+        QStringLiteral("I asked for a withdrawal of 250 USD on Monday; it is still pending."));
+    test::saveScreen(window_.get(), "e2e_5i_create_ticket");
+    QTest::mouseClick(form->createButton(), Qt::LeftButton);
+    QVERIFY(test::waitUntil([&] { return stack->top() == desk; }, 15'000));
+    QCOMPARE(sim_->support().ticketSubjects(sim_->demoUserId()), std::vector<QString>({subject}));
+    TicketCard* row = nullptr;
+    QVERIFY(test::waitUntil(
+        [&] {
+          for (TicketCard* card : desk->cards()) {
+            if (card->ticket().subject == subject && card->ticket().type == TicketType::ticket) row = card;
+          }
+          return row != nullptr;
+        },
+        15'000));
+    test::saveScreen(window_.get(), "e2e_5j_support_tickets");
+    QTest::mouseClick(row, Qt::LeftButton);
+    auto* thread = qobject_cast<TicketDetailPage*>(stack->top());
+    QVERIFY(thread);
+    QVERIFY(test::waitUntil([&] { return thread->currentView() != thread->loadingView(); }, 15'000));
+    QCOMPARE(thread->thread()->bubbles().size(), 1);
+    thread->replyBox()->setText(QStringLiteral("The transfer reference is WD-2291."));
+    QTest::mouseClick(thread->sendButton(), Qt::LeftButton);
+    const auto agentAnswered = [&] {
+      const auto bubbles = thread->thread()->bubbles();
+      return bubbles.size() == 3 && bubbles.last()->message().isFromAgent();
+    };
+    QVERIFY(test::waitUntil(agentAnswered, 15'000));
+    ChatMessageBubble* answer = thread->thread()->bubbles().last();
+    QVERIFY(answer->message().text.contains(QStringLiteral("WD-2291")));
+    QVERIFY(test::waitUntil([&] { return answer->slideOffset() == 0; }, 5'000));
+    test::saveScreen(window_.get(), "e2e_5k_support_thread");
+    QVERIFY(stack->pop());
+    QVERIFY(stack->pop());
+    QCOMPARE(stack->depth(), depthBefore);
     // Identity verification: the form of level 1 on the window's page stack, filled
     // through its controls, a document chosen through the picker and uploaded, then submitted.
     const auto kycLevels = test::await(reg.get<KycRepository>()->getKycLevels());

@@ -395,6 +395,60 @@ void SimBackend::installSupportRoutes() {
   server_->on("DELETE", chat, signedIn([this](const RecordedRequest& r, const QString& user) {
                 return answer(support_.endLiveChat(user, r.json()));
               }));
+  static const QString tickets = QStringLiteral("/api/user/support/ticket");
+  server_->on("GET", tickets, signedIn([this](const RecordedRequest& r, const QString& user) {
+                return answer(support_.listTickets(user, r.query));
+              }));
+  server_->on("POST", tickets, signedIn([this](const RecordedRequest& r, const QString& user) {
+                return answer(support_.createTicket(user, r.json()));
+              }));
+  static const QString onePrefix = tickets + QLatin1Char('/');
+  server_->onPrefix("GET", onePrefix, signedIn([this](const RecordedRequest& r, const QString& user) {
+                      return answer(support_.ticket(user, r.path.mid(onePrefix.size())));
+                    }));
+  server_->onPrefix("POST", onePrefix, signedIn([this](const RecordedRequest& r, const QString& user) {
+                      const QString id = r.path.mid(onePrefix.size());
+                      const SimAnswer replied = support_.replyToTicket(user, id, r.json());
+                      if (replied.status == 200) {
+                        std::erase_if(agentAnswers_, [](const auto& timer) { return !timer->isActive(); });
+                        agentAnswers_.push_back(clock_.singleShot(kAgentAnswerDelayMs, this, [this, id] {
+                          if (auto frame = support_.answerAsAgent(id)) pushTicketFrame(id, *frame);
+                        }));
+                      }
+                      return answer(replied);
+                    }));
+  installTicketSocket();
+}
+
+// The ticket socket: a peer follows the tickets it subscribes to, only its own.
+void SimBackend::installTicketSocket() {
+  connect(server_.get(), &LoopbackBackend::peerConnected, this, [this](const QString& path) {
+    if (path != kTicketSocketPath) return;
+    SocketPeer* peer = server_->lastPeer(path);
+    if (!peer) return;
+    const auto user = users_.userForToken(
+        SimulatedUsers::tokenFromHeaders(peer->header("Authorization"), peer->header("accesstoken")));
+    ticketPeers_.insert(peer, TicketPeer{user.value_or(QString()), {}});
+  });
+  connect(server_.get(), &LoopbackBackend::peerClosed, this, [this](SocketPeer* peer) { ticketPeers_.remove(peer); });
+  server_->onFrame(kTicketSocketPath, [this](SocketPeer& peer, const QString& text) { onTicketFrame(peer, text); });
+}
+
+void SimBackend::onTicketFrame(SocketPeer& peer, const QString& text) {
+  auto state = ticketPeers_.find(&peer);
+  if (state == ticketPeers_.end() || state->userId.isEmpty()) return;
+  const Json frame = json::parse(text.toUtf8());
+  if (!frame.is_object() || json::text(json::find(frame, "action")) != QLatin1String("SUBSCRIBE")) return;
+  const Json* payload = json::find(frame, "payload");
+  const QString id = payload && payload->is_object() ? json::text(json::find(*payload, "id")) : QString();
+  if (!id.isEmpty() && support_.ownerOf(id) == state->userId) state->tickets.insert(id);
+}
+
+void SimBackend::pushTicketFrame(const QString& ticketId, const Json& frame) {
+  for (SocketPeer* peer : ticketPeers_.keys()) {
+    const auto state = ticketPeers_.constFind(peer);
+    if (state != ticketPeers_.constEnd() && state->tickets.contains(ticketId)) send(*peer, frame);
+  }
 }
 
 // ---- Identity verification -------------------------------------------------------

@@ -2,8 +2,9 @@
 // The simulated backend: the loopback server's routes and sockets in front of
 // the simulated users and exchange. It serves sign-in, registration, reset,
 // sign-out, the profile with two-factor sign-in, the server settings, the forex REST calls, a minimal
-// funding flow, identity verification (levels, applications, documents), the live chat, notifications (a list,
-// mark-all-read and a per-user socket told of every opened trade) and the forex socket with
+// funding flow, identity verification (levels, applications, documents), the support desk (tickets, replies, the
+// ticket socket with the agent's answers) and the live chat, notifications (a list, mark-all-read and a per-user
+// socket told of every opened trade) and the forex socket with
 // live prices and account pushes. A socket that subscribes to a symbol gets its current quote at once and then
 // every price step. The program (main.cpp) also takes "--port 0" for a free port.
 
@@ -30,6 +31,9 @@ class SimBackend : public QObject {
   static inline const QString kPricesPath = QStringLiteral("/api/ws/forex/prices");
   // The per-user notification socket ("?userId=<id>", the session's own user only).
   static inline const QString kNotificationsPath = QStringLiteral("/api/user");
+  static inline const QString kTicketSocketPath = QStringLiteral("/api/user/support/ticket");
+  // How long after a client reply the agent's answer is pushed.
+  static constexpr qint64 kAgentAnswerDelayMs = 800;
 
   struct Options {
     QString demoEmail = QStringLiteral("demo@example.com");
@@ -81,6 +85,9 @@ class SimBackend : public QObject {
   void acceptNotificationSocket(SocketPeer* peer);
   void notifyUser(const QString& userId, const Json& item);
   void installSockets();
+  void installTicketSocket();
+  void onTicketFrame(SocketPeer& peer, const QString& text);
+  void pushTicketFrame(const QString& ticketId, const Json& frame);
   LoopbackBackend::Handler signedIn(SignedInHandler handler) const;
   std::optional<QString> userOf(const RecordedRequest& request) const;
   Reply answer(const SimAnswer& result);
@@ -99,6 +106,13 @@ class SimBackend : public QObject {
   QString demoUserId_;
   QHash<SocketPeer*, Peer> peers_;
   QHash<SocketPeer*, QString> notificationPeers_;  // socket → its session token
+  // Ticket socket peers: the user who connected and the tickets they follow.
+  struct TicketPeer {
+    QString userId;
+    QSet<QString> tickets;
+  };
+  QHash<SocketPeer*, TicketPeer> ticketPeers_;
+  std::vector<std::unique_ptr<ClockTimer>> agentAnswers_;
   std::unique_ptr<ClockTimer> ticker_;
 };
 

@@ -1,5 +1,6 @@
 #include "features/support/support_registrations.h"
 
+#include "core/config/app_config.h"
 #include "core/network/api_client.h"
 #include "core/storage/secure_store.h"
 #include "features/support/data/datasources/support_remote_data_source.h"
@@ -8,6 +9,7 @@
 #include "features/support/domain/usecases/live_chat_usecase.h"
 #include "features/support/domain/usecases/support_usecases.h"
 #include "features/support/presentation/bloc/live_chat_bloc.h"
+#include "features/support/presentation/bloc/support_tickets_bloc.h"
 #include "features/support/presentation/bloc/ticket_detail_bloc.h"
 #include "injection/service_registry.h"
 
@@ -41,6 +43,18 @@ void registerSupportFeature(ServiceRegistry& r) {
   // Each page owns its holder: a thread gets its own repository and ticket socket.
   r.registerFactory<TicketDetailBloc>([&r] { return makeStateHolder<TicketDetailBloc>(r.get<SupportRepository>()); });
   r.registerFactory<LiveChatBloc>([&r] { return makeStateHolder<LiveChatBloc>(r.get<LiveChatUseCase>()); });
+  r.registerFactory<SupportTicketsBloc>([&r] {
+    return makeStateHolder<SupportTicketsBloc>(r.get<GetSupportTicketsUseCase>(), r.get<CreateSupportTicketUseCase>());
+  });
+}
+
+SupportDeskDependencies supportDeskDependenciesFrom(ServiceRegistry& r) {
+  return SupportDeskDependencies{
+      .ticketsBloc = [&r] { return r.get<SupportTicketsBloc>(); },
+      .ticketDetailBloc = [&r] { return r.get<TicketDetailBloc>(); },
+      .liveChatBloc = [&r] { return r.get<LiveChatBloc>(); },
+      .appName = AppConfig::appName(),
+  };
 }
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/support/presentation/pages/support_desk_dependencies.h"
+
 namespace qv {
 
 class ServiceRegistry;
@@ -8,5 +10,9 @@ class ServiceRegistry;
 // built anew at every lookup, so each thread page gets its own ticket socket. Needs ApiClient and
 // SecureStore registered.
 void registerSupportFeature(ServiceRegistry& registry);
+
+// What the tickets page needs to open its pages, each lookup giving a new holder.
+// The registry must outlive the pages.
+SupportDeskDependencies supportDeskDependenciesFrom(ServiceRegistry& registry);
 
 }  // namespace qv

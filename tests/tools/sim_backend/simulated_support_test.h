@@ -8,4 +8,9 @@ class SimulatedSupportTest : public QObject {
   void liveChatSessionLifecycle();
   void sendAndEndRefuse_data();
   void sendAndEndRefuse();
+  void ticketsArePagedSearchedAndFiltered();
+  void ticketsAreTheirOwnersOnly();
+  void createRefusesBadBodies_data();
+  void createRefusesBadBodies();
+  void replyThenAgentAnswer();
 };

@@ -95,6 +95,56 @@ void drawCallEnd(QPainter& p) {
   p.drawPath(handset);
 }
 
+// Stroked glyphs of the ticket list: a pen of the brush's colour, no fill.
+void useSupportStroke(QPainter& p, qreal width = 2.0) {
+  p.setPen(QPen(p.brush().color(), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+}
+
+void drawFilterList(QPainter& p) {
+  useSupportStroke(p);
+  p.drawLine(QPointF(4, 7), QPointF(20, 7));
+  p.drawLine(QPointF(7, 12), QPointF(17, 12));
+  p.drawLine(QPointF(10, 17), QPointF(14, 17));
+}
+
+void drawArrowDownward(QPainter& p) {
+  useSupportStroke(p);
+  p.drawLine(QPointF(12, 4), QPointF(12, 19.5));
+  p.drawPolyline(QPolygonF({QPointF(6, 13.5), QPointF(12, 19.5), QPointF(18, 13.5)}));
+}
+
+void drawArrowUpward(QPainter& p) {
+  useSupportStroke(p);
+  p.drawLine(QPointF(12, 20), QPointF(12, 4.5));
+  p.drawPolyline(QPolygonF({QPointF(6, 10.5), QPointF(12, 4.5), QPointF(18, 10.5)}));
+}
+
+void drawRemove(QPainter& p) {
+  useSupportStroke(p, 2.4);
+  p.drawLine(QPointF(5, 12), QPointF(19, 12));
+}
+
+void drawMessageOutline(QPainter& p) {
+  useSupportStroke(p, 1.8);
+  QPainterPath bubble;
+  bubble.moveTo(6, 16.5);
+  bubble.lineTo(6, 21);
+  bubble.lineTo(10.5, 16.5);
+  bubble.lineTo(19, 16.5);
+  bubble.quadTo(21, 16.5, 21, 14.5);
+  bubble.lineTo(21, 5.5);
+  bubble.quadTo(21, 3.5, 19, 3.5);
+  bubble.lineTo(5, 3.5);
+  bubble.quadTo(3, 3.5, 3, 5.5);
+  bubble.lineTo(3, 14.5);
+  bubble.quadTo(3, 16.5, 5, 16.5);
+  bubble.closeSubpath();
+  p.drawPath(bubble);
+  p.drawLine(QPointF(7, 8.5), QPointF(17, 8.5));
+  p.drawLine(QPointF(7, 12), QPointF(14, 12));
+}
+
 }  // namespace
 
 void paintSupportIcon(QPainter& painter, const QRectF& box, const QString& name, const QColor& color) {
@@ -104,7 +154,12 @@ void paintSupportIcon(QPainter& painter, const QRectF& box, const QString& name,
                                             {QStringLiteral("send"), &drawSend},
                                             {QStringLiteral("arrow_back"), &drawArrowBack},
                                             {QStringLiteral("chat_bubble"), &drawChatBubble},
-                                            {QStringLiteral("call_end"), &drawCallEnd}};
+                                            {QStringLiteral("call_end"), &drawCallEnd},
+                                            {QStringLiteral("filter_list"), &drawFilterList},
+                                            {QStringLiteral("arrow_downward"), &drawArrowDownward},
+                                            {QStringLiteral("arrow_upward"), &drawArrowUpward},
+                                            {QStringLiteral("remove"), &drawRemove},
+                                            {QStringLiteral("message"), &drawMessageOutline}};
   const Draw draw = kGlyphs.value(name);
   if (draw == nullptr) {
     QvIcons::paint(painter, box, name, color);

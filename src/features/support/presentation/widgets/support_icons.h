@@ -1,6 +1,7 @@
 #pragma once
-// The conversation screens' own glyphs, drawn in any colour: support_agent,
-// smart_toy (the assistant), send, arrow_back, chat_bubble, call_end. Other names
+// The support desk's own glyphs, drawn in any colour: support_agent, smart_toy
+// (the assistant), send, arrow_back, chat_bubble, call_end, and for the ticket
+// list filter_list, arrow_downward, arrow_upward, remove and message. Other names
 // go to the app's icon set.
 
 #include <QColor>

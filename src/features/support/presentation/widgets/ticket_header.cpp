@@ -20,6 +20,8 @@ const QColor kBadgeGreen(0x4C, 0xAF, 0x50);
 const QColor kBadgeGrey(0x9E, 0x9E, 0x9E);
 const QColor kBadgeRed(0xF4, 0x43, 0x36);
 
+constexpr int kTicketBadgeGlyph = 12;
+
 QFont ticketBadgeFont() {
   return AppFonts::labelSmall(Qt::white).withWeight(700).font();
 }
@@ -57,7 +59,10 @@ QString shortTicketId(const QString& id, int length) {
 }
 
 TicketBadge::TicketBadge(const QString& text, QColor color, QWidget* parent)
-    : QWidget(parent), text_(text), color_(color) {
+    : TicketBadge(text, color, Look::tinted, {}, parent) {}
+
+TicketBadge::TicketBadge(const QString& text, QColor color, Look look, const QString& glyph, QWidget* parent)
+    : QWidget(parent), text_(text), color_(color), look_(look), glyph_(glyph) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(text);
 }
@@ -72,22 +77,39 @@ void TicketBadge::setBadge(const QString& text, QColor color) {
 
 QSize TicketBadge::sizeHint() const {
   const QFontMetrics fm(ticketBadgeFont());
-  return {fm.horizontalAdvance(text_) + 14, fm.height() + 6};
+  const int glyph = glyph_.isEmpty() ? 0 : kTicketBadgeGlyph + 4;
+  return {fm.horizontalAdvance(text_) + glyph + 14,
+          std::max(fm.height(), glyph_.isEmpty() ? 0 : kTicketBadgeGlyph) + 6};
 }
 
 void TicketBadge::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QColor fill = color_;
-  fill.setAlphaF(0.2);
-  QColor border = color_;
-  border.setAlphaF(0.4);
-  p.setPen(QPen(border, 1));
-  p.setBrush(fill);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-  p.setPen(color_);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QColor textColor = color_;
+  if (look_ == Look::filled) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(color_);
+    textColor = Qt::white;
+  } else {
+    QColor fill = color_;
+    fill.setAlphaF(0.2);
+    QColor border = color_;
+    border.setAlphaF(0.4);
+    p.setPen(QPen(border, 1));
+    p.setBrush(fill);
+  }
+  p.drawRoundedRect(box, 6, 6);
+  QRect textBox = rect();
+  if (!glyph_.isEmpty()) {
+    paintSupportIcon(p, QRectF(7, (height() - kTicketBadgeGlyph) / 2.0, kTicketBadgeGlyph, kTicketBadgeGlyph), glyph_,
+                     textColor);
+    textBox.setLeft(7 + kTicketBadgeGlyph + 4);
+    textBox.setRight(rect().right() - 7);
+  }
+  p.setPen(textColor);
   p.setFont(ticketBadgeFont());
-  p.drawText(rect(), Qt::AlignCenter, text_);
+  p.drawText(textBox, Qt::AlignCenter, text_);
 }
 
 TicketHeader::TicketHeader(const SupportTicketEntity& ticket, std::function<void()> onBack, QWidget* parent)

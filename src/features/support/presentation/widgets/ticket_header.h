@@ -18,14 +18,19 @@ QColor ticketImportanceColor(TicketImportance importance);
 // "#" and the first `length` characters of the id (all of a shorter one).
 QString shortTicketId(const QString& id, int length);
 
-// A small upper-case badge in its colour, on that colour at 20 % with a 40 % border.
+// A small upper-case badge: tinted, in its colour on that colour at 20 % with a
+// 40 % border; or filled, in white on its colour, with an optional white glyph.
 class TicketBadge : public QWidget {
   Q_OBJECT
  public:
+  enum class Look { tinted, filled };
+
   TicketBadge(const QString& text, QColor color, QWidget* parent = nullptr);
+  TicketBadge(const QString& text, QColor color, Look look, const QString& glyph = {}, QWidget* parent = nullptr);
   void setBadge(const QString& text, QColor color);
   QString text() const { return text_; }
   QColor color() const { return color_; }
+  Look look() const { return look_; }
   QSize sizeHint() const override;
 
  protected:
@@ -34,6 +39,8 @@ class TicketBadge : public QWidget {
  private:
   QString text_;
   QColor color_;
+  Look look_ = Look::tinted;
+  QString glyph_;
 };
 
 class TicketHeader : public QWidget {
