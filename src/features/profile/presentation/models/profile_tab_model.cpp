@@ -96,18 +96,15 @@ ProfileTabModel::~ProfileTabModel() = default;
 
 void ProfileTabModel::followPositions(const QList<ForexPosition>& positions) {
   positions_ = positions;
-  // The hub hands over ticks of followed symbols only: a symbol followed from
+  // The positions' symbols and the crosses that convert their profits; none
+  // without positions, so ticks then cost nothing here. A symbol followed from
   // now on starts from the socket's latest tick.
-  const ForexLatestPrices socketPrices = services_.socket->latestPrices();
+  const QStringList symbols = positions.isEmpty() ? QStringList() : ForexSession::priceSymbolsForPositions(positions);
   const QStringList followed = prices_->symbols();
-  QStringList symbols;
-  symbols.reserve(positions.size());
-  for (const ForexPosition& p : positions) {
-    const QString symbol = normalizeForexSymbol(p.symbol);
-    if (!followed.contains(symbol)) {
-      if (const auto tick = socketPrices.constFind(symbol); tick != socketPrices.cend()) latest_.insert(symbol, *tick);
-    }
-    symbols.append(symbol);
+  const ForexLatestPrices socketPrices = services_.socket->latestPrices();
+  for (const QString& symbol : symbols) {
+    if (followed.contains(symbol)) continue;
+    if (const auto tick = socketPrices.constFind(symbol); tick != socketPrices.cend()) latest_.insert(symbol, *tick);
   }
   prices_->setSymbols(symbols);
 }
@@ -136,7 +133,7 @@ void ProfileTabModel::rebuildNow() {
   const ForexSession& session = *services_.session;
   QList<ForexPosition> live;
   live.reserve(positions_.size());
-  for (const ForexPosition& p : positions_) {
+  for (const ForexPosition& p : positionsOfAccount(positions_, account_)) {
     live.append(p.copyWith(p.currentPrice, livePositionProfit(session, p, latest_, *services_.clock)));
   }
   view_ = ProfileTabView::of(account_, pushed_, live);

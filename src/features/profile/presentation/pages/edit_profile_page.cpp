@@ -121,7 +121,7 @@ QWidget* EditProfilePage::buildCard(const QString& title, const QString& icon,
   for (const QList<EditProfileField>& fields : rows) {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    for (const EditProfileField f : fields) row->addWidget(buildField(f), 1);
+    for (const EditProfileField f : fields) row->addWidget(buildField(f), 1, Qt::AlignTop);
     column->addLayout(row);
   }
   return card;

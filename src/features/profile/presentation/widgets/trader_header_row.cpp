@@ -141,7 +141,7 @@ TraderHeaderRow::TraderHeaderRow(Actions actions, QWidget* parent) : QWidget(par
   nameRow->setSpacing(8);
   name_ = new ThemedLabel({}, [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 800, 16); });
   name_->setElided(true);
-  name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   nameRow->addWidget(name_, 0);
   badge_ = new KycBadgeChip;
   badge_->setObjectName(QStringLiteral("kycBadge"));
