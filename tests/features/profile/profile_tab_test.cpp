@@ -350,35 +350,20 @@ void ProfileTabModelTest::liveTicksFollowMarketHours() {
   QCOMPARE(model.view().openPositions, 2);
 }
 
-void ProfileTabModelTest::tickBurstCostsOneRebuildPerFrame() {
-  test::ForexSessionHarness fx;
-  scriptProfileTerminal(fx, "LIVE", true);
-  fx.startWithAccount();
-  QVERIFY(test::waitUntil([&] { return fx.session->openPositions().size() == 1; }));
-  fx.settle();
-  ProfileTabModel model({test::borrowed(fx.session.get()), fx.socket, fx.service, &fx.clock});
-  const int before = model.rebuilds();
-  QSignalSpy ticks(fx.socket.get(), &ForexWebSocketService::pricesStream);
-  for (int i = 0; i < 1000; ++i) {
-    fx.push(Json{{"type", "price"}, {"symbol", "EURUSD"}, {"bid", 1.1 + i * 1e-6}, {"ask", 1.1002 + i * 1e-6}});
-  }
-  QVERIFY(test::waitUntil([&] { return ticks.size() >= 1000; }, 15'000));
-  QCOMPARE(model.rebuilds(), before);  // no rebuild per tick
-  QVERIFY(model.isRebuildPending());
-  fx.clock.advance(FrameCoalescer::kFrameMs);
-  QCOMPARE(model.rebuilds(), before + 1);
-  QVERIFY(!model.isRebuildPending());
-  QCOMPARE(model.latestTicks().value(QStringLiteral("EURUSD")).bid,
-           fx.socket->latestPrices().value(QStringLiteral("EURUSD")).bid);
-  QVERIFY(model.view().figures.floatingPnl > 0);
-  fx.clock.advance(FrameCoalescer::kFrameMs);
-  QCOMPARE(model.rebuilds(), before + 1);  // nothing new, nothing rebuilt
+void ProfileTabModelTest::tickBurst_data() {
+  QTest::addColumn<bool>("withPosition");
+  QTest::addColumn<int>("rebuildsAfterFrame");
+  QTest::newRow("an open position: one rebuild for the frame") << true << 1;
+  QTest::newRow("no position: none at all") << false << 0;
 }
 
-void ProfileTabModelTest::ticksCostNothingWithoutPositions() {
+void ProfileTabModelTest::tickBurst() {
+  QFETCH(bool, withPosition);
+  QFETCH(int, rebuildsAfterFrame);
   test::ForexSessionHarness fx;
-  scriptProfileTerminal(fx, "LIVE", false);
+  scriptProfileTerminal(fx, "LIVE", withPosition);
   fx.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return fx.session->openPositions().size() == (withPosition ? 1 : 0); }));
   fx.settle();
   test::await(fx.socket->subscribePrices({QStringLiteral("EURUSD")}));
   ProfileTabModel model({test::borrowed(fx.session.get()), fx.socket, fx.service, &fx.clock});
@@ -388,9 +373,18 @@ void ProfileTabModelTest::ticksCostNothingWithoutPositions() {
     fx.push(Json{{"type", "price"}, {"symbol", "EURUSD"}, {"bid", 1.1 + i * 1e-6}, {"ask", 1.1002 + i * 1e-6}});
   }
   QVERIFY(test::waitUntil([&] { return ticks.size() >= 1000; }, 15'000));
-  QVERIFY(!model.isRebuildPending());
+  QCOMPARE(model.rebuilds(), before);  // no rebuild per tick
+  QCOMPARE(model.isRebuildPending(), withPosition);
   fx.clock.advance(FrameCoalescer::kFrameMs);
-  QCOMPARE(model.rebuilds(), before);
+  QCOMPARE(model.rebuilds(), before + rebuildsAfterFrame);
+  QVERIFY(!model.isRebuildPending());
+  if (withPosition) {
+    QCOMPARE(model.latestTicks().value(QStringLiteral("EURUSD")).bid,
+             fx.socket->latestPrices().value(QStringLiteral("EURUSD")).bid);
+    QVERIFY(model.view().figures.floatingPnl > 0);
+  }
+  fx.clock.advance(FrameCoalescer::kFrameMs);
+  QCOMPARE(model.rebuilds(), before + rebuildsAfterFrame);  // nothing new, nothing rebuilt
 }
 
 // --- The tab in the shell -----------------------------------------------------

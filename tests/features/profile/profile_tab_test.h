@@ -21,8 +21,9 @@ class ProfileTabModelTest : public QObject {
   void cleanup();
   void liveTicksFollowMarketHours_data();
   void liveTicksFollowMarketHours();
-  void tickBurstCostsOneRebuildPerFrame();
-  void ticksCostNothingWithoutPositions();
+  // A burst of 1,000 EURUSD ticks, with and without an open EURUSD position.
+  void tickBurst_data();
+  void tickBurst();
 };
 
 // The tab in the signed-in shell against the loopback backend.
