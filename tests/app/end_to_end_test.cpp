@@ -56,8 +56,11 @@
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
+#include "features/forex/presentation/widgets/trade/section_band.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
+#include "features/home/presentation/widgets/home_navigation_rail.h"
+#include "features/home/presentation/widgets/home_sidebar.h"
 #include "features/kyc/domain/repositories/kyc_repository.h"
 #include "features/kyc/presentation/pages/kyc_level_application_page.h"
 #include "features/kyc/presentation/widgets/kyc_field_controls.h"
@@ -66,6 +69,8 @@
 #include "features/news/presentation/widgets/news_item.h"
 #include "features/news/presentation/widgets/news_list.h"
 #include "features/profile/presentation/models/two_factor_setup_model.h"
+#include "features/profile/presentation/pages/edit_profile_page.h"
+#include "features/profile/presentation/pages/profile_page.h"
 #include "features/profile/presentation/pages/security_page.h"
 #include "features/profile/presentation/pages/two_factor_setup_page.h"
 #include "features/profile/presentation/profile_bloc.h"
@@ -567,6 +572,57 @@ class EndToEndTest : public QObject {
     QVERIFY(test::waitUntil([&] { return shownBalance() != balanceShownBefore; }, 15'000));
     test::saveScreen(window_.get(), "e2e_7d_trade_tab_after_deposit");
     PlatformWebView::setEngineDisabledForTesting(false);
+
+    // The profile tab, through the shell's navigation: the LIVE account's band and
+    // figures, then Edit Profile changes the last name and the header follows.
+    QAbstractButton* profileDestination = home->bottomBar() ? home->bottomBar()->item(4)
+                                          : home->sidebar() ? home->sidebar()->destination(4)
+                                                            : home->rail()->destination(4);
+    QVERIFY(profileDestination);
+    QTest::mouseClick(profileDestination, Qt::LeftButton);
+    auto* profileTab = qobject_cast<ProfilePage*>(home->pageFor(QStringLiteral("profile")));
+    QVERIFY(profileTab);
+    QVERIFY(profileTab->isVisible());
+    const ForexAccount liveAccount = *session->activeAccount();
+    QCOMPARE(liveAccount.type.toUpper(), QStringLiteral("LIVE"));
+    QVERIFY(test::waitUntil(
+        [&] {
+          return profileTab->accountBand()->label().startsWith("TRADING ACCOUNT \u00B7 " + liveAccount.accountId +
+                                                               " (LIVE 1:");
+        },
+        15'000));
+    const auto profileLine = [&](const QString& label) {
+      for (const ProfileSummaryLine& line : profileTab->summaryShown()) {
+        if (line.label == label) return line.value;
+      }
+      return QString();
+    };
+    QVERIFY(test::waitUntil(
+        [&] { return profileLine(QStringLiteral("Balance:")) == shownBalance() + " " + liveAccount.currency; },
+        15'000));
+    QVERIFY(!profileLine(QStringLiteral("Equity:")).isEmpty());
+    QVERIFY(!profileLine(QStringLiteral("Free margin:")).isEmpty());
+    // The position was closed above: no floating profit line.
+    QVERIFY(session->openPositions().isEmpty());
+    const QList<ProfileSummaryLine> profileLines = profileTab->summaryShown();
+    QVERIFY(std::none_of(profileLines.cbegin(), profileLines.cend(),
+                         [](const ProfileSummaryLine& line) { return line.label.startsWith("Floating P/L"); }));
+    QVERIFY(profileTab->depositButton()->isVisible());
+    test::saveScreen(window_.get(), "e2e_7e_profile_tab");
+    QTest::mouseClick(profileTab->editButton(), Qt::LeftButton);
+    auto* edit = qobject_cast<EditProfilePage*>(pages->top());
+    QVERIFY(edit);
+    QVERIFY(test::waitUntil([&] { return !edit->text(EditProfileField::firstName).isEmpty(); }, 15'000));
+    auto* lastName = named<QLineEdit>(edit, "lastName");
+    lastName->setFocus();
+    lastName->selectAll();
+    QTest::keyClicks(lastName, QStringLiteral("Lovelace"));
+    test::saveScreen(window_.get(), "e2e_7f_edit_profile");
+    QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+    QVERIFY(test::waitUntil([&] { return pages->top() != edit; }, 15'000));
+    QVERIFY(test::waitUntil([&] { return profileTab->titleText().endsWith(QStringLiteral(" Lovelace")); }, 15'000));
+    QVERIFY(profileTab->identity().displayName.endsWith(QStringLiteral(" Lovelace")));
+    test::saveScreen(window_.get(), "e2e_7g_profile_renamed");
     // Two-factor sign-in through the security page and its wizard. The page is
     // pushed on the window's page stack here; the profile tab's menu opens it.
     PageStack* securityStack = window_->findChild<PageStack*>();

@@ -14,6 +14,7 @@
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/loading_widget.h"
 #include "core/widgets/nearest_ancestor.h"
+#include "core/widgets/page_stack.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/tab_placeholder_page.h"
 #include "features/auth/presentation/auth_bloc.h"
@@ -30,6 +31,7 @@
 #include "features/profile/presentation/pages/profile_page.h"
 #include "features/profile/presentation/profile_bloc.h"
 #include "features/profile/presentation/profile_service.h"
+#include "features/profile/presentation/widgets/profile_page_parts.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/settings/presentation/widgets/settings_provider.h"
 
@@ -40,6 +42,21 @@ namespace {
 constexpr int kShortcutCount = 9;
 // Read by pages that animate: only the tab in front runs its animations.
 const char* const kAnimationsProperty = "animationsEnabled";
+
+// Stands for the identity-verification page the profile tab's badge opens: its
+// title and a way back.
+QWidget* identityVerificationStandIn() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("identityVerificationPage"));
+  page->setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new ProfilePageAppBar(QStringLiteral("Identity verification"));
+  QObject::connect(bar, &ProfilePageAppBar::backRequested, page, [page] { PageStack::popFrom(page); });
+  column->addWidget(bar);
+  column->addStretch(1);
+  return page;
+}
 
 // The shell's own forex services go to the quotes page, so a shell built on
 // another registry shows that registry's prices.
@@ -68,7 +85,14 @@ QWidget* buildTabPage(const QString& id, const HomeDependencies& deps, HomePage*
     return book;
   }
   if (id == u"history") return new ForexHistoryPage;
-  if (id == u"profile") return new ProfilePage;
+  if (id == u"profile") {
+    if (!deps.session || !deps.socket || !deps.service) return new TabPlaceholderPage(QStringLiteral("Profile"));
+    return new ProfilePage({.services = {deps.session, deps.socket, deps.service, deps.clock},
+                            .profileBloc = deps.profileBloc,
+                            .profileService = deps.profileService,
+                            .makeKycPage = [] { return identityVerificationStandIn(); },
+                            .showTab = [](QWidget* page, const QString& tab) { HomePage::navigateToTab(page, tab); }});
+  }
   return new QWidget;
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QtMath>
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme_host.h"
@@ -40,6 +41,30 @@ class MoreButton : public BandButton {
   }
 };
 
+// A text action of the band: its label in small bold blue, underlined under the pointer.
+class BandTextAction : public BandButton {
+ public:
+  BandTextAction(const QString& text, QWidget* parent) : BandButton(parent) {
+    setText(text);
+    setAccessibleName(text);
+    setFixedSize(qCeil(run().width()) + 8, 24);
+  }
+
+ protected:
+  Mt5TextRun run() const { return {text(), QColor::fromRgba(SectionBand::kActionBlue), 11.5, 700}; }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Mt5TextRun label = run();
+    const qreal top = (height() - mt5LineBox({label}).height) / 2;
+    drawMt5Line(p, top, 4, width() - 4, {label});
+    if (underMouse() || hasKeyboardFocus()) {
+      p.fillRect(QRectF(4, height() - 4, width() - 8, 1), label.color);
+    }
+  }
+};
+
 }  // namespace
 
 SectionBand::SectionBand(QString label, std::function<void()> onMore, QWidget* parent)
@@ -73,6 +98,21 @@ void SectionBand::setDot(std::optional<QColor> color) {
 
 void SectionBand::addTrailing(QWidget* widget) {
   row_->insertWidget(more_ ? row_->indexOf(more_) : row_->count(), widget, 0, Qt::AlignVCenter);
+}
+
+QAbstractButton* SectionBand::addTextAction(const QString& text, std::function<void()> action) {
+  auto* button = new BandTextAction(text, this);
+  connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] {
+    if (action) action();
+  });
+  addTrailing(button);
+  return button;
+}
+
+void SectionBand::setBandHeight(int height) {
+  height_ = height;
+  setFixedHeight(height);
+  updateGeometry();
 }
 
 void SectionBand::paintEvent(QPaintEvent*) {

@@ -34,7 +34,14 @@ class SectionBand : public QWidget {
   // Adds `widget` at the right end, before the "more" button; the band owns it.
   void addTrailing(QWidget* widget);
 
-  QSize sizeHint() const override { return QSize(320, kHeight); }
+  // A text action at the right end (small, bold, in the accent blue) that runs
+  // `action`; the profile tab's "ALL ACCOUNTS".
+  static constexpr QRgb kActionBlue = 0xFF1A73E8;
+  QAbstractButton* addTextAction(const QString& text, std::function<void()> action);
+  // A band lower or higher than kHeight (the profile tab's bands are 30 px).
+  void setBandHeight(int height);
+
+  QSize sizeHint() const override { return QSize(320, height_); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -44,6 +51,7 @@ class SectionBand : public QWidget {
   QAbstractButton* more_ = nullptr;
   QHBoxLayout* row_ = nullptr;
   std::optional<QColor> dot_;
+  int height_ = kHeight;
 };
 
 }  // namespace qv

@@ -1,0 +1,202 @@
+#include "features/profile/edit_profile_page_test.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "features/profile/account_pages_harness.h"
+#include "features/profile/presentation/pages/edit_profile_page.h"
+#include "features/profile/presentation/widgets/profile_page_parts.h"
+
+using namespace qv;
+using test::AccountPagesHarness;
+using F = EditProfileField;
+
+namespace {
+
+struct EditPageHarness : AccountPagesHarness {
+  EditProfilePage* page = nullptr;
+
+  explicit EditPageHarness(int width = 700) : AccountPagesHarness(fixtures::profileJson(), width) {
+    server().on("PUT", test::kProfilePath, backend::Reply::json(Json{{"message", "Profile updated"}}));
+  }
+  // Opens the page and waits until the profile fills it.
+  EditProfilePage* open() {
+    page = push(new EditProfilePage(profile.bloc));
+    test::waitUntil([&] { return page->text(F::firstName) == QStringLiteral("Ada"); });
+    return page;
+  }
+  QLineEdit* line(F field) const { return qobject_cast<QLineEdit*>(page->input(field)); }
+  // Replaces a field's text by keystrokes, as a user does.
+  void retype(F field, const QString& text) {
+    QLineEdit* edit = line(field);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    if (!text.isEmpty()) QTest::keyClicks(edit, text);
+  }
+  QList<Json> puts() {
+    QList<Json> bodies;
+    for (const auto& r : server().requestsTo(test::kProfilePath)) {
+      if (r.method == "PUT") bodies.append(r.json());
+    }
+    return bodies;
+  }
+};
+
+}  // namespace
+
+void EditProfilePageTest::cleanup() {
+  test::useTheme(false);
+}
+
+void EditProfilePageTest::opensWithTheProfileAskedOnce() {
+  EditPageHarness h;
+  h.page = h.push(new EditProfilePage(h.profile.bloc));
+  // Nothing cached: the page asks the server and shows the spinner alone meanwhile.
+  QVERIFY(h.page->isSpinnerShown());
+  QVERIFY(test::waitUntil([&] { return h.page->text(F::firstName) == QStringLiteral("Ada"); }));
+  QVERIFY(!h.page->isSpinnerShown());
+  EditProfilePage* page = h.page;
+  QCOMPARE(page->appBar()->title(), QStringLiteral("Edit Profile"));
+  QCOMPARE(page->saveButton()->text(), QStringLiteral("Save"));
+  QCOMPARE(page->cardTitles(), (QStringList{"Personal Information", "About", "Location", "Social Links"}));
+  const QList<std::pair<F, QString>> shown{{F::lastName, "Lovelace"}, {F::phone, "+15550100"}, {F::bio, "Analyst"},
+                                           {F::address, ""},          {F::city, "London"},     {F::zip, ""},
+                                           {F::country, "GB"},        {F::twitter, "@ada"},    {F::github, "ada"},
+                                           {F::telegram, ""}};
+  for (const auto& [field, text] : shown) QCOMPARE(page->text(field), text);
+  QCOMPARE(h.line(F::twitter)->placeholderText(), QStringLiteral("twitter.com/username"));
+  QCOMPARE(h.line(F::telegram)->placeholderText(), QStringLiteral("@username"));
+  QCOMPARE(h.profile.fetches(), 1);
+  // A theme change asks for nothing.
+  test::useTheme(true);
+  QTest::qWait(80);
+  QCOMPARE(h.profile.fetches(), 1);
+}
+
+void EditProfilePageTest::emptyNameSendsNothing_data() {
+  QTest::addColumn<int>("field");
+  QTest::newRow("first name") << int(F::firstName);
+  QTest::newRow("last name") << int(F::lastName);
+}
+
+void EditProfilePageTest::emptyNameSendsNothing() {
+  QFETCH(int, field);
+  EditPageHarness h;
+  h.open();
+  h.retype(F(field), QString());
+  QTest::mouseClick(h.page->saveButton(), Qt::LeftButton);
+  QTest::qWait(80);
+  QCOMPARE(h.page->errorText(F(field)), QStringLiteral("Required"));
+  QVERIFY(h.page->input(F(field))->property("error").toBool());
+  const F other = F(field) == F::firstName ? F::lastName : F::firstName;
+  QCOMPARE(h.page->errorText(other), QString());
+  QVERIFY(h.puts().isEmpty());
+  QCOMPARE(h.top<EditProfilePage>(), h.page);
+}
+
+void EditProfilePageTest::savesOnlyWhatIsFilled() {
+  EditPageHarness h;
+  h.open();
+  h.retype(F::firstName, QStringLiteral("  "));  // blanks pass and go as typed
+  h.retype(F::lastName, QStringLiteral("Byron"));
+  h.retype(F::city, QString());
+  h.retype(F::twitter, QString());
+  h.retype(F::phone, QString());
+  QTest::mouseClick(h.page->saveButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return h.top<EditProfilePage>() == nullptr; }));
+  QCOMPARE(h.snack(), std::optional<QString>(EditProfilePage::kUpdated));
+  const QList<Json> puts = h.puts();
+  QCOMPARE(puts.size(), qsizetype(1));
+  const Json& body = puts[0];
+  QCOMPARE(json::text(json::find(body, "firstName")), QStringLiteral("  "));
+  QCOMPARE(json::text(json::find(body, "lastName")), QStringLiteral("Byron"));
+  QVERIFY(!body.contains("phone"));
+  QCOMPARE(json::text(json::find(body["profile"], "bio")), QStringLiteral("Analyst"));
+  const Json& location = body["profile"]["location"];
+  QVERIFY(!location.contains("city"));
+  QVERIFY(!location.contains("address"));
+  QCOMPARE(json::text(json::find(location, "country")), QStringLiteral("GB"));
+  const Json& social = body["profile"]["social"];
+  QVERIFY(!social.contains("twitter"));
+  QCOMPARE(json::text(json::find(social, "github")), QStringLiteral("ada"));
+  QCOMPARE(social.size(), std::size_t(1));
+}
+
+void EditProfilePageTest::savingCannotBePressedTwice() {
+  EditPageHarness h;
+  h.open();
+  h.retype(F::lastName, QStringLiteral("King"));
+  QTest::mouseClick(h.page->saveButton(), Qt::LeftButton);
+  // The update starts at once: the button reads "Saving..." and is disabled.
+  QCOMPARE(h.page->saveButton()->text(), QStringLiteral("Saving..."));
+  QVERIFY(!h.page->saveButton()->isEnabled());
+  QTest::mouseClick(h.page->saveButton(), Qt::LeftButton);
+  h.page->save();
+  QVERIFY(test::waitUntil([&] { return h.top<EditProfilePage>() == nullptr; }));
+  QCOMPARE(h.puts().size(), qsizetype(1));
+}
+
+void EditProfilePageTest::failedSaveKeepsTheInput() {
+  EditPageHarness h;
+  h.open();
+  h.server().enqueue("PUT", test::kProfilePath, backend::Reply::json(Json{{"message", "Nope"}}, 500));
+  h.retype(F::lastName, QStringLiteral("King"));
+  h.retype(F::city, QStringLiteral("Paris"));
+  QTest::mouseClick(h.page->saveButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return h.snack().value_or(QString()).startsWith(QStringLiteral("Error: ")); }));
+  QCOMPARE(h.top<EditProfilePage>(), h.page);
+  QCOMPARE(h.page->text(F::lastName), QStringLiteral("King"));
+  QCOMPARE(h.page->text(F::city), QStringLiteral("Paris"));
+  QVERIFY(h.page->saveButton()->isEnabled());
+  QCOMPARE(h.page->saveButton()->text(), QStringLiteral("Save"));
+}
+
+void EditProfilePageTest::laterLoadsKeepWhatWasTyped() {
+  EditPageHarness h;
+  h.open();
+  h.retype(F::lastName, QStringLiteral("King"));
+  QVERIFY(h.page->isEdited());
+  // The server has another name now; a fresh load arrives while the user edits.
+  Json changed = fixtures::profileJson();
+  changed["lastName"] = "Changed";
+  changed["profile"]["location"]["city"] = "Oslo";
+  h.server().on("GET", test::kProfilePath, backend::Reply::json(changed));
+  const int fetches = h.profile.fetches();
+  h.profile.bloc->add(ProfileLoadRequested{true});
+  QVERIFY(test::waitUntil([&] { return h.profile.fetches() > fetches; }));
+  QVERIFY(test::waitUntil([&] {
+    const auto* loaded = std::get_if<ProfileLoaded>(&h.profile.bloc->state());
+    return loaded && loaded->profile.lastName == QStringLiteral("Changed");
+  }));
+  QTest::qWait(80);
+  QCOMPARE(h.page->text(F::lastName), QStringLiteral("King"));
+  QCOMPARE(h.page->text(F::city), QStringLiteral("London"));
+}
+
+void EditProfilePageTest::screens_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<bool>("dark");
+  for (const int width : {700, 1400}) {
+    for (const bool dark : {false, true}) {
+      QTest::addRow("%d %s", width, dark ? "dark" : "light") << width << dark;
+    }
+  }
+}
+
+void EditProfilePageTest::screens() {
+  QFETCH(int, width);
+  QFETCH(bool, dark);
+  test::useTheme(dark);
+  EditPageHarness h(width);
+  h.open();
+  h.retype(F::firstName, QString());
+  QTest::mouseClick(h.page->saveButton(), Qt::LeftButton);
+  QTest::qWait(80);
+  QCOMPARE(h.page->errorText(F::firstName), QStringLiteral("Required"));
+  const QString name = QStringLiteral("edit_profile_required_%1_%2").arg(width).arg(dark ? "dark" : "light");
+  QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, name)));
+}

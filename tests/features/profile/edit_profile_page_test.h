@@ -1,0 +1,18 @@
+#pragma once
+#include <QObject>
+
+// The edit profile page on the real profile layers against the loopback backend.
+class EditProfilePageTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void cleanup();
+  void opensWithTheProfileAskedOnce();
+  void emptyNameSendsNothing_data();
+  void emptyNameSendsNothing();
+  void savesOnlyWhatIsFilled();
+  void savingCannotBePressedTwice();
+  void failedSaveKeepsTheInput();
+  void laterLoadsKeepWhatWasTyped();
+  void screens_data();
+  void screens();
+};

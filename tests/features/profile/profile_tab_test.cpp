@@ -1,0 +1,607 @@
+#include "features/profile/profile_tab_test.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/services/app_update_service.h"
+#include "core/theme/app_theme_host.h"
+#include "core/theme/app_themes.h"
+#include "core/utils/frame_coalescer.h"
+#include "core/widgets/page_stack.h"
+#include "core/widgets/themed_label.h"
+#include "features/forex/presentation/pages/forex_deposit_page.h"
+#include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
+#include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
+#include "features/forex/presentation/widgets/trade/section_band.h"
+#include "features/home/home_harness.h"
+#include "features/profile/presentation/pages/edit_profile_page.h"
+#include "features/profile/presentation/pages/profile_page.h"
+
+using namespace qv;
+using test::HomeHarness;
+
+namespace {
+
+using Lines = QStringList;
+
+// "label value" per summary line.
+Lines profileLinesOf(const QList<ProfileSummaryLine>& summary) {
+  Lines out;
+  for (const ProfileSummaryLine& line : summary) out.append(line.label + QLatin1Char(' ') + line.value);
+  return out;
+}
+
+std::optional<QRgb> profilePnlColor(const QList<ProfileSummaryLine>& summary) {
+  for (const ProfileSummaryLine& line : summary) {
+    if (line.label.startsWith(QLatin1String("Floating P/L"))) return line.color;
+  }
+  return std::nullopt;
+}
+
+QString profileLineValue(const QList<ProfileSummaryLine>& summary, const QString& labelStart) {
+  for (const ProfileSummaryLine& line : summary) {
+    if (line.label.startsWith(labelStart)) return line.value;
+  }
+  return {};
+}
+
+ForexAccount profileTestAccount(double balance, std::optional<double> margin, std::optional<double> bonus = {},
+                                std::optional<double> credit = {}) {
+  ForexAccount a;
+  a.id = QStringLiteral("a1");
+  a.accountId = QStringLiteral("A1");
+  a.type = QStringLiteral("LIVE");
+  a.balance = balance;
+  a.margin = margin;
+  a.bonus = bonus;
+  a.credit = credit;
+  return a;
+}
+
+QList<ForexPosition> positionsWithProfits(const QList<double>& profits) {
+  QList<ForexPosition> positions;
+  for (qsizetype i = 0; i < profits.size(); ++i) {
+    ForexPosition p;
+    p.id = QString::number(i);
+    p.symbol = QStringLiteral("EURUSD");
+    p.profit = profits[i];
+    positions.append(p);
+  }
+  return positions;
+}
+
+// The loopback terminal of these tests: account "A1" (id "a1") of `type` with a
+// balance of 1 000 and a margin of 50, and one open EURUSD buy of 0.1 lot at 1.1
+// on it when `withPosition`; the clock on a weekday.
+void scriptProfileTerminal(test::ForexSessionHarness& fx, const char* type, bool withPosition) {
+  fx.clock.setNow(test::kWeekdayMs);
+  Json a = test::account("a1", "A1", type);
+  a["balance"] = 1000;
+  a["margin"] = 50;
+  a["mt5"] = Json{{"login", "5550123"}, {"status", "ACTIVE"}};
+  fx.accounts = Json::array({a});
+  fx.marketsByAccount.insert(QStringLiteral("a1"), test::terminalMarkets());
+  if (withPosition) {
+    Json p = test::position("p1", "EURUSD", "a1", 1.1, 0.1);
+    p["currentPrice"] = 1.1;
+    p["profit"] = 0;
+    fx.positionsByAccount.insert(QStringLiteral("a1"), Json::array({p}));
+  }
+}
+
+// A signed-in shell inside the window's page stack, showing the profile tab.
+struct ProfileTabShell : HomeHarness {
+  PageStack* stack = nullptr;
+  ProfilePage* page = nullptr;
+
+  enum class Terminal { livePosition, demo, noAccount };
+
+  explicit ProfileTabShell(int width, Terminal terminal = Terminal::livePosition, bool signedIn = true) {
+    if (signedIn) {
+      signIn();
+    } else {
+      // No profile to be had: every fetch fails.
+      fx.server.on("GET", test::kUserProfilePath, backend::Reply::empty(500));
+    }
+    if (terminal == Terminal::noAccount) {
+      fx.accounts = Json::array();
+    } else {
+      scriptProfileTerminal(fx, terminal == Terminal::demo ? "DEMO" : "LIVE", terminal == Terminal::livePosition);
+    }
+    fx.startWithAccount();
+    if (terminal == Terminal::livePosition) {
+      test::waitUntil([&] { return fx.session->openPositions().size() == 1; });
+    }
+    provider = new SettingsProvider([this] { return makeSettingsBloc(); }, fx.clock);
+    home = new HomePage(dependencies());
+    provider->setChild(home);
+    stack = new PageStack(provider);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(stack);
+    window.resize(width, 860);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ready();
+    home->navigateToTab(QStringLiteral("profile"));
+    page = qobject_cast<ProfilePage*>(home->pageFor(QStringLiteral("profile")));
+    fx.settle(150);
+  }
+
+  void frame() { fx.clock.advance(FrameCoalescer::kFrameMs); }
+  QList<ProfileSummaryLine> lines() const { return page->summaryShown(); }
+};
+
+}  // namespace
+
+// --- Rules --------------------------------------------------------------------
+
+void ProfileTabRulesTest::figures_data() {
+  QTest::addColumn<ForexAccount>("account");
+  QTest::addColumn<std::optional<ForexAccountBalanceUpdate>>("pushed");
+  QTest::addColumn<QList<double>>("profits");
+  QTest::addColumn<Lines>("expected");
+  QTest::addColumn<std::optional<QRgb>>("pnlColor");
+
+  const auto pushed = [](double balance, std::optional<double> margin) {
+    ForexAccountBalanceUpdate u;
+    u.accountId = QStringLiteral("A1");
+    u.balance = balance;
+    u.margin = margin;
+    u.equity = 123456;  // never shown
+    u.marginLevel = 1;  // never shown
+    return std::optional<ForexAccountBalanceUpdate>(u);
+  };
+  const std::optional<ForexAccountBalanceUpdate> none;
+  QTest::newRow("no positions: equity is balance plus positive bonus and credit")
+      << profileTestAccount(1000, 0, 20, 5) << none << QList<double>{}
+      << Lines{"Balance: 1 000.00 USD", "Equity: 1 025.00 USD", "Bonus: 20.00",
+               "Credit: 5.00",          "Margin: 0.00",         "Free margin: 1 025.00"}
+      << std::optional<QRgb>();
+  QTest::newRow("profit of exactly 0 is blue with a plus")
+      << profileTestAccount(1000, 100) << none << QList<double>{0}
+      << Lines{"Balance: 1 000.00 USD", "Equity: 1 000.00 USD", "Floating P/L (1): +0.00 USD",
+               "Margin: 100.00",        "Free margin: 900.00",  "Margin Level (%): 1 000.00%"}
+      << std::optional<QRgb>(0xFF1A73E8);
+  QTest::newRow("a loss over two positions is red")
+      << profileTestAccount(1000, 100) << none << QList<double>{-30.5, 10}
+      << Lines{"Balance: 1 000.00 USD", "Equity: 979.50 USD",  "Floating P/L (2): -20.50 USD",
+               "Margin: 100.00",        "Free margin: 879.50", "Margin Level (%): 979.50%"}
+      << std::optional<QRgb>(0xFFD93025);
+  QTest::newRow("bonus 0 and negative credit neither show nor count")
+      << profileTestAccount(1000, 0, 0, -5) << none << QList<double>{}
+      << Lines{"Balance: 1 000.00 USD", "Equity: 1 000.00 USD", "Margin: 0.00", "Free margin: 1 000.00"}
+      << std::optional<QRgb>();
+  QTest::newRow("no bonus, negative bonus and no margin: free margin is equity, no level")
+      << profileTestAccount(500, std::nullopt, -3) << none << QList<double>{12.25}
+      << Lines{"Balance: 500.00 USD", "Equity: 512.25 USD", "Floating P/L (1): +12.25 USD", "Margin: 0.00",
+               "Free margin: 512.25"}
+      << std::optional<QRgb>(0xFF1A73E8);
+  QTest::newRow("a level above 99999 is hidden")
+      << profileTestAccount(1'000'000, 1) << none << QList<double>{}
+      << Lines{"Balance: 1 000 000.00 USD", "Equity: 1 000 000.00 USD", "Margin: 1.00", "Free margin: 999 999.00"}
+      << std::optional<QRgb>();
+  QTest::newRow("the pushed balance wins over the account's, its equity is never shown")
+      << profileTestAccount(500, 10) << pushed(800, 20) << QList<double>{}
+      << Lines{"Balance: 800.00 USD", "Equity: 800.00 USD", "Margin: 20.00", "Free margin: 780.00",
+               "Margin Level (%): 4 000.00%"}
+      << std::optional<QRgb>();
+  QTest::newRow("a pushed balance of none falls back to the account")
+      << profileTestAccount(500, 10) << none << QList<double>{}
+      << Lines{"Balance: 500.00 USD", "Equity: 500.00 USD", "Margin: 10.00", "Free margin: 490.00",
+               "Margin Level (%): 5 000.00%"}
+      << std::optional<QRgb>();
+}
+
+void ProfileTabRulesTest::figures() {
+  QFETCH(ForexAccount, account);
+  QFETCH(std::optional<ForexAccountBalanceUpdate>, pushed);
+  QFETCH(QList<double>, profits);
+  QFETCH(Lines, expected);
+  QFETCH(std::optional<QRgb>, pnlColor);
+  const ProfileTabView view = ProfileTabView::of(account, pushed, positionsWithProfits(profits));
+  QCOMPARE(profileLinesOf(view.summary), expected);
+  QCOMPARE(profilePnlColor(view.summary), pnlColor);
+}
+
+void ProfileTabRulesTest::identity_data() {
+  QTest::addColumn<std::optional<ProfileEntity>>("profile");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("initials");
+  QTest::addColumn<QString>("email");
+  QTest::addColumn<QString>("badge");
+  QTest::addColumn<QRgb>("badgeColor");
+
+  const auto profile = [](QString first, QString last, std::optional<int> kyc) {
+    ProfileEntity p;
+    p.firstName = std::move(first);
+    p.lastName = std::move(last);
+    p.email = QStringLiteral("ann@example.com");
+    p.kycLevel = kyc;
+    return std::optional<ProfileEntity>(p);
+  };
+  const QRgb blue = 0xFF1A73E8;
+  const QRgb green = 0xFF10B981;
+  QTest::newRow("no profile") << std::optional<ProfileEntity>() << "Trader"
+                              << "T"
+                              << ""
+                              << "VERIFY ID" << blue;
+  QTest::newRow("three words give the first two initials") << profile("Ann Marie", "Lee", 3) << "Ann Marie Lee"
+                                                           << "AM"
+                                                           << "ann@example.com"
+                                                           << "VERIFIED L3" << green;
+  QTest::newRow("blank names fall back to Trader") << profile("  ", "", 0) << "Trader"
+                                                   << "T"
+                                                   << "ann@example.com"
+                                                   << "VERIFY ID" << blue;
+  QTest::newRow("lower case initials are raised") << profile("ada", "lovelace", std::nullopt) << "ada lovelace"
+                                                  << "AL"
+                                                  << "ann@example.com"
+                                                  << "VERIFY ID" << blue;
+  QTest::newRow("level 1 is verified") << profile("Bo", "", 1) << "Bo"
+                                       << "B"
+                                       << "ann@example.com"
+                                       << "VERIFIED L1" << green;
+  QTest::newRow("a negative level is not") << profile("Bo", "Yu", -2) << "Bo Yu"
+                                           << "BY"
+                                           << "ann@example.com"
+                                           << "VERIFY ID" << blue;
+}
+
+void ProfileTabRulesTest::identity() {
+  QFETCH(std::optional<ProfileEntity>, profile);
+  const ProfileIdentity identity = ProfileIdentity::of(profile);
+  QTEST(identity.displayName, "name");
+  QTEST(identity.initials, "initials");
+  QTEST(identity.email, "email");
+  QTEST(identity.badge.text, "badge");
+  QTEST(identity.badge.color, "badgeColor");
+  QCOMPARE(profileInitials(QString()), QStringLiteral("TR"));
+}
+
+void ProfileTabRulesTest::accountTexts_data() {
+  QTest::addColumn<QString>("type");
+  QTest::addColumn<std::optional<qint64>>("leverage");
+  QTest::addColumn<std::optional<QString>>("login");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("loginLine");
+  QTest::addColumn<bool>("live");
+
+  QTest::newRow("LIVE, no leverage") << "LIVE" << std::optional<qint64>() << std::optional<QString>("5550123")
+                                     << QString::fromUtf8("TRADING ACCOUNT · A1 (LIVE 1:100)")
+                                     << QString::fromUtf8("Login: A1 · MT5 #5550123") << true;
+  QTest::newRow("live in lower case") << "live" << std::optional<qint64>(500) << std::optional<QString>()
+                                      << QString::fromUtf8("TRADING ACCOUNT · A1 (LIVE 1:500)") << "Login: A1" << true;
+  QTest::newRow("DEMO with an empty login")
+      << "DEMO" << std::optional<qint64>(30) << std::optional<QString>("")
+      << QString::fromUtf8("TRADING ACCOUNT · A1 (DEMO 1:30)") << "Login: A1" << false;
+  QTest::newRow("any other type reads DEMO")
+      << "CONTEST" << std::optional<qint64>() << std::optional<QString>("7")
+      << QString::fromUtf8("TRADING ACCOUNT · A1 (DEMO 1:100)") << QString::fromUtf8("Login: A1 · MT5 #7") << false;
+}
+
+void ProfileTabRulesTest::accountTexts() {
+  QFETCH(QString, type);
+  QFETCH(std::optional<qint64>, leverage);
+  QFETCH(std::optional<QString>, login);
+  QFETCH(QString, loginLine);
+  QFETCH(bool, live);
+  ForexAccount a = profileTestAccount(100, 0);
+  a.type = type;
+  a.leverage = leverage;
+  a.mt5Login = login;
+  QTEST(tradingAccountCaption(a), "caption");
+  const ProfileLoginLine line = ProfileLoginLine::of(a);
+  QCOMPARE(line.mt5.isEmpty() ? line.login : line.login + QLatin1Char(' ') + line.mt5, loginLine);
+  QCOMPARE(ProfileTabView::of(a, std::nullopt, {}).isLive, live);
+  QCOMPARE(tradingAccountCaption(std::nullopt), QStringLiteral("TRADING ACCOUNT"));
+}
+
+// --- Model --------------------------------------------------------------------
+
+void ProfileTabModelTest::cleanup() {
+  ServiceRegistry::instance().reset();
+}
+
+void ProfileTabModelTest::liveTicksFollowMarketHours_data() {
+  QTest::addColumn<bool>("weekend");
+  QTest::newRow("Saturday: the FX pair without its tick") << true;
+  QTest::newRow("Tuesday: both with their ticks") << false;
+}
+
+void ProfileTabModelTest::liveTicksFollowMarketHours() {
+  QFETCH(bool, weekend);
+  test::ForexSessionHarness fx;
+  fx.scriptTerminal(weekend);
+  // The backend calls every market open, so only the clock's market hours decide.
+  fx.statusReply = [](const backend::RecordedRequest&) {
+    return backend::Reply::json(Json{{"data", Json{{"isOpen", true}}}});
+  };
+  Json eur = test::position("fx1", "EURUSD", "live-1", 1.08, 0.1);
+  eur["currentPrice"] = 1.085;
+  eur["profit"] = 50;
+  Json btc = test::position("c1", "BTCUSD", "live-1", 40000, 0.1);
+  btc["currentPrice"] = 41000;
+  btc["profit"] = 100;
+  fx.positionsByAccount.insert(test::kLiveId, Json::array({eur, btc}));
+  fx.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return fx.session->openPositions().size() == 2; }));
+  fx.settle();
+  ProfileTabModel model({test::borrowed(fx.session.get()), fx.socket, fx.service, &fx.clock});
+  QVERIFY(fx.pushPrice("EURUSD", 1.2, 1.2002));
+  QVERIFY(fx.pushPrice("BTCUSD", 42000, 42010));
+  fx.clock.advance(FrameCoalescer::kFrameMs);
+
+  const ForexSession& s = *fx.session;
+  const ForexPosition eurPosition =
+      s.openPositions()[0].symbol == u"EURUSD" ? s.openPositions()[0] : s.openPositions()[1];
+  const ForexPosition btcPosition =
+      s.openPositions()[0].symbol == u"BTCUSD" ? s.openPositions()[0] : s.openPositions()[1];
+  const ForexPriceTick eurTick = fx.socket->latestPrices().value(QStringLiteral("EURUSD"));
+  const ForexPriceTick btcTick = fx.socket->latestPrices().value(QStringLiteral("BTCUSD"));
+  // The ticks would change both profits, so the rule is what tells the cases apart.
+  QVERIFY(s.pnlForPosition(eurPosition, eurTick) != s.pnlForPosition(eurPosition, std::nullopt));
+  QVERIFY(s.pnlForPosition(btcPosition, btcTick) != s.pnlForPosition(btcPosition, std::nullopt));
+  const double eurPnl = weekend ? s.pnlForPosition(eurPosition, std::nullopt) : s.pnlForPosition(eurPosition, eurTick);
+  QCOMPARE(model.view().figures.floatingPnl, eurPnl + s.pnlForPosition(btcPosition, btcTick));
+  QCOMPARE(model.view().openPositions, 2);
+}
+
+void ProfileTabModelTest::tickBurst_data() {
+  QTest::addColumn<bool>("withPosition");
+  QTest::addColumn<int>("rebuildsAfterFrame");
+  QTest::newRow("an open position: one rebuild for the frame") << true << 1;
+  QTest::newRow("no position: none at all") << false << 0;
+}
+
+void ProfileTabModelTest::tickBurst() {
+  QFETCH(bool, withPosition);
+  QFETCH(int, rebuildsAfterFrame);
+  test::ForexSessionHarness fx;
+  scriptProfileTerminal(fx, "LIVE", withPosition);
+  fx.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return fx.session->openPositions().size() == (withPosition ? 1 : 0); }));
+  fx.settle();
+  test::await(fx.socket->subscribePrices({QStringLiteral("EURUSD")}));
+  ProfileTabModel model({test::borrowed(fx.session.get()), fx.socket, fx.service, &fx.clock});
+  const int before = model.rebuilds();
+  QSignalSpy ticks(fx.socket.get(), &ForexWebSocketService::pricesStream);
+  for (int i = 0; i < 1000; ++i) {
+    fx.push(Json{{"type", "price"}, {"symbol", "EURUSD"}, {"bid", 1.1 + i * 1e-6}, {"ask", 1.1002 + i * 1e-6}});
+  }
+  QVERIFY(test::waitUntil([&] { return ticks.size() >= 1000; }, 15'000));
+  QCOMPARE(model.rebuilds(), before);  // no rebuild per tick
+  QCOMPARE(model.isRebuildPending(), withPosition);
+  fx.clock.advance(FrameCoalescer::kFrameMs);
+  QCOMPARE(model.rebuilds(), before + rebuildsAfterFrame);
+  QVERIFY(!model.isRebuildPending());
+  if (withPosition) {
+    QCOMPARE(model.latestTicks().value(QStringLiteral("EURUSD")).bid,
+             fx.socket->latestPrices().value(QStringLiteral("EURUSD")).bid);
+    QVERIFY(model.view().figures.floatingPnl > 0);
+  }
+  fx.clock.advance(FrameCoalescer::kFrameMs);
+  QCOMPARE(model.rebuilds(), before + rebuildsAfterFrame);  // nothing new, nothing rebuilt
+}
+
+// --- The tab in the shell -----------------------------------------------------
+
+void ProfileTabTest::init() {
+  AppUpdateService::resetForTesting();
+}
+
+void ProfileTabTest::cleanup() {
+  AppUpdateService::resetForTesting();
+  ServiceRegistry::instance().reset();
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+void ProfileTabTest::liveAccountCardFollowsTheTerminal() {
+  ProfileTabShell h(1000);
+  ProfilePage* page = h.page;
+  QVERIFY(page);
+  QCOMPARE(page->titleText(), QStringLiteral("Ada Lovelace"));
+  QCOMPARE(page->subtitleText(), QStringLiteral("ada@example.com"));
+  QCOMPARE(page->identity().initials, QStringLiteral("AL"));
+  QCOMPARE(page->identity().badge.text, QStringLiteral("VERIFIED L2"));
+  QCOMPARE(page->headerLineText(), QString::fromUtf8("Login: A1 · MT5 #5550123"));
+  QCOMPARE(page->accountBand()->label(), QString::fromUtf8("TRADING ACCOUNT · A1 (LIVE 1:100)"));
+  QCOMPARE(page->accountBand()->height(), ProfilePage::kBandHeight);
+  QCOMPARE(page->allAccountsButton()->text(), QStringLiteral("ALL ACCOUNTS"));
+  QCOMPARE(profileLinesOf(h.lines()),
+           (Lines{"Balance: 1 000.00 USD", "Equity: 1 000.00 USD", "Floating P/L (1): +0.00 USD", "Margin: 50.00",
+                  "Free margin: 950.00", "Margin Level (%): 2 000.00%"}));
+  QVERIFY(page->depositButton()->isVisibleTo(page));
+  QVERIFY(page->withdrawButton()->isVisibleTo(page));
+  QVERIFY(page->historyButton()->isVisibleTo(page));
+  QVERIFY(page->fundingTracker());
+  QCOMPARE(page->fundingTracker()->state()->options().title, ProfilePage::kFundingTitle);
+  QCOMPARE(page->fundingTracker()->state()->options().limit, 5);
+  QCOMPARE(page->fundingTracker()->state()->options().typeFilter, std::nullopt);
+  QCOMPARE(page->switcher()->look().label, QStringLiteral("A1"));
+  QVERIFY(page->menuSlot());
+  QCOMPARE(page->findChild<ThemedLabel*>(QStringLiteral("footerEngine"))->text(),
+           QStringLiteral("Single-Socket Real-Time Engine"));
+  QVERIFY(page->findChild<ThemedLabel*>(QStringLiteral("footerApp"))->text().endsWith(" MT5 Terminal"));
+
+  // A tick of the position's symbol moves the profit and the equity, once per frame.
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.1050, 1.1052));
+  QCOMPARE(profileLineValue(h.lines(), "Equity:"), QStringLiteral("1 000.00 USD"));
+  h.frame();
+  QCOMPARE(profileLineValue(h.lines(), "Floating P/L (1):"), QStringLiteral("+50.00 USD"));
+  QCOMPARE(profileLineValue(h.lines(), "Equity:"), QStringLiteral("1 050.00 USD"));
+  QCOMPARE(profileLineValue(h.lines(), "Free margin:"), QStringLiteral("1 000.00"));
+
+  // A loss turns the line red; a pushed balance replaces the account's.
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.0980, 1.0982));
+  h.frame();
+  QCOMPARE(profileLineValue(h.lines(), "Floating P/L (1):"), QStringLiteral("-20.00 USD"));
+  QCOMPARE(profilePnlColor(h.lines()), std::optional<QRgb>(0xFFD93025));
+  QVERIFY(h.fx.pushBalance(QStringLiteral("A1"), 1200, 99999, 40));
+  QVERIFY(test::waitUntil([&] { return profileLineValue(h.lines(), "Balance:") == QStringLiteral("1 200.00 USD"); }));
+  QCOMPARE(profileLineValue(h.lines(), "Equity:"), QStringLiteral("1 180.00 USD"));
+  QCOMPARE(profileLineValue(h.lines(), "Margin:"), QStringLiteral("40.00"));
+
+  // The position closes: no profit line, and ticks no longer rebuild.
+  Json closed = test::position("p1", "EURUSD", "a1", 1.1, 0.1);
+  closed["status"] = "CLOSED";
+  QVERIFY(h.fx.pushPositions(Json::array({closed})));
+  QVERIFY(test::waitUntil([&] { return profileLineValue(h.lines(), "Floating P/L").isEmpty(); }));
+  const int renders = page->renders();
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.11, 1.1102));
+  h.frame();
+  QCOMPARE(page->renders(), renders);
+}
+
+void ProfileTabTest::depositReloadsTheAccountsOnceClosed() {
+  ProfileTabShell h(1000);
+  QVERIFY(h.page);
+  const int accountLoads = h.fx.server.countTo(test::kAccountsPath);
+  QTest::mouseClick(h.page->depositButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return h.stack->depth() == 2; }));
+  // The page pushed is the deposit page of the shown account.
+  auto* deposit = qobject_cast<ForexDepositPage*>(h.stack->top());
+  QVERIFY(deposit);
+  QCOMPARE(h.fx.server.countTo(test::kAccountsPath), accountLoads);
+  const int ledgerLoads = h.fx.server.countTo(test::kLedgerPath);
+  h.stack->pop(false);
+  QVERIFY(test::waitUntil([&] { return h.fx.server.countTo(test::kAccountsPath) > accountLoads; }));
+  QVERIFY(test::waitUntil([&] { return h.fx.server.countTo(test::kLedgerPath) > ledgerLoads; }));
+
+  // WITHDRAW pushes a page for the same account and reloads the same way.
+  const int loadsAfterDeposit = h.fx.server.countTo(test::kAccountsPath);
+  QTest::mouseClick(h.page->withdrawButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return h.stack->depth() == 2; }));
+  QVERIFY(h.stack->top() != h.provider);
+  h.stack->pop();
+  QVERIFY(test::waitUntil([&] { return h.fx.server.countTo(test::kAccountsPath) > loadsAfterDeposit; }));
+
+  // ALL ACCOUNTS and the no-account action push the accounts page.
+  QTest::mouseClick(h.page->allAccountsButton(), Qt::LeftButton);
+  QCOMPARE(h.stack->depth(), 2);
+  h.stack->pop();
+}
+
+void ProfileTabTest::headerActions() {
+  ProfileTabShell h(1000);
+  ProfilePage* page = h.page;
+  QVERIFY(page);
+  // The login line copies the account number.
+  QGuiApplication::clipboard()->clear();
+  QTest::mouseClick(page->loginLine(), Qt::LeftButton);
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("A1"));
+  QCOMPARE(h.snack(), std::optional<QString>(QStringLiteral("Copied A1")));
+
+  // HISTORY brings the history tab to the front.
+  QTest::mouseClick(page->historyButton(), Qt::LeftButton);
+  QCOMPARE(h.home->currentTabId(), QStringLiteral("history"));
+  h.home->navigateToTab(QStringLiteral("profile"));
+
+  // The edit button, the avatar and the badge push their pages.
+  QTest::mouseClick(page->editButton(), Qt::LeftButton);
+  QVERIFY(qobject_cast<EditProfilePage*>(h.stack->top()));
+  h.stack->pop();
+  QTest::mouseClick(page->avatar(), Qt::LeftButton);
+  QVERIFY(qobject_cast<EditProfilePage*>(h.stack->top()));
+  h.stack->pop();
+  QTest::mouseClick(page->kycBadge(), Qt::LeftButton);
+  QCOMPARE(h.stack->depth(), 2);
+  QVERIFY(!qobject_cast<EditProfilePage*>(h.stack->top()));
+  h.stack->pop();
+  h.fx.settle(100);
+}
+
+void ProfileTabTest::demoAccountOffersHistoryAlone() {
+  ProfileTabShell h(1000, ProfileTabShell::Terminal::demo);
+  QVERIFY(h.page);
+  QCOMPARE(h.page->accountBand()->label(), QString::fromUtf8("TRADING ACCOUNT · A1 (DEMO 1:100)"));
+  QVERIFY(!h.page->depositButton()->isVisibleTo(h.page));
+  QVERIFY(!h.page->withdrawButton()->isVisibleTo(h.page));
+  QVERIFY(h.page->historyButton()->isVisibleTo(h.page));
+  QCOMPARE(profileLinesOf(h.lines()), (Lines{"Balance: 1 000.00 USD", "Equity: 1 000.00 USD", "Margin: 50.00",
+                                             "Free margin: 950.00", "Margin Level (%): 2 000.00%"}));
+}
+
+void ProfileTabTest::withoutAccountOrProfile() {
+  ProfileTabShell h(1000, ProfileTabShell::Terminal::noAccount, false);
+  ProfilePage* page = h.page;
+  QVERIFY(page);
+  QVERIFY(page->showsNoAccount());
+  QVERIFY(page->summaryShown().isEmpty());
+  QVERIFY(!page->fundingTracker());
+  QCOMPARE(page->accountBand()->label(), QStringLiteral("TRADING ACCOUNT"));
+  QCOMPARE(page->titleText(), QStringLiteral("Trader"));
+  QVERIFY(page->subtitleText().endsWith(QStringLiteral(" Terminal Profile")));
+  QCOMPARE(page->identity().initials, QStringLiteral("T"));
+  QCOMPARE(page->identity().badge.text, QStringLiteral("VERIFY ID"));
+  QCOMPARE(page->headerLineText(), QString());
+  QVERIFY(!page->loginLine());
+  // With no accounts held the tab asks for them after its first frame.
+  QVERIFY(test::waitUntil([&] { return h.fx.server.countTo(test::kAccountsPath) >= 2; }));
+  QTest::mouseClick(page->accountsButton(), Qt::LeftButton);
+  QCOMPARE(h.stack->depth(), 2);
+  h.stack->pop();
+}
+
+void ProfileTabTest::refreshReloadsProfileAccountsAndTickets() {
+  ProfileTabShell h(1000);
+  QVERIFY(h.page);
+  const int profiles = h.fx.server.countTo(test::kUserProfilePath);
+  const int accounts = h.fx.server.countTo(test::kAccountsPath);
+  const int positions = h.fx.server.countTo(test::kPositionsPath);
+  const int ledger = h.fx.server.countTo(test::kLedgerPath);
+  // Both trading reloads fail; the figures keep their last values.
+  h.fx.server.enqueue("GET", test::kAccountsPath, backend::Reply::dropConnection());
+  h.fx.server.enqueue("GET", test::kPositionsPath, backend::Reply::dropConnection());
+  const QList<ProfileSummaryLine> shown = h.lines();
+  QTest::mouseClick(h.page->refreshButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return h.fx.server.countTo(test::kLedgerPath) > ledger; }));
+  QVERIFY(h.fx.server.countTo(test::kUserProfilePath) > profiles);
+  QVERIFY(h.fx.server.countTo(test::kAccountsPath) > accounts);
+  QVERIFY(h.fx.server.countTo(test::kPositionsPath) > positions);
+  QCOMPARE(h.lines(), shown);
+}
+
+void ProfileTabTest::screens_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<bool>("dark");
+  for (const int width : {700, 1400}) {
+    for (const bool dark : {false, true}) {
+      QTest::addRow("%d %s", width, dark ? "dark" : "light") << width << dark;
+    }
+  }
+}
+
+void ProfileTabTest::screens() {
+  QFETCH(int, width);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const QString suffix =
+      QStringLiteral("_%1_%2").arg(width).arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+  using T = ProfileTabShell::Terminal;
+  {
+    ProfileTabShell h(width);
+    QVERIFY(h.fx.pushPrice("EURUSD", 1.1050, 1.1052));
+    h.frame();
+    h.fx.settle(100);
+    QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, QStringLiteral("profile_tab_live") + suffix)));
+  }
+  {
+    ProfileTabShell h(width, T::demo);
+    h.fx.settle(100);
+    QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, QStringLiteral("profile_tab_demo") + suffix)));
+  }
+  {
+    ProfileTabShell h(width, T::noAccount);
+    h.fx.settle(100);
+    QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, QStringLiteral("profile_tab_no_account") + suffix)));
+  }
+  {
+    ProfileTabShell h(width, T::livePosition, false);
+    h.fx.settle(100);
+    QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, QStringLiteral("profile_tab_no_profile") + suffix)));
+  }
+}
