@@ -30,6 +30,7 @@
 #include "core/widgets/ink_surface.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/platform_web_view.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/themed_label.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/auth/presentation/pages/login_page.h"
@@ -43,7 +44,10 @@
 #include "features/forex/presentation/pages/forex_quotes_page.h"
 #include "features/forex/presentation/pages/forex_quotes_sheets.h"
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
+#include "features/forex/presentation/pages/forex_withdraw_page.h"
 #include "features/forex/presentation/pages/payment_web_view_page.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
+#include "features/forex/presentation/widgets/funding_app_bar.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
@@ -433,6 +437,46 @@ class EndToEndTest : public QObject {
     QVERIFY(test::waitUntil([&] { return shownBalance() != balanceShownBefore; }, 15'000));
     test::saveScreen(window_.get(), "e2e_7d_trade_tab_after_deposit");
     PlatformWebView::setEngineDisabledForTesting(false);
+
+    // A UPI withdrawal of $25 from the trade tab's WITHDRAW: the backend holds the amount
+    // at once and keeps the request PENDING, which the page's tracker shows; back on the
+    // trade tab the balance is lower.
+    const double balanceBeforeWithdrawal = session->balanceFor(funded)->balance;
+    const QString balanceShownBeforeWithdrawal = shownBalance();
+    QVERIFY(test::waitUntil([&] { return book->withdrawButton() && book->withdrawButton()->isVisible(); }, 15'000));
+    QTest::mouseClick(book->withdrawButton(), Qt::LeftButton);
+    ForexWithdrawPage* withdraw = nullptr;
+    QVERIFY(test::waitUntil([&] { return (withdraw = shown<ForexWithdrawPage>(window_.get())) != nullptr; }));
+    QVERIFY(test::waitUntil([&] { return withdraw->model()->methodsLoaded(); }, 15'000));
+    QCOMPARE(withdraw->model()->methods().size(), 2);  // the backend's UPI and bank transfer payouts
+    QCOMPARE(withdraw->model()->rail(), WithdrawRail::upi);
+    test::type(withdraw->amountField(), QStringLiteral("25"));
+    test::type(withdraw->upiField(), QStringLiteral("trader@upi"));
+    test::saveScreen(window_.get(), "e2e_7e_withdraw");
+    QTest::mouseClick(withdraw->submitButton(), Qt::LeftButton);
+    QVERIFY(test::waitUntil(
+        [&] {
+          return SnackBarHost::of(window_.get())->currentMessage() ==
+                 QStringLiteral("Withdrawal submitted \u2014 live status updated below.");
+        },
+        15'000));
+    QVERIFY(test::waitUntil(
+        [&] {
+          const QList<FundingStatusRow*> rows = withdraw->tracker()->rowWidgets();
+          return std::any_of(rows.begin(), rows.end(), [](const FundingStatusRow* row) {
+            return row->look().kind == QLatin1String("WITHDRAWAL") &&
+                   row->look().chipText == QLatin1String("PENDING") &&
+                   row->look().amount == QStringLiteral("-$") + formatMt5Money(25);
+          });
+        },
+        15'000));
+    test::saveScreen(window_.get(), "e2e_7f_withdraw_submitted");
+    QTest::mouseClick(withdraw->appBar()->leadingButton(), Qt::LeftButton);  // back
+    QVERIFY(test::waitUntil([&] { return shown<ForexWithdrawPage>(window_.get()) == nullptr; }, 15'000));
+    QVERIFY(test::waitUntil([&] { return session->balanceFor(funded)->balance <= balanceBeforeWithdrawal - 25 + 1e-6; },
+                            15'000));
+    QVERIFY(test::waitUntil([&] { return shownBalance() != balanceShownBeforeWithdrawal; }, 15'000));
+    test::saveScreen(window_.get(), "e2e_7g_trade_tab_after_withdrawal");
     // Two-factor sign-in through the security page and its wizard. The page is
     // pushed on the window's page stack here; the profile tab's menu opens it.
     PageStack* securityStack = window_->findChild<PageStack*>();
