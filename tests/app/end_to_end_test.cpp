@@ -49,7 +49,10 @@
 #include "features/forex/presentation/pages/forex_quotes_sheets.h"
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
 #include "features/forex/presentation/pages/forex_trade_book_sheets.h"
+#include "features/forex/presentation/pages/forex_withdraw_page.h"
 #include "features/forex/presentation/pages/payment_web_view_page.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
+#include "features/forex/presentation/widgets/funding_app_bar.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
 #include "features/forex/presentation/widgets/trade/mt5_one_click_trade_bar.h"
@@ -573,6 +576,45 @@ class EndToEndTest : public QObject {
     test::saveScreen(window_.get(), "e2e_7d_trade_tab_after_deposit");
     PlatformWebView::setEngineDisabledForTesting(false);
 
+    // A UPI withdrawal of $25 from the trade tab's WITHDRAW: the backend holds the amount
+    // at once and keeps the request PENDING, which the page's tracker shows; back on the
+    // trade tab the balance is lower.
+    const double balanceBeforeWithdrawal = session->balanceFor(funded)->balance;
+    const QString balanceShownBeforeWithdrawal = shownBalance();
+    QVERIFY(test::waitUntil([&] { return book->withdrawButton() && book->withdrawButton()->isVisible(); }, 15'000));
+    QTest::mouseClick(book->withdrawButton(), Qt::LeftButton);
+    ForexWithdrawPage* withdraw = nullptr;
+    QVERIFY(test::waitUntil([&] { return (withdraw = shown<ForexWithdrawPage>(window_.get())) != nullptr; }));
+    QVERIFY(test::waitUntil([&] { return withdraw->model()->methodsLoaded(); }, 15'000));
+    QCOMPARE(withdraw->model()->methods().size(), 2);  // the backend's UPI and bank transfer payouts
+    QCOMPARE(withdraw->model()->rail(), WithdrawRail::upi);
+    test::type(withdraw->amountField(), QStringLiteral("25"));
+    test::type(withdraw->upiField(), QStringLiteral("trader@upi"));
+    test::saveScreen(window_.get(), "e2e_7h_withdraw");
+    QTest::mouseClick(withdraw->submitButton(), Qt::LeftButton);
+    QVERIFY(test::waitUntil(
+        [&] {
+          return SnackBarHost::of(window_.get())->currentMessage() ==
+                 QStringLiteral("Withdrawal submitted \u2014 live status updated below.");
+        },
+        15'000));
+    QVERIFY(test::waitUntil(
+        [&] {
+          const QList<FundingStatusRow*> rows = withdraw->tracker()->rowWidgets();
+          return std::any_of(rows.begin(), rows.end(), [](const FundingStatusRow* row) {
+            return row->look().kind == QLatin1String("WITHDRAWAL") &&
+                   row->look().chipText == QLatin1String("PENDING") &&
+                   row->look().amount == QStringLiteral("-$") + formatMt5Money(25);
+          });
+        },
+        15'000));
+    test::saveScreen(window_.get(), "e2e_7i_withdraw_submitted");
+    QTest::mouseClick(withdraw->appBar()->leadingButton(), Qt::LeftButton);  // back
+    QVERIFY(test::waitUntil([&] { return shown<ForexWithdrawPage>(window_.get()) == nullptr; }, 15'000));
+    QVERIFY(test::waitUntil([&] { return session->balanceFor(funded)->balance <= balanceBeforeWithdrawal - 25 + 1e-6; },
+                            15'000));
+    QVERIFY(test::waitUntil([&] { return shownBalance() != balanceShownBeforeWithdrawal; }, 15'000));
+    test::saveScreen(window_.get(), "e2e_7j_trade_tab_after_withdrawal");
     // The profile tab, through the shell's navigation: the LIVE account's band and
     // figures, then Edit Profile changes the last name and the header follows.
     QAbstractButton* profileDestination = home->bottomBar() ? home->bottomBar()->item(4)

@@ -371,17 +371,24 @@ void SimBackend::installFundingRoutes() {
                 return answer(exchange_.cancelGatewayDeposit(user, json::text(json::find(r.json(), "referenceId"))));
               }));
   // "/api/forex/account/<id>/withdraw"
-  server_->onPrefix(
-      "POST", "/api/forex/account/", signedIn([this](const RecordedRequest& r, const QString& user) {
-        static const QString prefix = QStringLiteral("/api/forex/account/");
-        static const QString suffix = QStringLiteral("/withdraw");
-        if (!r.path.endsWith(suffix)) return message(404, "Not found");
-        const QString account = r.path.mid(prefix.size(), r.path.size() - prefix.size() - suffix.size());
-        return answer(exchange_.withdraw(user, account, json::numberOrZero(json::find(r.json(), "amount"))));
-      }));
-  server_->onPrefix("GET", "/api/finance/currency/FIAT/", signedIn([](const RecordedRequest&, const QString&) {
-                      return Reply::json(Json{{"methods", Json::array()}});
+  server_->onPrefix("POST", "/api/forex/account/", signedIn([this](const RecordedRequest& r, const QString& user) {
+                      static const QString prefix = QStringLiteral("/api/forex/account/");
+                      static const QString suffix = QStringLiteral("/withdraw");
+                      if (!r.path.endsWith(suffix)) return message(404, "Not found");
+                      const QString account = r.path.mid(prefix.size(), r.path.size() - prefix.size() - suffix.size());
+                      const Json body = r.json();
+                      return answer(exchange_.withdraw(user, account, json::numberOrZero(json::find(body, "amount")),
+                                                       json::text(json::find(body, "type"))));
                     }));
+  // The payout methods of a fiat currency: a UPI one and a bank transfer.
+  server_->onPrefix(
+      "GET", "/api/finance/currency/FIAT/", signedIn([](const RecordedRequest& r, const QString&) {
+        if (queryValue(r, "action") != u"withdraw") return Reply::json(Json{{"methods", Json::array()}});
+        return Reply::json(
+            Json{{"methods",
+                  Json::array({Json{{"id", "sim-upi-payout"}, {"title", "UPI Payout"}, {"status", true}},
+                               Json{{"id", "sim-bank-transfer"}, {"title", "Bank Transfer"}, {"status", true}}})}});
+      }));
 }
 
 void SimBackend::installSupportRoutes() {

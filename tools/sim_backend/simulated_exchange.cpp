@@ -512,6 +512,12 @@ void SimulatedExchange::openAccounts(const QString& userId, double liveBalance, 
 SimAnswer SimulatedExchange::createAccount(const QString& userId, const QString& type) {
   const QString t = type.trimmed().toUpper();
   if (t != u"LIVE" && t != u"DEMO") return SimAnswer::error(400, QStringLiteral("Invalid account type"));
+  const bool held = std::any_of(accounts_.begin(), accounts_.end(),
+                                [&](const Account& a) { return a.userId == userId && a.type == t; });
+  if (held) {
+    return SimAnswer::error(409, t == u"LIVE" ? QStringLiteral("You already have a Live account")
+                                              : QStringLiteral("You already have a Demo account"));
+  }
   const Account& a = addAccount(userId, t, t == u"DEMO" ? 10000 : 0);
   return SimAnswer{200, Json{{"success", true}, {"data", accountJson(a)}}, {}};
 }
@@ -552,6 +558,9 @@ Json SimulatedExchange::transactions(const QString& userId, const QString& accou
     if (!it->gateway.isEmpty()) {
       row["referenceId"] = json::toStd(it->id);
       row["metadata"] = Json{{"gateway", json::toStd(it->gateway)}, {"forexAccountId", json::toStd(it->accountId)}};
+    } else if (!it->method.isEmpty()) {
+      row["referenceId"] = json::toStd(it->id);
+      row["metadata"] = Json{{"method", json::toStd(it->method)}, {"forexAccountId", json::toStd(it->accountId)}};
     }
     items.push_back(row);
   }
@@ -630,19 +639,27 @@ SimAnswer SimulatedExchange::cancelGatewayDeposit(const QString& userId, const Q
   return SimAnswer{200, Json{{"success", true}, {"status", json::toStd(t.status)}}, {}};
 }
 
-SimAnswer SimulatedExchange::withdraw(const QString& userId, const QString& accountId, double amount) {
+SimAnswer SimulatedExchange::withdraw(const QString& userId, const QString& accountId, double amount,
+                                      const QString& method) {
   Account* a = accountOf(userId, accountId);
   if (!a) return SimAnswer::error(404, QStringLiteral("Account not found"));
   if (!(amount > 0)) return SimAnswer::error(400, QStringLiteral("Invalid amount"));
   if (amount > freeMargin(a->id) + kEpsilon) return SimAnswer::error(400, QStringLiteral("Not enough free margin"));
   a->balance = cents(a->balance - amount);
   const QString reference = nextId();
-  transactions_.push_back({reference, a->id, QStringLiteral("WITHDRAW"), amount, clock_.nowMs()});
+  transactions_.push_back({.id = reference,
+                           .accountId = a->id,
+                           .type = QStringLiteral("WITHDRAW"),
+                           .amount = amount,
+                           .atMs = clock_.nowMs(),
+                           .status = QStringLiteral("PENDING"),
+                           .gateway = QString(),
+                           .method = method.trimmed().toUpper()});
   return SimAnswer{200,
                    Json{{"success", true},
-                        {"status", "COMPLETED"},
+                        {"status", "PENDING"},
                         {"reference", json::toStd(reference)},
-                        {"message", "Withdrawal completed"}},
+                        {"message", "Withdrawal request received"}},
                    {{a->id, balanceFrame(a->id)}}};
 }
 

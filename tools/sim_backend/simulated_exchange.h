@@ -76,6 +76,7 @@ class SimulatedExchange {
   Json accountList(const QString& userId) const;
   // The account's record id when it belongs to the user.
   bool ownsAccount(const QString& userId, const QString& accountId) const;
+  // At most one LIVE and one DEMO account per user; a second of a type is refused.
   SimAnswer createAccount(const QString& userId, const QString& type);
   Json balanceFrame(const QString& accountId) const;
   // The user who owns the account; empty when none does.
@@ -92,8 +93,10 @@ class SimulatedExchange {
   SimAnswer gatewayDepositStatus(const QString& userId, const QString& reference) const;
   // A pending gateway deposit turns CANCELLED.
   SimAnswer cancelGatewayDeposit(const QString& userId, const QString& reference);
-  // Paid out at once, up to the free margin.
-  SimAnswer withdraw(const QString& userId, const QString& accountId, double amount);
+  // A payout request up to the free margin: the amount is held from the balance
+  // at once (the new balance comes back as a push) and the request waits as a
+  // PENDING withdrawal row, its payout rail ("UPI", "CARD", "CRYPTO") as its method.
+  SimAnswer withdraw(const QString& userId, const QString& accountId, double amount, const QString& method);
 
   // ---- Positions and orders ----
   SimAnswer positions(const QString& userId, const QString& accountId, const QString& status) const;
@@ -149,6 +152,7 @@ class SimulatedExchange {
     qint64 atMs = 0;
     QString status = QStringLiteral("COMPLETED");
     QString gateway;  // set for payments started with a gateway
+    QString method;   // the payout rail of a withdrawal request
   };
 
   void addMarket(Market m);

@@ -151,6 +151,12 @@ const QHash<QString, QString>& sources() {
                R"(<path d="M12 17s-5-4.6-5-8.3a5 5 0 0 1 10 0C17 12.4 12 17 12 17z" stroke="C" stroke-width="2" stroke-linejoin="round" fill="none"/><circle cx="12" cy="8.7" r="1.8" fill="C"/><path d="M5 20.5h14" stroke="C" stroke-width="2" stroke-linecap="round"/>)"},
       {"circle", R"(<circle cx="12" cy="12" r="9" fill="C"/>)"},
       {"circle_outlined", R"(<circle cx="12" cy="12" r="8.5" stroke="C" stroke-width="2" fill="none"/>)"},
+      {"wallet",
+       R"(<path d="M4 7.5A2.5 2.5 0 0 1 6.5 5H18v3" stroke="C" stroke-width="1.8" stroke-linejoin="round" fill="none"/><rect x="4" y="8" width="16" height="11" rx="2" stroke="C" stroke-width="1.8" fill="none"/><path d="M20 11.5h-4a2 2 0 0 0 0 4h4" stroke="C" stroke-width="1.8" fill="none"/><circle cx="16.2" cy="13.5" r="1" fill="C"/>)"},
+      {"school",
+       R"(<path d="M2.5 9.5L12 5l9.5 4.5L12 14z" stroke="C" stroke-width="1.8" stroke-linejoin="round" fill="none"/><path d="M6.5 11.5v4c1.5 1.6 3.4 2.4 5.5 2.4s4-.8 5.5-2.4v-4M21.5 9.5v5" stroke="C" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
+      {"savings",
+       R"(<path d="M5 11.5a6.5 5.5 0 0 1 11.2-3.8H19v3l1.5 1v3H19a6 6 0 0 1-2.5 2.6V19h-3v-1.4a9 9 0 0 1-3 0V19h-3v-1.9A5.4 5.4 0 0 1 5 11.5z" stroke="C" stroke-width="1.7" stroke-linejoin="round" fill="none"/><path d="M3 10.5c0 1.2.8 2 2 2" stroke="C" stroke-width="1.7" stroke-linecap="round" fill="none"/><path d="M9.5 7.2h3.5" stroke="C" stroke-width="1.7" stroke-linecap="round"/><circle cx="15.8" cy="11" r="0.9" fill="C"/>)"},
   };
   return icons;
 }

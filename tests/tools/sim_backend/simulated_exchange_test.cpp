@@ -268,14 +268,35 @@ void SimulatedExchangeTest::bulkCloseAndCancel() {
   QCOMPARE(d.exchange.cancelOrder(kUser, orderId, "c").status, 200);  // the same key: the first answer
   QCOMPARE(d.exchange.cancelOrder(kUser, orderId, "c2").status, 409);
 
-  // Funding: a deposit and a withdrawal each move the balance at once and push it.
+  // Funding: a deposit and a withdrawal each move the balance at once and push it; the
+  // withdrawal waits as a PENDING request with its payout rail.
   const SimAnswer in = d.exchange.deposit(kUser, d.demo, 250);
   QCOMPARE(in.pushes[0].frame["data"]["balance"].get<double>(), 10250.0);
-  QCOMPARE(d.exchange.withdraw(kUser, d.demo, 1e9).status, 400);
-  const SimAnswer out = d.exchange.withdraw(kUser, d.demo, 50);
+  QCOMPARE(d.exchange.withdraw(kUser, d.demo, 1e9, "UPI").status, 400);
+  const SimAnswer out = d.exchange.withdraw(kUser, d.demo, 50, "upi");
+  QCOMPARE(out.status, 200);
+  QCOMPARE(json::text(&out.body["status"]), QStringLiteral("PENDING"));
   QCOMPARE(out.pushes[0].frame["data"]["balance"].get<double>(), 10200.0);
-  QCOMPARE(d.exchange.transactions(kUser, d.demo)["items"][0]["type"].dump(), Json("WITHDRAW").dump());
+  const Json request = d.exchange.transactions(kUser, d.demo)["items"][0];
+  QCOMPARE(request["type"].dump(), Json("WITHDRAW").dump());
+  QCOMPARE(json::text(&request["status"]), QStringLiteral("PENDING"));
+  QCOMPARE(json::text(&request["metadata"]["method"]), QStringLiteral("UPI"));
+  QCOMPARE(json::text(&request["referenceId"]), json::text(&out.body["reference"]));
+  QVERIFY(d.exchange.settleDueDeposits().empty());  // a payout request is not a gateway deposit
   QCOMPARE(d.exchange.deposit("usr-other", d.demo, 10).status, 404);
+}
+
+void SimulatedExchangeTest::oneLiveAndOneDemoAccountPerUser() {
+  Desk d;  // the user holds a LIVE and a DEMO account
+  QCOMPARE(d.exchange.createAccount(kUser, "DEMO").status, 409);
+  QCOMPARE(d.exchange.createAccount(kUser, "live").status, 409);
+  QCOMPARE(d.exchange.createAccount("usr-new", "PRO").status, 400);
+  const SimAnswer live = d.exchange.createAccount("usr-new", "LIVE");
+  QCOMPARE(live.status, 200);
+  QCOMPARE(json::text(&live.body["data"]["type"]), QStringLiteral("LIVE"));
+  QCOMPARE(d.exchange.createAccount("usr-new", "LIVE").status, 409);
+  QCOMPARE(d.exchange.createAccount("usr-new", "DEMO").status, 200);
+  QCOMPARE(d.exchange.accountList("usr-new").size(), std::size_t(2));
 }
 
 void SimulatedExchangeTest::gatewayDepositSettlesAfter5s() {

@@ -12,5 +12,6 @@ class SimulatedExchangeTest : public QObject {
   void refusedOrders();
   void pendingOrderFillsAndStopLossCloses();
   void bulkCloseAndCancel();
+  void oneLiveAndOneDemoAccountPerUser();
   void gatewayDepositSettlesAfter5s();
 };

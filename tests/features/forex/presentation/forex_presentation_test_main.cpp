@@ -3,6 +3,8 @@
 #include "features/forex/presentation/forex_quotes_page_test.h"
 #include "features/forex/presentation/forex_trade_actions_test.h"
 #include "features/forex/presentation/forex_trade_book_test.h"
+#include "features/forex/presentation/forex_wallet_test.h"
+#include "features/forex/presentation/forex_withdraw_test.h"
 #include "features/forex/presentation/mt5_live_funding_tracker_test.h"
 #include "features/forex/presentation/mt5_order_ticket_test.h"
 #include "features/forex/presentation/mt5_price_text_test.h"
@@ -14,4 +16,5 @@
 
 QV_TEST_MAIN_TERMINAL(ForexModifyPositionSheetTest, ForexQuotesPageTest, Mt5OrderTicketTest, Mt5PriceTextTest,
                       Mt5TradeRowsTest, TerminalGalleryTest, TerminalFixtureTest, Mt5LiveFundingTrackerTest,
-                      ForexTradeBookTest, PaymentWebViewTest, ForexDepositTest, ForexTradeActionsTest)
+                      ForexTradeBookTest, PaymentWebViewTest, ForexDepositTest, ForexTradeActionsTest,
+                      ForexWithdrawTest, ForexWalletTest)

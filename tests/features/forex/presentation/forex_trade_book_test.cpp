@@ -19,7 +19,9 @@
 #include "features/forex/presentation/pages/forex_funding_pages.h"
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
 #include "features/forex/presentation/trade_book_fixture.h"
+#include "features/forex/presentation/pages/forex_withdraw_page.h"
 #include "features/forex/presentation/widgets/forex_account_card.h"
+#include "features/forex/presentation/widgets/funding_app_bar.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
@@ -420,10 +422,11 @@ void ForexTradeBookTest::fundingPushesPagesAndRefreshesAccounts() {
       QVERIFY(deposit);
       QCOMPARE(deposit->model()->account().id, test::kLiveId);
     } else {
-      auto* funding = qobject_cast<ForexFundingPlaceholderPage*>(w.stack->top());
-      QVERIFY(funding);
-      QCOMPARE(funding->account().id, test::kLiveId);
-      QCOMPARE(funding->title(), QStringLiteral("Withdraw"));
+      // WITHDRAW opens the withdraw page for the shown account.
+      auto* withdraw = qobject_cast<ForexWithdrawPage*>(w.stack->top());
+      QVERIFY(withdraw);
+      QCOMPARE(withdraw->model()->account().id, test::kLiveId);
+      QCOMPARE(withdraw->appBar()->title(), QStringLiteral("Withdraw Funds"));
     }
     QCOMPARE(t.fx.server.countTo(test::kAccountsPath), accountCalls);
     w.stack->pop();

@@ -16,7 +16,6 @@ namespace qv {
 namespace {
 
 constexpr double kAllowedAmountTolerance = 0.005;
-constexpr double kChipTolerance = 0.001;
 constexpr int kFewestPreferredMatches = 3;
 constexpr int kMostQuickAmounts = 5;
 constexpr double kLowestQuickAmount = 50;
@@ -92,12 +91,9 @@ DepositOutcome depositOutcomeOf(const std::optional<PaymentResult>& result) {
 }
 
 ForexDepositModel::ForexDepositModel(ForexTerminalServices services, ForexAccount account, QObject* parent)
-    : QObject(parent),
-      services_(std::move(services)),
-      account_(std::move(account)),
+    : FundingFormModel(std::move(services), std::move(account), QStringLiteral("100"), parent),
       quickAmounts_(defaultQuickAmounts()),
       allowedAmounts_(defaultAllowedAmounts()) {
-  connect(services_.session.get(), &ForexSession::liveBalanceStream, this, [this] { emit changed(); });
   runDetached(loadAllowedAmounts());
 }
 
@@ -112,24 +108,6 @@ QCoro::Task<void> ForexDepositModel::loadAllowedAmounts() {
   const QList<int> quick = depositQuickAmounts(list);
   if (!quick.isEmpty()) quickAmounts_ = quick;
   emit changed();
-}
-
-std::optional<double> ForexDepositModel::amount() const {
-  return readForexNumber(amountText_);
-}
-
-double ForexDepositModel::shownAmount() const {
-  return amount().value_or(0);
-}
-
-bool ForexDepositModel::isQuickAmountSelected(int quick) const {
-  const std::optional<double> a = amount();
-  return a && std::abs(*a - quick) < kChipTolerance;
-}
-
-double ForexDepositModel::liveBalance() const {
-  const std::optional<ForexAccountBalanceUpdate> pushed = services_.session->balanceFor(account_);
-  return pushed ? pushed->balance : account_.balance;
 }
 
 QString ForexDepositModel::appBarLine() const {
@@ -177,31 +155,10 @@ Mt5LiveFundingTrackerOptions ForexDepositModel::trackerOptions() const {
           .trackedGateway = lastGateway_};
 }
 
-void ForexDepositModel::setAmountText(const QString& text) {
-  if (text == amountText_) return;
-  amountText_ = text;
-  emit changed();
-}
-
-void ForexDepositModel::pickQuickAmount(int quick) {
-  setAmountText(QString::number(quick));
-}
-
 void ForexDepositModel::selectRail(DepositRail rail) {
   if (rail == rail_) return;
   rail_ = rail;
   emit changed();
-}
-
-void ForexDepositModel::setBusy(bool busy) {
-  if (busy == busy_) return;
-  busy_ = busy;
-  emit changed();
-}
-
-void ForexDepositModel::refreshStatus() {
-  emit trackerRefreshRequested();
-  runDetached(services_.session->refreshAccounts());
 }
 
 QCoro::Task<void> ForexDepositModel::submit() {

@@ -18,6 +18,7 @@
 
 #include "features/forex/data/models/forex_account.h"
 #include "features/forex/presentation/models/forex_terminal_services.h"
+#include "features/forex/presentation/models/funding_form.h"
 #include "features/forex/presentation/models/mt5_live_funding_tracker_state.h"
 #include "features/forex/presentation/models/payment_web_view_model.h"
 
@@ -39,13 +40,7 @@ struct DepositRailInfo {
   static const DepositRailInfo& of(DepositRail rail);
 };
 
-// A message for the snack bar.
-struct DepositNotice {
-  QString message;
-  bool failure = false;  // shown on red
-
-  bool operator==(const DepositNotice&) const = default;
-};
+using DepositNotice = FundingNotice;
 
 // What the result dialog says.
 enum class DepositOutcome {
@@ -61,7 +56,7 @@ QList<int> depositQuickAmounts(const QList<double>& allowed);
 // A payment page's result as the dialog tells it; none counts as left.
 DepositOutcome depositOutcomeOf(const std::optional<PaymentResult>& result);
 
-class ForexDepositModel : public QObject {
+class ForexDepositModel : public FundingFormModel {
   Q_OBJECT
  public:
   // Opens the gateway's page and completes with its result (none when it closed without one).
@@ -80,23 +75,13 @@ class ForexDepositModel : public QObject {
 
   void setPaymentOpener(PaymentOpener opener) { openPayment_ = std::move(opener); }
 
-  const ForexAccount& account() const { return account_; }
   DepositRail rail() const { return rail_; }
   const DepositRailInfo& railInfo() const { return DepositRailInfo::of(rail_); }
-  const QString& amountText() const { return amountText_; }
-  // The amount typed, every "," read as "."; none when it does not read as a number.
-  std::optional<double> amount() const;
-  // The amount shown: 0 without one.
-  double shownAmount() const;
   const QList<int>& quickAmounts() const { return quickAmounts_; }
   const QList<double>& allowedAmounts() const { return allowedAmounts_; }
-  bool isQuickAmountSelected(int quick) const;
-  bool isBusy() const { return busy_; }
   const std::optional<QString>& lastGateway() const { return lastGateway_; }
   const std::optional<QString>& lastReference() const { return lastReference_; }
 
-  // The last pushed balance of this account, else its own balance.
-  double liveBalance() const;
   // "12345678  ·  LIVE  ·  Balance $10,250.00"
   QString appBarLine() const;
   QString currentBalanceText() const;
@@ -108,35 +93,22 @@ class ForexDepositModel : public QObject {
   std::optional<QString> amountProblem() const;
   Mt5LiveFundingTrackerOptions trackerOptions() const;
 
-  void setAmountText(const QString& text);
-  void pickQuickAmount(int quick);
   void selectRail(DepositRail rail);
   // Starts a payment, opens its page and reports the end. Never fails.
   QCoro::Task<void> submit();
-  // The app bar's "Refresh Status": the tracker and the accounts.
-  void refreshStatus();
 
  signals:
-  void changed();
-  void notice(const qv::DepositNotice& notice);
-  // The tracker should reload now.
-  void trackerRefreshRequested();
   // The payment page closed: the dialog for this outcome shows.
   void outcomeReady(qv::DepositOutcome outcome);
 
  private:
   QCoro::Task<void> loadAllowedAmounts();
   QCoro::Task<void> runPayment(double amount);
-  void setBusy(bool busy);
 
-  ForexTerminalServices services_;
-  ForexAccount account_;
   PaymentOpener openPayment_;
   DepositRail rail_ = DepositRail::card;
-  QString amountText_ = QStringLiteral("100");
   QList<int> quickAmounts_;
   QList<double> allowedAmounts_;
-  bool busy_ = false;
   std::optional<QString> lastGateway_;
   std::optional<QString> lastReference_;
 };

@@ -3,8 +3,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -52,17 +50,6 @@ QString railIconOf(DepositRail rail) {
   return QStringLiteral("circle_outlined");
 }
 
-// A hairline between rail rows.
-class DepositDivider : public QWidget {
- public:
-  DepositDivider() { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(rect().adjusted(16, 0, 0, 0), GlobalThemeExtensions(this).dividerColor());
-  }
-};
-
 // The "USD" tag after the amount field.
 class CurrencyTag : public QWidget {
  public:
@@ -82,197 +69,18 @@ class CurrencyTag : public QWidget {
   }
 };
 
-// The page background behind the scrolling column and the bottom bar.
-class DepositBackground : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), GlobalThemeExtensions(this).background()); }
-};
-
-// The bar holding the submit button, with a hairline above it.
-class DepositBottomBar : public DepositBackground {
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    DepositBackground::paintEvent(event);
-    QPainter(this).fillRect(QRect(0, 0, width(), 1), GlobalThemeExtensions(this).dividerColor());
-  }
-};
-
-QWidget* centredColumn(QWidget* column) {
-  column->setMaximumWidth(ForexDepositPage::kMaxContentWidth);
-  auto* holder = new QWidget;
-  auto* row = new QHBoxLayout(holder);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->addStretch(0);
-  row->addWidget(column, 1);
-  row->addStretch(0);
-  return holder;
-}
-
 }  // namespace
 
-// ---- Chips, rails and the submit button ------------------------------------------
+// ---- Rails -----------------------------------------------------------------------
 
-DepositAmountChip::DepositAmountChip(int amount, QWidget* parent) : QAbstractButton(parent), amount_(amount) {
-  setText(u'$' + QString::number(amount));
-  setAccessibleName(text());
-  setCursor(Qt::PointingHandCursor);
-  setAttribute(Qt::WA_Hover);
-  setFocusPolicy(Qt::TabFocus);
-}
-
-void DepositAmountChip::setSelected(bool selected) {
-  if (selected == selected_) return;
-  selected_ = selected;
-  update();
-}
-
-QSize DepositAmountChip::sizeHint() const {
-  const TabularFigures figures(AppFonts::inter(kDepositAccent, 700, 13).font());
-  return QSize(int(std::ceil(figures.width(text()))) + 28, 32);
-}
-
-void DepositAmountChip::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const GlobalThemeExtensions t(this);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QColor fill = selected_ ? kDepositAccent : t.textPrimary();
-  fill.setAlphaF(selected_ ? 0.12 : (underMouse() ? 0.06 : 0.0));
-  p.setBrush(fill);
-  p.setPen(QPen(selected_ ? kDepositAccent : t.borderColor(), selected_ ? 1.4 : 1));
-  p.drawRoundedRect(box, 16, 16);
-  const QColor ink = selected_ ? kDepositAccent : t.textPrimary();
-  const TabularFigures figures(AppFonts::inter(ink, 700, 13).font());
-  p.setPen(ink);
-  const qreal baseline = (height() + figures.metrics().ascent() - figures.metrics().descent()) / 2;
-  figures.draw(p, QPointF((width() - figures.width(text())) / 2, baseline), text());
-}
-
-DepositRailRow::DepositRailRow(const DepositRailInfo& rail, QWidget* parent) : Mt5PressableRow(parent), rail_(rail) {
-  setFixedHeight(kHeight);
-  setAccessibleName(rail.title);
-  setAttribute(Qt::WA_Hover);
-}
-
-void DepositRailRow::setSelected(bool selected) {
-  if (selected == selected_) return;
-  selected_ = selected;
-  update();
-}
-
-void DepositRailRow::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const GlobalThemeExtensions t(this);
-  if (selected_ || underMouse()) {
-    QColor tint = kDepositAccent;
-    tint.setAlphaF(selected_ ? 0.06 : 0.03);
-    p.fillRect(rect(), tint);
-  }
-  if (selected_) p.fillRect(QRect(0, 0, 4, height()), kDepositAccent);
-
-  // The rail's icon on a rounded tile.
-  const QRectF tile(16, (height() - 40) / 2.0, 40, 40);
-  QColor tileFill = selected_ ? kDepositAccent : t.textPrimary();
-  tileFill.setAlphaF(selected_ ? 0.12 : 0.06);
-  p.setPen(Qt::NoPen);
-  p.setBrush(tileFill);
-  p.drawRoundedRect(tile, 8, 8);
-  QvIcons::paint(p, tile.adjusted(9, 9, -9, -9), railIconOf(rail_.rail),
-                 selected_ ? kDepositAccent : t.textSecondary());
-
-  // The radio mark at the right end.
-  const QPointF mark(width() - 28, height() / 2.0);
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(selected_ ? kDepositAccent : t.textTertiary(), 2));
-  p.drawEllipse(mark, 9, 9);
-  if (selected_) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(kDepositAccent);
-    p.drawEllipse(mark, 4.5, 4.5);
-  }
-
-  // Title and badge, then the subtitle cut to one line.
-  const qreal left = tile.right() + 14;
-  const qreal right = mark.x() - 20;
-  const QFont titleFont = AppFonts::inter(t.textPrimary(), 700, 14).font();
-  const QFontMetricsF titleMetrics(titleFont);
-  const QString title = titleMetrics.elidedText(rail_.title, Qt::ElideRight, std::max(40.0, right - left - 80));
-  p.setFont(titleFont);
-  p.setPen(selected_ ? kDepositAccent : t.textPrimary());
-  const qreal titleBaseline = height() / 2.0 - 4;
-  p.drawText(QPointF(left, titleBaseline), title);
-
-  const QColor badgeColour = rail_.rail == DepositRail::crypto ? kDepositAmber : kDepositGreen;
-  const QFont badgeFont = AppFonts::inter(badgeColour, 800, 9.5, 0.5).font();
-  const QFontMetricsF badgeMetrics(badgeFont);
-  const QRectF badge(left + titleMetrics.horizontalAdvance(title) + 8, titleBaseline - titleMetrics.ascent() + 1,
-                     badgeMetrics.horizontalAdvance(rail_.badge) + 10, badgeMetrics.height() + 2);
-  QColor badgeFill = badgeColour;
-  badgeFill.setAlphaF(0.14);
-  p.setPen(Qt::NoPen);
-  p.setBrush(badgeFill);
-  p.drawRoundedRect(badge, 3, 3);
-  p.setFont(badgeFont);
-  p.setPen(badgeColour);
-  p.drawText(badge, Qt::AlignCenter, rail_.badge);
-
-  const QFont subtitleFont = AppFonts::inter(t.textSecondary(), 400, 12).font();
-  const QFontMetricsF subtitleMetrics(subtitleFont);
-  p.setFont(subtitleFont);
-  p.setPen(t.textSecondary());
-  p.drawText(QPointF(left, height() / 2.0 + 4 + subtitleMetrics.ascent()),
-             subtitleMetrics.elidedText(rail_.subtitle, Qt::ElideRight, std::max(0.0, right - left)));
-}
-
-DepositSubmitButton::DepositSubmitButton(QWidget* parent) : QAbstractButton(parent), spin_(new QTimer(this)) {
-  setFixedHeight(44);
-  setCursor(Qt::PointingHandCursor);
-  setAttribute(Qt::WA_Hover);
-  spin_->setInterval(40);
-  connect(spin_, &QTimer::timeout, this, [this] {
-    phase_ = (phase_ + 1) % 36;
-    update();
-  });
-}
-
-void DepositSubmitButton::setBusy(bool busy) {
-  if (busy == busy_) return;
-  busy_ = busy;
-  if (busy) {
-    spin_->start();
-  } else {
-    spin_->stop();
-  }
-  update();
-}
-
-void DepositSubmitButton::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  QColor fill = kDepositAccent;
-  if (!isEnabled()) fill.setAlphaF(0.7);
-  if (isEnabled() && (isDown() || underMouse())) fill = isDown() ? fill.darker(112) : fill.lighter(108);
-  p.setPen(Qt::NoPen);
-  p.setBrush(fill);
-  p.drawRoundedRect(QRectF(rect()), 6, 6);
-
-  const QFont font = AppFonts::inter(Qt::white, 700, 14, 0.4).font();
-  const QFontMetricsF metrics(font);
-  const qreal textWidth = metrics.horizontalAdvance(text());
-  const qreal icon = 16;
-  const qreal left = (width() - textWidth - icon - 10) / 2;
-  const QRectF mark(left, (height() - icon) / 2, icon, icon);
-  if (busy_) {
-    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(mark.adjusted(1, 1, -1, -1), -phase_ * 10 * 16, 270 * 16);
-  } else {
-    QvIcons::paint(p, mark, QStringLiteral("lock"), Qt::white);
-  }
-  p.setFont(font);
-  p.setPen(Qt::white);
-  p.drawText(QRectF(mark.right() + 10, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-}
+DepositRailRow::DepositRailRow(const DepositRailInfo& rail, QWidget* parent)
+    : FundingRailRow({.icon = railIconOf(rail.rail),
+                      .title = rail.title,
+                      .subtitle = rail.subtitle,
+                      .badge = rail.badge,
+                      .badgeColor = rail.rail == DepositRail::crypto ? kDepositAmber : kDepositGreen},
+                     parent),
+      rail_(rail) {}
 
 // ---- The page --------------------------------------------------------------------
 
@@ -297,28 +105,11 @@ ForexDepositPage::ForexDepositPage(ForexTerminalServices services, ForexAccount 
   appBar_->addAction(QStringLiteral("sync"), QStringLiteral("Refresh Status"), [this] { model_->refreshStatus(); });
   page->addWidget(appBar_);
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new DepositBackground;
-  auto* column = new QWidget;
-  auto* body = new QVBoxLayout(column);
-  body->setContentsMargins(0, 12, 0, 24);
-  body->setSpacing(0);
-
-  const auto summaryRow = [&](const QString& label, std::optional<QColor> colour = std::nullopt) {
-    auto* row = new Mt5DottedSummaryRow(label, {}, colour);
-    summaryRows_.append(row);
-    auto* holder = new QWidget;
-    auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(16, 3, 16, 3);
-    line->addWidget(row);
-    body->addWidget(holder);
-  };
+  QVBoxLayout* body = addFundingScrollBody(page, kMaxContentWidth);
+  const auto summaryRow = [&](const QString& label) { summaryRows_.add(body, label); };
   summaryRow(kAccountLabel);
   summaryRow(kCurrentBalanceLabel);
-  summaryRow(kBalanceAfterLabel, kDepositAccent);
+  summaryRow(kBalanceAfterLabel);
   body->addSpacing(12);
 
   body->addWidget(new SectionBand(QStringLiteral("STEP 1 \u00B7 DEPOSIT AMOUNT (USD)")));
@@ -326,20 +117,10 @@ ForexDepositPage::ForexDepositPage(ForexTerminalServices services, ForexAccount 
   auto* amountColumn = new QVBoxLayout(amountBox);
   amountColumn->setContentsMargins(16, 14, 16, 14);
   amountColumn->setSpacing(12);
-  auto* amountRow = new QHBoxLayout;
-  amountRow->setSpacing(10);
-  amountRow->addWidget(new ThemedLabel(
-      QStringLiteral("$"), [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 700, 28); }));
-  amountField_ = new QLineEdit(model_->amountText());
-  amountField_->setPlaceholderText(QStringLiteral("100.00"));
-  amountField_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), this));
-  amountField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  amountField_->setAccessibleName(QStringLiteral("Deposit amount"));
-  amountField_->setStyleSheet(QStringLiteral("QLineEdit { font-size: 22px; font-weight: 700; }"));
+  amountField_ =
+      addFundingAmountRow(amountColumn, QStringLiteral("100.00"), QStringLiteral("Deposit amount"), new CurrencyTag);
+  amountField_->setText(model_->amountText());
   connect(amountField_, &QLineEdit::textChanged, this, [this](const QString& text) { model_->setAmountText(text); });
-  amountRow->addWidget(amountField_, 1);
-  amountRow->addWidget(new CurrencyTag);
-  amountColumn->addLayout(amountRow);
   chipRow_ = new QWidget;
   auto* chips = new QHBoxLayout(chipRow_);
   chips->setContentsMargins(0, 0, 0, 0);
@@ -350,7 +131,7 @@ ForexDepositPage::ForexDepositPage(ForexTerminalServices services, ForexAccount 
 
   body->addWidget(new SectionBand(QStringLiteral("STEP 2 \u00B7 SELECT PAYMENT METHOD")));
   for (const DepositRailInfo& info : DepositRailInfo::all()) {
-    if (!rails_.isEmpty()) body->addWidget(new DepositDivider);
+    if (!rails_.isEmpty()) body->addWidget(new FundingDivider);
     auto* row = new DepositRailRow(info);
     const DepositRail rail = info.rail;
     row->setOnTap([this, rail] { model_->selectRail(rail); });
@@ -371,27 +152,13 @@ ForexDepositPage::ForexDepositPage(ForexTerminalServices services, ForexAccount 
   body->addWidget(tracker_);
   body->addStretch(1);
 
-  auto* contentRow = new QVBoxLayout(content);
-  contentRow->setContentsMargins(0, 0, 0, 0);
-  contentRow->addWidget(centredColumn(column));
-  scroll->setWidget(content);
-  page->addWidget(scroll, 1);
-
-  auto* bottom = new DepositBottomBar;
-  auto* bottomRow = new QVBoxLayout(bottom);
-  bottomRow->setContentsMargins(16, 10, 16, 12);
-  submit_ = new DepositSubmitButton;
+  submit_ = addFundingSubmitBar(page, QStringLiteral("lock"), kMaxContentWidth);
   connect(submit_, &QAbstractButton::clicked, this, [this] { runDetached(model_->submit()); });
-  auto* submitHolder = new QWidget;
-  auto* submitColumn = new QVBoxLayout(submitHolder);
-  submitColumn->setContentsMargins(0, 0, 0, 0);
-  submitColumn->addWidget(submit_);
-  bottomRow->addWidget(centredColumn(submitHolder));
-  page->addWidget(bottom);
 
   model_->setPaymentOpener([this](PaymentPageOptions options) { return openPayment(std::move(options)); });
   connect(model_, &ForexDepositModel::changed, this, &ForexDepositPage::render);
-  connect(model_, &ForexDepositModel::notice, this, &ForexDepositPage::showNotice);
+  connect(model_, &ForexDepositModel::notice, this,
+          [this](const FundingNotice& notice) { showFundingNotice(this, notice); });
   connect(model_, &ForexDepositModel::trackerRefreshRequested, this,
           [this] { runDetached(tracker_->state()->refresh()); });
   connect(model_, &ForexDepositModel::outcomeReady, this,
@@ -404,29 +171,23 @@ ForexDepositPage::~ForexDepositPage() {
 }
 
 QAbstractButton* ForexDepositPage::refreshStatusAction() const {
-  for (auto* button : appBar_->findChildren<FundingIconButton*>()) {
-    if (button->toolTip() == u"Refresh Status") return button;
-  }
-  return nullptr;
+  return appBar_->action(QStringLiteral("Refresh Status"));
 }
 
 QString ForexDepositPage::summaryValue(const QString& label) const {
-  for (const Mt5DottedSummaryRow* row : summaryRows_) {
-    if (row->label() == label) return row->value();
-  }
-  return {};
+  return summaryRows_.valueOf(label);
 }
 
 void ForexDepositPage::render() {
   const ForexDepositModel& m = *model_;
   appBar_->setSubtitle(m.appBarLine());
-  summaryRows_[0]->setValue(m.account().accountId);
-  summaryRows_[1]->setValue(m.currentBalanceText());
-  summaryRows_[2]->setValue(m.balanceAfterText(), kDepositAccent);
-  summaryRows_[3]->setValue(m.depositAmountText());
-  summaryRows_[4]->setValue(QStringLiteral("$0.00 USD"));
-  summaryRows_[5]->setValue(m.railInfo().label);
-  summaryRows_[6]->setValue(m.account().accountId);
+  summaryRows_.at(0)->setValue(m.account().accountId);
+  summaryRows_.at(1)->setValue(m.currentBalanceText());
+  summaryRows_.at(2)->setValue(m.balanceAfterText(), kDepositAccent);
+  summaryRows_.at(3)->setValue(m.depositAmountText());
+  summaryRows_.at(4)->setValue(QStringLiteral("$0.00 USD"));
+  summaryRows_.at(5)->setValue(m.railInfo().label);
+  summaryRows_.at(6)->setValue(m.account().accountId);
   if (amountField_->text() != m.amountText()) amountField_->setText(m.amountText());
   rebuildChips();
   for (DepositAmountChip* chip : chips_) chip->setSelected(m.isQuickAmountSelected(chip->amount()));
@@ -447,17 +208,11 @@ void ForexDepositPage::rebuildChips() {
   chips_.clear();
   auto* row = static_cast<QHBoxLayout*>(chipRow_->layout());
   for (int amount : shownChips_) {
-    auto* chip = new DepositAmountChip(amount);
+    auto* chip = new FundingAmountChip(amount);
     connect(chip, &QAbstractButton::clicked, this, [this, amount] { model_->pickQuickAmount(amount); });
     row->insertWidget(row->count() - 1, chip);
     chips_.append(chip);
   }
-}
-
-void ForexDepositPage::showNotice(const DepositNotice& notice) {
-  SnackBarSpec spec{.message = notice.message};
-  if (notice.failure) spec.background = kDepositRed;
-  SnackBarHost::of(this)->show(spec);
 }
 
 QCoro::Task<std::optional<PaymentResult>> ForexDepositPage::openPayment(PaymentPageOptions options) {

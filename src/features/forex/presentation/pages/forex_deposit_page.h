@@ -15,18 +15,16 @@
 
 #include "core/widgets/confirm_dialog.h"
 #include "features/forex/presentation/models/forex_deposit_model.h"
-#include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
+#include "features/forex/presentation/widgets/funding_controls.h"
 
 class QLineEdit;
-class QTimer;
 
 namespace qv {
 
-class DepositAmountChip;
+using DepositAmountChip = FundingAmountChip;
+using DepositSubmitButton = FundingSubmitButton;
 class DepositRailRow;
-class DepositSubmitButton;
 class FundingAppBar;
-class Mt5DottedSummaryRow;
 class Mt5LiveFundingTracker;
 
 // Pushes the page for `account` on the page stack of `from`'s window; completes
@@ -60,14 +58,13 @@ class ForexDepositPage : public QWidget {
  private:
   void render();
   void rebuildChips();
-  void showNotice(const DepositNotice& notice);
   QCoro::Task<void> showOutcome(DepositOutcome outcome);
   QCoro::Task<std::optional<PaymentResult>> openPayment(PaymentPageOptions options);
 
   ForexTerminalServices services_;
   ForexDepositModel* model_;
   FundingAppBar* appBar_;
-  QList<Mt5DottedSummaryRow*> summaryRows_;
+  FundingSummaryRows summaryRows_;
   QLineEdit* amountField_;
   QWidget* chipRow_;
   QList<DepositAmountChip*> chips_;
@@ -79,63 +76,15 @@ class ForexDepositPage : public QWidget {
   QPointer<ConfirmDialog> resultDialog_;
 };
 
-// A quick amount: "$" and the whole number on a chip, in the accent colour when
-// the amount typed is this one.
-class DepositAmountChip : public QAbstractButton {
+// One payment rail of the deposit page.
+class DepositRailRow : public FundingRailRow {
   Q_OBJECT
  public:
-  DepositAmountChip(int amount, QWidget* parent = nullptr);
-  int amount() const { return amount_; }
-  void setSelected(bool selected);
-  bool isSelected() const { return selected_; }
-  QSize sizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  int amount_;
-  bool selected_ = false;
-};
-
-// One payment rail: its icon, title, badge, one-line subtitle and radio mark; the
-// selected one has a bar on its left edge, its title and mark in the accent colour.
-class DepositRailRow : public Mt5PressableRow {
-  Q_OBJECT
- public:
-  static constexpr int kHeight = 68;
-
   explicit DepositRailRow(const DepositRailInfo& rail, QWidget* parent = nullptr);
   const DepositRailInfo& rail() const { return rail_; }
-  void setSelected(bool selected);
-  bool isSelected() const { return selected_; }
-  QSize sizeHint() const override { return QSize(360, kHeight); }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
 
  private:
   DepositRailInfo rail_;
-  bool selected_ = false;
-};
-
-// The 44 px submit button in the accent colour: a lock and the label, or a small
-// spinner while busy.
-class DepositSubmitButton : public QAbstractButton {
-  Q_OBJECT
- public:
-  explicit DepositSubmitButton(QWidget* parent = nullptr);
-  void setBusy(bool busy);
-  bool isBusy() const { return busy_; }
-  QSize sizeHint() const override { return QSize(320, 44); }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  bool busy_ = false;
-  int phase_ = 0;
-  QTimer* spin_;
 };
 
 }  // namespace qv

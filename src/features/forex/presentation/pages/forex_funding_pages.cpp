@@ -8,8 +8,9 @@
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/themed_label.h"
-#include "features/forex/data/services/forex_session.h"
 #include "features/forex/presentation/pages/forex_deposit_page.h"
+#include "features/forex/presentation/pages/forex_wallet_page.h"
+#include "features/forex/presentation/pages/forex_withdraw_page.h"
 
 namespace qv {
 
@@ -17,14 +18,12 @@ QWidget* makeForexDepositPage(const ForexTerminalServices& services, const Forex
   return new ForexDepositPage(services, account);
 }
 
-QWidget* makeForexWithdrawPage(const ForexTerminalServices&, const ForexAccount& account) {
-  return new ForexFundingPlaceholderPage(QStringLiteral("Withdraw"), account);
+QWidget* makeForexWithdrawPage(const ForexTerminalServices& services, const ForexAccount& account) {
+  return new ForexWithdrawPage(services, account);
 }
 
 QWidget* makeForexWalletPage(const ForexTerminalServices& services) {
-  return new ForexFundingPlaceholderPage(
-      QStringLiteral("Accounts"),
-      services.session ? services.session->activeAccount().value_or(ForexAccount{}) : ForexAccount{});
+  return new ForexWalletPage(services);
 }
 
 ForexFundingPlaceholderPage::ForexFundingPlaceholderPage(const QString& title, const ForexAccount& account,

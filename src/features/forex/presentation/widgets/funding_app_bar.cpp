@@ -89,6 +89,13 @@ FundingIconButton* FundingAppBar::addAction(const QString& icon, const QString& 
   return button;
 }
 
+FundingIconButton* FundingAppBar::action(const QString& tooltip) const {
+  for (auto* button : findChildren<FundingIconButton*>()) {
+    if (button != leading_ && button->toolTip() == tooltip) return button;
+  }
+  return nullptr;
+}
+
 void FundingAppBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const GlobalThemeExtensions t(this);

@@ -45,6 +45,8 @@ class FundingAppBar : public QWidget {
   FundingIconButton* leadingButton() const { return leading_; }
   // Adds an icon action at the right end; the bar owns it.
   FundingIconButton* addAction(const QString& icon, const QString& tooltip, std::function<void()> onPressed);
+  // The action with this tooltip; null when none.
+  FundingIconButton* action(const QString& tooltip) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

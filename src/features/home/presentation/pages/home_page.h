@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/time/clock.h"
+#include "core/widgets/tab_navigator.h"
 #include "features/home/presentation/utils/home_tab_selection.h"
 #include "features/home/presentation/utils/nav_profile.h"
 
@@ -48,7 +49,7 @@ struct HomeDependencies {
   std::function<void(QWidget*)> updatePrompt;
 };
 
-class HomePage : public QWidget {
+class HomePage : public QWidget, public TabNavigator {
   Q_OBJECT
  public:
   static inline const QString kPreparingMessage = QStringLiteral("Preparing your workspace");
@@ -59,7 +60,7 @@ class HomePage : public QWidget {
   // Selects the tab `id` (aliases allowed) of the shell that holds `context`;
   // nothing when there is no shell or no such tab.
   static void navigateToTab(const QWidget* context, const QString& id);
-  void navigateToTab(const QString& id);
+  void navigateToTab(const QString& id) override;
   // By position, as the navigation and the shortcuts do; the tab in front and
   // positions out of range are ignored.
   void selectTab(int index);

@@ -1,0 +1,127 @@
+#pragma once
+// The accounts page's state without its widgets: every trading account of the
+// user with its pushed balance and open positions, the latest ticks of those
+// positions' symbols, the total over the LIVE accounts, and account creation.
+//
+// Ticks are stored as they come (through the price hub, once per frame) and
+// redraw the page at most once per 140 ms; balances, account lists and the
+// active account redraw it at once.
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "features/forex/data/models/forex_account.h"
+#include "features/forex/data/models/forex_account_balance_update.h"
+#include "features/forex/data/models/forex_position.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/presentation/models/forex_terminal_services.h"
+#include "features/forex/presentation/utils/forex_live_values.h"
+
+namespace qv {
+
+class ClockTimer;
+class ForexPriceSubscription;
+
+// The figures over the LIVE accounts (bonus and credit left out).
+struct ForexWalletTotals {
+  double equity = 0;
+  double balance = 0;
+  double margin = 0;
+  int liveAccounts = 0;
+
+  bool operator==(const ForexWalletTotals&) const = default;
+};
+
+// A message for the snack bar.
+struct ForexWalletNotice {
+  QString message;
+  bool failure = false;  // shown in the error colour
+  int durationMs = 4000;
+
+  bool operator==(const ForexWalletNotice&) const = default;
+};
+
+class ForexWalletModel : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr qint64 kTickRedrawMs = 140;
+  static constexpr qint64 kPositionsReloadMs = 45'000;
+  static inline const QString kAtLimit =
+      QStringLiteral("You already have one Live and one Demo account \u2013 the maximum allowed.");
+  static inline const QString kCreateFailedPrefix = QStringLiteral("Failed to create account: ");
+
+  // Takes the session's accounts, balances and the socket's latest prices, starts
+  // a reload and follows the pushes.
+  explicit ForexWalletModel(ForexTerminalServices services, QObject* parent = nullptr);
+  ~ForexWalletModel() override;
+
+  const ForexTerminalServices& services() const { return services_; }
+  const QList<ForexAccount>& accounts() const { return accounts_; }
+  bool isLoading() const { return loading_; }
+  const std::optional<QString>& error() const { return error_; }
+  const ForexBalanceMap& balances() const { return balances_; }
+  const ForexLatestPrices& ticks() const { return ticks_; }
+  // Open positions of the account with this record id; empty when none are known.
+  QList<ForexPosition> openPositionsOf(const QString& accountRecordId) const;
+
+  bool hasLive() const;
+  bool hasDemo() const;
+  bool atLimit() const { return hasLive() && hasDemo(); }
+  // The error view shows only while no account is listed.
+  bool showsErrorView() const { return error_.has_value() && accounts_.isEmpty() && !showsLoading(); }
+  bool showsLoading() const { return loading_ && accounts_.isEmpty(); }
+
+  // The balance pushed under the account's id, else under its account number.
+  std::optional<ForexAccountBalanceUpdate> balanceFor(const ForexAccount& account) const;
+  // Floating profit of the account's open positions at the stored ticks.
+  double livePnlFor(const ForexAccount& account) const;
+  bool isSelected(const ForexAccount& account) const;
+  ForexWalletTotals totals() const;
+
+  // Full reload: the accounts, then every account's open positions. Never fails;
+  // a failure is kept as error().
+  QCoro::Task<void> refresh();
+  // Every account's open positions at once; a failed list counts as none.
+  QCoro::Task<void> refreshPositions();
+  void selectAccount(const ForexAccount& account);
+  // Opens `type` ("DEMO" or "LIVE") in the first listed account's group, then
+  // reloads. Never fails: notice() tells how it went.
+  QCoro::Task<void> createAccount(QString type);
+
+  // The periodic positions reload runs only while this answers true (the page is in front).
+  void setInFront(std::function<bool()> inFront) { inFront_ = std::move(inFront); }
+  // Rebuilds caused by ticks so far, for tests.
+  int tickRedraws() const { return tickRedraws_; }
+
+ signals:
+  void changed();
+  void notice(const qv::ForexWalletNotice& notice);
+
+ private:
+  void onTicks();
+  void onRedrawTimer();
+  void followSymbols(const QStringList& symbols);
+
+  ForexTerminalServices services_;
+  QList<ForexAccount> accounts_;
+  bool loading_ = true;
+  std::optional<QString> error_;
+  ForexBalanceMap balances_;
+  QHash<QString, QList<ForexPosition>> openPositions_;
+  ForexLatestPrices ticks_;
+  bool ticksPending_ = false;
+  int tickRedraws_ = 0;
+  QStringList followed_;
+  ForexPriceSubscription* prices_ = nullptr;
+  std::unique_ptr<ClockTimer> redrawTimer_;
+  std::unique_ptr<ClockTimer> positionsTimer_;
+  std::function<bool()> inFront_;
+};
+
+}  // namespace qv

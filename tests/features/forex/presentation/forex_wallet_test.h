@@ -1,0 +1,31 @@
+#pragma once
+#include <QObject>
+
+class ForexWalletTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void listsBothAccountsWithoutCreate();
+  void totalEquityFollowsPushedTicks();
+  void ticksRedrawAtMostEvery140ms();
+  void weekendTicksOnlyMoveCrypto();
+  void demoOnlyHeaderAndSheet();
+  void createDemoNextToLive();
+  void createWithoutAccountsSendsEmptyGroup();
+  void atLimitShowsTheMessage();
+  void createFailureShowsTheError();
+  void balanceUnderAccountNumberOnly();
+  void failedPositionsListCountsAsNone();
+  void reloadErrorWithCardsShowsNoError();
+  void errorViewWithoutAccounts();
+  void loadingWithoutAccounts();
+  void tradeSelectsAndShowsTheChart();
+  void cardFundingPagesRefreshOnClose();
+  void positionsReloadEvery45sWhileInFront();
+  void cardsWrapByWidth_data();
+  void cardsWrapByWidth();
+  void countUpFromTheShownFigure();
+  void screens_data();
+  void screens();
+};

@@ -1,0 +1,543 @@
+#include "features/forex/presentation/forex_withdraw_test.h"
+
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QTest>
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme_host.h"
+#include "core/theme/app_themes.h"
+#include "core/widgets/page_stack.h"
+#include "core/widgets/snack_bar.h"
+#include "features/forex/forex_session_harness.h"
+#include "features/forex/presentation/pages/forex_funding_pages.h"
+#include "features/forex/presentation/pages/forex_withdraw_page.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
+#include "features/forex/presentation/widgets/funding_app_bar.h"
+#include "features/forex/presentation/widgets/funding_controls.h"
+#include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
+
+using namespace qv;
+using test::ForexSessionHarness;
+
+namespace {
+
+const QString kWithdrawPath = QStringLiteral("/api/forex/account/live-1/withdraw");
+const QString kMethodsPath = QStringLiteral("/api/finance/currency/FIAT/USD");
+
+Json payoutMethod(const Json& id, const char* title) {
+  return Json{{"id", id}, {"title", title}};
+}
+
+Json bankAndUpiMethods() {
+  return Json::array({payoutMethod(7, "Bank Transfer"), payoutMethod(9, "UPI")});
+}
+
+// Compact JSON text, so a difference shows in the failure message.
+QString withdrawJson(const Json& value) {
+  return QString::fromStdString(value.dump());
+}
+
+QString withdrawUsd(double amount) {
+  return u'$' + formatMt5Money(amount) + QStringLiteral(" USD");
+}
+
+// The scripted terminal with the withdraw page pushed for its LIVE account. The
+// withdraw route answers as the backend does and keeps a PENDING ledger row.
+struct WithdrawFixture {
+  ForexSessionHarness fx;
+  std::unique_ptr<PageStack> window;
+  ForexWithdrawPage* page = nullptr;
+  int status = 200;
+  Json failure = Json{{"message", "Insufficient free margin"}};
+
+  explicit WithdrawFixture(const Json& methods = Json::array(), int width = 900, int height = 1400) {
+    fx.startTerminal();
+    fx.server.on("GET", kMethodsPath, backend::Reply::json(Json{{"data", methods}}));
+    fx.server.on("POST", kWithdrawPath, [this](const backend::RecordedRequest& r) {
+      if (status != 200) return backend::Reply::json(failure, status);
+      const Json body = r.json();
+      Json rows = fx.ledgerByAccount.value(test::kLiveId, Json::array());
+      rows.push_back(Json{{"id", "wd-" + std::to_string(rows.size() + 1)},
+                          {"type", "WITHDRAW"},
+                          {"amount", body["amount"]},
+                          {"status", "PENDING"},
+                          {"createdAt", "2026-12-15T11:58:00Z"},
+                          {"metadata", Json{{"method", body["type"]}}}});
+      fx.ledgerByAccount.insert(test::kLiveId, rows);
+      return backend::Reply::json(Json{{"success", true}, {"status", "PENDING"}});
+    });
+    window = std::make_unique<PageStack>(new QWidget);
+    window->resize(width, height);
+    window->show();
+    SnackBarHost::of(window.get())->setClock(fx.clock);
+  }
+  ~WithdrawFixture() {
+    window.reset();
+    fx.settle(100);
+  }
+
+  ForexTerminalServices services() {
+    return {std::shared_ptr<ForexSession>(fx.session.get(), [](ForexSession*) {}), fx.socket, fx.service, &fx.clock};
+  }
+  ForexAccount live() { return fx.s().accounts().at(0); }
+  // Opens the page through the opener every screen uses and waits for its methods.
+  ForexWithdrawPage* open() {
+    window->push(makeForexWithdrawPage(services(), live()));
+    page = qobject_cast<ForexWithdrawPage*>(window->top());
+    if (!page || !test::waitUntil([&] { return page->model()->methodsLoaded(); })) return nullptr;
+    fx.settle();
+    return page;
+  }
+  ForexWithdrawModel* model() { return page->model(); }
+  std::optional<QString> snack() { return SnackBarHost::of(window.get())->currentMessage(); }
+
+  void typeAmount(const QString& text) {
+    page->amountField()->clear();
+    test::type(page->amountField(), text);
+  }
+  void pickRail(WithdrawRail rail) { QTest::mouseClick(page->railRows()[static_cast<int>(rail)], Qt::LeftButton); }
+  void submit() { QTest::mouseClick(page->submitButton(), Qt::LeftButton); }
+  int sent() { return fx.server.countTo(kWithdrawPath); }
+  Json lastBody() { return fx.server.requestsTo(kWithdrawPath).last().json(); }
+  // Submits and waits for the request to end (the button is free again).
+  bool submitAndSettle() {
+    const int before = sent();
+    submit();
+    const bool done = test::waitUntil([&] { return sent() > before && !model()->isBusy(); });
+    fx.settle();
+    return done;
+  }
+};
+
+}  // namespace
+
+void ForexWithdrawTest::initTestCase() {
+  QVERIFY(AppFonts::ensureLoaded());
+}
+
+void ForexWithdrawTest::cleanupTestCase() {
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+void ForexWithdrawTest::upiWithdrawal() {
+  WithdrawFixture f(bankAndUpiMethods());
+  QVERIFY(f.open());
+  QVERIFY(test::waitUntil([&] { return !f.page->tracker()->state()->isLoading(); }));
+  QVERIFY(f.page->tracker()->rowWidgets().isEmpty());
+  const int accountLoads = f.fx.server.countTo(test::kAccountsPath);
+  f.typeAmount(QStringLiteral("25"));
+  test::type(f.page->upiField(), QStringLiteral("trader@upi"));
+  QCOMPARE(f.page->submitButton()->text(), QStringLiteral("WITHDRAW $25.00 USD"));
+  QVERIFY(f.submitAndSettle());
+
+  QCOMPARE(f.sent(), 1);
+  const Json expected{{"amount", 25},
+                      {"type", "UPI"},
+                      {"currency", "USD"},
+                      {"paymentMethodId", "9"},
+                      {"customFields", Json{{"upiId", "trader@upi"}, {"method", "UPI"}}}};
+  // Equal as JSON (the amount 25 may travel as 25.0).
+  QVERIFY2(f.lastBody() == expected, qPrintable(withdrawJson(f.lastBody())));
+  QVERIFY(!f.lastBody().contains("chain"));
+  QCOMPARE(f.snack(), std::optional<QString>(ForexWithdrawModel::kSubmitted));
+  QCOMPARE(ForexWithdrawModel::kSubmitted, QStringLiteral("Withdrawal submitted — live status updated below."));
+  // The accounts reload, the amount is cleared and the UPI ID stays.
+  QVERIFY(f.fx.server.countTo(test::kAccountsPath) > accountLoads);
+  QCOMPARE(f.page->amountField()->text(), QString());
+  QCOMPARE(f.page->upiField()->text(), QStringLiteral("trader@upi"));
+  // The tracker shows the request as a pending withdrawal.
+  QVERIFY(test::waitUntil([&] { return f.page->tracker()->rowWidgets().size() == 1; }));
+  const FundingStatusRowLook& row = f.page->tracker()->rowWidgets()[0]->look();
+  QCOMPARE(row.kind, QStringLiteral("WITHDRAWAL"));
+  QCOMPARE(row.status, QStringLiteral("PENDING"));
+  QCOMPARE(row.amount, QStringLiteral("-$") + formatMt5Money(25));
+}
+
+void ForexWithdrawTest::cryptoWithdrawalCarriesTheChainTwice() {
+  WithdrawFixture f;  // no payout methods: no method id goes out
+  QVERIFY(f.open());
+  f.typeAmount(QStringLiteral("40"));
+  f.pickRail(WithdrawRail::crypto);
+  QCOMPARE(f.page->shownDestination(), f.page->walletField()->parentWidget());
+  test::type(f.page->walletField(), QStringLiteral("  0xabc123  "));
+  QCOMPARE(f.page->chainChips().size(), 4);
+  QVERIFY(f.page->chainChips()[0]->isSelected());
+  QTest::mouseClick(f.page->chainChips()[1], Qt::LeftButton);
+  QVERIFY(f.page->chainChips()[1]->isSelected());
+  QCOMPARE(f.page->summaryValue("Payout Rail:"), QStringLiteral("Crypto (ERC20)"));
+  QVERIFY(f.submitAndSettle());
+  const Json body = f.lastBody();
+  QCOMPARE(withdrawJson(body["type"]), withdrawJson("CRYPTO"));
+  QCOMPARE(withdrawJson(body["chain"]), withdrawJson("ERC20"));
+  QCOMPARE(withdrawJson(body["customFields"]),
+           withdrawJson(Json{{"address", "0xabc123"}, {"chain", "ERC20"}, {"method", "CRYPTO"}}));
+  QVERIFY(!body.contains("paymentMethodId"));
+}
+
+void ForexWithdrawTest::amounts_data() {
+  QTest::addColumn<double>("balance");
+  QTest::addColumn<QString>("typed");  // "MAX" taps the tag
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("problem");  // empty: sent
+  QTest::addColumn<double>("sent");
+  const QString invalid = ForexWithdrawModel::kEnterValidAmount;
+  // MAX rounds down to the cent: the whole balance is never refused as above it.
+  QTest::newRow("MAX of 120.456") << 120.456 << "MAX"
+                                  << "120.45"
+                                  << "" << 120.45;
+  QTest::newRow("MAX of 120.45") << 120.45 << "MAX"
+                                 << "120.45"
+                                 << "" << 120.45;
+  QTest::newRow("MAX of 99.999") << 99.999 << "MAX"
+                                 << "99.99"
+                                 << "" << 99.99;
+  QTest::newRow("120.46 above 120.456") << 120.456 << "120.46"
+                                        << "120.46"
+                                        << "Amount exceeds available balance ($120.46)" << 0.0;
+  QTest::newRow("equal to the balance") << 10250.0 << "10250"
+                                        << "10250"
+                                        << "" << 10250.0;
+  QTest::newRow("comma decimal") << 10250.0 << "1,5"
+                                 << "1,5"
+                                 << "" << 1.5;
+  QTest::newRow("zero") << 10250.0 << "0"
+                        << "0" << invalid << 0.0;
+  QTest::newRow("empty") << 10250.0 << ""
+                         << "" << invalid << 0.0;
+  QTest::newRow("two points") << 10250.0 << "1.2.3"
+                              << "1.2.3" << invalid << 0.0;
+}
+
+void ForexWithdrawTest::amounts() {
+  QFETCH(double, balance);
+  QFETCH(QString, typed);
+  QFETCH(QString, field);
+  QFETCH(QString, problem);
+  QFETCH(double, sent);
+  WithdrawFixture f;
+  QVERIFY(f.fx.pushBalance(test::kLiveLogin, balance, balance));
+  QVERIFY(f.open());
+  if (typed == u"MAX") {
+    QVERIFY(f.page->maxTag()->isVisible());
+    QTest::mouseClick(f.page->maxTag(), Qt::LeftButton);
+  } else {
+    f.typeAmount(typed);
+  }
+  QCOMPARE(f.page->amountField()->text(), field);
+  test::type(f.page->upiField(), QStringLiteral("trader@upi"));
+  f.submit();
+  f.fx.settle(150);
+  if (problem.isEmpty()) {
+    QCOMPARE(f.sent(), 1);
+    QCOMPARE(f.lastBody()["amount"].get<double>(), sent);
+  } else {
+    QCOMPARE(f.sent(), 0);
+    QCOMPARE(f.snack(), std::optional<QString>(problem));
+    QVERIFY(!f.model()->isBusy());
+  }
+}
+
+void ForexWithdrawTest::emptyAmountShowsZero() {
+  WithdrawFixture f;
+  QVERIFY(f.open());
+  QCOMPARE(f.page->amountField()->text(), QString());
+  QCOMPARE(f.page->amountField()->placeholderText(), QStringLiteral("0.00"));
+  QCOMPARE(f.page->summaryValue("Withdrawal Amount:"), withdrawUsd(0));
+  QCOMPARE(f.page->summaryValue("Net Payout:"), withdrawUsd(0));
+  QCOMPARE(f.page->summaryValue("Platform Fee:"), QStringLiteral("$0.00"));
+  QCOMPARE(f.page->summaryValue("Remaining After Withdrawal:"), withdrawUsd(10250));
+  QCOMPARE(f.page->submitButton()->text(), QStringLiteral("WITHDRAW $0.00 USD"));
+  // Only digits, "." and "," can be typed; "," reads as ".".
+  QTest::keyClicks(f.page->amountField(), QStringLiteral("1a0-0,5e"));
+  QCOMPARE(f.page->amountField()->text(), QStringLiteral("100,5"));
+  QCOMPARE(f.page->summaryValue("Withdrawal Amount:"), withdrawUsd(100.5));
+  QCOMPARE(f.page->summaryValue("Remaining After Withdrawal:"), withdrawUsd(10149.5));
+  QCOMPARE(f.page->summaryValue("Account:"), test::kLiveLogin);
+  QCOMPARE(f.page->summaryValue("Payout Rail:"), QStringLiteral("UPI Instant"));
+  f.pickRail(WithdrawRail::card);
+  QCOMPARE(f.page->summaryValue("Payout Rail:"), QStringLiteral("Bank Card"));
+  QVERIFY(f.page->railRows()[1]->isSelected());
+  QVERIFY(!f.page->railRows()[0]->isSelected());
+}
+
+void ForexWithdrawTest::chipsFollowTheAmount() {
+  WithdrawFixture f;
+  QVERIFY(f.open());
+  QList<int> shown;
+  for (FundingAmountChip* chip : f.page->chips()) shown.append(chip->amount());
+  QCOMPARE(shown, (QList<int>{50, 100, 250, 500}));
+  QTest::mouseClick(f.page->chips()[2], Qt::LeftButton);
+  QCOMPARE(f.page->amountField()->text(), QStringLiteral("250"));
+  QVERIFY(f.page->chips()[2]->isSelected());
+  const QList<std::pair<QString, bool>> typed = {
+      {QStringLiteral("250.0009"), true}, {QStringLiteral("249,9995"), true}, {QStringLiteral("250.002"), false}};
+  for (const auto& [text, selected] : typed) {
+    f.typeAmount(text);
+    QCOMPARE(f.page->chips()[2]->isSelected(), selected);
+    QVERIFY(!f.page->chips()[1]->isSelected());
+  }
+}
+
+void ForexWithdrawTest::maxTagAndRemainingFollowTheBalance() {
+  WithdrawFixture f;
+  QVERIFY(f.open());
+  QCOMPARE(f.page->appBar()->title(), QStringLiteral("Withdraw Funds"));
+  QCOMPARE(f.page->appBar()->subtitle(), "12345678  \u00B7  Available $" + formatMt5Money(10250));
+  QCOMPARE(f.page->summaryValue("Withdrawable Balance:"), withdrawUsd(10250));
+  QVERIFY(f.page->maxTag()->isVisible());
+  QVERIFY(f.fx.pushBalance(test::kLiveLogin, 50, 50));
+  QVERIFY(test::waitUntil([&] { return f.page->summaryValue("Withdrawable Balance:") == withdrawUsd(50); }));
+  QCOMPARE(f.page->appBar()->subtitle(), "12345678  \u00B7  Available $" + formatMt5Money(50));
+  f.typeAmount(QStringLiteral("80"));
+  QCOMPARE(f.page->summaryValue("Remaining After Withdrawal:"), withdrawUsd(0));  // never below 0
+  QVERIFY(f.fx.pushBalance(test::kLiveLogin, 0, 0));
+  QVERIFY(test::waitUntil([&] { return !f.page->maxTag()->isVisible(); }));
+  // Another account's push leaves the page alone.
+  QVERIFY(f.fx.pushBalance(test::kDemoLogin, 700, 700));
+  f.fx.settle();
+  QCOMPARE(f.page->summaryValue("Withdrawable Balance:"), withdrawUsd(0));
+}
+
+void ForexWithdrawTest::destinations_data() {
+  QTest::addColumn<int>("rail");
+  QTest::addColumn<QStringList>("texts");  // UPI ID, card number, cardholder, wallet address
+  QTest::addColumn<QString>("problem");    // empty: sent
+  QTest::addColumn<QByteArray>("fields");
+  const int upi = int(WithdrawRail::upi), card = int(WithdrawRail::card), crypto = int(WithdrawRail::crypto);
+  QTest::newRow("card of 11 characters") << card << QStringList{"", "12345678901", "A TRADER", ""}
+                                         << "Enter a valid card number" << QByteArray();
+  QTest::newRow("12 with blanks inside pass")
+      << card << QStringList{"", " 1234 5678 90 ", " A Trader ", ""} << ""
+      << QByteArray(R"({"cardNumber": "1234 5678 90", "cardholder": "A Trader", "method": "CARD"})");
+  QTest::newRow("no cardholder") << card << QStringList{"", "4111111111111111", "   ", ""}
+                                 << "Enter the cardholder name" << QByteArray();
+  QTest::newRow("no UPI ID") << upi << QStringList{"  ", "4111111111111111", "A", "T9"} << "Enter your UPI ID"
+                             << QByteArray();
+  QTest::newRow("no wallet") << crypto << QStringList{"a@upi", "", "", ""} << "Enter the destination wallet address"
+                             << QByteArray();
+  QTest::newRow("UPI ID trimmed") << upi << QStringList{" me@okbank ", "", "", ""} << ""
+                                  << QByteArray(R"({"upiId": "me@okbank", "method": "UPI"})");
+}
+
+void ForexWithdrawTest::destinations() {
+  QFETCH(int, rail);
+  QFETCH(QStringList, texts);
+  QFETCH(QString, problem);
+  QFETCH(QByteArray, fields);
+  WithdrawFixture f;
+  QVERIFY(f.open());
+  f.typeAmount(QStringLiteral("30"));
+  // Texts typed under every rail stay; only the selected rail's are checked and sent.
+  const QList<std::pair<WithdrawRail, QLineEdit*>> inputs = {{WithdrawRail::upi, f.page->upiField()},
+                                                             {WithdrawRail::card, f.page->cardNumberField()},
+                                                             {WithdrawRail::card, f.page->cardholderField()},
+                                                             {WithdrawRail::crypto, f.page->walletField()}};
+  for (int i = 0; i < inputs.size(); ++i) {
+    f.pickRail(inputs[i].first);
+    test::type(inputs[i].second, texts[i]);
+  }
+  f.pickRail(WithdrawRail(rail));
+  f.submit();
+  f.fx.settle(150);
+  if (problem.isEmpty()) {
+    QCOMPARE(f.sent(), 1);
+    QCOMPARE(withdrawJson(f.lastBody()["customFields"]), withdrawJson(json::parse(fields)));
+  } else {
+    QCOMPARE(f.sent(), 0);
+    QCOMPARE(f.snack(), std::optional<QString>(problem));
+  }
+}
+
+void ForexWithdrawTest::railSwitchKeepsEachRailsTexts() {
+  WithdrawFixture f;
+  QVERIFY(f.open());
+  QCOMPARE(f.page->shownDestination(), f.page->upiField()->parentWidget());
+  f.pickRail(WithdrawRail::card);
+  QCOMPARE(f.page->shownDestination(), f.page->cardNumberField()->parentWidget());
+  test::type(f.page->cardNumberField(), QStringLiteral("4111 1111 1111 1111"));
+  f.pickRail(WithdrawRail::upi);
+  QCOMPARE(f.page->shownDestination(), f.page->upiField()->parentWidget());
+  test::type(f.page->upiField(), QStringLiteral("me@upi"));
+  f.pickRail(WithdrawRail::card);
+  QCOMPARE(f.page->cardNumberField()->text(), QStringLiteral("4111 1111 1111 1111"));
+  QCOMPARE(f.model()->destination().cardNumber, QStringLiteral("4111 1111 1111 1111"));
+  QCOMPARE(f.model()->destination().upiId, QStringLiteral("me@upi"));
+}
+
+void ForexWithdrawTest::methodIds_data() {
+  QTest::addColumn<QByteArray>("methods");
+  QTest::addColumn<int>("rail");
+  QTest::addColumn<QString>("id");  // "-": none
+  const QByteArray bankUpi = R"([{"id": 7, "title": "Bank Transfer"}, {"id": 9, "title": "UPI"}])";
+  QTest::newRow("card takes Bank Transfer") << bankUpi << int(WithdrawRail::card) << "7";
+  QTest::newRow("UPI takes UPI") << bankUpi << int(WithdrawRail::upi) << "9";
+  QTest::newRow("crypto falls back to the first") << bankUpi << int(WithdrawRail::crypto) << "7";
+  QTest::newRow("name when no title") << QByteArray(
+                                             R"([{"id": "u", "title": "UPI"}, {"id": "c5", "name": "USDT TRC20"}])")
+                                      << int(WithdrawRail::crypto) << "c5";
+  QTest::newRow("title before name") << QByteArray(R"([{"id": 1, "title": "Wire", "name": "upi"}, {"id": 2}])")
+                                     << int(WithdrawRail::upi) << "1";
+  QTest::newRow("matched without id: the next match")
+      << QByteArray(R"([{"title": "Visa"}, {"id": 4, "title": "Mastercard"}])") << int(WithdrawRail::card) << "4";
+  QTest::newRow("first without id: none")
+      << QByteArray(R"([{"title": "Wire"}, {"id": 4, "title": "SEPA"}])") << int(WithdrawRail::upi) << "-";
+  QTest::newRow("no methods") << QByteArray("[]") << int(WithdrawRail::upi) << "-";
+}
+
+void ForexWithdrawTest::methodIds() {
+  QFETCH(QByteArray, methods);
+  QFETCH(int, rail);
+  QFETCH(QString, id);
+  QList<Json> list;
+  for (const Json& m : json::parse(methods)) list.append(m);
+  const std::optional<QString> found = withdrawMethodIdForRail(list, WithdrawRail(rail));
+  QCOMPARE(found.value_or(QStringLiteral("-")), id);
+}
+
+void ForexWithdrawTest::methodIdSentAsText() {
+  WithdrawFixture f(Json::array({payoutMethod(12, "Card payout")}));
+  QVERIFY(f.open());
+  f.typeAmount(QStringLiteral("60"));
+  f.pickRail(WithdrawRail::card);
+  test::type(f.page->cardNumberField(), QStringLiteral("4111111111111111"));
+  test::type(f.page->cardholderField(), QStringLiteral("A Trader"));
+  QVERIFY(f.submitAndSettle());
+  QCOMPARE(withdrawJson(f.lastBody()["paymentMethodId"]), withdrawJson("12"));
+  QCOMPARE(withdrawJson(f.lastBody()["type"]), withdrawJson("CARD"));
+  QVERIFY(!f.lastBody().contains("chain"));
+}
+
+void ForexWithdrawTest::backendFailureKeepsTheForm() {
+  WithdrawFixture f;
+  f.status = 400;
+  QVERIFY(f.open());
+  f.typeAmount(QStringLiteral("25"));
+  test::type(f.page->upiField(), QStringLiteral("trader@upi"));
+  QVERIFY(f.submitAndSettle());
+  QCOMPARE(f.snack(), std::optional<QString>(QStringLiteral("Failed to withdraw: Insufficient free margin")));
+  QCOMPARE(f.page->amountField()->text(), QStringLiteral("25"));
+  QCOMPARE(f.page->upiField()->text(), QStringLiteral("trader@upi"));
+  QCOMPARE(f.page->submitButton()->text(), QStringLiteral("WITHDRAW $25.00 USD"));
+  QVERIFY(f.page->submitButton()->isEnabled());
+}
+
+namespace {
+
+QStringList* withdrawLogLines = nullptr;
+void keepWithdrawLogLine(QtMsgType, const QMessageLogContext&, const QString& message) {
+  if (withdrawLogLines) withdrawLogLines->append(message);
+}
+
+// Every logging category on, each line kept in `lines`, until the guard goes.
+struct WithdrawLogCapture {
+  explicit WithdrawLogCapture(QStringList& lines) {
+    withdrawLogLines = &lines;
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+    previous = qInstallMessageHandler(keepWithdrawLogLine);
+  }
+  ~WithdrawLogCapture() {
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    withdrawLogLines = nullptr;
+  }
+  QtMessageHandler previous = nullptr;
+};
+
+}  // namespace
+
+void ForexWithdrawTest::destinationNeverReachesADiagnostic() {
+  // The request and a refusal with every category on: no line holds the card or its holder.
+  QStringList lines;
+  {
+    const WithdrawLogCapture capture(lines);
+    WithdrawFixture f;
+    QVERIFY(f.open());
+    f.pickRail(WithdrawRail::card);
+    test::type(f.page->cardNumberField(), QStringLiteral("4000 1234 5678 9010"));
+    test::type(f.page->cardholderField(), QStringLiteral("Zelda Quokka"));
+    f.typeAmount(QStringLiteral("60"));
+    QVERIFY(f.submitAndSettle());
+    f.status = 502;
+    f.typeAmount(QStringLiteral("60"));
+    QVERIFY(f.submitAndSettle());
+    QCOMPARE(f.sent(), 2);
+  }
+  QVERIFY(!lines.isEmpty());  // the client did log its requests
+  for (const QString& line : lines) {
+    QVERIFY2(!line.contains(QStringLiteral("9010")) && !line.contains(QStringLiteral("Quokka")), qPrintable(line));
+  }
+}
+
+void ForexWithdrawTest::busyWhileTheRequestRuns() {
+  WithdrawFixture f;
+  QVERIFY(f.open());
+  backend::Reply slow = backend::Reply::json(Json{{"success", true}});
+  slow.delayMs = 400;
+  f.fx.server.enqueue("POST", kWithdrawPath, slow);
+  f.typeAmount(QStringLiteral("25"));
+  test::type(f.page->upiField(), QStringLiteral("trader@upi"));
+  f.submit();
+  QVERIFY(test::waitUntil([&] { return f.model()->isBusy(); }));
+  QCOMPARE(f.page->submitButton()->text(), QStringLiteral("SUBMITTING WITHDRAWAL\u2026"));
+  QVERIFY(!f.page->submitButton()->isEnabled());
+  // A second request while one runs is not sent.
+  QTest::qWait(50);
+  test::await(f.model()->submit());
+  QVERIFY(test::waitUntil([&] { return !f.model()->isBusy(); }));
+  f.fx.settle(100);
+  QCOMPARE(f.sent(), 1);
+  QCOMPARE(f.snack(), std::optional<QString>(ForexWithdrawModel::kSubmitted));
+}
+
+void ForexWithdrawTest::refreshStatus() {
+  WithdrawFixture f;
+  QVERIFY(f.open());
+  QVERIFY(test::waitUntil([&] { return !f.page->tracker()->state()->isLoading(); }));
+  const int accounts = f.fx.server.countTo(test::kAccountsPath);
+  const int loads = f.page->tracker()->state()->loadsStarted();
+  QVERIFY(f.page->refreshStatusAction());
+  QTest::mouseClick(f.page->refreshStatusAction(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return f.fx.server.countTo(test::kAccountsPath) > accounts; }));
+  QVERIFY(f.page->tracker()->state()->loadsStarted() > loads);
+  QCOMPARE(f.page->tracker()->state()->options().title, QStringLiteral("RECENT WITHDRAWALS (REAL-TIME STATUS)"));
+  QCOMPARE(f.page->tracker()->state()->options().typeFilter, std::optional<QString>("WITHDRAW"));
+  QCOMPARE(f.page->tracker()->state()->options().limit, 8);
+  QVERIFY(!f.page->tracker()->state()->options().trackedReference.has_value());
+}
+
+void ForexWithdrawTest::screens_data() {
+  QTest::addColumn<bool>("dark");
+  QTest::addColumn<int>("width");
+  for (const bool dark : {false, true}) {
+    for (const int width : {700, 1400}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(dark ? "dark" : "light").arg(width))) << dark << width;
+    }
+  }
+}
+
+void ForexWithdrawTest::screens() {
+  QFETCH(bool, dark);
+  QFETCH(int, width);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const QString suffix = QStringLiteral("_%1_%2").arg(dark ? "dark" : "light").arg(width);
+  WithdrawFixture f(bankAndUpiMethods(), width, 1600);
+  f.fx.ledgerByAccount.insert(test::kLiveId, Json::array({Json{{"id", "w1"},
+                                                               {"type", "WITHDRAW"},
+                                                               {"amount", 150},
+                                                               {"status", "COMPLETED"},
+                                                               {"createdAt", "2026-12-12T16:20:00Z"},
+                                                               {"metadata", Json{{"method", "UPI"}}}}}));
+  QVERIFY(f.open());
+  QVERIFY(test::waitUntil([&] { return !f.page->tracker()->state()->isLoading(); }));
+  f.typeAmount(QStringLiteral("250"));
+  test::type(f.page->upiField(), QStringLiteral("trader@okhdfcbank"));
+  QVERIFY(!QImage(test::saveScreen(f.window.get(), "withdraw_page_upi" + suffix)).isNull());
+  f.pickRail(WithdrawRail::card);
+  test::type(f.page->cardNumberField(), QStringLiteral("4111 1111 1111 1111"));
+  test::type(f.page->cardholderField(), QStringLiteral("A Trader"));
+  QVERIFY(!QImage(test::saveScreen(f.window.get(), "withdraw_page_card" + suffix)).isNull());
+  f.pickRail(WithdrawRail::crypto);
+  test::type(f.page->walletField(), QStringLiteral("TQn9Y2khEsLJW1ChVWFMSMeRDow5KcbLSE"));
+  QVERIFY(!QImage(test::saveScreen(f.window.get(), "withdraw_page_crypto" + suffix)).isNull());
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <QObject>
+
+class ForexWithdrawTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void upiWithdrawal();
+  void cryptoWithdrawalCarriesTheChainTwice();
+  void amounts_data();
+  void amounts();
+  void emptyAmountShowsZero();
+  void chipsFollowTheAmount();
+  void maxTagAndRemainingFollowTheBalance();
+  void destinations_data();
+  void destinations();
+  void railSwitchKeepsEachRailsTexts();
+  void methodIds_data();
+  void methodIds();
+  void methodIdSentAsText();
+  void backendFailureKeepsTheForm();
+  void destinationNeverReachesADiagnostic();
+  void busyWhileTheRequestRuns();
+  void refreshStatus();
+  void screens_data();
+  void screens();
+};
