@@ -769,6 +769,19 @@ SimAnswer SimulatedExchange::placeOrder(const QString& userId, const Json& body,
                  .openedAtMs = clock_.nowMs()};
       if (marginOf(p) > freeMargin(accountId) + kEpsilon)
         return SimAnswer::error(400, QStringLiteral("Not enough money"));
+      // The order history keeps a market order too, filled at once at the position's price.
+      orders_.push_back(Order{.id = nextId(),
+                              .accountId = accountId,
+                              .symbol = m->symbol,
+                              .side = side,
+                              .type = type,
+                              .lots = lots,
+                              .price = p.entryPrice,
+                              .stopLoss = sl,
+                              .takeProfit = tp,
+                              .status = QStringLiteral("FILLED"),
+                              .createdAtMs = p.openedAtMs,
+                              .closedAtMs = p.openedAtMs});
       Json data = positionJson(p);
       data["positionId"] = json::toStd(p.id);
       SimAnswer answer{200, Json{{"success", true}, {"message", "Order executed"}, {"data", data}}, {}};

@@ -119,6 +119,12 @@ const QHash<QString, QString>& sources() {
        R"(<rect x="5" y="10.5" width="14" height="10" rx="2" stroke="C" stroke-width="2" fill="none"/><path d="M8 10.5V7.5a4 4 0 0 1 8 0v3" stroke="C" stroke-width="2" fill="none"/><circle cx="12" cy="15.5" r="1.5" fill="C"/>)"},
       {"circle", R"(<circle cx="12" cy="12" r="9" fill="C"/>)"},
       {"circle_outlined", R"(<circle cx="12" cy="12" r="8.5" stroke="C" stroke-width="2" fill="none"/>)"},
+      {"south_west",
+       R"(<path d="M17 7L7 17M15 17H7V9" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
+      {"account_balance_wallet",
+       R"(<path d="M19 7.5V6a2 2 0 0 0-2-2H5.5A2.5 2.5 0 0 0 3 6.5v11A2.5 2.5 0 0 0 5.5 20H19a2 2 0 0 0 2-2v-8.5a2 2 0 0 0-2-2H5.5A2.5 2.5 0 0 1 3 6.5" stroke="C" stroke-width="1.8" stroke-linejoin="round" fill="none"/><circle cx="16.5" cy="13.8" r="1.4" fill="C"/>)"},
+      {"currency_exchange",
+       R"(<path d="M5 9.5a7.2 7.2 0 0 1 12.6-3.2M19 14.5a7.2 7.2 0 0 1-12.6 3.2" stroke="C" stroke-width="1.8" stroke-linecap="round" fill="none"/><path d="M18.5 3v3.8h-3.8M5.5 21v-3.8h3.8" stroke="C" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round" fill="none"/><path d="M13.6 9.6c-.4-.7-1-1-1.8-1-1 0-1.8.5-1.8 1.3 0 1.9 3.9 1 3.9 3 0 .8-.8 1.4-1.9 1.4-.9 0-1.6-.4-2-1.1M12 7.2v1.4M12 14.3v1.5" stroke="C" stroke-width="1.5" stroke-linecap="round" fill="none"/>)"},
   };
   return icons;
 }

@@ -1,4 +1,5 @@
 #include "features/forex/presentation/forex_deposit_test.h"
+#include "features/forex/presentation/forex_history_model_test.h"
 #include "features/forex/presentation/forex_modify_position_sheet_test.h"
 #include "features/forex/presentation/forex_quotes_page_test.h"
 #include "features/forex/presentation/forex_trade_book_test.h"
@@ -13,4 +14,4 @@
 
 QV_TEST_MAIN_TERMINAL(ForexModifyPositionSheetTest, ForexQuotesPageTest, Mt5OrderTicketTest, Mt5PriceTextTest,
                       Mt5TradeRowsTest, TerminalGalleryTest, TerminalFixtureTest, Mt5LiveFundingTrackerTest,
-                      ForexTradeBookTest, PaymentWebViewTest, ForexDepositTest)
+                      ForexTradeBookTest, PaymentWebViewTest, ForexDepositTest, ForexHistoryModelTest)

@@ -58,7 +58,10 @@ QWidget* buildTabPage(const QString& id, const HomeDependencies& deps, HomePage*
         {.services = {deps.session, deps.socket, deps.service, deps.clock},
          .onNoAccounts = [](QWidget* page) { HomePage::navigateToTab(page, QStringLiteral("wallet")); }});
   }
-  if (id == u"history") return new ForexHistoryPage;
+  if (id == u"history") {
+    if (!deps.session || !deps.service) return new TabPlaceholderPage(QStringLiteral("History"));
+    return new ForexHistoryPage({deps.session, deps.socket, deps.service, deps.clock});
+  }
   if (id == u"profile") return new ProfilePage;
   return new QWidget;
 }
