@@ -1,3 +1,4 @@
+#include "features/home/history_tab_test.h"
 #include "features/home/home_page_test.h"
 #include "features/home/home_rules_test.h"
 #include "features/home/quotes_tab_test.h"
@@ -5,4 +6,4 @@
 #include "features/home/trade_tab_test.h"
 #include "support/test_support.h"
 
-QV_TEST_MAIN_TERMINAL(HomeRulesTest, TradePillTest, HomePageTest, QuotesTabTest, TradeTabTest)
+QV_TEST_MAIN_TERMINAL(HomeRulesTest, TradePillTest, HomePageTest, QuotesTabTest, TradeTabTest, HistoryTabTest)
