@@ -35,11 +35,15 @@
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/auth/presentation/pages/welcome_page.h"
 #include "features/auth/presentation/widgets/auth_primary_button.h"
+#include "features/forex/data/services/client_ledger.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/models/mt5_order_ticket_model.h"
 #include "features/forex/presentation/pages/forex_deposit_page.h"
+#include "features/forex/presentation/pages/forex_history_page.h"
+#include "features/forex/presentation/pages/forex_history_rows.h"
+#include "features/forex/presentation/pages/forex_ledger_detail_page.h"
 #include "features/forex/presentation/pages/forex_quotes_page.h"
 #include "features/forex/presentation/pages/forex_quotes_sheets.h"
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
@@ -433,6 +437,50 @@ class EndToEndTest : public QObject {
     QVERIFY(test::waitUntil([&] { return shownBalance() != balanceShownBefore; }, 15'000));
     test::saveScreen(window_.get(), "e2e_7d_trade_tab_after_deposit");
     PlatformWebView::setEngineDisabledForTesting(false);
+
+    // The history tab, once every position of the steps above is closed: the closed
+    // EURUSD position under POSITIONS, the card deposit under FUNDS, whose row opens its detail.
+    for (const ForexPosition& open : session->openPositions()) test::await(forex->closePosition(accountId, open.id));
+    QVERIFY(test::waitUntil([&] { return session->openPositions().isEmpty(); }, 15'000));
+    home->navigateToTab(QStringLiteral("history"));
+    auto* history = qobject_cast<ForexHistoryPage*>(home->pageFor(QStringLiteral("history")));
+    QVERIFY(history && history->isVisible());
+    QVERIFY(test::waitUntil(
+        [&] {
+          const QList<Mt5PositionTile*> tiles = history->positionTiles();
+          return std::any_of(tiles.begin(), tiles.end(), [&](const Mt5PositionTile* tile) {
+            return tile->input().position.id == position.id && tile->input().position.symbol == u"EURUSD";
+          });
+        },
+        15'000));
+    test::saveScreen(window_.get(), "e2e_7e_history_positions");
+    QTest::mouseClick(history->tabBar(), Qt::LeftButton, {},
+                      history->tabBar()->tabRect(static_cast<int>(HistoryTab::funds)).center());
+    LedgerDealTile* depositRow = nullptr;
+    QVERIFY(test::waitUntil(
+        [&] {
+          for (LedgerDealTile* tile : history->fundsTiles()) {
+            if (json::text(json::find(tile->row(), "referenceId")) == reference) depositRow = tile;
+          }
+          return depositRow != nullptr && depositRow->isVisible();
+        },
+        15'000));
+    QCOMPARE(depositRow->look().label, QStringLiteral("Deposit"));
+    QCOMPARE(depositRow->look().listAmount(), QStringLiteral("+100.00"));
+    // The other account's rows stay in its own history.
+    const QList<LedgerDealTile*> fundsRows = history->fundsTiles();
+    QVERIFY(std::all_of(fundsRows.begin(), fundsRows.end(), [&](const LedgerDealTile* tile) {
+      return json::text(json::find(parseMetadata(json::find(tile->row(), "metadata")), "forexAccountId")) == accountId;
+    }));
+    test::saveScreen(window_.get(), "e2e_7f_history_funds");
+    QTest::mouseClick(depositRow, Qt::LeftButton);
+    ForexLedgerDetailPage* ledgerDetail = nullptr;
+    QVERIFY(test::waitUntil([&] { return (ledgerDetail = shown<ForexLedgerDetailPage>(window_.get())) != nullptr; }));
+    QCOMPARE(ledgerDetail->title(), QStringLiteral("Deposit Details"));
+    QCOMPARE(ledgerDetail->amountText(), QStringLiteral("+$100.00"));
+    test::saveScreen(window_.get(), "e2e_7g_ledger_detail");
+    PageStack::popFrom(ledgerDetail);
+    QVERIFY(test::waitUntil([&] { return shown<ForexLedgerDetailPage>(window_.get()) == nullptr; }));
     // Two-factor sign-in through the security page and its wizard. The page is
     // pushed on the window's page stack here; the profile tab's menu opens it.
     PageStack* securityStack = window_->findChild<PageStack*>();

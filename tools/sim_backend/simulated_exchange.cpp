@@ -549,6 +549,8 @@ Json SimulatedExchange::transactions(const QString& userId, const QString& accou
              {"status", json::toStd(it->status)},
              {"description", it->type == u"DEPOSIT" ? "Deposit" : "Withdrawal"},
              {"createdAt", json::toStd(iso(it->atMs))}};
+    // The metadata names the account, so a row listed among every account's rows stays with its own.
+    row["metadata"] = Json{{"forexAccountId", json::toStd(it->accountId)}};
     if (!it->gateway.isEmpty()) {
       row["referenceId"] = json::toStd(it->id);
       row["metadata"] = Json{{"gateway", json::toStd(it->gateway)}, {"forexAccountId", json::toStd(it->accountId)}};

@@ -303,6 +303,8 @@ void SimulatedExchangeTest::gatewayDepositSettlesAfter5s() {
   QCOMPARE(json::text(&pending[1]["status"]), QStringLiteral("PENDING"));
   QCOMPARE(json::text(&pending[1]["referenceId"]), reference);
   QCOMPARE(json::text(&pending[1]["metadata"]["gateway"]), QStringLiteral("epayme"));
+  // Every row's metadata names its account, the opening deposit's as well.
+  for (const Json& row : pending) QCOMPARE(json::text(&row["metadata"]["forexAccountId"]), d.live);
   QCOMPARE(json::text(&d.exchange.gatewayDepositStatus(kUser, reference).body["status"]), QStringLiteral("PENDING"));
   QCOMPARE(d.exchange.gatewayDepositStatus("usr-other", reference).status, 404);
 
