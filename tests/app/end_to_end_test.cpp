@@ -39,12 +39,16 @@
 #include "features/auth/presentation/pages/welcome_page.h"
 #include "features/auth/presentation/widgets/auth_primary_button.h"
 #include "features/forex/chart/presentation/native_candlestick_chart.h"
+#include "features/forex/data/services/client_ledger.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/models/mt5_order_ticket_model.h"
 #include "features/forex/presentation/pages/forex_chart_page.h"
 #include "features/forex/presentation/pages/forex_deposit_page.h"
+#include "features/forex/presentation/pages/forex_history_page.h"
+#include "features/forex/presentation/pages/forex_history_rows.h"
+#include "features/forex/presentation/pages/forex_ledger_detail_page.h"
 #include "features/forex/presentation/pages/forex_quotes_page.h"
 #include "features/forex/presentation/pages/forex_quotes_sheets.h"
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
@@ -615,6 +619,49 @@ class EndToEndTest : public QObject {
                             15'000));
     QVERIFY(test::waitUntil([&] { return shownBalance() != balanceShownBeforeWithdrawal; }, 15'000));
     test::saveScreen(window_.get(), "e2e_7j_trade_tab_after_withdrawal");
+    // The history tab, once every position of the steps above is closed: the closed
+    // EURUSD position under POSITIONS, the card deposit under FUNDS, whose row opens its detail.
+    for (const ForexPosition& open : session->openPositions()) test::await(forex->closePosition(accountId, open.id));
+    QVERIFY(test::waitUntil([&] { return session->openPositions().isEmpty(); }, 15'000));
+    home->navigateToTab(QStringLiteral("history"));
+    auto* history = qobject_cast<ForexHistoryPage*>(home->pageFor(QStringLiteral("history")));
+    QVERIFY(history && history->isVisible());
+    QVERIFY(test::waitUntil(
+        [&] {
+          const QList<Mt5PositionTile*> tiles = history->positionTiles();
+          return std::any_of(tiles.begin(), tiles.end(), [&](const Mt5PositionTile* tile) {
+            return tile->input().position.id == position.id && tile->input().position.symbol == u"EURUSD";
+          });
+        },
+        15'000));
+    test::saveScreen(window_.get(), "e2e_7k_history_positions");
+    QTest::mouseClick(history->tabBar(), Qt::LeftButton, {},
+                      history->tabBar()->tabRect(static_cast<int>(HistoryTab::funds)).center());
+    LedgerDealTile* depositRow = nullptr;
+    QVERIFY(test::waitUntil(
+        [&] {
+          for (LedgerDealTile* tile : history->fundsTiles()) {
+            if (json::text(json::find(tile->row(), "referenceId")) == reference) depositRow = tile;
+          }
+          return depositRow != nullptr && depositRow->isVisible();
+        },
+        15'000));
+    QCOMPARE(depositRow->look().label, QStringLiteral("Deposit"));
+    QCOMPARE(depositRow->look().listAmount(), QStringLiteral("+100.00"));
+    // The other account's rows stay in its own history.
+    const QList<LedgerDealTile*> fundsRows = history->fundsTiles();
+    QVERIFY(std::all_of(fundsRows.begin(), fundsRows.end(), [&](const LedgerDealTile* tile) {
+      return json::text(json::find(parseMetadata(json::find(tile->row(), "metadata")), "forexAccountId")) == accountId;
+    }));
+    test::saveScreen(window_.get(), "e2e_7l_history_funds");
+    QTest::mouseClick(depositRow, Qt::LeftButton);
+    ForexLedgerDetailPage* ledgerDetail = nullptr;
+    QVERIFY(test::waitUntil([&] { return (ledgerDetail = shown<ForexLedgerDetailPage>(window_.get())) != nullptr; }));
+    QCOMPARE(ledgerDetail->title(), QStringLiteral("Deposit Details"));
+    QCOMPARE(ledgerDetail->amountText(), QStringLiteral("+$100.00"));
+    test::saveScreen(window_.get(), "e2e_7m_ledger_detail");
+    PageStack::popFrom(ledgerDetail);
+    QVERIFY(test::waitUntil([&] { return shown<ForexLedgerDetailPage>(window_.get()) == nullptr; }));
     // The profile tab, through the shell's navigation: the LIVE account's band and
     // figures, then Edit Profile changes the last name and the header follows.
     QAbstractButton* profileDestination = home->bottomBar() ? home->bottomBar()->item(4)

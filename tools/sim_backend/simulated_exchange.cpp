@@ -555,6 +555,8 @@ Json SimulatedExchange::transactions(const QString& userId, const QString& accou
              {"status", json::toStd(it->status)},
              {"description", it->type == u"DEPOSIT" ? "Deposit" : "Withdrawal"},
              {"createdAt", json::toStd(iso(it->atMs))}};
+    // The metadata names the account, so a row listed among every account's rows stays with its own.
+    row["metadata"] = Json{{"forexAccountId", json::toStd(it->accountId)}};
     if (!it->gateway.isEmpty()) {
       row["referenceId"] = json::toStd(it->id);
       row["metadata"] = Json{{"gateway", json::toStd(it->gateway)}, {"forexAccountId", json::toStd(it->accountId)}};
@@ -786,6 +788,19 @@ SimAnswer SimulatedExchange::placeOrder(const QString& userId, const Json& body,
                  .openedAtMs = clock_.nowMs()};
       if (marginOf(p) > freeMargin(accountId) + kEpsilon)
         return SimAnswer::error(400, QStringLiteral("Not enough money"));
+      // The order history keeps a market order too, filled at once at the position's price.
+      orders_.push_back(Order{.id = nextId(),
+                              .accountId = accountId,
+                              .symbol = m->symbol,
+                              .side = side,
+                              .type = type,
+                              .lots = lots,
+                              .price = p.entryPrice,
+                              .stopLoss = sl,
+                              .takeProfit = tp,
+                              .status = QStringLiteral("FILLED"),
+                              .createdAtMs = p.openedAtMs,
+                              .closedAtMs = p.openedAtMs});
       Json data = positionJson(p);
       data["positionId"] = json::toStd(p.id);
       SimAnswer answer{200, Json{{"success", true}, {"message", "Order executed"}, {"data", data}}, {}};

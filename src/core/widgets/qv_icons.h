@@ -8,7 +8,8 @@
 // refresh, lock, credit_card, phone_transfer, crypto_coin, chevron_right, shield,
 // backup, mail, sms, smartphone, notifications, copy, download, lock_outline, account_balance_wallet,
 // phonelink_lock, dark_mode, light_mode, support_agent, logout, menu, donut_large, splitscreen, expand_more,
-// expand_less, location_on, link, home, location_city, pin_drop, wallet, school, savings.
+// expand_less, location_on, link, home, location_city, pin_drop, wallet, school, savings, south_west,
+// currency_exchange.
 
 #include <QColor>
 #include <QIcon>

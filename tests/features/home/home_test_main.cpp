@@ -1,4 +1,5 @@
 #include "features/home/chart_tab_test.h"
+#include "features/home/history_tab_test.h"
 #include "features/home/home_page_test.h"
 #include "features/home/home_rules_test.h"
 #include "features/home/quotes_tab_test.h"
@@ -6,4 +7,5 @@
 #include "features/home/trade_tab_test.h"
 #include "support/test_support.h"
 
-QV_TEST_MAIN_TERMINAL(HomeRulesTest, TradePillTest, HomePageTest, QuotesTabTest, TradeTabTest, ChartTabTest)
+QV_TEST_MAIN_TERMINAL(HomeRulesTest, TradePillTest, HomePageTest, QuotesTabTest, TradeTabTest, ChartTabTest,
+                      HistoryTabTest)

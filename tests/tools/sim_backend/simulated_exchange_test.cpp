@@ -118,6 +118,14 @@ void SimulatedExchangeTest::marketOrderOpensAndClosesWithProfit() {
   QCOMPARE(balance["balance"].get<double>(), 5000.0);
   QCOMPARE(balance["margin"].get<double>(), std::round(100000 * before.ask / 100 * 100) / 100);
   QCOMPARE(d.exchange.openPositionCount(d.live), 1);
+  // The order history holds it as a market order filled at the position's price; nothing is pending.
+  const Json orders = d.exchange.orders(kUser, d.live, "").body["orders"];
+  QCOMPARE(orders.size(), 1u);
+  QCOMPARE(orders[0]["status"].dump(), Json("FILLED").dump());
+  QCOMPARE(orders[0]["type"].dump(), Json("MARKET").dump());
+  QCOMPARE(orders[0]["price"].get<double>(), before.ask);
+  QVERIFY(!orders[0]["closedAt"].is_null());
+  QCOMPARE(d.exchange.orders(kUser, d.live, "OPEN").body["orders"].size(), 0u);
 
   d.clock.advance(3'600'000);
   d.exchange.advancePrices();
@@ -316,6 +324,8 @@ void SimulatedExchangeTest::gatewayDepositSettlesAfter5s() {
   QCOMPARE(json::text(&pending[1]["status"]), QStringLiteral("PENDING"));
   QCOMPARE(json::text(&pending[1]["referenceId"]), reference);
   QCOMPARE(json::text(&pending[1]["metadata"]["gateway"]), QStringLiteral("epayme"));
+  // Every row's metadata names its account, the opening deposit's as well.
+  for (const Json& row : pending) QCOMPARE(json::text(&row["metadata"]["forexAccountId"]), d.live);
   QCOMPARE(json::text(&d.exchange.gatewayDepositStatus(kUser, reference).body["status"]), QStringLiteral("PENDING"));
   QCOMPARE(d.exchange.gatewayDepositStatus("usr-other", reference).status, 404);
 

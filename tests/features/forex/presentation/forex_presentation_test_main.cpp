@@ -1,4 +1,6 @@
 #include "features/forex/presentation/forex_deposit_test.h"
+#include "features/forex/presentation/forex_history_model_test.h"
+#include "features/forex/presentation/forex_ledger_detail_test.h"
 #include "features/forex/presentation/forex_modify_position_sheet_test.h"
 #include "features/forex/presentation/forex_quotes_page_test.h"
 #include "features/forex/presentation/forex_trade_actions_test.h"
@@ -17,4 +19,4 @@
 QV_TEST_MAIN_TERMINAL(ForexModifyPositionSheetTest, ForexQuotesPageTest, Mt5OrderTicketTest, Mt5PriceTextTest,
                       Mt5TradeRowsTest, TerminalGalleryTest, TerminalFixtureTest, Mt5LiveFundingTrackerTest,
                       ForexTradeBookTest, PaymentWebViewTest, ForexDepositTest, ForexTradeActionsTest,
-                      ForexWithdrawTest, ForexWalletTest)
+                      ForexWithdrawTest, ForexWalletTest, ForexHistoryModelTest, ForexLedgerDetailTest)

@@ -84,7 +84,10 @@ QWidget* buildTabPage(const QString& id, const HomeDependencies& deps, HomePage*
                      [shell](const QString& tab) { shell->navigateToTab(tab); });
     return book;
   }
-  if (id == u"history") return new ForexHistoryPage;
+  if (id == u"history") {
+    if (!deps.session || !deps.service) return new TabPlaceholderPage(QStringLiteral("History"));
+    return new ForexHistoryPage({deps.session, deps.socket, deps.service, deps.clock});
+  }
   if (id == u"profile") {
     if (!deps.session || !deps.socket || !deps.service) return new TabPlaceholderPage(QStringLiteral("Profile"));
     return new ProfilePage({.services = {deps.session, deps.socket, deps.service, deps.clock},

@@ -1,0 +1,409 @@
+#include "features/forex/presentation/forex_history_model_test.h"
+
+#include <QTest>
+
+#include "core/services/tab_activity.h"
+#include "features/forex/history_fixture.h"
+#include "features/forex/presentation/models/forex_history_model.h"
+
+using namespace qv;
+using test::ForexSessionHarness;
+using test::HistoryBook;
+
+namespace {
+
+template <class T>
+QStringList historyIds(const QList<T>& items) {
+  return test::idsOf(items);
+}
+
+QStringList historyIds(const QList<Json>& rows) {
+  QStringList ids;
+  for (const Json& row : rows) ids.append(json::text(json::find(row, "id")));
+  return ids;
+}
+
+// The scripted terminal with a history, and models on its services.
+struct HistoryModelFixture {
+  ForexSessionHarness fx;
+  std::shared_ptr<HistoryBook> book = std::make_shared<HistoryBook>();
+
+  explicit HistoryModelFixture(bool standard = true) {
+    test::routeHistory(fx, book);
+    if (standard) test::scriptStandardHistory(fx, *book);
+    fx.startTerminal();
+  }
+
+  ForexTerminalServices services() {
+    return {std::shared_ptr<ForexSession>(fx.session.get(), [](ForexSession*) {}), fx.socket, fx.service, &fx.clock};
+  }
+
+  // A model whose first load has ended.
+  std::unique_ptr<ForexHistoryModel> model() {
+    auto made = std::make_unique<ForexHistoryModel>(services());
+    loaded(*made, 1);
+    return made;
+  }
+  static bool loaded(const ForexHistoryModel& m, int applied) {
+    return test::waitUntil([&] { return m.loadsApplied() >= applied && !m.isLoading(); });
+  }
+};
+
+}  // namespace
+
+void ForexHistoryModelTest::cleanup() {
+  TabActivity::setCurrentTab(QString());
+}
+
+void ForexHistoryModelTest::loadAsksFourListsAndSortsThem() {
+  HistoryModelFixture f;
+  f.fx.server.clearRequests();
+  auto m = f.model();
+  // Closed positions, the order history without a status, the account's ledger and every account's.
+  const auto positions = f.fx.server.requestsTo(test::kPositionsPath);
+  QCOMPARE(positions.size(), 1);
+  QCOMPARE(positions[0].query.queryItemValue("accountId"), test::kLiveId);
+  QCOMPARE(positions[0].query.queryItemValue("status"), QStringLiteral("CLOSED"));
+  const auto orders = f.fx.server.requestsTo(test::kOrdersPath);
+  QCOMPARE(orders.size(), 1);
+  QVERIFY(!orders[0].query.hasQueryItem("status"));
+  QSet<QString> ledgers;
+  for (const auto& r : f.fx.server.requestsTo(test::kLedgerPath)) {
+    ledgers.insert(r.query.queryItemValue("forexAccountId"));
+    QCOMPARE(r.query.queryItemValue("perPage"), QStringLiteral("100"));
+  }
+  QCOMPARE(ledgers, (QSet<QString>{test::kLiveId, QString()}));
+
+  // Newest first; the position without dates last; the cancelled one, the order
+  // without a symbol and the one without lots are not listed.
+  QCOMPARE(historyIds(m->closedPositions()), (QStringList{"c1", "c2", "c3", "c4"}));
+  QCOMPARE(historyIds(m->orders()), (QStringList{"o1", "o3", "o2"}));
+  // A row in both ledgers is listed once.
+  QCOMPARE(historyIds(m->ledger()), (QStringList{"w1", "b1", "d1"}));
+  QVERIFY(!m->isLoading());
+}
+
+void ForexHistoryModelTest::failedCallCountsAsEmpty() {
+  HistoryModelFixture f;
+  f.fx.server.on("GET", test::kPositionsPath, [](const backend::RecordedRequest& r) {
+    return r.query.queryItemValue("status") == u"CLOSED" ? backend::Reply::json(Json{{"message", "down"}}, 500)
+                                                         : backend::Reply::json(Json{{"data", Json::array()}});
+  });
+  f.fx.server.enqueue("GET", test::kLedgerPath, backend::Reply::dropConnection());
+  auto m = f.model();
+  QVERIFY(m->closedPositions().isEmpty());
+  QCOMPARE(m->orders().size(), 3);
+  QVERIFY(!m->ledger().isEmpty());  // the other ledger call still answered
+}
+
+void ForexHistoryModelTest::periods_data() {
+  QTest::addColumn<HistoryPeriod>("period");
+  QTest::addColumn<QStringList>("closed");
+  QTest::addColumn<QStringList>("orders");
+  QTest::addColumn<QStringList>("ledger");
+  QTest::addColumn<QString>("summary");
+  // Now is 12:00 UTC on the 15th: c2 closed 23 h ago, c3 25 h ago, d1 five days ago.
+  QTest::newRow("today") << HistoryPeriod::today << QStringList{"c1", "c2", "c4"} << QStringList{"o1", "o3"}
+                         << QStringList{"w1", "b1"} << QStringLiteral("All symbols \u00B7 Today");
+  QTest::newRow("last week") << HistoryPeriod::lastWeek << QStringList{"c1", "c2", "c3", "c4"}
+                             << QStringList{"o1", "o3", "o2"} << QStringList{"w1", "b1", "d1"}
+                             << QStringLiteral("All symbols \u00B7 Last week");
+  QTest::newRow("all") << HistoryPeriod::all << QStringList{"c1", "c2", "c3", "c4"} << QStringList{"o1", "o3", "o2"}
+                       << QStringList{"w1", "b1", "d1"} << QStringLiteral("All symbols");
+}
+
+void ForexHistoryModelTest::periods() {
+  QFETCH(HistoryPeriod, period);
+  QFETCH(QStringList, closed);
+  QFETCH(QStringList, orders);
+  QFETCH(QStringList, ledger);
+  QFETCH(QString, summary);
+  HistoryModelFixture f;
+  auto m = f.model();
+  m->setPeriod(period);
+  QCOMPARE(historyIds(m->filteredClosed()), closed);
+  QCOMPARE(historyIds(m->filteredOrders()), orders);
+  // The loaded rows follow the synthetic ones.
+  QList<Json> rows = m->effectiveTransactions();
+  rows.removeIf([](const Json& r) { return json::text(json::find(r, "id")).startsWith(u"account-"); });
+  QCOMPARE(historyIds(rows), ledger);
+  QCOMPARE(m->filterSummary(), summary);
+}
+
+void ForexHistoryModelTest::symbolFilterNarrowsPositionsAndOrders() {
+  HistoryModelFixture f;
+  auto m = f.model();
+  QCOMPARE(m->symbolChoices(), (QStringList{"EURUSD", "USDJPY", "XAUUSD"}));
+  m->setSymbolFilter(QStringLiteral("eurusd"));
+  QCOMPARE(m->symbolFilter(), std::optional<QString>(QStringLiteral("EURUSD")));
+  QCOMPARE(historyIds(m->filteredClosed()), (QStringList{"c1", "c4"}));
+  QCOMPARE(historyIds(m->filteredOrders()), (QStringList{"o1"}));
+  QCOMPARE(m->filterSummary(), QStringLiteral("EURUSD"));
+  m->setPeriod(HistoryPeriod::today);
+  QCOMPARE(m->filterSummary(), QStringLiteral("EURUSD \u00B7 Today"));
+  // The ledger takes no symbol filter; the choices stay those of everything loaded.
+  // Without a deposit in the day the balance shows as a deposit row.
+  QCOMPARE(historyIds(m->effectiveTransactions()), (QStringList{"account-deposit-live-1", "w1", "b1"}));
+  QCOMPARE(m->symbolChoices().size(), 3);
+  m->setSymbolFilter(std::nullopt);
+  QCOMPARE(historyIds(m->filteredClosed()), (QStringList{"c1", "c2", "c4"}));
+}
+
+void ForexHistoryModelTest::onlyFirst200ClosedPositionsAreKept() {
+  HistoryModelFixture f(false);
+  Json many = Json::array();
+  many.push_back(test::closedPosition("gone", "EURUSD", "BUY", 1, nullptr, nullptr, "DELETED"));
+  for (int i = 0; i < 205; ++i) {
+    // Older as the list goes on, so the kept ones keep their order.
+    const QString closedAt =
+        QDateTime::fromMSecsSinceEpoch(test::kWeekdayMs - qint64(i + 1) * 60'000, Qt::UTC).toString(Qt::ISODate);
+    const std::string id = "p" + std::to_string(i);
+    const std::string at = closedAt.toStdString();
+    many.push_back(test::closedPosition(id.c_str(), "EURUSD", "BUY", 1, at.c_str()));
+  }
+  f.book->closed.insert(test::kLiveId, many);
+  auto m = f.model();
+  QCOMPARE(m->closedPositions().size(), ForexHistoryModel::kMaxClosedPositions);
+  QCOMPARE(m->closedPositions().first().id, QStringLiteral("p0"));
+  QCOMPARE(m->closedPositions().last().id, QStringLiteral("p199"));
+}
+
+void ForexHistoryModelTest::figures() {
+  HistoryModelFixture f;
+  auto m = f.model();
+  const ForexHistorySummary s = m->summary();
+  QCOMPARE(s.closedProfit, 50.0 + 25 - 12 + 5);
+  QCOMPARE(s.swap, -1.5);
+  QCOMPARE(s.commission, -0.7);
+  // The bonus row of 20 against no bonus on the account: no synthetic bonus row.
+  QCOMPARE(s.deposits, 1000.0);
+  QCOMPARE(s.withdrawals, 100.0);
+  QCOMPARE(s.netDeposit, 900.0);
+  QCOMPARE(s.bonus, 20.0);
+  QCOMPARE(s.shownBalance, 10250.0);  // the account's balance
+  // "CANCELLED" and "REJECTED" count as canceled, "FILLED" as filled.
+  QCOMPARE(s.filled, 1);
+  QCOMPARE(s.canceled, 2);
+  QCOMPARE(ForexHistoryModel::sumKind(ClientLedgerKind::withdrawal, m->ledger()), 100.0);
+}
+
+void ForexHistoryModelTest::shownBalanceFallsBackToTheLedger() {
+  HistoryModelFixture f;
+  Json live = test::account("live-1", "12345678", "LIVE");
+  live["balance"] = 0;
+  f.fx.accounts = Json::array({live});
+  f.fx.loadAccounts();
+  auto m = f.model();
+  QCOMPARE(m->activeAccountBalance(), 0.0);
+  const ForexHistorySummary s = m->summary();
+  // Net deposit + closed profit + swap + commission.
+  QCOMPARE(s.shownBalance, 900.0 + 68 - 1.5 - 0.7);
+  // A pushed balance of the account wins over its record.
+  QVERIFY(f.fx.pushBalance(test::kLiveLogin, 4321, 4321));
+  QCOMPARE(m->summary().shownBalance, 4321.0);
+}
+
+void ForexHistoryModelTest::syntheticRows_data() {
+  QTest::addColumn<double>("balance");
+  QTest::addColumn<double>("pushedBonus");
+  QTest::addColumn<QByteArray>("ledger");
+  QTest::addColumn<QStringList>("synthetic");  // "TYPE amount", in order
+  const QByteArray none = "[]";
+  QTest::newRow("no deposit rows") << 1000.0 << 0.0 << none << QStringList{"FOREX_DEPOSIT 750.00"};
+  QTest::newRow("a deposit of 0.01 keeps it")
+      << 1000.0 << 0.0
+      << QByteArray(R"([{"id": "t", "type": "DEPOSIT", "amount": 0.01, "createdAt": "2026-12-15T10:00:00Z"}])")
+      << QStringList{"FOREX_DEPOSIT 750.00"};
+  QTest::newRow("a deposit of 0.02 removes it")
+      << 1000.0 << 0.0
+      << QByteArray(R"([{"id": "t", "type": "DEPOSIT", "amount": 0.02, "createdAt": "2026-12-15T10:00:00Z"}])")
+      << QStringList{};
+  QTest::newRow("bonus 50 against 20")
+      << 250.0 << 50.0
+      << QByteArray(
+             R"([{"id": "g", "type": "BONUS", "amount": 20, "metadata": {"operation": "ADD"}, "createdAt": "2026-12-15T10:00:00Z"}])")
+      << QStringList{"BONUS 30.00"};
+  QTest::newRow("bonus 20.005 against 20")
+      << 250.0 << 20.005
+      << QByteArray(
+             R"([{"id": "g", "type": "BONUS", "amount": 20, "metadata": {"operation": "ADD"}, "createdAt": "2026-12-15T10:00:00Z"}])")
+      << QStringList{};
+}
+
+void ForexHistoryModelTest::syntheticRows() {
+  QFETCH(double, balance);
+  QFETCH(double, pushedBonus);
+  QFETCH(QByteArray, ledger);
+  QFETCH(QStringList, synthetic);
+  HistoryModelFixture f(false);
+  // Closed net 250: profit 200, swap 30, commission 20.
+  Json closed = test::closedPosition("n1", "EURUSD", "BUY", 200, "2026-12-15T11:00:00Z");
+  closed["swap"] = 30;
+  closed["commission"] = 20;
+  f.book->closed.insert(test::kLiveId, Json::array({closed}));
+  f.fx.ledgerByAccount.insert(test::kLiveId, json::parse(ledger));
+  Json live = test::account("live-1", "12345678", "LIVE");
+  live["balance"] = balance;
+  f.fx.accounts = Json::array({live});
+  f.fx.loadAccounts();
+  if (pushedBonus > 0) {
+    QSignalSpy balances(f.fx.session.get(), &ForexSession::allBalancesStream);
+    f.fx.push(Json{{"type", "account_balance_update"},
+                   {"accountId", "12345678"},
+                   {"data", Json{{"balance", balance}, {"equity", balance}, {"bonus", pushedBonus}}}});
+    QVERIFY(test::waitUntil([&] { return !balances.isEmpty(); }));
+  }
+  auto m = f.model();
+  const QList<Json> rows = m->effectiveTransactions();
+  QStringList made;
+  for (const Json& row : rows) {
+    if (!json::text(json::find(row, "id")).startsWith(u"account-")) break;  // the synthetic rows come first
+    made.append(json::text(json::find(row, "type")) + u' ' +
+                QString::number(json::numberOrZero(json::find(row, "amount")), 'f', 2));
+  }
+  QCOMPARE(made, synthetic);
+  if (synthetic.value(0).startsWith(u"FOREX_DEPOSIT")) {
+    const Json& row = rows.first();
+    QCOMPARE(json::text(json::find(row, "id")), QStringLiteral("account-deposit-live-1"));
+    QCOMPARE(json::text(json::find(row, "description")), QStringLiteral("Account Deposit (12345678)"));
+    QCOMPARE(json::text(json::find(row, "referenceId")), QStringLiteral("DEP-12345678"));
+    QCOMPARE(json::text(json::find(row, "status")), QStringLiteral("COMPLETED"));
+    QCOMPARE(row["metadata"].dump(),
+             Json({{"forexAccountId", "live-1"}, {"accountId", "12345678"}, {"source", "Account Deposit"}}).dump());
+  }
+  if (synthetic.value(0).startsWith(u"BONUS")) {
+    const Json& row = rows.first();
+    QCOMPARE(json::text(json::find(row, "description")), QStringLiteral("Trading Bonus credited to account 12345678"));
+    QCOMPARE(json::text(json::find(row, "referenceId")), QStringLiteral("BONUS-12345678"));
+    QCOMPARE(json::text(json::find(row["metadata"], "operation")), QStringLiteral("ADD"));
+    QCOMPARE(m->summary().bonus, 50.0);
+  }
+}
+
+void ForexHistoryModelTest::ledgerLinks_data() {
+  QTest::addColumn<QByteArray>("all");
+  QTest::addColumn<int>("liveAccounts");
+  QTest::addColumn<QStringList>("listed");
+  QTest::newRow("metadata as JSON text") << QByteArray(R"([{"id": "x", "type": "DEPOSIT", "amount": 5,
+      "metadata": "{\"accountId\": \"12345678\"}"}])")
+                                         << 2 << QStringList{"own", "x"};
+  QTest::newRow("description names the login") << QByteArray(R"([{"id": "x", "type": "DEPOSIT", "amount": 5,
+      "description": "Deposit to 12345678"}])") << 2
+                                               << QStringList{"own", "x"};
+  QTest::newRow("unlinked, one LIVE account")
+      << QByteArray(R"([{"id": "x", "type": "DEPOSIT", "amount": 5}])") << 1 << QStringList{"own", "x"};
+  QTest::newRow("unlinked, two LIVE accounts") << QByteArray(R"([{"id": "x", "type": "DEPOSIT", "amount": 5,
+      "description": "Card deposit"}])") << 2 << QStringList{"own"};
+  QTest::newRow("linked to another account") << QByteArray(R"([{"id": "x", "type": "DEPOSIT", "amount": 5,
+      "metadata": {"forexAccountId": "live-2"}}])")
+                                             << 1 << QStringList{"own"};
+  QTest::newRow("an id in both lists") << QByteArray(R"([{"id": "own", "type": "DEPOSIT", "amount": 99}])") << 1
+                                       << QStringList{"own"};
+}
+
+void ForexHistoryModelTest::ledgerLinks() {
+  QFETCH(QByteArray, all);
+  QFETCH(int, liveAccounts);
+  QFETCH(QStringList, listed);
+  ForexAccount live;
+  live.id = QStringLiteral("live-1");
+  live.accountId = QStringLiteral("12345678");
+  live.type = QStringLiteral("LIVE");
+  ForexAccount other = live;
+  other.id = QStringLiteral("live-2");
+  other.accountId = QStringLiteral("55550000");
+  QList<ForexAccount> accounts{live};
+  if (liveAccounts > 1) accounts.append(other);
+  const QList<Json> own{json::parse(R"({"id": "own", "type": "DEPOSIT", "amount": 10})")};
+  QList<Json> allRows;
+  for (const Json& row : json::parse(all)) allRows.append(row);
+  const QList<Json> rows = ForexHistoryModel::historyLedger(own, allRows, live, accounts);
+  QCOMPARE(historyIds(rows), listed);
+  // The account's own row keeps its amount.
+  QCOMPARE(json::numberOrZero(json::find(rows.first(), "amount")), 10.0);
+}
+
+void ForexHistoryModelTest::kindSummaryRow_data() {
+  QTest::addColumn<QByteArray>("rows");
+  QTest::addColumn<QString>("opened");  // the id, empty for none
+  QTest::newRow("none") << QByteArray(R"([{"id": "d", "type": "DEPOSIT", "amount": 5}])") << QString();
+  QTest::newRow("exactly one") << QByteArray(R"([{"id": "d", "type": "DEPOSIT", "amount": 5},
+      {"id": "b", "type": "BONUS_CREDIT", "amount": 5}])")
+                               << QStringLiteral("b");
+  QTest::newRow("two") << QByteArray(R"([{"id": "b1", "type": "BONUS", "amount": 5},
+      {"id": "b2", "type": "BONUS", "amount": 5}])")
+                       << QString();
+}
+
+void ForexHistoryModelTest::kindSummaryRow() {
+  QFETCH(QByteArray, rows);
+  QFETCH(QString, opened);
+  QList<Json> list;
+  for (const Json& row : json::parse(rows)) list.append(row);
+  const std::optional<Json> row = ForexHistoryModel::kindSummaryRow(ClientLedgerKind::bonus, list);
+  QCOMPARE(row ? json::text(json::find(*row, "id")) : QString(), opened);
+}
+
+void ForexHistoryModelTest::lateAnswerForFormerAccountIsDropped() {
+  HistoryModelFixture f;
+  auto m = f.model();
+  QCOMPARE(m->closedPositions().size(), 4);
+  // The next answers for the LIVE account come late; the DEMO account has no history.
+  f.book->delayMs.insert(test::kLiveId, 700);
+  const int applied = m->loadsApplied();
+  f.fx.server.clearRequests();
+  QCoro::Task<void> slow = m->load();
+  QVERIFY(f.fx.waitForRequests(test::kPositionsPath, 1));
+  f.fx.s().selectAccount(f.fx.s().accounts().at(1));
+  QCOMPARE(m->account()->id, test::kDemoId);
+  // Nothing of the LIVE account shows under the DEMO one, not even before its own load ends.
+  QVERIFY(m->closedPositions().isEmpty());
+  test::await(std::move(slow));  // the LIVE answers have arrived
+  QVERIFY(HistoryModelFixture::loaded(*m, applied + 1));
+  f.fx.settle(100);
+  QCOMPARE(m->loadsApplied(), applied + 1);  // the DEMO load only
+  QCOMPARE(m->account()->id, test::kDemoId);
+  QVERIFY(m->closedPositions().isEmpty());
+  QVERIFY(m->orders().isEmpty());
+  QVERIFY(m->ledger().isEmpty());
+}
+
+void ForexHistoryModelTest::silentReloadOnlyWhileTabInFront() {
+  HistoryModelFixture f;
+  auto m = f.model();
+  TabActivity::setCurrentTab(QStringLiteral("quotes"));
+  f.fx.server.clearRequests();
+  f.fx.clock.advance(ForexHistoryModel::kSilentReloadMs);
+  f.fx.settle(100);
+  QCOMPARE(f.fx.server.countTo(test::kLedgerPath), 0);
+  TabActivity::setCurrentTab(QStringLiteral("history"));
+  bool progressShown = false;
+  QObject::connect(m.get(), &ForexHistoryModel::changed, m.get(), [&] { progressShown |= m->isLoading(); });
+  const int applied = m->loadsApplied();
+  f.fx.clock.advance(ForexHistoryModel::kSilentReloadMs);
+  QVERIFY(HistoryModelFixture::loaded(*m, applied + 1));
+  QCOMPARE(f.fx.server.countTo(test::kLedgerPath), 2);
+  QVERIFY(!progressShown);  // a silent reload shows no progress bar
+}
+
+void ForexHistoryModelTest::filtersAndMarksSurviveReloadsAndAccountChanges() {
+  HistoryModelFixture f;
+  auto m = f.model();
+  m->setSymbolFilter(QStringLiteral("EURUSD"));
+  m->setPeriod(HistoryPeriod::lastWeek);
+  m->setTab(HistoryTab::deals);
+  m->togglePosition(QStringLiteral("c1"));
+  m->toggleOrder(QStringLiteral("o1"));
+  f.fx.s().selectAccount(f.fx.s().accounts().at(1));
+  QVERIFY(test::waitUntil([&] { return m->account()->id == test::kDemoId && !m->isLoading(); }));
+  f.fx.s().selectAccount(f.fx.s().accounts().at(0));
+  const int applied = m->loadsApplied();
+  test::await(m->load());
+  QVERIFY(m->loadsApplied() > applied);
+  QCOMPARE(m->symbolFilter(), std::optional<QString>(QStringLiteral("EURUSD")));
+  QCOMPARE(m->period(), HistoryPeriod::lastWeek);
+  QCOMPARE(m->tab(), HistoryTab::deals);
+  QVERIFY(m->isPositionExpanded(QStringLiteral("c1")));
+  QVERIFY(m->isOrderExpanded(QStringLiteral("o1")));
+  QCOMPARE(historyIds(m->filteredClosed()), (QStringList{"c1", "c4"}));
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <QObject>
+
+class ForexHistoryModelTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void cleanup();
+  void loadAsksFourListsAndSortsThem();
+  void failedCallCountsAsEmpty();
+  void periods_data();
+  void periods();
+  void symbolFilterNarrowsPositionsAndOrders();
+  void onlyFirst200ClosedPositionsAreKept();
+  void figures();
+  void shownBalanceFallsBackToTheLedger();
+  void syntheticRows_data();
+  void syntheticRows();
+  void ledgerLinks_data();
+  void ledgerLinks();
+  void kindSummaryRow_data();
+  void kindSummaryRow();
+  void lateAnswerForFormerAccountIsDropped();
+  void silentReloadOnlyWhileTabInFront();
+  void filtersAndMarksSurviveReloadsAndAccountChanges();
+};

@@ -1,0 +1,359 @@
+#include "features/home/history_tab_test.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/services/app_update_service.h"
+#include "core/theme/app_theme_host.h"
+#include "core/theme/app_themes.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/page_stack.h"
+#include "features/forex/history_fixture.h"
+#include "features/forex/presentation/pages/forex_funding_pages.h"
+#include "features/forex/presentation/pages/forex_history_page.h"
+#include "features/forex/presentation/pages/forex_history_rows.h"
+#include "features/forex/presentation/pages/forex_ledger_detail_page.h"
+#include "features/forex/presentation/widgets/funding_app_bar.h"
+#include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
+#include "features/home/home_harness.h"
+
+using namespace qv;
+using test::HomeHarness;
+
+namespace {
+
+const QColor kHistoryTestBlue = QColor::fromRgba(0xFF1A73E8);
+const QColor kHistoryTestRed = QColor::fromRgba(0xFFD93025);
+
+// A signed-in shell under a page stack, on the scripted terminal with a
+// history, showing the history tab once its first load has ended.
+struct HistoryTabShell : HomeHarness {
+  std::shared_ptr<test::HistoryBook> book = std::make_shared<test::HistoryBook>();
+  PageStack* stack = nullptr;
+  ForexHistoryPage* page = nullptr;
+
+  explicit HistoryTabShell(int width, bool withAccounts = true) {
+    test::routeHistory(fx, book);
+    test::scriptStandardHistory(fx, *book);
+    signIn();
+    if (withAccounts) {
+      fx.startTerminal();
+    } else {
+      fx.accounts = Json::array();
+      fx.startWithAccount();
+    }
+    provider = new SettingsProvider([this] { return makeSettingsBloc(); }, fx.clock);
+    home = new HomePage(dependencies());
+    stack = new PageStack(home);
+    provider->setChild(stack);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(provider);
+    window.resize(width, 860);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    SnackBarHost::of(&window)->setClock(fx.clock);
+    ready();
+    home->navigateToTab(QStringLiteral("history"));
+    page = qobject_cast<ForexHistoryPage*>(home->pageFor(QStringLiteral("history")));
+    if (page && withAccounts) settled();
+  }
+
+  void settled() {
+    test::waitUntil([&] { return page->model()->loadsApplied() > 0 && !page->model()->isLoading(); });
+    fx.settle(100);
+  }
+
+  template <class Sheet>
+  Sheet* openSheet(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    // A sheet closed before may linger until its deletion runs: the one shown is wanted.
+    const auto shownSheet = [this]() -> Sheet* {
+      for (Sheet* sheet : window.findChildren<Sheet*>()) {
+        if (sheet->isVisible()) return sheet;
+      }
+      return nullptr;
+    };
+    test::waitUntil([&] { return shownSheet() != nullptr; });
+    fx.settle(100);
+    return shownSheet();
+  }
+  void choose(Mt5PressableRow* row) {
+    QPointer<BottomSheet> sheet(BottomSheet::containing(row));
+    QTest::mouseClick(row, Qt::LeftButton);
+    test::waitUntil([&] { return !sheet || !sheet->isVisible(); });
+    fx.settle(50);
+  }
+  ForexLedgerDetailPage* detail() { return qobject_cast<ForexLedgerDetailPage*>(stack->top()); }
+  void showTab(HistoryTab tab) {
+    QTest::mouseClick(page->tabBar(), Qt::LeftButton, {}, page->tabBar()->tabRect(static_cast<int>(tab)).center());
+  }
+};
+
+QStringList shownSummary(const ForexHistoryPage& page, HistoryTab tab) {
+  QStringList lines;
+  for (const Mt5DottedSummaryRow* row : page.summaryRows(tab)) lines.append(row->label() + u' ' + row->value());
+  return lines;
+}
+
+QStringList tileIds(const QList<Mt5PositionTile*>& tiles) {
+  QStringList ids;
+  for (const Mt5PositionTile* tile : tiles) ids.append(tile->input().position.id);
+  return ids;
+}
+
+QStringList tileIds(const QList<Mt5OrderHistoryTile*>& tiles) {
+  QStringList ids;
+  for (const Mt5OrderHistoryTile* tile : tiles) ids.append(tile->input().order.id);
+  return ids;
+}
+
+QStringList tileIds(const QList<LedgerDealTile*>& tiles) {
+  QStringList ids;
+  for (const LedgerDealTile* tile : tiles) ids.append(json::text(json::find(tile->row(), "id")));
+  return ids;
+}
+
+}  // namespace
+
+void HistoryTabTest::init() {
+  AppUpdateService::resetForTesting();
+}
+
+void HistoryTabTest::cleanup() {
+  AppUpdateService::resetForTesting();
+  ServiceRegistry::instance().reset();
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+void HistoryTabTest::historyTabShowsTheAccountsHistory() {
+  HistoryTabShell h(1000);
+  ForexHistoryPage* page = h.page;
+  QVERIFY(page);
+  QCOMPARE(page->titleText(), QStringLiteral("History"));
+  QCOMPARE(page->subtitleText(), QStringLiteral("All symbols"));
+  QCOMPARE(page->shownTab(), 0);
+  QVERIFY(!page->isProgressShown());
+
+  QCOMPARE(shownSummary(*page, HistoryTab::positions),
+           (QStringList{"Profit: 68.00", "Swap: -1.50", "Commission: -0.70", "Balance: 10 250.00"}));
+  QCOMPARE(page->summaryRow(HistoryTab::positions, QStringLiteral("Profit:"))->valueColor(), kHistoryTestBlue);
+  QCOMPARE(tileIds(page->positionTiles()), (QStringList{"c1", "c2", "c3", "c4"}));
+  QVERIFY(page->positionTiles()[0]->input().isHistory);
+
+  QCOMPARE(shownSummary(*page, HistoryTab::orders), (QStringList{"Filled: 1", "Canceled: 2", "Total: 3"}));
+  QCOMPARE(tileIds(page->orderTiles()), (QStringList{"o1", "o3", "o2"}));
+
+  QCOMPARE(shownSummary(*page, HistoryTab::deals),
+           (QStringList{"Profit: 68.00", "Deposit: 900.00 \u203A", "Bonus: 20.00 \u203A", "Credit: 0.00 \u203A",
+                        "Swap: -1.50", "Commission: -0.70", "Balance: 10 250.00"}));
+  QCOMPARE(tileIds(page->dealLedgerTiles()), (QStringList{"w1", "b1", "d1"}));
+  QCOMPARE(page->dealClosedTiles().size(), 4);
+  QCOMPARE(shownSummary(*page, HistoryTab::funds), (QStringList{"Net Deposit: 900.00", "Active Bonus: 20.00",
+                                                                "Active Credit: 0.00", "Account Balance: 10 250.00"}));
+  QCOMPARE(tileIds(page->fundsTiles()), (QStringList{"w1", "b1", "d1"}));
+
+  // A SELL closed at a profit closes with a buy; the withdrawal reads negative in red.
+  const ClosedDealLook gold = page->dealClosedTiles()[1]->look();
+  QCOMPARE(gold.side.text, QStringLiteral("buy, out"));
+  QCOMPARE(gold.side.color, kHistoryTestBlue);
+  QCOMPARE(gold.stripe, QColor::fromRgba(0xFFD97724));
+  QCOMPARE(gold.profit.color, kHistoryTestBlue);
+  QCOMPARE(gold.volume.text, QStringLiteral("0.10 at 2 035.00"));
+  const ClosedDealLook eur = page->dealClosedTiles()[0]->look();
+  QCOMPARE(eur.side.text, QStringLiteral("sell, out"));
+  QCOMPARE(eur.side.color, kHistoryTestRed);
+  QCOMPARE(page->dealClosedTiles()[2]->look().profit.color, kHistoryTestRed);  // USDJPY lost 12
+  const ForexLedgerRowLook withdrawal = page->fundsTiles()[0]->look();
+  QCOMPARE(withdrawal.listAmount(), QStringLiteral("-100.00"));
+  QCOMPARE(QColor::fromRgba(withdrawal.listAmountColor()), kHistoryTestRed);
+  const ForexLedgerRowLook deposit =
+      ForexLedgerRowLook::of(test::ledgerRow("x", "DEPOSIT", 100, "2026-12-15T09:00:00Z"));
+  QCOMPARE(deposit.listAmount(), QStringLiteral("+100.00"));
+  QCOMPARE(QColor::fromRgba(deposit.listAmountColor()), kHistoryTestBlue);
+
+  // The tab bar switches the views; the choice survives a reload.
+  h.showTab(HistoryTab::funds);
+  QCOMPARE(page->shownTab(), 3);
+  QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return page->model()->loadsApplied() == 2 && !page->model()->isLoading(); }));
+  QCOMPARE(page->shownTab(), 3);
+  QCOMPARE(page->tabBar()->currentIndex(), 3);
+}
+
+void HistoryTabTest::filtersNarrowTheTabs() {
+  HistoryTabShell h(1000);
+  ForexHistoryPage* page = h.page;
+  QVERIFY(page);
+  QCOMPARE(page->periodIconColor(), GlobalThemeExtensions(page).textPrimary());
+
+  // "Today": what closed 25 h ago goes.
+  auto* periods = h.openSheet<HistoryPeriodSheet>(page->periodButton());
+  QVERIFY(periods);
+  QCOMPARE(periods->checkedRow(), 4);  // all history
+  h.choose(periods->rows()[0]);
+  QCOMPARE(page->subtitleText(), QStringLiteral("All symbols \u00B7 Today"));
+  QCOMPARE(tileIds(page->positionTiles()), (QStringList{"c1", "c2", "c4"}));
+  QCOMPARE(page->periodIconColor(), kHistoryTestBlue);
+
+  // A symbol narrows positions and orders.
+  auto* symbols = h.openSheet<HistorySymbolSheet>(page->symbolButton());
+  QVERIFY(symbols);
+  QCOMPARE(symbols->rowTexts(), (QStringList{"All symbols", "EURUSD", "USDJPY", "XAUUSD"}));
+  QCOMPARE(symbols->checkedRow(), 0);
+  h.choose(symbols->rows()[1]);
+  QCOMPARE(page->subtitleText(), QStringLiteral("EURUSD \u00B7 Today"));
+  QCOMPARE(tileIds(page->positionTiles()), (QStringList{"c1", "c4"}));
+  QCOMPARE(tileIds(page->orderTiles()), (QStringList{"o1"}));
+  QCOMPARE(page->symbolIconColor(), kHistoryTestBlue);
+
+  // A dismissed sheet changes nothing; "All symbols" clears the filter.
+  symbols = h.openSheet<HistorySymbolSheet>(page->symbolButton());
+  QCOMPARE(symbols->checkedRow(), 1);
+  QPointer<BottomSheet> dismissed(BottomSheet::containing(symbols));
+  dismissed->dismiss();
+  QVERIFY(test::waitUntil([&] { return !dismissed || !dismissed->isVisible(); }));
+  QCOMPARE(page->subtitleText(), QStringLiteral("EURUSD \u00B7 Today"));
+  symbols = h.openSheet<HistorySymbolSheet>(page->symbolButton());
+  h.choose(symbols->rows()[0]);
+  QCOMPARE(page->subtitleText(), QStringLiteral("All symbols \u00B7 Today"));
+
+  // Nothing in a period shows the empty texts.
+  h.book->closed.insert(test::kLiveId, Json::array());
+  h.book->orders.insert(test::kLiveId, Json::array());
+  test::await(page->model()->load());
+  QCOMPARE(page->emptyText(HistoryTab::positions), ForexHistoryPage::kNoPositionsText);
+  QCOMPARE(page->emptyText(HistoryTab::orders), ForexHistoryPage::kNoOrdersText);
+  QCOMPARE(page->emptyText(HistoryTab::funds), QString());  // w1, b1 and the balance's deposit row
+}
+
+void HistoryTabTest::ledgerRowsOpenTheirDetail() {
+  HistoryTabShell h(1000);
+  ForexHistoryPage* page = h.page;
+  QVERIFY(page);
+  h.showTab(HistoryTab::funds);
+  QTest::mouseClick(page->fundsTiles()[0], Qt::LeftButton);
+  ForexLedgerDetailPage* detail = h.detail();
+  QVERIFY(detail);
+  QCOMPARE(detail->title(), QStringLiteral("Withdrawal Details"));
+  QCOMPARE(detail->amountText(), QStringLiteral("$100.00"));
+  QCOMPARE(detail->equityRows()[0]->value(), QStringLiteral("$10 250.00"));
+  QVERIFY(detail->depositButton());  // the LIVE account
+
+  // The reference goes to the clipboard.
+  QTest::mouseClick(detail->referenceRow(), Qt::LeftButton);
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("w1"));
+  QCOMPARE(h.snack(), std::optional<QString>(ForexLedgerDetailPage::kCopiedMessage));
+
+  // "Visit Account Wallet" opens the accounts page, whichever class it is by then.
+  QWidget* made = makeForexWalletPage(page->model()->services());
+  const QString walletClass = QString::fromLatin1(made->metaObject()->className());
+  delete made;
+  QTest::mouseClick(detail->walletButton(), Qt::LeftButton);
+  QVERIFY(h.stack->top() != detail);
+  QCOMPARE(QString::fromLatin1(h.stack->top()->metaObject()->className()), walletClass);
+  h.stack->pop();
+  QCOMPARE(h.stack->top(), detail);
+  detail->appBar()->leadingButton()->click();
+  QCOMPARE(h.stack->top(), h.home);
+}
+
+void HistoryTabTest::kindSummaries() {
+  HistoryTabShell h(1000);
+  ForexHistoryPage* page = h.page;
+  QVERIFY(page);
+  h.showTab(HistoryTab::deals);
+  // Exactly one bonus row: its detail.
+  QTest::mouseClick(page->kindLink(ClientLedgerKind::bonus), Qt::LeftButton);
+  QVERIFY(h.detail());
+  QCOMPARE(h.detail()->title(), QStringLiteral("Bonus Details"));
+  h.stack->pop();
+  // No credit row: the FUNDS tab.
+  QTest::mouseClick(page->kindLink(ClientLedgerKind::credit), Qt::LeftButton);
+  QCOMPARE(h.stack->top(), h.home);
+  QCOMPARE(page->shownTab(), 3);
+  // Two bonus rows: FUNDS as well.
+  h.showTab(HistoryTab::deals);
+  Json own = h.fx.ledgerByAccount.value(test::kLiveId);
+  own.push_back(test::ledgerRow("b2", "BONUS", 5, "2026-12-15T07:00:00Z", Json{{"operation", "ADD"}}));
+  h.fx.ledgerByAccount.insert(test::kLiveId, own);
+  test::await(page->model()->load());
+  QTest::mouseClick(page->kindLink(ClientLedgerKind::bonus), Qt::LeftButton);
+  QCOMPARE(h.stack->top(), h.home);
+  QCOMPARE(page->shownTab(), 3);
+}
+
+void HistoryTabTest::noAccount() {
+  HistoryTabShell h(1000, false);
+  QVERIFY(h.page);
+  QVERIFY(h.page->showsNoAccount());
+  QVERIFY(h.page->findChild<QLabel*>() != nullptr);
+  bool shown = false;
+  for (const QLabel* label : h.page->findChildren<QLabel*>()) {
+    shown |= label->isVisible() && label->text() == ForexHistoryPage::kNoAccountText;
+  }
+  QVERIFY(shown);
+}
+
+void HistoryTabTest::screens_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<bool>("dark");
+  for (const int width : {700, 1400}) {
+    for (const bool dark : {false, true}) {
+      QTest::addRow("%d %s", width, dark ? "dark" : "light") << width << dark;
+    }
+  }
+}
+
+void HistoryTabTest::screens() {
+  QFETCH(int, width);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const QString suffix =
+      QStringLiteral("_%1_%2").arg(width).arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+  HistoryTabShell h(width);
+  QVERIFY(h.page);
+  const auto save = [&](const QString& name) {
+    h.fx.settle(100);
+    return QFileInfo::exists(test::saveScreen(&h.window, name + suffix));
+  };
+  h.page->model()->togglePosition(QStringLiteral("c1"));
+  const QStringList names{"history_positions", "history_orders", "history_deals", "history_funds"};
+  for (int tab = 0; tab < 4; ++tab) {
+    h.showTab(static_cast<HistoryTab>(tab));
+    QVERIFY(save(names[tab]));
+  }
+  h.choose(h.openSheet<HistorySymbolSheet>(h.page->symbolButton())->rows()[1]);
+  auto* symbols = h.openSheet<HistorySymbolSheet>(h.page->symbolButton());
+  QVERIFY(save(QStringLiteral("history_symbol_sheet")));
+  h.choose(symbols->rows()[0]);
+  auto* periods = h.openSheet<HistoryPeriodSheet>(h.page->periodButton());
+  QVERIFY(save(QStringLiteral("history_period_sheet")));
+  h.choose(periods->rows()[4]);
+
+  // The ledger detail of a LIVE deposit, of a withdrawal, and of a row without an account.
+  const auto detailOf = [&](const QString& id) {
+    for (LedgerDealTile* tile : h.page->fundsTiles()) {
+      if (json::text(json::find(tile->row(), "id")) == id) QTest::mouseClick(tile, Qt::LeftButton);
+    }
+    return h.detail() != nullptr;
+  };
+  h.showTab(HistoryTab::funds);
+  QVERIFY(detailOf(QStringLiteral("d1")));
+  QVERIFY(save(QStringLiteral("history_detail_deposit")));
+  h.stack->pop();
+  QVERIFY(detailOf(QStringLiteral("w1")));
+  QVERIFY(save(QStringLiteral("history_detail_withdrawal")));
+  h.stack->pop();
+  h.stack->push(new ForexLedgerDetailPage(h.page->model()->services(),
+                                          test::ledgerRow("adj-7", "BALANCE_ADJUSTMENT", 12.5, "2026-12-14T16:20:00Z",
+                                                          Json{{"operation", "ADD"}}, "Balance correction"),
+                                          std::nullopt, 0, 0, 0));
+  QVERIFY(save(QStringLiteral("history_detail_no_account")));
+  h.stack->pop();
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include <QObject>
+
+class HistoryTabTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void historyTabShowsTheAccountsHistory();
+  void filtersNarrowTheTabs();
+  void ledgerRowsOpenTheirDetail();
+  void kindSummaries();
+  void noAccount();
+  void screens_data();
+  void screens();
+};
