@@ -119,6 +119,18 @@ const QHash<QString, QString>& sources() {
        R"(<rect x="5" y="10.5" width="14" height="10" rx="2" stroke="C" stroke-width="2" fill="none"/><path d="M8 10.5V7.5a4 4 0 0 1 8 0v3" stroke="C" stroke-width="2" fill="none"/><circle cx="12" cy="15.5" r="1.5" fill="C"/>)"},
       {"circle", R"(<circle cx="12" cy="12" r="9" fill="C"/>)"},
       {"circle_outlined", R"(<circle cx="12" cy="12" r="8.5" stroke="C" stroke-width="2" fill="none"/>)"},
+      {"verified",
+       R"(<path d="M12 2l2.4 1.8 3-.2.9 2.9 2.5 1.7-1 2.8 1 2.8-2.5 1.7-.9 2.9-3-.2L12 22l-2.4-1.8-3 .2-.9-2.9-2.5-1.7 1-2.8-1-2.8 2.5-1.7.9-2.9 3 .2z" fill="C"/><path d="M8.2 12.2l2.6 2.6 5-5.2" stroke="#FFFFFF" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
+      {"shield_outline",
+       R"(<path d="M12 2.8l7.5 3v5.6c0 4.6-3.1 8.4-7.5 9.8-4.4-1.4-7.5-5.2-7.5-9.8V5.8z" stroke="C" stroke-width="2" stroke-linejoin="round" fill="none"/>)"},
+      {"trending_up",
+       R"(<path d="M3.5 17l6-6 4 4 7-7.5" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/><path d="M15 7.5h5.5V13" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/>)"},
+      {"account_balance_wallet",
+       R"(<rect x="3.5" y="5.5" width="16" height="13" rx="2.2" stroke="C" stroke-width="1.9" fill="none"/><path d="M20.5 9.5h-5a2.5 2.5 0 0 0 0 5h5z" stroke="C" stroke-width="1.9" stroke-linejoin="round" fill="none"/><circle cx="15.8" cy="12" r="1.1" fill="C"/>)"},
+      {"support_agent",
+       R"(<circle cx="12" cy="10" r="3.8" stroke="C" stroke-width="1.8" fill="none"/><path d="M5 21c.6-3.6 3.4-5.5 7-5.5s6.4 1.9 7 5.5" stroke="C" stroke-width="1.8" stroke-linecap="round" fill="none"/><path d="M5.5 11V9.5a6.5 6.5 0 0 1 13 0V11M18.5 11v1.5a2.5 2.5 0 0 1-2.5 2.5h-2" stroke="C" stroke-width="1.8" stroke-linecap="round" fill="none"/><rect x="4" y="9" width="2.6" height="4" rx="1" fill="C"/><rect x="17.4" y="9" width="2.6" height="4" rx="1" fill="C"/>)"},
+      {"description",
+       R"(<path d="M6 3h8l5 5v13H6z M14 3v5h5" stroke="C" stroke-width="1.8" stroke-linejoin="round" fill="none"/><path d="M9 12.5h7M9 16h7" stroke="C" stroke-width="1.7" stroke-linecap="round"/>)"},
   };
   return icons;
 }

@@ -6,7 +6,8 @@
 // filter_none, arrow_back, cancel, edit, remove_circle, add_circle_outline, note_add, newspaper, bookmark,
 // bookmark_border, broken_image, public, schedule, calendar_today, photo_library,
 // refresh, lock, credit_card, phone_transfer, crypto_coin, chevron_right, shield,
-// backup, mail, sms, smartphone, notifications, copy, download, lock_outline.
+// backup, mail, sms, smartphone, notifications, copy, download, lock_outline, verified, shield_outline,
+// trending_up, account_balance_wallet, support_agent, description.
 
 #include <QColor>
 #include <QIcon>
