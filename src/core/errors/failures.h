@@ -40,6 +40,9 @@ class Failure {
   // (an Unauthorized failure is an Auth failure).
   bool is(Kind kind) const { return kind_ == kind || (kind == Kind::Auth && kind_ == Kind::Unauthorized); }
 
+  // Same kind, message, code and errors: states holding a failure compare by value.
+  bool operator==(const Failure&) const = default;
+
  private:
   Kind kind_;
   QString message_;

@@ -9,7 +9,7 @@
 // backup, mail, sms, smartphone, notifications, copy, download, lock_outline, account_balance_wallet,
 // phonelink_lock, dark_mode, light_mode, support_agent, logout, menu, donut_large, splitscreen, expand_more,
 // expand_less, location_on, link, home, location_city, pin_drop, wallet, school, savings, south_west,
-// currency_exchange.
+// currency_exchange, verified, shield_outline, trending_up, description.
 
 #include <QColor>
 #include <QIcon>

@@ -6,6 +6,7 @@
 #include "features/kyc/domain/usecases/get_kyc_applications_usecase.h"
 #include "features/kyc/domain/usecases/get_kyc_levels_usecase.h"
 #include "features/kyc/domain/usecases/submit_kyc_application_usecase.h"
+#include "features/kyc/presentation/bloc/kyc_bloc.h"
 #include "injection/service_registry.h"
 
 namespace qv {
@@ -26,6 +27,11 @@ void registerKyc(ServiceRegistry& r) {
   registerKycUseCase<GetKycLevelsUseCase>(r);
   registerKycUseCase<GetKycApplicationsUseCase>(r);
   registerKycUseCase<SubmitKycApplicationUseCase>(r);
+  // One per dashboard page, closed with it.
+  r.registerFactory<KycBloc>([&r] {
+    return makeStateHolder<KycBloc>(r.get<GetKycLevelsUseCase>(), r.get<GetKycApplicationsUseCase>(),
+                                    r.get<SubmitKycApplicationUseCase>());
+  });
 }
 
 }  // namespace qv

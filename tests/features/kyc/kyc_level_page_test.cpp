@@ -22,6 +22,7 @@
 #include "features/kyc/data/datasources/kyc_remote_data_source.h"
 #include "features/kyc/data/models/kyc_level_model.h"
 #include "features/kyc/data/repositories/kyc_repository_impl.h"
+#include "features/kyc/kyc_screen_rows.h"
 #include "features/kyc/presentation/pages/kyc_level_application_page.h"
 #include "features/kyc/presentation/widgets/kyc_field_controls.h"
 
@@ -431,12 +432,7 @@ void KycLevelPageTest::closingWhileSubmittingShowsNothing() {
 }
 
 void KycLevelPageTest::screens_data() {
-  QTest::addColumn<bool>("dark");
-  QTest::addColumn<int>("width");
-  QTest::newRow("light narrow") << false << 700;
-  QTest::newRow("light wide") << false << 1400;
-  QTest::newRow("dark narrow") << true << 700;
-  QTest::newRow("dark wide") << true << 1400;
+  test::addKycScreenRows();
 }
 
 void KycLevelPageTest::screens() {

@@ -16,55 +16,14 @@
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/image_picker.h"
 #include "core/widgets/page_stack.h"
-#include "core/widgets/qv_icons.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/themed_label.h"
+#include "features/kyc/presentation/widgets/kyc_app_bar.h"
 #include "features/kyc/presentation/widgets/kyc_field_controls.h"
 
 namespace qv {
 
 namespace {
-
-// The bar above the form: a back arrow and the level's name.
-class KycAppBar : public QWidget {
- public:
-  KycAppBar(const QString& title, QToolButton* back) {
-    setAttribute(Qt::WA_StyledBackground, false);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 6, 16, 6);
-    row->setSpacing(8);
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setIconSize(QSize(22, 22));
-    back->setFixedSize(40, 40);
-    back->setToolTip(QStringLiteral("Back"));
-    row->addWidget(back);
-    auto* name = new ThemedLabel(title, &GlobalThemeExtensions::h5);
-    name->setElided(true);
-    row->addWidget(name, 1);
-    back_ = back;
-    setFixedHeight(56);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const GlobalThemeExtensions t(this);
-    QPainter painter(this);
-    painter.fillRect(rect(), t.background());
-    painter.fillRect(QRect(0, height() - 1, width(), 1), t.dividerColor());
-    back_->setIcon(QvIcons::icon(QStringLiteral("arrow_back"), t.textPrimary(), 22));
-    QColor hover = t.textPrimary();
-    hover.setAlphaF(0.08);
-    const QString style = QStringLiteral(
-                              "QToolButton { border: none; background: transparent; border-radius: 20px; }"
-                              "QToolButton:hover { background: %1; }")
-                              .arg(hover.name(QColor::HexArgb));
-    if (back_->styleSheet() != style) back_->setStyleSheet(style);
-  }
-
- private:
-  QToolButton* back_;
-};
 
 // The translucent layer over the page while the submission runs: it takes every
 // click and key, and holds a card with a spinner in its centre.
@@ -114,13 +73,12 @@ KycLevelApplicationPage::KycLevelApplicationPage(KycLevelEntity level, KycLevelF
   controls_ = std::make_unique<KycFieldControls>(form_);
   const KycLevelEntity& shown = form_->level();
 
-  auto* backButton = new QToolButton;
-  backButton->setObjectName(QStringLiteral("back"));
-  back_ = backButton;
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  root->addWidget(new KycAppBar(shown.name, backButton));
+  auto* bar = new KycAppBar(shown.name);
+  back_ = bar->backButton();
+  root->addWidget(bar);
 
   scroll_ = new QScrollArea;
   scroll_->setWidgetResizable(true);
@@ -165,7 +123,6 @@ KycLevelApplicationPage::KycLevelApplicationPage(KycLevelEntity level, KycLevelF
 
   overlay_ = new KycBusyOverlay(this);
 
-  connect(backButton, &QToolButton::clicked, this, [this] { PageStack::popFrom(this); });
   connect(submit_, &QPushButton::clicked, this, &KycLevelApplicationPage::submit);
   connect(form_, &KycLevelForm::changed, this, &KycLevelApplicationPage::render);
   connect(form_, &KycLevelForm::notice, this, &KycLevelApplicationPage::showNotice);
