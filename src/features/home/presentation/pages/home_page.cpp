@@ -90,11 +90,12 @@ QWidget* buildTabPage(const QString& id, const HomeDependencies& deps, HomePage*
   }
   if (id == u"profile") {
     if (!deps.session || !deps.socket || !deps.service) return new TabPlaceholderPage(QStringLiteral("Profile"));
-    return new ProfilePage({.services = {deps.session, deps.socket, deps.service, deps.clock},
-                            .profileBloc = deps.profileBloc,
-                            .profileService = deps.profileService,
-                            .makeKycPage = [] { return identityVerificationStandIn(); },
-                            .showTab = [](QWidget* page, const QString& tab) { HomePage::navigateToTab(page, tab); }});
+    return new ProfilePage(
+        {.services = {deps.session, deps.socket, deps.service, deps.clock},
+         .profileBloc = deps.profileBloc,
+         .profileService = deps.profileService,
+         .makeKycPage = deps.makeKycPage ? deps.makeKycPage : [] { return identityVerificationStandIn(); },
+         .showTab = [](QWidget* page, const QString& tab) { HomePage::navigateToTab(page, tab); }});
   }
   return new QWidget;
 }

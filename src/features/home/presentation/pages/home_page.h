@@ -47,6 +47,8 @@ struct HomeDependencies {
   Clock* clock = &Clock::system();
   // Runs once after the first frame while the shell shows; none: AppUpdateService::maybePrompt.
   std::function<void(QWidget*)> updatePrompt;
+  // Builds the identity verification page the profile tab pushes; none: a titled stand-in.
+  std::function<QWidget*()> makeKycPage;
 };
 
 class HomePage : public QWidget, public TabNavigator {
