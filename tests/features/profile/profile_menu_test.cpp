@@ -29,12 +29,15 @@ const QString kLogoutPath = QStringLiteral("/api/auth/logout");
 // A theme holder over an in-memory store, on a platform of the given brightness.
 struct ThemeFixture {
   std::shared_ptr<InMemoryPreferencesStore> store = std::make_shared<InMemoryPreferencesStore>();
-  bool platformDark = false;
+  // Shared with the data source: the fixture is copied into the harness.
+  std::shared_ptr<bool> platformDark;
   std::shared_ptr<ThemeBloc> bloc;
 
-  explicit ThemeFixture(std::optional<QString> saved = std::nullopt, bool dark = false) : platformDark(dark) {
+  explicit ThemeFixture(std::optional<QString> saved = std::nullopt, bool dark = false)
+      : platformDark(std::make_shared<bool>(dark)) {
     if (saved) store->setString(kThemeKey, *saved);
-    auto local = std::make_shared<ThemeLocalDataSourceImpl>(store, [this] { return std::optional(platformDark); });
+    auto local = std::make_shared<ThemeLocalDataSourceImpl>(
+        store, [dark = platformDark] { return std::optional<bool>(*dark); });
     auto repo = std::make_shared<ThemeRepositoryImpl>(local);
     bloc = makeStateHolder<ThemeBloc>(std::make_shared<GetSavedThemeUseCase>(repo),
                                       std::make_shared<SaveThemeUseCase>(repo),

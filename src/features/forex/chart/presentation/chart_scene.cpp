@@ -113,7 +113,8 @@ bool sameChartText(const ChartTextItem& a, const ChartTextItem& b) {
 template <class T>
 bool sameCoordinates(std::span<const T> a, std::span<const T> b) {
   static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(double) == 0);
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
+  // Empty spans may hold null data, which memcmp must not be given.
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size_bytes()) == 0);
 }
 
 }  // namespace
