@@ -58,7 +58,12 @@ PageStack* PageStack::of(const QWidget* widget) {
 }
 
 void PageStack::popFrom(const QWidget* page) {
-  if (PageStack* stack = of(page)) stack->pop();
+  PageStack* stack = of(page);
+  if (!stack || stack->count() <= 1) return;
+  // Only the page on top goes: one already popped (a save answering after the
+  // trader went back) or one under another page leaves the stack as it is.
+  const QWidget* top = stack->widget(stack->count() - 1);
+  if (page == top || top->isAncestorOf(page)) stack->pop();
 }
 
 }  // namespace qv

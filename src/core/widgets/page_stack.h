@@ -41,7 +41,8 @@ class PageStack : public QStackedWidget {
 
   // The nearest stack holding `widget`, if any.
   static PageStack* of(const QWidget* widget);
-  // Pops the stack holding `page`, if there is one (a page closing itself).
+  // Pops the stack holding `page` when `page` is its top page or inside it (a page
+  // closing itself); nothing when the page already left or another lies above it.
   static void popFrom(const QWidget* page);
 
  signals:

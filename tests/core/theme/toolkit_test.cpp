@@ -216,6 +216,24 @@ void ToolkitTest::pageStackPushesAndPops() {
   stack.push(gone);
   delete gone;
   QCOMPARE(stack.depth(), 1);
+  // A page closing itself late (a save answering after the trader went back) takes
+  // nothing else with it; only the page on top, or a widget inside it, pops.
+  auto* settings = new QWidget;
+  auto* saveButton = new QPushButton("Save", settings);
+  stack.push(settings);
+  QVERIFY(stack.pop());
+  auto* news = new QLabel("news");
+  stack.push(news);
+  PageStack::popFrom(settings);
+  QCOMPARE(stack.top(), news);
+  auto* detail = new QWidget;
+  auto* closeButton = new QPushButton("Close", detail);
+  stack.push(detail);
+  PageStack::popFrom(news);
+  QCOMPARE(stack.top(), detail);
+  PageStack::popFrom(closeButton);
+  QCOMPARE(stack.top(), news);
+  Q_UNUSED(saveButton);
 }
 
 void ToolkitTest::pushedPageGivesBackAValue() {
