@@ -47,6 +47,13 @@ struct Security {
   SecurityPage* page;
 };
 
+// Buttons added to a shown page become visible on the next pass of the event loop.
+QPushButton* shownRecommendationButton(const SecurityPage* page, const QString& label) {
+  QPushButton* button = nullptr;
+  test::waitUntil([&] { return (button = page->recommendationButton(label)) != nullptr; });
+  return button;
+}
+
 QStringList recommendationTitles(const SecurityOverview& o) {
   QStringList titles;
   for (const auto& r : o.recommendations) titles << r.title;
@@ -175,7 +182,9 @@ void SecurityPageTest::missingEmailAndPhoneGiveTwoItemsAndOneDivider() {
   Security s(securityProfile(true, false, kAbsent));
   QCOMPARE(recommendationTitles(s.page->overview()), (QStringList{"Verify Your Email Address", "Add Phone Number"}));
   QCOMPARE(s.page->recommendationDividers(), 1);
-  s.page->recommendationButton("Verify Email")->click();
+  QPushButton* verifyEmail = shownRecommendationButton(s.page, "Verify Email");
+  QVERIFY(verifyEmail);
+  verifyEmail->click();
   QVERIFY(s.dialog());
   bool text = false;
   for (auto* l : s.dialog()->findChildren<QLabel*>()) text |= l->text().startsWith("Email verification helps secure");
@@ -215,7 +224,9 @@ void SecurityPageTest::closingTheWizardForcesAReload() {
   const int fetches = s.h.profile.fetches();
   s.h.server().on("POST", test::kOtpSecretPath, Reply::json(test::secretAnswer("S1")));
   s.h.server().on("POST", test::kOtpVerifyPath, Reply::json(Json::object()));
-  s.page->recommendationButton("Enable 2FA")->click();
+  QPushButton* enableTwoFactor = shownRecommendationButton(s.page, "Enable 2FA");
+  QVERIFY(enableTwoFactor);
+  enableTwoFactor->click();
   auto* wizard = s.h.top<TwoFactorSetupPage>();
   QVERIFY(wizard);
   if (byBackArrow) {

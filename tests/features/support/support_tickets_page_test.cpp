@@ -158,7 +158,8 @@ struct DeskPage : test::SupportPageWindow {
   FilterBottomSheet* openSheet() {
     QTest::mouseClick(page->filterButton(), Qt::LeftButton);
     FilterBottomSheet* sheet = nullptr;
-    QTest::qWaitFor([&] { return (sheet = window->findChild<FilterBottomSheet*>()) != nullptr; }, 2000);
+    // Null when it never opened; the caller checks.
+    (void)QTest::qWaitFor([&] { return (sheet = window->findChild<FilterBottomSheet*>()) != nullptr; }, 2000);
     return sheet;
   }
   CreateTicketPage* openCreate() {
