@@ -30,6 +30,8 @@ CryptoTradingApp::CryptoTradingApp(ServiceRegistry& registry, RootViewOptions op
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
+  // The shell's theme switch acts on this window's holder, the one applied above.
+  if (!options.homeShell) options.homeShell = SettingsLoadingWrapper::defaultHomeShell(registry, themeBloc_.get());
   wrapper_ = new AuthWrapper(registry, authBloc_, profileBloc_, std::move(options));
   pages_ = new PageStack(wrapper_, this);
   column->addWidget(pages_);

@@ -7,8 +7,10 @@
 
 namespace qv {
 
-HomeShellFactory SettingsLoadingWrapper::defaultHomeShell(ServiceRegistry& registry) {
-  return [&registry](QWidget* parent) -> QWidget* { return new HomePage(homeDependenciesFrom(registry), 0, parent); };
+HomeShellFactory SettingsLoadingWrapper::defaultHomeShell(ServiceRegistry& registry, ThemeBloc* theme) {
+  return [&registry, theme](QWidget* parent) -> QWidget* {
+    return new HomePage(homeDependenciesFrom(registry, theme), 0, parent);
+  };
 }
 
 SettingsLoadingWrapper::SettingsLoadingWrapper(std::shared_ptr<MaintenanceService> maintenance,

@@ -9,6 +9,7 @@ namespace qv {
 class MaintenanceAwareScaffold;
 class MaintenanceService;
 class ServiceRegistry;
+class ThemeBloc;
 
 // Builds the signed-in home shell under `parent`, which already sits inside the
 // settings provider (the shell finds the settings there).
@@ -20,8 +21,9 @@ using HomeShellFactory = std::function<QWidget*(QWidget* parent)>;
 class SettingsLoadingWrapper : public QWidget {
   Q_OBJECT
  public:
-  // The home shell on the collaborators of `registry`, opened on its first tab.
-  static HomeShellFactory defaultHomeShell(ServiceRegistry& registry);
+  // The home shell on the collaborators of `registry`, opened on its first tab;
+  // `theme` is the window's theme holder, which the profile tab's switch acts on.
+  static HomeShellFactory defaultHomeShell(ServiceRegistry& registry, ThemeBloc* theme = nullptr);
 
   SettingsLoadingWrapper(std::shared_ptr<MaintenanceService> maintenance, const HomeShellFactory& homeShell,
                          QWidget* parent = nullptr);

@@ -22,10 +22,10 @@
 #include "app/app_startup.h"
 #include "app/crypto_trading_app.h"
 #include "core/config/app_config.h"
-#include "core/network/plain_http_client.h"
 #include "core/platform/url_opener.h"
 #include "core/storage/in_memory_key_provider.h"
 #include "core/storage/store_key_provider.h"
+#include "core/theme/app_theme_host.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/image_picker.h"
 #include "core/widgets/ink_surface.h"
@@ -53,6 +53,7 @@
 #include "features/forex/presentation/pages/forex_quotes_sheets.h"
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
 #include "features/forex/presentation/pages/forex_trade_book_sheets.h"
+#include "features/forex/presentation/pages/forex_wallet_page.h"
 #include "features/forex/presentation/pages/forex_withdraw_page.h"
 #include "features/forex/presentation/pages/payment_web_view_page.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
@@ -68,22 +69,26 @@
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
 #include "features/home/presentation/widgets/home_navigation_rail.h"
 #include "features/home/presentation/widgets/home_sidebar.h"
-#include "features/kyc/domain/repositories/kyc_repository.h"
+#include "features/kyc/presentation/pages/kyc_application_detail_page.h"
 #include "features/kyc/presentation/pages/kyc_level_application_page.h"
+#include "features/kyc/presentation/pages/kyc_page.h"
 #include "features/kyc/presentation/widgets/kyc_field_controls.h"
-#include "features/news/presentation/bloc/news_bloc.h"
+#include "features/kyc/presentation/widgets/kyc_level_card.h"
+#include "features/kyc/presentation/widgets/kyc_status_card.h"
 #include "features/news/presentation/pages/news_page.h"
 #include "features/news/presentation/widgets/news_item.h"
 #include "features/news/presentation/widgets/news_list.h"
 #include "features/profile/presentation/models/two_factor_setup_model.h"
 #include "features/profile/presentation/pages/edit_profile_page.h"
+#include "features/profile/presentation/pages/notifications_page.h"
 #include "features/profile/presentation/pages/profile_page.h"
 #include "features/profile/presentation/pages/security_page.h"
 #include "features/profile/presentation/pages/two_factor_setup_page.h"
 #include "features/profile/presentation/profile_bloc.h"
 #include "features/profile/presentation/profile_service.h"
-#include "features/profile/presentation/two_factor_setup_bloc.h"
+#include "features/profile/presentation/widgets/profile_menu.h"
 #include "features/profile/presentation/widgets/profile_page_parts.h"
+#include "features/profile/presentation/widgets/profile_switch_item.h"
 #include "features/support/presentation/pages/create_ticket_page.h"
 #include "features/support/presentation/pages/live_chat_page.h"
 #include "features/support/presentation/pages/support_tickets_page.h"
@@ -96,7 +101,6 @@
 #include "features/support/presentation/widgets/live_chat_fab.h"
 #include "features/support/presentation/widgets/ticket_card.h"
 #include "features/support/presentation/widgets/ticket_header.h"
-#include "features/support/support_registrations.h"
 #include "injection/service_registry.h"
 #include "sim_backend.h"
 #include "sim_news_service.h"
@@ -376,152 +380,9 @@ class EndToEndTest : public QObject {
     QVERIFY(test::waitUntil([&] { return shownBid() != firstBid; }, 15'000));  // follows the ticks
     test::saveScreen(window_.get(), "e2e_5c_quotes");
 
-    // News: the page on the window's stack shows the stand-in's latest articles, and
-    // a tap hands the article's address to the browser.
-    QStringList opened;
-    UrlOpener::setPlatformForTesting([&](const QUrl& url) {
-      opened.append(url.toString());
-      return true;
-    });
-    PageStack* newsStack = window_->findChild<PageStack*>();
-    QVERIFY(newsStack);
-    auto* newsPage = new NewsPage(reg.get<NewsBloc>(), reg.get<PlainHttpClient>(), Clock::system());
-    newsStack->push(newsPage);
-    const int canned = int(news_->articles().size());
-    QVERIFY(test::waitUntil([&] { return newsPage->list()->cards().size() == canned; }, 15'000));
-    NewsItem* firstCard = newsPage->list()->cards().first();
-    QCOMPARE(firstCard->news().title, QStringLiteral("Bitcoin rally lifts the market above last week's high"));
-    QVERIFY(test::waitUntil([&] { return firstCard->picture() == NewsItem::Picture::shown; }, 15'000));
-    test::saveScreen(window_.get(), "e2e_5h_news");
-    QTest::mouseClick(firstCard, Qt::LeftButton, {}, QPoint(30, firstCard->height() - 16));
-    QCOMPARE(opened, QStringList({"https://news.example.com/articles/1001"}));
-    newsStack->pop();
-    // The support desk, pushed on the window's page stack (the profile menu will open
-    // it). Live chat from its button: the backend gets or creates the user's session,
-    // a question about a withdrawal gets the canned wallet reply, and the end button
-    // closes the chat at once while the backend ends the session.
-    PageStack* stack = PageStack::of(home);
-    QVERIFY(stack);
-    const int depthBefore = stack->depth();
-    auto* desk = new SupportTicketsPage(supportDeskDependenciesFrom(reg));
-    stack->push(desk);
-    QVERIFY(test::waitUntil(
-        [&] { return desk->currentView() == desk->emptyView() || desk->currentView() == desk->listView(); }, 15'000));
-    QTest::mouseClick(desk->liveChatButton(), Qt::LeftButton);
-    auto* chat = qobject_cast<LiveChatPage*>(stack->top());
-    QVERIFY(chat);
-    QVERIFY(test::waitUntil([&] { return chat->currentBody() == chat->sessionView(); }, 15'000));
-    QCOMPARE(chat->header()->title()->text(), QStringLiteral("Connecting..."));
-    chat->input()->textBox()->setFocus();
-    chat->input()->textBox()->setText(QStringLiteral("How long does a withdrawal to my bank take?"));
-    QTest::keyClick(chat->input()->textBox(), Qt::Key_Return);
-    QVERIFY(test::waitUntil([&] { return chat->messageList()->bubbles().size() == 2; }, 15'000));
-    ChatMessageBubble* reply = chat->messageList()->bubbles().last();
-    QVERIFY(reply->isSystem());
-    QVERIFY(reply->message().text.startsWith(QStringLiteral("I understand you need help with your wallet.")));
-    const auto chatHeld = sim_->support().liveChatMessages(sim_->demoUserId());
-    QCOMPARE(chatHeld.size(), 1u);
-    QCOMPARE(chatHeld.front(), QStringLiteral("How long does a withdrawal to my bank take?"));
-    QVERIFY(test::waitUntil([&] { return reply->slideOffset() == 0; }, 5'000));
-    test::saveScreen(window_.get(), "e2e_5c_live_chat");
-    QTest::mouseClick(chat->header()->endButton(), Qt::LeftButton);
-    QCOMPARE(stack->top(), desk);
-    QVERIFY(test::waitUntil([&] { return sim_->support().endedLiveChats(sim_->demoUserId()) == 1; }, 15'000));
-
-    // A ticket made through the creation page shows as a new row; the row opens its
-    // thread, a reply goes out, and the agent's answer arrives over the ticket socket.
-    QTest::mouseClick(desk->createButton(), Qt::LeftButton);
-    auto* form = qobject_cast<CreateTicketPage*>(stack->top());
-    QVERIFY(form);
-    const QString subject = QStringLiteral("Withdrawal to my bank is still pending");
-    test::type(form->subjectField(), subject);
-    form->priorityBox()->setCurrentIndex(2);
-    test::type(form->tagField(), QStringLiteral("withdrawal"));
-    QTest::keyClick(form->tagField(), Qt::Key_Return);
-    form->messageField()->setPlainText(
-        QStringLiteral("I asked for a withdrawal of 250 USD on Monday; it is still pending."));
-    test::saveScreen(window_.get(), "e2e_5i_create_ticket");
-    QTest::mouseClick(form->createButton(), Qt::LeftButton);
-    QVERIFY(test::waitUntil([&] { return stack->top() == desk; }, 15'000));
-    QCOMPARE(sim_->support().ticketSubjects(sim_->demoUserId()), std::vector<QString>({subject}));
-    TicketCard* row = nullptr;
-    QVERIFY(test::waitUntil(
-        [&] {
-          for (TicketCard* card : desk->cards()) {
-            if (card->ticket().subject == subject && card->ticket().type == TicketType::ticket) row = card;
-          }
-          return row != nullptr;
-        },
-        15'000));
-    test::saveScreen(window_.get(), "e2e_5j_support_tickets");
-    QTest::mouseClick(row, Qt::LeftButton);
-    auto* thread = qobject_cast<TicketDetailPage*>(stack->top());
-    QVERIFY(thread);
-    QVERIFY(test::waitUntil([&] { return thread->currentView() != thread->loadingView(); }, 15'000));
-    QCOMPARE(thread->thread()->bubbles().size(), 1);
-    thread->replyBox()->setText(QStringLiteral("The transfer reference is WD-2291."));
-    QTest::mouseClick(thread->sendButton(), Qt::LeftButton);
-    const auto agentAnswered = [&] {
-      const auto bubbles = thread->thread()->bubbles();
-      return bubbles.size() == 3 && bubbles.last()->message().isFromAgent();
-    };
-    QVERIFY(test::waitUntil(agentAnswered, 15'000));
-    ChatMessageBubble* answer = thread->thread()->bubbles().last();
-    QVERIFY(answer->message().text.contains(QStringLiteral("WD-2291")));
-    QVERIFY(test::waitUntil([&] { return answer->slideOffset() == 0; }, 5'000));
-    test::saveScreen(window_.get(), "e2e_5k_support_thread");
-    QVERIFY(stack->pop());
-    QVERIFY(stack->pop());
-    QCOMPARE(stack->depth(), depthBefore);
-    // Identity verification: the form of level 1 on the window's page stack, filled
-    // through its controls, a document chosen through the picker and uploaded, then submitted.
-    const auto kycLevels = test::await(reg.get<KycRepository>()->getKycLevels());
-    QVERIFY(kycLevels.has_value());
-    const auto levelOne =
-        std::find_if(kycLevels->begin(), kycLevels->end(), [](const KycLevelEntity& l) { return l.level == 1; });
-    QVERIFY(levelOne != kycLevels->end());
-    QImage scan(64, 40, QImage::Format_RGB32);
-    scan.fill(QColor(40, 90, 160));
-    QByteArray scanBytes;
-    QBuffer scanBuffer(&scanBytes);
-    QVERIFY(scanBuffer.open(QIODevice::WriteOnly) && scan.save(&scanBuffer, "PNG"));
-    const QString scanPath = test::writeTempFile(scanBytes, QStringLiteral("passport.png"));
-    setPlatformImagePicker(
-        [scanPath](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(scanPath); });
+    window_->resize(1280, 900);
     PageStack* pages = PageStack::of(home);
     QVERIFY(pages);
-    auto* kycPage = new KycLevelApplicationPage(*levelOne, [] { return registry().get<KycRepository>(); });
-    auto applied = pages->pushForResult<bool>(kycPage);
-    window_->resize(1280, 900);
-    test::type(named<QLineEdit>(kycPage, "firstName"), QStringLiteral("Demo"));
-    test::type(named<QLineEdit>(kycPage, "lastName"), QStringLiteral("Trader"));
-    QTest::mouseClick(named<QWidget>(kycPage, "dateOfBirth"), Qt::LeftButton);
-    KycDatePickerPanel* datePanel = nullptr;
-    QVERIFY(test::waitUntil([&] { return (datePanel = window_->findChild<KycDatePickerPanel*>()) != nullptr; }));
-    datePanel->calendar()->setSelectedDate(QDate(1990, 6, 15));
-    datePanel->okButton()->click();
-    QVERIFY(test::waitUntil([&] { return kycPage->form()->value("dateOfBirth") == Json("1990-06-15"); }));
-    emit named<QComboBox>(kycPage, "country")->activated(0);
-    named<QRadioButton>(kycPage, "taxResident/no")->click();
-    test::type(named<QLineEdit>(kycPage, "identity__sub__documentNumber"), QStringLiteral("C01X00T47"));
-    named<QPushButton>(kycPage, "identity::front")->click();
-    QVERIFY(test::waitUntil([&] { return kycPage->form()->value("identity").contains("front"); }, 15'000));
-    const QString documentUrl = json::text(json::find(kycPage->form()->value("identity"), "front"));
-    QVERIFY(documentUrl.startsWith(sim_->server().baseUrl() + "/uploads/kyc/"));
-    named<QCheckBox>(kycPage, "confirm")->click();
-    test::saveScreen(window_.get(), "e2e_5c_kyc_form");
-    named<QPushButton>(kycPage, "submit")->click();
-    QCOMPARE(test::await(std::move(applied), 15'000), std::optional<bool>(true));
-    setPlatformImagePicker({});
-    const Json kycApplications = sim_->kyc().applicationsOf(sim_->demoUserId());
-    QCOMPARE(kycApplications.size(), std::size_t(1));
-    QCOMPARE(json::text(json::find(kycApplications[0], "status")), QStringLiteral("PENDING"));
-    const Json* sentFields = json::find(kycApplications[0], "data");
-    QVERIFY(sentFields);
-    QCOMPARE(json::text(json::find(*json::find(*sentFields, "identity"), "front")), documentUrl);
-    QCOMPARE(json::text(json::find(*sentFields, "dateOfBirth")), QStringLiteral("1990-06-15"));
-    QVERIFY(sim_->kyc().document(documentUrl.mid((sim_->server().baseUrl() + "/uploads/kyc/").size())));
-    test::saveScreen(window_.get(), "e2e_5d_kyc_submitted");
 
     // A card deposit of $100 from the trade tab's DEPOSIT: the gateway's page cannot load
     // (the simulated gateway has no host), the backend completes the payment 5 s after it
@@ -698,8 +559,19 @@ class EndToEndTest : public QObject {
                          [](const ProfileSummaryLine& line) { return line.label.startsWith("Floating P/L"); }));
     QVERIFY(profileTab->depositButton()->isVisible());
     test::saveScreen(window_.get(), "e2e_7e_profile_tab");
-    QTest::mouseClick(profileTab->editButton(), Qt::LeftButton);
-    auto* edit = qobject_cast<EditProfilePage*>(pages->top());
+    // The menu under the account: each row pushes its page on the window's page stack.
+    ProfileMenu* menu = profileTab->menu();
+    QVERIFY(menu);
+    const auto openRow = [&](ProfileMenuAction action) -> QWidget* {
+      const int depth = pages->depth();
+      QTest::mouseClick(menu->row(action), Qt::LeftButton);
+      return pages->depth() == depth + 1 ? pages->top() : nullptr;
+    };
+    const auto goBack = [&](QWidget* page) {
+      const int depth = pages->depth();
+      return pages->top() == page && pages->pop() && pages->depth() == depth - 1 && pages->top() != page;
+    };
+    auto* edit = qobject_cast<EditProfilePage*>(openRow(ProfileMenuAction::editProfile));
     QVERIFY(edit);
     QVERIFY(test::waitUntil([&] { return !edit->text(EditProfileField::firstName).isEmpty(); }, 15'000));
     auto* lastName = named<QLineEdit>(edit, "lastName");
@@ -712,17 +584,96 @@ class EndToEndTest : public QObject {
     QVERIFY(test::waitUntil([&] { return profileTab->titleText().endsWith(QStringLiteral(" Lovelace")); }, 15'000));
     QVERIFY(profileTab->identity().displayName.endsWith(QStringLiteral(" Lovelace")));
     test::saveScreen(window_.get(), "e2e_7g_profile_renamed");
-    // Two-factor sign-in through the security page and its wizard. The page is
-    // pushed on the window's page stack here; the profile tab's menu opens it.
-    PageStack* securityStack = window_->findChild<PageStack*>();
-    QVERIFY(securityStack);
-    auto* security = new SecurityPage({reg.get<ProfileService>(), reg.get<ProfileBloc>(), reg.get<AuthBloc>(),
-                                       [&reg] { return reg.get<TwoFactorSetupBloc>(); }});
-    securityStack->push(security);
+    // Identity verification from the header's badge: the dashboard; "Start level" of
+    // level 1 opens its form, filled through its controls with a document chosen through
+    // the picker and uploaded; after the submission the dashboard loads again and lists
+    // the pending application, whose tile opens it read-only.
+    QCOMPARE(profileTab->identity().badge.text, QStringLiteral("VERIFY ID"));
+    QImage scan(64, 40, QImage::Format_RGB32);
+    scan.fill(QColor(40, 90, 160));
+    QByteArray scanBytes;
+    QBuffer scanBuffer(&scanBytes);
+    QVERIFY(scanBuffer.open(QIODevice::WriteOnly) && scan.save(&scanBuffer, "PNG"));
+    const QString scanPath = test::writeTempFile(scanBytes, QStringLiteral("passport.png"));
+    setPlatformImagePicker(
+        [scanPath](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(scanPath); });
+    const int depthBeforeKyc = pages->depth();
+    QTest::mouseClick(profileTab->kycBadge(), Qt::LeftButton);
+    auto* dashboard = qobject_cast<KycPage*>(pages->top());
+    QVERIFY(dashboard);
+    QVERIFY(test::waitUntil([&] { return dashboard->view() == KycPage::View::dashboard; }, 15'000));
+    QVERIFY(dashboard->applicationTiles().isEmpty());
+    const QList<KycLevelCard*> levelCards = dashboard->levelCards();
+    QVERIFY(!levelCards.isEmpty());
+    const KycLevelEntity levelOne = levelCards[0]->state().level;
+    QCOMPARE(levelOne.level, qint64(1));
+    QVERIFY(levelCards[0]->button(QStringLiteral("Start level")));
+    test::saveScreen(window_.get(), "e2e_7h1_kyc_dashboard");
+    levelCards[0]->button(QStringLiteral("Start level"))->click();
+    auto* kycPage = qobject_cast<KycLevelApplicationPage*>(pages->top());
+    QVERIFY(kycPage);
+    QCOMPARE(kycPage->form()->level().id, levelOne.id);
+    test::type(named<QLineEdit>(kycPage, "firstName"), QStringLiteral("Demo"));
+    test::type(named<QLineEdit>(kycPage, "lastName"), QStringLiteral("Trader"));
+    QTest::mouseClick(named<QWidget>(kycPage, "dateOfBirth"), Qt::LeftButton);
+    KycDatePickerPanel* datePanel = nullptr;
+    QVERIFY(test::waitUntil([&] { return (datePanel = window_->findChild<KycDatePickerPanel*>()) != nullptr; }));
+    datePanel->calendar()->setSelectedDate(QDate(1990, 6, 15));
+    datePanel->okButton()->click();
+    QVERIFY(test::waitUntil([&] { return kycPage->form()->value("dateOfBirth") == Json("1990-06-15"); }));
+    emit named<QComboBox>(kycPage, "country")->activated(0);
+    named<QRadioButton>(kycPage, "taxResident/no")->click();
+    test::type(named<QLineEdit>(kycPage, "identity__sub__documentNumber"), QStringLiteral("C01X00T47"));
+    named<QPushButton>(kycPage, "identity::front")->click();
+    QVERIFY(test::waitUntil([&] { return kycPage->form()->value("identity").contains("front"); }, 15'000));
+    const QString documentUrl = json::text(json::find(kycPage->form()->value("identity"), "front"));
+    QVERIFY(documentUrl.startsWith(sim_->server().baseUrl() + "/uploads/kyc/"));
+    named<QCheckBox>(kycPage, "confirm")->click();
+    test::saveScreen(window_.get(), "e2e_7h2_kyc_form");
+    named<QPushButton>(kycPage, "submit")->click();
+    QVERIFY(test::waitUntil([&] { return pages->top() == dashboard; }, 15'000));
+    setPlatformImagePicker({});
+    const Json kycApplications = sim_->kyc().applicationsOf(sim_->demoUserId());
+    QCOMPARE(kycApplications.size(), std::size_t(1));
+    QCOMPARE(json::text(json::find(kycApplications[0], "status")), QStringLiteral("PENDING"));
+    const Json* sentFields = json::find(kycApplications[0], "data");
+    QVERIFY(sentFields);
+    QCOMPARE(json::text(json::find(*json::find(*sentFields, "identity"), "front")), documentUrl);
+    QCOMPARE(json::text(json::find(*sentFields, "dateOfBirth")), QStringLiteral("1990-06-15"));
+    QVERIFY(sim_->kyc().document(documentUrl.mid((sim_->server().baseUrl() + "/uploads/kyc/").size())));
+    QVERIFY(test::waitUntil(
+        [&] { return dashboard->view() == KycPage::View::dashboard && dashboard->applicationTiles().size() == 1; },
+        15'000));
+    KycApplicationTile* pendingTile = dashboard->applicationTiles()[0];
+    QCOMPARE(pendingTile->title(), levelOne.name);
+    QCOMPARE(pendingTile->statusText(), QStringLiteral("Pending Review"));
+    QCOMPARE(dashboard->statusCard()->title(), QStringLiteral("Review in progress"));
+    test::saveScreen(window_.get(), "e2e_7h3_kyc_submitted");
+    QTest::mouseClick(pendingTile, Qt::LeftButton);
+    auto* applicationPage = qobject_cast<KycApplicationDetailPage*>(pages->top());
+    QVERIFY(applicationPage);
+    QCOMPARE(applicationPage->statusTitle(), QStringLiteral("Pending Review"));
+    QVERIFY(applicationPage->rows().contains(std::pair(QStringLiteral("DATEOFBIRTH"), QStringLiteral("1990-06-15"))));
+    test::saveScreen(window_.get(), "e2e_7h4_kyc_application");
+    QVERIFY(goBack(applicationPage));
+    QVERIFY(goBack(dashboard));
+    QCOMPARE(pages->depth(), depthBeforeKyc);
+    // The menu's row opens the same dashboard.
+    QWidget* kycFromRow = openRow(ProfileMenuAction::kyc);
+    QVERIFY(qobject_cast<KycPage*>(kycFromRow));
+    QVERIFY(goBack(kycFromRow));
+    // The trading accounts page opens from its row and goes back.
+    QWidget* wallet = openRow(ProfileMenuAction::wallet);
+    QVERIFY(qobject_cast<ForexWalletPage*>(wallet));
+    QVERIFY(goBack(wallet));
+    // Two-factor sign-in through the security page, from its row, and its wizard.
+    QVERIFY(!menu->row(ProfileMenuAction::twoFactor)->badgeColor());
+    auto* security = qobject_cast<SecurityPage*>(openRow(ProfileMenuAction::security));
+    QVERIFY(security);
     QVERIFY(test::waitUntil([&] { return security->overview().score > 0; }, 15'000));
     QVERIFY(!security->overview().twoFactorEnabled);
     QTest::mouseClick(security->twoFactorRow(), Qt::LeftButton);
-    auto* wizard = qobject_cast<TwoFactorSetupPage*>(securityStack->top());
+    auto* wizard = qobject_cast<TwoFactorSetupPage*>(pages->top());
     QVERIFY(wizard);
     const auto onStep = [&](int step) {
       return test::waitUntil([&] { return wizard->model()->step() == step && !wizard->isSliding(); }, 15'000);
@@ -740,15 +691,161 @@ class EndToEndTest : public QObject {
     QVERIFY(onStep(TwoFactorSetupModel::done));
     test::saveScreen(window_.get(), "e2e_8_two_factor_enabled");
     wizard->completeButton()->click();
-    QVERIFY(test::waitUntil([&] { return securityStack->top() == security; }));
+    QVERIFY(test::waitUntil([&] { return pages->top() == security; }));
     QVERIFY(test::waitUntil([&] { return security->overview().twoFactorEnabled; }, 15'000));
     test::saveScreen(window_.get(), "e2e_9_security_two_factor_on");
-    securityStack->pop();
+    QVERIFY(goBack(security));
+    // The menu's two-factor row now says so; its page opens and goes back.
+    QVERIFY(test::waitUntil(
+        [&] { return menu->row(ProfileMenuAction::twoFactor)->badgeText() == QStringLiteral("ENABLED"); }, 15'000));
+    test::saveScreen(window_.get(), "e2e_9a_profile_menu");
+    QWidget* twoFactorPage = openRow(ProfileMenuAction::twoFactor);
+    QVERIFY(qobject_cast<TwoFactorSetupPage*>(twoFactorPage));
+    QVERIFY(goBack(twoFactorPage));
 
-    // Sign out: back to the welcome screen.
-    reg.get<AuthBloc>()->add(AuthLogoutRequested{});
+    // The theme row switches the window's theme, and back.
+    const bool wasDark = AppThemeHost::instance().current().isDark();
+    Mt5ProfileRow* themeRow = menu->row(ProfileMenuAction::theme);
+    QTest::mouseClick(themeRow, Qt::LeftButton);
+    QVERIFY(test::waitUntil([&] { return AppThemeHost::instance().current().isDark() != wasDark; }));
+    QVERIFY(test::waitUntil([&] { return themeRow->toggle()->isChecked() != wasDark; }));
+    test::saveScreen(window_.get(), "e2e_9b_profile_theme_switched");
+    QTest::mouseClick(themeRow, Qt::LeftButton);
+    QVERIFY(test::waitUntil([&] { return AppThemeHost::instance().current().isDark() == wasDark; }));
+
+    // The notification preferences save one changed switch.
+    auto* notificationsPage = qobject_cast<NotificationsPage*>(openRow(ProfileMenuAction::notifications));
+    QVERIFY(notificationsPage);
+    const auto savedSms = [&]() -> std::optional<bool> {
+      const Json profile = sim_->users().profile(sim_->demoUserId());
+      const Json* settings = json::find(profile, "settings");
+      const Json* sms = settings ? json::find(*settings, "sms") : nullptr;
+      return sms && sms->is_boolean() ? std::optional<bool>(sms->get<bool>()) : std::nullopt;
+    };
+    const bool smsBefore = notificationsPage->row(1)->value();
+    QTest::mouseClick(notificationsPage->row(1), Qt::LeftButton);
+    QCOMPARE(notificationsPage->row(1)->value(), !smsBefore);
+    QVERIFY(savedSms() != std::optional<bool>(!smsBefore));  // nothing sent before "Save"
+    notificationsPage->saveButton()->click();
+    QVERIFY(test::waitUntil([&] { return savedSms() == std::optional<bool>(!smsBefore); }, 15'000));
+    // Saved: the page closes itself.
+    QVERIFY(test::waitUntil([&] { return pages->top() != notificationsPage; }));
+
+    // News from its row: the page shows the stand-in's latest articles, and
+    // a tap hands the article's address to the browser.
+    QStringList opened;
+    UrlOpener::setPlatformForTesting([&](const QUrl& url) {
+      opened.append(url.toString());
+      return true;
+    });
+    auto* newsPage = qobject_cast<NewsPage*>(openRow(ProfileMenuAction::news));
+    QVERIFY(newsPage);
+    const int canned = int(news_->articles().size());
+    QVERIFY(test::waitUntil([&] { return newsPage->list()->cards().size() == canned; }, 15'000));
+    NewsItem* firstCard = newsPage->list()->cards().first();
+    QCOMPARE(firstCard->news().title, QStringLiteral("Bitcoin rally lifts the market above last week's high"));
+    QVERIFY(test::waitUntil([&] { return firstCard->picture() == NewsItem::Picture::shown; }, 15'000));
+    test::saveScreen(window_.get(), "e2e_5h_news");
+    QTest::mouseClick(firstCard, Qt::LeftButton, {}, QPoint(30, firstCard->height() - 16));
+    QCOMPARE(opened, QStringList({"https://news.example.com/articles/1001"}));
+    QVERIFY(goBack(newsPage));
+    // The support desk from its row. Live chat from its button: the backend gets or creates the user's session,
+    // a question about a withdrawal gets the canned wallet reply, and the end button
+    // closes the chat at once while the backend ends the session.
+    const int depthBefore = pages->depth();
+    auto* desk = qobject_cast<SupportTicketsPage*>(openRow(ProfileMenuAction::support));
+    QVERIFY(desk);
+    QVERIFY(test::waitUntil(
+        [&] { return desk->currentView() == desk->emptyView() || desk->currentView() == desk->listView(); }, 15'000));
+    QTest::mouseClick(desk->liveChatButton(), Qt::LeftButton);
+    auto* chat = qobject_cast<LiveChatPage*>(pages->top());
+    QVERIFY(chat);
+    QVERIFY(test::waitUntil([&] { return chat->currentBody() == chat->sessionView(); }, 15'000));
+    QCOMPARE(chat->header()->title()->text(), QStringLiteral("Connecting..."));
+    chat->input()->textBox()->setFocus();
+    chat->input()->textBox()->setText(QStringLiteral("How long does a withdrawal to my bank take?"));
+    QTest::keyClick(chat->input()->textBox(), Qt::Key_Return);
+    QVERIFY(test::waitUntil([&] { return chat->messageList()->bubbles().size() == 2; }, 15'000));
+    ChatMessageBubble* reply = chat->messageList()->bubbles().last();
+    QVERIFY(reply->isSystem());
+    QVERIFY(reply->message().text.startsWith(QStringLiteral("I understand you need help with your wallet.")));
+    const auto chatHeld = sim_->support().liveChatMessages(sim_->demoUserId());
+    QCOMPARE(chatHeld.size(), 1u);
+    QCOMPARE(chatHeld.front(), QStringLiteral("How long does a withdrawal to my bank take?"));
+    QVERIFY(test::waitUntil([&] { return reply->slideOffset() == 0; }, 5'000));
+    test::saveScreen(window_.get(), "e2e_5c_live_chat");
+    QTest::mouseClick(chat->header()->endButton(), Qt::LeftButton);
+    QCOMPARE(pages->top(), desk);
+    QVERIFY(test::waitUntil([&] { return sim_->support().endedLiveChats(sim_->demoUserId()) == 1; }, 15'000));
+
+    // A ticket made through the creation page shows as a new row; the row opens its
+    // thread, a reply goes out, and the agent's answer arrives over the ticket socket.
+    QTest::mouseClick(desk->createButton(), Qt::LeftButton);
+    auto* form = qobject_cast<CreateTicketPage*>(pages->top());
+    QVERIFY(form);
+    const QString subject = QStringLiteral("Withdrawal to my bank is still pending");
+    test::type(form->subjectField(), subject);
+    form->priorityBox()->setCurrentIndex(2);
+    test::type(form->tagField(), QStringLiteral("withdrawal"));
+    QTest::keyClick(form->tagField(), Qt::Key_Return);
+    form->messageField()->setPlainText(
+        QStringLiteral("I asked for a withdrawal of 250 USD on Monday; it is still pending."));
+    test::saveScreen(window_.get(), "e2e_5i_create_ticket");
+    QTest::mouseClick(form->createButton(), Qt::LeftButton);
+    QVERIFY(test::waitUntil([&] { return pages->top() == desk; }, 15'000));
+    QCOMPARE(sim_->support().ticketSubjects(sim_->demoUserId()), std::vector<QString>({subject}));
+    TicketCard* row = nullptr;
+    QVERIFY(test::waitUntil(
+        [&] {
+          for (TicketCard* card : desk->cards()) {
+            if (card->ticket().subject == subject && card->ticket().type == TicketType::ticket) row = card;
+          }
+          return row != nullptr;
+        },
+        15'000));
+    test::saveScreen(window_.get(), "e2e_5j_support_tickets");
+    QTest::mouseClick(row, Qt::LeftButton);
+    auto* thread = qobject_cast<TicketDetailPage*>(pages->top());
+    QVERIFY(thread);
+    QVERIFY(test::waitUntil([&] { return thread->currentView() != thread->loadingView(); }, 15'000));
+    QCOMPARE(thread->thread()->bubbles().size(), 1);
+    thread->replyBox()->setText(QStringLiteral("The transfer reference is WD-2291."));
+    QTest::mouseClick(thread->sendButton(), Qt::LeftButton);
+    const auto agentAnswered = [&] {
+      const auto bubbles = thread->thread()->bubbles();
+      return bubbles.size() == 3 && bubbles.last()->message().isFromAgent();
+    };
+    QVERIFY(test::waitUntil(agentAnswered, 15'000));
+    ChatMessageBubble* answer = thread->thread()->bubbles().last();
+    QVERIFY(answer->message().text.contains(QStringLiteral("WD-2291")));
+    QVERIFY(test::waitUntil([&] { return answer->slideOffset() == 0; }, 5'000));
+    test::saveScreen(window_.get(), "e2e_5k_support_thread");
+    QVERIFY(pages->pop());
+    QVERIFY(pages->pop());
+    QCOMPARE(pages->depth(), depthBefore);
+
+    // Sign out through the menu's last row and its dialog: "Cancel" keeps the session;
+    // "Sign Out" ends it at the backend and the window goes back to the welcome screen.
+    const auto signOutDialog = [&] {
+      QTest::mouseClick(menu->row(ProfileMenuAction::signOut), Qt::LeftButton);
+      ConfirmDialog* dialog = nullptr;
+      return test::waitUntil([&] { return (dialog = shown<ConfirmDialog>(window_.get())) != nullptr; }) ? dialog
+                                                                                                        : nullptr;
+    };
+    ConfirmDialog* dialog = signOutDialog();
+    QVERIFY(dialog);
+    test::saveScreen(window_.get(), "e2e_9d_sign_out_dialog");
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QVERIFY(test::waitUntil([&] { return shown<ConfirmDialog>(window_.get()) == nullptr; }));
+    QCoreApplication::processEvents();  // the answer reaches the menu
+    QVERIFY(shown<HomePage>(window_.get()));
+    QVERIFY(session->activeAccount().has_value());
+    dialog = signOutDialog();
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     QVERIFY(test::waitUntil([&] { return shown<WelcomePage>(window_.get()) != nullptr; }, 15'000));
     QVERIFY(!shown<HomePage>(window_.get()));
+    QVERIFY(!window_->findChild<ProfilePage*>());
     test::saveScreen(window_.get(), "e2e_6_signed_out");
   }
 

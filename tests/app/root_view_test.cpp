@@ -13,6 +13,7 @@
 #include "core/constants/app_constants.h"
 #include "core/services/maintenance_service.h"
 #include "core/theme/app_theme_host.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/maintenance_aware_scaffold.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/snack_bar.h"
@@ -20,8 +21,12 @@
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/auth/presentation/pages/welcome_page.h"
 #include "features/home/presentation/pages/home_page.h"
+#include "features/profile/presentation/pages/profile_page.h"
 #include "features/profile/presentation/profile_bloc.h"
 #include "features/profile/presentation/profile_service.h"
+#include "features/profile/presentation/widgets/profile_menu.h"
+#include "features/profile/presentation/widgets/profile_switch_item.h"
+#include "features/theme/data/theme_local_data_source.h"
 #include "features/theme/presentation/theme_bloc.h"
 #include "support/test_support.h"
 
@@ -58,6 +63,27 @@ void signIn(RootView& root) {
 void signOut(RootView& root) {
   root.server().on("POST", test::kLogoutPath, Reply::json({{"message", "Logged out"}}).after(300));
   root.app->authBloc()->add(AuthLogoutRequested{});
+}
+
+// The shell's profile tab, built on its first visit.
+ProfilePage* profileTab(const RootView& root) {
+  auto* home = root.app->findChild<HomePage*>();
+  if (!home) return nullptr;
+  home->navigateToTab(QStringLiteral("profile"));
+  return qobject_cast<ProfilePage*>(home->pageFor(QStringLiteral("profile")));
+}
+
+ProfilePage* signedInOnProfileTab(RootView& root) {
+  root.open();
+  if (!root.reaches(View::signedIn)) return nullptr;
+  ProfilePage* tab = nullptr;
+  test::waitUntil([&] { return (tab = profileTab(root)) != nullptr && tab->isVisible(); });
+  return tab;
+}
+
+void clickRow(ProfilePage* tab, ProfileMenuAction action) {
+  Mt5ProfileRow* row = tab->menu()->row(action);
+  QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
 }
 
 }  // namespace
@@ -288,4 +314,80 @@ void RootViewTest::maintenanceBannerAboveBothTrees() {
   QVERIFY(signedInScaffold(root)->isBannerShown());
   maintenance->setMaintenanceMode(false);
   QVERIFY(!signedInScaffold(root)->isBannerShown());
+}
+
+void RootViewTest::profileMenuRowsOpenTheirPages_data() {
+  QTest::addColumn<int>("action");
+  QTest::addColumn<QString>("page");
+  using A = ProfileMenuAction;
+  QTest::addRow("personal information") << int(A::editProfile) << "qv::EditProfilePage";
+  QTest::addRow("identity verification") << int(A::kyc) << "qv::KycPage";
+  QTest::addRow("trading accounts") << int(A::wallet) << "qv::ForexWalletPage";
+  QTest::addRow("security") << int(A::security) << "qv::SecurityPage";
+  QTest::addRow("two-factor") << int(A::twoFactor) << "qv::TwoFactorSetupPage";
+  QTest::addRow("notifications") << int(A::notifications) << "qv::NotificationsPage";
+  QTest::addRow("news") << int(A::news) << "qv::NewsPage";
+  QTest::addRow("support") << int(A::support) << "qv::SupportTicketsPage";
+}
+
+void RootViewTest::profileMenuRowsOpenTheirPages() {
+  QFETCH(int, action);
+  QFETCH(QString, page);
+  // The pages come from start-up's registry, pushed on the window's own stack.
+  RootView root(RootView::Start::storedSession);
+  ProfilePage* tab = signedInOnProfileTab(root);
+  QVERIFY(tab);
+  PageStack* pages = root.app->pages();
+  QCOMPARE(pages->depth(), 1);
+  clickRow(tab, ProfileMenuAction(action));
+  QCOMPARE(pages->depth(), 2);
+  QCOMPARE(QString::fromLatin1(pages->top()->metaObject()->className()), page);
+  QVERIFY(pages->pop());
+  QVERIFY(tab->isVisible());
+}
+
+void RootViewTest::profileThemeRowSwitchesTheWindowTheme() {
+  RootView root(RootView::Start::storedSession);
+  ProfilePage* tab = signedInOnProfileTab(root);
+  QVERIFY(tab);
+  QVERIFY(test::waitUntil([&] { return std::holds_alternative<ThemeLoaded>(root.app->themeBloc()->state()); }));
+  const bool dark = AppThemeHost::instance().current().isDark();
+  clickRow(tab, ProfileMenuAction::theme);
+  // The window's own holder turns, so the whole window follows and the choice is kept.
+  QVERIFY(test::waitUntil([&] { return AppThemeHost::instance().current().isDark() != dark; }));
+  QCOMPARE(ThemeBloc::themeFor(root.app->themeBloc()->state()).isDark(), !dark);
+  QVERIFY(test::waitUntil(
+      [&] { return root.prefs->getString(ThemeLocalDataSource::kCachedThemeKey) == (dark ? "light" : "dark"); }));
+  QCOMPARE(tab->menu()->row(ProfileMenuAction::theme)->toggle()->isChecked(), !dark);
+  clickRow(tab, ProfileMenuAction::theme);
+  QVERIFY(test::waitUntil([&] { return AppThemeHost::instance().current().isDark() == dark; }));
+}
+
+void RootViewTest::profileSignOutEndsTheSessionAtOnce() {
+  RootView root(RootView::Start::storedSession);
+  root.server().on("POST", test::kLogoutPath, Reply::json({{"message", "Logged out"}}).after(300));
+  QPointer<ProfilePage> tab = signedInOnProfileTab(root);
+  QVERIFY(tab);
+  const auto dialog = [&]() -> ConfirmDialog* {
+    ConfirmDialog* shown = root.app->findChild<ConfirmDialog*>();
+    return shown && shown->isVisible() ? shown : nullptr;
+  };
+  // "Cancel" keeps the session.
+  clickRow(tab, ProfileMenuAction::signOut);
+  QVERIFY(test::waitUntil([&] { return dialog() != nullptr; }));
+  dialog()->cancelButton()->click();
+  QVERIFY(test::waitUntil([&] { return dialog() == nullptr; }));
+  QTest::qWait(50);
+  QCOMPARE(root.server().countTo(test::kLogoutPath), 0);
+  QCOMPARE(root.view(), View::signedIn);
+  // "Sign Out": the tab goes at once, before the backend answers, then the welcome screen.
+  clickRow(tab, ProfileMenuAction::signOut);
+  QVERIFY(test::waitUntil([&] { return dialog() != nullptr; }));
+  dialog()->confirmButton()->click();
+  QVERIFY(test::waitUntil([&] { return root.view() == View::signingOut; }, 200));
+  QVERIFY(!tab || !tab->isVisible());
+  QCOMPARE(waitText(root), "Signing out...");
+  QVERIFY(root.reaches(View::signedOut));
+  QCOMPARE(root.server().countTo(test::kLogoutPath), 1);
+  QVERIFY(welcomeScaffold(root));
 }

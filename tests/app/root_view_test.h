@@ -15,4 +15,8 @@ class RootViewTest : public QObject {
   void slowSettingsFallBackAfter22s();
   void settingsRefreshRunsOnlyWhileSignedIn();
   void maintenanceBannerAboveBothTrees();
+  void profileMenuRowsOpenTheirPages_data();
+  void profileMenuRowsOpenTheirPages();
+  void profileThemeRowSwitchesTheWindowTheme();
+  void profileSignOutEndsTheSessionAtOnce();
 };

@@ -4,12 +4,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include "core/services/app_update_service.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
 #include "core/utils/frame_coalescer.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/themed_label.h"
 #include "features/forex/presentation/pages/forex_deposit_page.h"
@@ -19,6 +21,7 @@
 #include "features/home/home_harness.h"
 #include "features/profile/presentation/pages/edit_profile_page.h"
 #include "features/profile/presentation/pages/profile_page.h"
+#include "features/profile/presentation/widgets/profile_menu.h"
 
 using namespace qv;
 using test::HomeHarness;
@@ -99,7 +102,13 @@ struct ProfileTabShell : HomeHarness {
 
   enum class Terminal { livePosition, demo, noAccount };
 
-  explicit ProfileTabShell(int width, Terminal terminal = Terminal::livePosition, bool signedIn = true) {
+  explicit ProfileTabShell(int width, Terminal terminal = Terminal::livePosition, bool signedIn = true,
+                           std::optional<int> kycLevel = std::nullopt) {
+    if (kycLevel) {
+      Json profile = fixtures::profileJson();
+      profile["kycLevel"] = *kycLevel;
+      fx.server.on("GET", test::kUserProfilePath, backend::Reply::json(profile));
+    }
     if (signedIn) {
       signIn();
     } else {
@@ -422,7 +431,7 @@ void ProfileTabTest::liveAccountCardFollowsTheTerminal() {
   QCOMPARE(page->fundingTracker()->state()->options().limit, 5);
   QCOMPARE(page->fundingTracker()->state()->options().typeFilter, std::nullopt);
   QCOMPARE(page->switcher()->look().label, QStringLiteral("A1"));
-  QVERIFY(page->menuSlot());
+  QCOMPARE(page->menu()->rows().size(), 10);
   QCOMPARE(page->findChild<ThemedLabel*>(QStringLiteral("footerEngine"))->text(),
            QStringLiteral("Single-Socket Real-Time Engine"));
   QVERIFY(page->findChild<ThemedLabel*>(QStringLiteral("footerApp"))->text().endsWith(" MT5 Terminal"));
@@ -599,9 +608,36 @@ void ProfileTabTest::screens() {
     h.fx.settle(100);
     QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, QStringLiteral("profile_tab_no_account") + suffix)));
   }
+  // The whole tab in a window tall enough for the menu: verified at level 3 with
+  // two-factor on, then without a profile ("VERIFY ID", no two-factor badge).
+  const auto wholeTab = [&](ProfileTabShell& h) {
+    h.window.resize(width, h.page->findChild<QScrollArea*>()->widget()->sizeHint().height() + 120);
+    h.fx.settle(100);
+  };
+  {
+    ProfileTabShell h(width, T::demo, true, 3);
+    QCOMPARE(h.page->menu()->row(ProfileMenuAction::kyc)->badgeText(), QStringLiteral("VERIFIED L3"));
+    QCOMPARE(h.page->menu()->row(ProfileMenuAction::twoFactor)->badgeText(), QStringLiteral("ENABLED"));
+    wholeTab(h);
+    QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, QStringLiteral("profile_tab_menu") + suffix)));
+  }
   {
     ProfileTabShell h(width, T::livePosition, false);
-    h.fx.settle(100);
+    QCOMPARE(h.page->menu()->row(ProfileMenuAction::kyc)->badgeText(), QStringLiteral("VERIFY ID"));
+    QCOMPARE(h.page->menu()->row(ProfileMenuAction::twoFactor)->badgeText(), QString());
+    wholeTab(h);
     QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, QStringLiteral("profile_tab_no_profile") + suffix)));
+  }
+  {
+    // The sign-out question over the tab.
+    ProfileTabShell h(width, T::demo);
+    Mt5ProfileRow* signOut = h.page->menu()->row(ProfileMenuAction::signOut);
+    QTest::mouseClick(signOut, Qt::LeftButton, {}, signOut->rect().center());
+    ConfirmDialog* dialog = nullptr;
+    QVERIFY(test::waitUntil([&] { return (dialog = h.window.findChild<ConfirmDialog*>()) != nullptr; }));
+    h.fx.settle(50);
+    QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, QStringLiteral("profile_tab_sign_out") + suffix)));
+    dialog->cancelButton()->click();
+    h.fx.settle(50);
   }
 }

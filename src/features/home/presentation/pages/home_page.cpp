@@ -43,15 +43,21 @@ constexpr int kShortcutCount = 9;
 // Read by pages that animate: only the tab in front runs its animations.
 const char* const kAnimationsProperty = "animationsEnabled";
 
-// Stands for the identity-verification page the profile tab's badge opens: its
+// Stands for an account page the start-up code did not provide: the menu row's
 // title and a way back.
-QWidget* identityVerificationStandIn() {
+QWidget* accountPageStandIn(ProfileMenuAction action) {
+  QString title;
+  for (const ProfileMenuBandSpec& band : profileMenuBands()) {
+    for (const ProfileMenuRowSpec& row : band.rows) {
+      if (row.action == action) title = row.title;
+    }
+  }
   auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("identityVerificationPage"));
+  page->setObjectName(QStringLiteral("accountPageStandIn"));
   page->setAutoFillBackground(true);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new ProfilePageAppBar(QStringLiteral("Identity verification"));
+  auto* bar = new ProfilePageAppBar(title);
   QObject::connect(bar, &ProfilePageAppBar::backRequested, page, [page] { PageStack::popFrom(page); });
   column->addWidget(bar);
   column->addStretch(1);
@@ -90,12 +96,17 @@ QWidget* buildTabPage(const QString& id, const HomeDependencies& deps, HomePage*
   }
   if (id == u"profile") {
     if (!deps.session || !deps.socket || !deps.service) return new TabPlaceholderPage(QStringLiteral("Profile"));
-    return new ProfilePage(
-        {.services = {deps.session, deps.socket, deps.service, deps.clock},
-         .profileBloc = deps.profileBloc,
-         .profileService = deps.profileService,
-         .makeKycPage = deps.makeKycPage ? deps.makeKycPage : [] { return identityVerificationStandIn(); },
-         .showTab = [](QWidget* page, const QString& tab) { HomePage::navigateToTab(page, tab); }});
+    return new ProfilePage({.services = {deps.session, deps.socket, deps.service, deps.clock},
+                            .profileBloc = deps.profileBloc,
+                            .profileService = deps.profileService,
+                            .authBloc = deps.authBloc,
+                            .theme = deps.theme,
+                            .makePage =
+                                [make = deps.makeProfilePage](ProfileMenuAction action) {
+                                  QWidget* page = make ? make(action) : nullptr;
+                                  return page ? page : accountPageStandIn(action);
+                                },
+                            .showTab = [](QWidget* page, const QString& tab) { HomePage::navigateToTab(page, tab); }});
   }
   return new QWidget;
 }

@@ -14,6 +14,7 @@
 #include "core/widgets/tab_navigator.h"
 #include "features/home/presentation/utils/home_tab_selection.h"
 #include "features/home/presentation/utils/nav_profile.h"
+#include "features/profile/presentation/models/profile_menu_model.h"
 
 class QStackedWidget;
 
@@ -31,6 +32,7 @@ class PreferencesStore;
 class ProfileBloc;
 class ProfileService;
 class SettingsBloc;
+class ThemeBloc;
 
 // What the shell works with, handed in by its owner (the start-up code looks the
 // services up in the registry). Forex services may be missing; the shell then
@@ -47,8 +49,12 @@ struct HomeDependencies {
   Clock* clock = &Clock::system();
   // Runs once after the first frame while the shell shows; none: AppUpdateService::maybePrompt.
   std::function<void(QWidget*)> updatePrompt;
-  // Builds the identity verification page the profile tab pushes; none: a titled stand-in.
-  std::function<QWidget*()> makeKycPage;
+  // The window's theme holder, the one the window follows: the profile tab's theme row acts on it.
+  ThemeBloc* theme = nullptr;
+  // Builds the account pages of other features the profile tab pushes (identity
+  // verification, security, two-factor, notifications, news, support); none, or
+  // null for an action: a stand-in titled as the menu row.
+  std::function<QWidget*(ProfileMenuAction)> makeProfilePage;
 };
 
 class HomePage : public QWidget, public TabNavigator {

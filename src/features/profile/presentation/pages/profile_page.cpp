@@ -31,6 +31,7 @@
 #include "features/profile/presentation/pages/edit_profile_page.h"
 #include "features/profile/presentation/profile_bloc.h"
 #include "features/profile/presentation/profile_service.h"
+#include "features/profile/presentation/widgets/profile_menu.h"
 #include "features/profile/presentation/widgets/trader_header_row.h"
 
 namespace qv {
@@ -127,12 +128,12 @@ ProfilePage::ProfilePage(ProfilePageDependencies dependencies, QWidget* parent)
   trackerSlot_->setContentsMargins(0, 0, 0, 0);
   list->addWidget(trackerBox);
 
-  // The menu of settings and pages goes here.
-  menuSlot_ = new QWidget;
-  menuSlot_->setObjectName(QStringLiteral("profileMenuSlot"));
-  auto* menuColumn = new QVBoxLayout(menuSlot_);
-  menuColumn->setContentsMargins(0, 0, 0, 0);
-  list->addWidget(menuSlot_);
+  menu_ =
+      new ProfileMenu({.theme = deps_.theme, .auth = deps_.authBloc.get(), .pageFor = [this](ProfileMenuAction action) {
+                         return menuPage(action);
+                       }});
+  menu_->setObjectName(QStringLiteral("profileMenu"));
+  list->addWidget(menu_);
 
   list->addWidget(buildFooter());
   list->addStretch(1);
@@ -259,6 +260,7 @@ void ProfilePage::render() {
       shownProfile(deps_.profileBloc ? deps_.profileBloc->state() : ProfileState{},
                    deps_.profileService ? deps_.profileService->currentProfile() : std::nullopt);
   identity_ = ProfileIdentity::of(profile);
+  menu_->setProfile(profile);
   title_->setText(identity_.displayName);
   subtitle_->setText(identity_.email.isEmpty() ? profileAppName() + QStringLiteral(" Terminal Profile")
                                                : identity_.email);
@@ -347,18 +349,31 @@ QCoro::Task<void> ProfilePage::openFunding(bool deposit) {
   if (self->tracker_) runDetached(self->tracker_->state()->refresh());
 }
 
+QWidget* ProfilePage::menuPage(ProfileMenuAction action) {
+  switch (action) {
+    case ProfileMenuAction::editProfile:
+      return deps_.profileBloc ? new EditProfilePage(deps_.profileBloc) : nullptr;
+    case ProfileMenuAction::wallet:
+      return makeForexWalletPage(deps_.services);
+    default:
+      return deps_.makePage ? deps_.makePage(action) : nullptr;
+  }
+}
+
 void ProfilePage::openAccounts() {
   if (PageStack* stack = PageStack::of(this)) stack->push(makeForexWalletPage(deps_.services));
 }
 
 void ProfilePage::openEditProfile() {
   PageStack* stack = PageStack::of(this);
-  if (stack && deps_.profileBloc) stack->push(new EditProfilePage(deps_.profileBloc));
+  if (!stack) return;
+  if (QWidget* page = menuPage(ProfileMenuAction::editProfile)) stack->push(page);
 }
 
 void ProfilePage::openKyc() {
   PageStack* stack = PageStack::of(this);
-  if (stack && deps_.makeKycPage) stack->push(deps_.makeKycPage());
+  if (!stack) return;
+  if (QWidget* page = menuPage(ProfileMenuAction::kyc)) stack->push(page);
 }
 
 void ProfilePage::openHistory() {

@@ -2,7 +2,7 @@
 // The profile tab: the trader (name, e-mail, identity-verification badge, login
 // line), the active trading account's live card (balance, equity, floating
 // profit, margin, free margin, margin level), DEPOSIT, WITHDRAW and HISTORY, the
-// live funding tracker, a slot for the menu and the footer. The account figures
+// live funding tracker, the menu of account pages and the footer. The account figures
 // live in ProfileTabModel; the profile comes from the app-wide ProfileBloc and
 // ProfileService. This page renders them and forwards input.
 
@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "features/forex/presentation/models/forex_terminal_services.h"
+#include "features/profile/presentation/models/profile_menu_model.h"
 #include "features/profile/presentation/models/profile_tab_model.h"
 #include "features/profile/presentation/utils/profile_tab_texts.h"
 
@@ -22,13 +23,16 @@ class QVBoxLayout;
 
 namespace qv {
 
+class AuthBloc;
 class ForexAccountSwitcher;
 class Mt5DottedSummaryRow;
 class Mt5LiveFundingTracker;
 class ProfileBloc;
+class ProfileMenu;
 class ProfileService;
 class PullToRefresh;
 class SectionBand;
+class ThemeBloc;
 class ThemedLabel;
 class TraderHeaderRow;
 
@@ -36,8 +40,15 @@ struct ProfilePageDependencies {
   ForexTerminalServices services;
   std::shared_ptr<ProfileBloc> profileBloc;
   std::shared_ptr<ProfileService> profileService;
-  // The identity-verification page the badge opens; none: the badge opens nothing.
-  std::function<QWidget*()> makeKycPage;
+  // The app-wide sign-in holder the menu's "Sign Out" row asks.
+  std::shared_ptr<AuthBloc> authBloc;
+  // The window's theme holder, the one the window follows; none: the theme row does nothing.
+  ThemeBloc* theme = nullptr;
+  // The account pages of other features the menu and the badge open (identity
+  // verification, security, two-factor, notifications, news, support); the page
+  // builds the profile editor and the accounts page itself. None, or null for an
+  // action: that row opens nothing.
+  std::function<QWidget*(ProfileMenuAction)> makePage;
   // Brings the shell's tab `id` to the front, given the page (HISTORY asks for "history").
   std::function<void(QWidget* page, const QString& id)> showTab;
 };
@@ -91,8 +102,7 @@ class ProfilePage : public QWidget {
   QWidget* avatar() const;
   QAbstractButton* kycBadge() const;
   QWidget* loginLine() const;
-  // The empty place the menu of settings and pages goes into.
-  QWidget* menuSlot() const { return menuSlot_; }
+  ProfileMenu* menu() const { return menu_; }
   PullToRefresh* pullToRefresh() const { return pull_; }
   // Renders done so far, the first one included.
   int renders() const { return renders_; }
@@ -108,6 +118,7 @@ class ProfilePage : public QWidget {
   void render();
   void renderSummary(const ProfileTabView& view);
   void renderTracker(const ProfileTabView& view);
+  QWidget* menuPage(ProfileMenuAction action);
 
   ProfilePageDependencies deps_;
   ProfileTabModel* model_;
@@ -133,7 +144,7 @@ class ProfilePage : public QWidget {
   QPushButton* history_ = nullptr;
   QVBoxLayout* trackerSlot_ = nullptr;
   Mt5LiveFundingTracker* tracker_ = nullptr;
-  QWidget* menuSlot_ = nullptr;
+  ProfileMenu* menu_ = nullptr;
   int renders_ = 0;
 };
 

@@ -2,12 +2,13 @@
 
 #include <QRegularExpression>
 
+#include "features/profile/presentation/models/profile_menu_model.h"
+
 namespace qv {
 
 KycBadge KycBadge::of(const std::optional<ProfileEntity>& profile) {
-  const std::optional<int> level = profile ? profile->kycLevel : std::nullopt;
-  if (!level || *level < 1) return {QStringLiteral("VERIFY ID"), ProfileTabColors::kAccentBlue};
-  return {QStringLiteral("VERIFIED L") + QString::number(*level), ProfileTabColors::kVerifiedGreen};
+  const ProfileBadge badge = profileKycBadge(profile);
+  return {badge.text, badge.color.rgba()};
 }
 
 ProfileIdentity ProfileIdentity::of(const std::optional<ProfileEntity>& profile) {
