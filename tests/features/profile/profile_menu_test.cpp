@@ -36,8 +36,8 @@ struct ThemeFixture {
   explicit ThemeFixture(std::optional<QString> saved = std::nullopt, bool dark = false)
       : platformDark(std::make_shared<bool>(dark)) {
     if (saved) store->setString(kThemeKey, *saved);
-    auto local = std::make_shared<ThemeLocalDataSourceImpl>(
-        store, [dark = platformDark] { return std::optional<bool>(*dark); });
+    auto local =
+        std::make_shared<ThemeLocalDataSourceImpl>(store, [dark = platformDark] { return std::optional<bool>(*dark); });
     auto repo = std::make_shared<ThemeRepositoryImpl>(local);
     bloc = makeStateHolder<ThemeBloc>(std::make_shared<GetSavedThemeUseCase>(repo),
                                       std::make_shared<SaveThemeUseCase>(repo),
