@@ -588,9 +588,9 @@ void ForexChartPageTest::closeDialogAndPickerFromTheChart() {
 
   // The symbol picker: the chosen symbol reloads the chart with its digits.
   runDetached(page.pickSymbol());
-  QVERIFY(test::waitUntil([&] { return !w.window.findChildren<Mt5PressableRow*>(u"chartPickerRow"_qs).isEmpty(); }));
+  QVERIFY(test::waitUntil([&] { return !w.window.findChildren<Mt5PressableRow*>(u"pickerRow"_qs).isEmpty(); }));
   Mt5PressableRow* usdJpy = nullptr;
-  for (auto* row : w.window.findChildren<Mt5PressableRow*>(u"chartPickerRow"_qs)) {
+  for (auto* row : w.window.findChildren<Mt5PressableRow*>(u"pickerRow"_qs)) {
     if (row->accessibleName() == u"USDJPY") usdJpy = row;
   }
   QVERIFY(usdJpy);

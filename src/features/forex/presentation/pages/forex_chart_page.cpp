@@ -11,12 +11,9 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
-#include "core/widgets/bottom_sheet.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/qv_icons.h"
-#include "core/widgets/qv_symbol_badge.h"
 #include "core/widgets/snack_bar.h"
-#include "core/widgets/themed_label.h"
 #include "features/forex/chart/data/candle_series.h"
 #include "features/forex/chart/presentation/native_candlestick_chart.h"
 #include "features/forex/data/services/forex_service.h"
@@ -25,57 +22,12 @@
 #include "features/forex/presentation/widgets/trade/mt5_lot_size_dialog.h"
 #include "features/forex/presentation/widgets/trade/mt5_one_click_trade_bar.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
-#include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
 
 namespace qv {
 
 namespace {
 
 constexpr int kChartToolIcon = 22;
-
-// The symbol picker's list: a badge, the symbol and the market's name per row; a
-// tap closes the sheet with the symbol.
-class ChartSymbolPickerList : public QWidget {
- public:
-  explicit ChartSymbolPickerList(const QList<ForexMarket>& markets) {
-    setObjectName(QStringLiteral("chartSymbolPicker"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 4, 0, 12);
-    column->setSpacing(0);
-    for (const ForexMarket& market : markets) column->addWidget(row(market));
-    column->addStretch(1);
-  }
-
- private:
-  QWidget* row(const ForexMarket& market) {
-    auto* row = new Mt5PressableRow;
-    row->setObjectName(QStringLiteral("chartPickerRow"));
-    row->setAccessibleName(market.symbol);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 6, 16, 6);
-    line->setSpacing(10);
-    line->addWidget(new QvSymbolBadge(market.symbol, 22), 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    auto* symbol = new ThemedLabel(
-        market.symbol, [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 800, 14); });
-    symbol->setTextFormat(Qt::PlainText);
-    texts->addWidget(symbol);
-    if (!market.displayName.isEmpty()) {
-      auto* name = new ThemedLabel(market.displayName, [](const GlobalThemeExtensions& t) {
-        return AppFonts::inter(t.textSecondary(), 400, 11.5);
-      });
-      name->setTextFormat(Qt::PlainText);
-      texts->addWidget(name);
-    }
-    line->addLayout(texts, 1);
-    const QString chosen = market.symbol;
-    row->setOnTap([this, chosen] {
-      if (auto* sheet = BottomSheet::containing(this)) sheet->complete(chosen);
-    });
-    return row;
-  }
-};
 
 }  // namespace
 
@@ -302,8 +254,9 @@ QCoro::Task<void> ForexChartPage::closeFromChart(ForexPosition position) {
 
 QCoro::Task<void> ForexChartPage::pickSymbol() {
   QPointer<ForexChartPage> self(this);
-  auto* sheet = BottomSheet::open(this, new ChartSymbolPickerList(model_->pickerMarkets()));
-  const std::optional<QString> chosen = co_await sheet->result<QString>();
+  QCoro::Task<std::optional<QString>> picking =
+      showMt5SymbolPicker(this, model_->pickerMarkets(), {.badges = true, .dividers = false});
+  const std::optional<QString> chosen = co_await std::move(picking);
   if (!self || !chosen) co_return;
   model_->pickSymbol(*chosen);
 }

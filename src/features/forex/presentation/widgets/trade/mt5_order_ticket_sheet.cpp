@@ -17,6 +17,7 @@
 #include "core/utils/symbol_text.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/qv_icon_view.h"
+#include "core/widgets/qv_symbol_badge.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/themed_label.h"
 #include "features/forex/presentation/widgets/mt5_step_row.h"
@@ -266,17 +267,18 @@ class TicketActionButton : public QAbstractButton {
   QColor fill_;
 };
 
-// The picker's list: one compact row per market, thin lines between them; a
-// tap closes the picker with the market's symbol.
+// The picker's list: one row per market (with the look's badge and lines); a tap
+// closes the picker with the market's symbol.
 class SymbolPickerList : public QWidget {
  public:
-  explicit SymbolPickerList(const QList<ForexMarket>& markets) {
+  SymbolPickerList(const QList<ForexMarket>& markets, Mt5SymbolPickerLook look) : look_(look) {
+    setObjectName(QStringLiteral("symbolPicker"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 12);
+    column->setContentsMargins(0, look.dividers ? 0 : 4, 0, 12);
     column->setSpacing(0);
     bool first = true;
     for (const ForexMarket& market : markets) {
-      if (!first) column->addWidget(new TicketDivider);
+      if (!first && look.dividers) column->addWidget(new TicketDivider);
       first = false;
       column->addWidget(row(market));
     }
@@ -288,12 +290,17 @@ class SymbolPickerList : public QWidget {
     auto* row = new Mt5PressableRow;
     row->setObjectName(QStringLiteral("pickerRow"));
     row->setAccessibleName(market.symbol);
-    auto* lines = new QVBoxLayout(row);
-    lines->setContentsMargins(20, 8, 20, 8);
-    lines->setSpacing(1);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(look_.badges ? 16 : 20, look_.badges ? 6 : 8, look_.badges ? 16 : 20,
+                             look_.badges ? 6 : 8);
+    line->setSpacing(10);
+    if (look_.badges) line->addWidget(new QvSymbolBadge(market.symbol, 22), 0, Qt::AlignVCenter);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(look_.badges ? 0 : 1);
     const bool named = !market.displayName.trimmed().isEmpty() && !sameForexSymbol(market.displayName, market.symbol);
-    auto* symbol = new ThemedLabel(
-        market.symbol, [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 800, 14.5); });
+    auto* symbol = new ThemedLabel(market.symbol, [size = look_.badges ? 14 : 14.5](const GlobalThemeExtensions& t) {
+      return AppFonts::inter(t.textPrimary(), 800, size);
+    });
     symbol->setTextFormat(Qt::PlainText);
     lines->addWidget(symbol);
     // Markets without a name of their own carry their symbol there: not shown twice.
@@ -304,12 +311,15 @@ class SymbolPickerList : public QWidget {
       name->setTextFormat(Qt::PlainText);
       lines->addWidget(name);
     }
+    line->addLayout(lines, 1);
     const QString chosen = market.symbol;
     row->setOnTap([this, chosen] {
       if (auto* sheet = BottomSheet::containing(this)) sheet->complete(chosen);
     });
     return row;
   }
+
+  Mt5SymbolPickerLook look_;
 };
 
 }  // namespace
@@ -320,8 +330,9 @@ QCoro::Task<void> showMt5OrderTicketSheet(QWidget* context, ForexTerminalService
   co_await sheet->result<bool>();
 }
 
-QCoro::Task<std::optional<QString>> showMt5SymbolPicker(QWidget* context, QList<ForexMarket> markets) {
-  auto* sheet = BottomSheet::open(context, new SymbolPickerList(markets));
+QCoro::Task<std::optional<QString>> showMt5SymbolPicker(QWidget* context, QList<ForexMarket> markets,
+                                                        Mt5SymbolPickerLook look) {
+  auto* sheet = BottomSheet::open(context, new SymbolPickerList(markets, look));
   co_return co_await sheet->result<QString>();
 }
 

@@ -28,9 +28,17 @@ class ThemedLabel;
 QCoro::Task<void> showMt5OrderTicketSheet(QWidget* context, ForexTerminalServices services,
                                           std::optional<QString> initialSymbol = std::nullopt);
 
+// How the symbol picker's rows look: the ticket's compact rows with lines between
+// them, or (the chart's) a symbol badge before each symbol and no lines.
+struct Mt5SymbolPickerLook {
+  bool badges = false;
+  bool dividers = true;
+};
+
 // Opens the symbol picker over the window of `context`: the chosen symbol, or
 // none when it is dismissed.
-QCoro::Task<std::optional<QString>> showMt5SymbolPicker(QWidget* context, QList<ForexMarket> markets);
+QCoro::Task<std::optional<QString>> showMt5SymbolPicker(QWidget* context, QList<ForexMarket> markets,
+                                                        Mt5SymbolPickerLook look = {});
 
 class Mt5OrderTicketSheet : public QWidget {
   Q_OBJECT
