@@ -11,54 +11,31 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QNetworkAccessManager>
 
 #include "bench_main.h"
-#include "core/network/api_client.h"
-#include "core/storage/in_memory_preferences_store.h"
-#include "core/storage/in_memory_secure_store.h"
-#include "core/time/clock.h"
 #include "core/utils/frame_coalescer.h"
-#include "features/forex/data/services/forex_service.h"
-#include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/models/forex_chart_page_model.h"
+#include "forex_positions_rig.h"
 
 using namespace qv;
 
 namespace {
 
-const char* const kChartSymbols[] = {"EURUSD", "XAUUSD", "BTCUSD", "USDJPY", "EURJPY"};
-const double kChartMids[] = {1.0852, 2034.5, 42150.0, 149.32, 162.05};
+const std::array<bench::PositionSymbol, 5> kChartPositions{
+    {{"EURUSD", 1.0852}, {"XAUUSD", 2034.5}, {"BTCUSD", 42150.0}, {"USDJPY", 149.32}, {"EURJPY", 162.05}}};
 // Tuesday 15 December 2026, 12:00 UTC: the FX week is open.
 constexpr qint64 kChartBenchNowMs = 1'797'336'000'000LL;
 
-// A session on account a1 holding `positions` positions; with `withModel`, the
-// chart tab's model on it. Kept to the end of the program.
-struct ChartTabRig {
-  std::shared_ptr<InMemorySecureStore> secure = std::make_shared<InMemorySecureStore>();
-  ManualClock clock{kChartBenchNowMs};
-  std::shared_ptr<ForexService> service;
-  std::shared_ptr<ForexWebSocketService> socket;
-  std::shared_ptr<ForexSession> session;
+// The positions' terminal on EURUSD; with `withModel`, the chart tab's model on
+// it. Kept to the end of the program.
+struct ChartTabRig : bench::ForexPositionsRig {
   ForexChartPageModel* model = nullptr;
 
-  ChartTabRig(int positions, bool withModel) {
-    auto client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), secure);
-    service = std::make_shared<ForexService>(client, clock);
-    socket = std::make_shared<ForexWebSocketService>(secure, clock);
-    session = std::make_shared<ForexSession>(service, socket, std::make_shared<InMemoryPreferencesStore>(), clock);
-    session->selectAccountById(QStringLiteral("a1"));
+  ChartTabRig(int positions, bool withModel)
+      : ForexPositionsRig(positions, kChartPositions, "GBPCHF", kChartBenchNowMs) {
     session->selectSymbol(QStringLiteral("EURUSD"));
-    auto subscribed = socket->subscribePrices({"EURUSD", "XAUUSD", "BTCUSD", "USDJPY", "EURJPY", "GBPCHF"});
-    for (int i = 0; i < positions; ++i) {
-      const double mid = kChartMids[i % 5];
-      session->applyOptimisticEntryFromOrderResult(
-          Json{{"positionId", json::toStd(QStringLiteral("pos-%1").arg(i))}, {"entryPrice", mid}}, QStringLiteral("a1"),
-          100, QStringLiteral("MARKET"), i % 2 ? QStringLiteral("SELL") : QStringLiteral("BUY"), mid,
-          0.01 * (1 + i % 7), QString::fromLatin1(kChartSymbols[i % 5]));
-    }
-    if (withModel) model = new ForexChartPageModel(ForexTerminalServices{session, socket, service, &clock});
+    if (withModel) model = new ForexChartPageModel(services());
   }
 };
 
@@ -67,13 +44,13 @@ QList<QString> chartTabFrames(int count, qint64 stampMs) {
   QList<QString> out;
   for (int i = 0; i < count; ++i) {
     const bool cross = i % 6 == 5;
-    const double mid = cross ? 1.1321 : kChartMids[i % 6];
+    const double mid = cross ? 1.1321 : kChartPositions[std::size_t(i % 6)].mid;
     const double pip = mid * 1e-5;
     // Every quote differs from the symbol's previous one, so the socket passes each.
     const double m = mid + pip * double((i * 37) % 101 - 50) / 10;
     out.append(json::toQString(Json{
         {"type", "price"},
-        {"symbol", cross ? "GBPCHF" : kChartSymbols[i % 6]},
+        {"symbol", cross ? "GBPCHF" : kChartPositions[std::size_t(i % 6)].symbol},
         {"bid", m - pip},
         {"ask", m + pip},
         {"price", m},

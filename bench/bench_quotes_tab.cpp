@@ -29,6 +29,7 @@
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/pages/forex_quotes_page.h"
+#include "forex_positions_rig.h"
 #include "forex_tick_frames.h"
 
 using namespace qv;
@@ -39,21 +40,11 @@ namespace {
 // A session on account a1 whose markets are the 26 symbols, loaded from the
 // loopback backend before measuring; the event loop does not run afterwards.
 // Kept to the end of the program.
-struct QuotesRig {
-  std::shared_ptr<InMemorySecureStore> secure = std::make_shared<InMemorySecureStore>();
-  ManualClock clock;
-  std::shared_ptr<ForexService> service;
-  std::shared_ptr<ForexWebSocketService> socket;
-  std::shared_ptr<ForexSession> session;
+struct QuotesRig : ForexTerminalRig {
   QWidget* window = nullptr;
   ForexQuotesPage* page = nullptr;
 
-  explicit QuotesRig(bool withPage) {
-    clock.setNow(1'797'336'000'000LL);
-    auto client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), secure);
-    service = std::make_shared<ForexService>(client, clock);
-    socket = std::make_shared<ForexWebSocketService>(secure, clock);
-    session = std::make_shared<ForexSession>(service, socket, std::make_shared<InMemoryPreferencesStore>(), clock);
+  explicit QuotesRig(bool withPage) : ForexTerminalRig(1'797'336'000'000LL) {
     auto started = session->initialize();
     waitFor([this] { return session->markets().size() == kSymbols; });
     QStringList symbols;
@@ -63,8 +54,7 @@ struct QuotesRig {
     window = new QWidget;
     auto* column = new QVBoxLayout(window);
     column->setContentsMargins(0, 0, 0, 0);
-    page = new ForexQuotesPage(
-        ForexTerminalServices{.session = session, .socket = socket, .service = service, .clock = &clock});
+    page = new ForexQuotesPage(services());
     column->addWidget(page);
     window->resize(700, 2000);
     window->show();

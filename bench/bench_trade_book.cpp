@@ -10,65 +10,39 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QNetworkAccessManager>
 
 #include "bench_main.h"
-#include "core/network/api_client.h"
-#include "core/storage/in_memory_preferences_store.h"
-#include "core/storage/in_memory_secure_store.h"
 #include "core/theme/app_fonts.h"
-#include "core/time/clock.h"
 #include "core/utils/frame_coalescer.h"
-#include "features/forex/data/services/forex_service.h"
-#include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/models/forex_trade_book_model.h"
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
+#include "forex_positions_rig.h"
 
 using namespace qv;
 
 namespace {
 
-const char* const kBookSymbols[] = {"EURUSD", "XAUUSD", "BTCUSD", "USDJPY", "GBPUSD"};
-const double kBookMids[] = {1.0852, 2034.5, 42150.0, 149.32, 1.2710};
+const std::array<bench::PositionSymbol, 5> kBookPositions{
+    {{"EURUSD", 1.0852}, {"XAUUSD", 2034.5}, {"BTCUSD", 42150.0}, {"USDJPY", 149.32}, {"GBPUSD", 1.2710}}};
 
-// A session on account a1 holding `positions` positions over five symbols; with
-// `withPage`, the trade tab's page on it (else the model alone). Kept to the end of
-// the program.
-struct TradeBookRig {
-  std::shared_ptr<InMemorySecureStore> secure = std::make_shared<InMemorySecureStore>();
-  ManualClock clock;
-  std::shared_ptr<ForexService> service;
-  std::shared_ptr<ForexWebSocketService> socket;
-  std::shared_ptr<ForexSession> session;
+// The positions' terminal; with `withBook`, the trade tab's model on it, and with
+// `withPage` its page too. Kept to the end of the program.
+struct TradeBookRig : bench::ForexPositionsRig {
   ForexTradeBookModel* model = nullptr;
   ForexTradeBookPage* page = nullptr;
 
-  TradeBookRig(int positions, bool withBook, bool withPage) {
-    auto client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), secure);
-    service = std::make_shared<ForexService>(client, clock);
-    socket = std::make_shared<ForexWebSocketService>(secure, clock);
-    session = std::make_shared<ForexSession>(service, socket, std::make_shared<InMemoryPreferencesStore>(), clock);
-    session->selectAccountById(QStringLiteral("a1"));
-    auto subscribed = socket->subscribePrices({"EURUSD", "XAUUSD", "BTCUSD", "USDJPY", "GBPUSD", "JPYUSD"});
-    for (int i = 0; i < positions; ++i) {
-      const double mid = kBookMids[i % 5];
-      session->applyOptimisticEntryFromOrderResult(
-          Json{{"positionId", json::toStd(QStringLiteral("pos-%1").arg(i))}, {"entryPrice", mid}}, QStringLiteral("a1"),
-          100, QStringLiteral("MARKET"), i % 2 ? QStringLiteral("SELL") : QStringLiteral("BUY"), mid,
-          0.01 * (1 + i % 7), QString::fromLatin1(kBookSymbols[i % 5]));
-    }
+  TradeBookRig(int positions, bool withBook, bool withPage) : ForexPositionsRig(positions, kBookPositions, "JPYUSD") {
     if (!withBook) return;
-    const ForexTerminalServices services{session, socket, service, &clock};
     if (withPage) {
       AppFonts::ensureLoaded();
-      page = new ForexTradeBookPage({.services = services});
+      page = new ForexTradeBookPage({.services = services()});
       page->resize(700, 900);
       page->show();
       QCoreApplication::processEvents();
       model = page->model();
     } else {
-      model = new ForexTradeBookModel(services);
+      model = new ForexTradeBookModel(services());
     }
   }
 };
@@ -76,12 +50,15 @@ struct TradeBookRig {
 QList<QString> tradeBookFrames(int count) {
   QList<QString> out;
   for (int i = 0; i < count; ++i) {
-    const double mid = kBookMids[i % 5];
+    const double mid = kBookPositions[std::size_t(i % 5)].mid;
     const double pip = mid * 1e-5;
     const double m = mid + (i % 2 ? 1 : -1) * pip * (1 + i % 3);
-    out.append(json::toQString(
-        Json{{"type", "price"}, {"symbol", kBookSymbols[i % 5]}, {"bid", m - pip}, {"ask", m + pip}, {"price", m}}
-            .dump()));
+    out.append(json::toQString(Json{
+        {"type", "price"},
+        {"symbol", kBookPositions[std::size_t(i % 5)].symbol},
+        {"bid", m - pip},
+        {"ask", m + pip},
+        {"price", m}}.dump()));
   }
   return out;
 }
