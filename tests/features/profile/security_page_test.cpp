@@ -112,7 +112,9 @@ void SecurityPageTest::scoreBands() {
   test::AccountPagesHarness h(securityProfile(twoFactor, email, phone));
   if (!loaded) h.server().on("GET", test::kProfilePath, Reply::json(Json{{"message", "down"}}, 500));
   auto* page = h.push(new SecurityPage(h.securityDeps()));
-  QVERIFY(test::waitUntil([&] { return page->overview().score == score && h.profile.recorder->waitIdle(); }));
+  // The score settles once the profile holder has no fetch running (no event loop
+  // nested inside the wait's condition).
+  QVERIFY(test::waitUntil([&] { return h.profile.bloc->runningHandlers() == 0 && page->overview().score == score; }));
   const SecurityOverview& o = page->overview();
   QTEST(o.band, "band");
   QCOMPARE(o.colorName, colorName);
