@@ -227,8 +227,9 @@ void Mt5TradeRowsTest::tapAndLongPress() {
   QCOMPARE(longPresses, 1);
 
   // A press held for the platform's press-and-hold time is a long press, not a tap.
+  // (Waited for rather than slept on: a loaded machine may run the hold timer late.)
   QTest::mousePress(&tile, Qt::LeftButton, {}, QPoint(40, 10));
-  QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100);
+  QTRY_COMPARE_WITH_TIMEOUT(longPresses, 2, QGuiApplication::styleHints()->mousePressAndHoldInterval() + 5000);
   QTest::mouseRelease(&tile, Qt::LeftButton, {}, QPoint(40, 10));
   QCOMPARE(longPresses, 2);
   QCOMPARE(taps, 1);
