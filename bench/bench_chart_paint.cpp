@@ -12,6 +12,8 @@
 //   ChartFrame        the whole frame: visible window, price range, studies, layout, render
 //   ChartFramePanned  the whole frame when every frame pans by a candle, so the
 //                     picture is drawn afresh each time
+//   ChartFrameTicked  the whole frame after a live tick moved the last candle: the
+//                     picture stays, the live candle and its study points go over it
 //   BareQtBaseline  what Qt costs by itself: as many lines, rectangles and texts as
 //                   the chart's frame, drawn from ready arrays by plain QPainter calls
 //   TickBurst       1,000 ticks inside one 16 ms frame against a chart on screen:
@@ -195,6 +197,37 @@ void ChartFramePanned(benchmark::State& state) {
       double(bench.chart->baseRenderCount() - basesBefore - 1) / double(state.iterations());
 }
 
+// The whole frame after a live tick moved the last candle (inside the price
+// range), as on a live market: the picture stays, the live candle and its study
+// points are drawn over it.
+void ChartFrameTicked(benchmark::State& state) {
+  BenchChart bench;
+  Canvas canvas;
+  NativeCandlestickChart& chart = *bench.chart;
+  NativeCandlestickChartInputs inputs = bench.inputs;
+  const double close = chart.series().candles().last().close;
+  auto up = std::make_shared<ForexPriceTick>();
+  up->symbol = inputs.symbol;
+  up->price = close + 0.00003;
+  auto down = std::make_shared<ForexPriceTick>(*up);
+  down->price = close - 0.00003;
+  bool rising = false;
+  const int basesBefore = chart.baseRenderCount();
+  const int mergesBefore = chart.series().liveMerges();
+  measurePaints(state, canvas, [&] {
+    rising = !rising;
+    inputs.tick = rising ? up : down;
+    chart.setInputs(inputs);
+    bench.clock.advance(CandleSeries::kLiveMergeMs);
+    QCoreApplication::processEvents();
+    chart.buildFrame(QSizeF(kScreen));
+    drawFrame(chart, canvas.image);
+  });
+  const double frames = double(state.iterations() + 1);  // the warm-up frame too
+  state.counters["merges_per_frame"] = double(chart.series().liveMerges() - mergesBefore) / frames;
+  state.counters["base_renders_per_frame"] = double(chart.baseRenderCount() - basesBefore) / frames;
+}
+
 // The chart's frame as counts of lines, rectangles and texts, ready to draw.
 struct BareFrame {
   std::vector<QLineF> lines;
@@ -300,6 +333,7 @@ BENCHMARK(ChartRender)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChartRenderDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChartFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChartFramePanned)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChartFrameTicked)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareQtBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TickBurst)->Unit(benchmark::kMicrosecond);
 

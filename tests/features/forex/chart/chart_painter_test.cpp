@@ -368,10 +368,14 @@ void ChartPainterTest::histogramColoursBySign() {
   study.plots[0].color = QColor(Qt::blue);
   f.subpanes.push_back(view);
   const ChartScene& scene = f.layout();
+  // The settled bars in one batch; the live candle's bar on top of the picture.
   const auto bars = scene.opsOf(ChartPart::subpanePlot);
-  QCOMPARE(int(bars.size()), 1);
+  QCOMPARE(int(bars.size()), 2);
   QCOMPARE(bars.front()->color, QColor::fromRgba(ChartColors::kHistogramUp));
-  QCOMPARE(int(bars.front()->count), 100);
+  QCOMPARE(bars.back()->color, QColor::fromRgba(ChartColors::kHistogramUp));
+  QCOMPARE(int(bars.front()->count), 99);
+  QCOMPARE(int(bars.back()->count), 1);
+  QCOMPARE(scene.topOps().back().count, std::size_t(1));
   // Width max(0.52 × 6.5, 1.5).
   QVERIFY(qFuzzyCompare(scene.rects(*bars.front()).front().width(), 3.38));
 
@@ -380,9 +384,9 @@ void ChartPainterTest::histogramColoursBySign() {
   study.plots[0].style = ChartPlotStyle::histogram;
   f.layout();
   const auto signs = f.scene.opsOf(ChartPart::subpanePlot);
-  QCOMPARE(int(signs.size()), 2);
-  QCOMPARE(signs.back()->color, QColor::fromRgba(ChartColors::kHistogramDown));
-  QCOMPARE(int(signs.back()->count), 1);
+  QCOMPARE(int(signs.size()), 3);  // settled rising, settled falling, the live bar
+  QCOMPARE(signs[1]->color, QColor::fromRgba(ChartColors::kHistogramDown));
+  QCOMPARE(int(signs[1]->count), 1);
 }
 
 void ChartPainterTest::brokenLineAndDashes() {
@@ -459,7 +463,9 @@ enum class ChartFrameChange {
   crosshairMoved,
   profitChanged,
   stopLossDragged,
-  candleChanged,
+  liveCandleTicked,
+  liveStudyPointMoved,
+  settledCandleChanged,
   subtitleChanged,
   themeChanged,
   backgroundChanged,
@@ -494,7 +500,10 @@ void ChartPainterTest::layeredPaintMatchesDirect_data() {
   QTest::newRow("crosshair moved") << ChartFrameChange::crosshairMoved << false;
   QTest::newRow("live profit changed") << ChartFrameChange::profitChanged << false;
   QTest::newRow("stop-loss dragged") << ChartFrameChange::stopLossDragged << false;
-  QTest::newRow("last candle ticked") << ChartFrameChange::candleChanged << true;
+  // The live candle, its study points and the legends are drawn over the picture.
+  QTest::newRow("live candle ticked") << ChartFrameChange::liveCandleTicked << false;
+  QTest::newRow("live study point moved") << ChartFrameChange::liveStudyPointMoved << false;
+  QTest::newRow("settled candle changed") << ChartFrameChange::settledCandleChanged << true;
   QTest::newRow("header text changed") << ChartFrameChange::subtitleChanged << true;
   QTest::newRow("theme colours changed") << ChartFrameChange::themeChanged << true;
   QTest::newRow("background changed") << ChartFrameChange::backgroundChanged << true;
@@ -550,9 +559,16 @@ void ChartPainterTest::layeredPaintMatchesDirect() {
     case ChartFrameChange::stopLossDragged:
       f.dragged = DraggedLevel<ForexPosition>{f.positions[0], LevelKind::stopLoss, 1.1020};
       break;
-    case ChartFrameChange::candleChanged:
+    case ChartFrameChange::liveCandleTicked:
       f.bars.last().close += 0.0003;
       f.bars.last().high = std::max(f.bars.last().high, f.bars.last().close);
+      break;
+    case ChartFrameChange::liveStudyPointMoved:
+      study.columns[0].back() += 0.0002;  // the plots view the columns
+      pane.columns[0].back() = 61;
+      break;
+    case ChartFrameChange::settledCandleChanged:
+      f.bars[f.bars.size() - 2].close += 0.0003;
       break;
     case ChartFrameChange::subtitleChanged:
       f.in.subtitle = QStringLiteral("Euro vs US Dollar");
@@ -570,6 +586,55 @@ void ChartPainterTest::layeredPaintMatchesDirect() {
   f.layout(QSizeF(size));
   QCOMPARE(chartPaintedLayered(renderer, f.scene, size, background), chartPaintedDirect(f.scene, size, background));
   QCOMPARE(renderer.baseRenders(), redrawsBase ? 2 : 1);
+}
+
+void ChartPainterTest::liveCandleDrawnOverThePicture_data() {
+  QTest::addColumn<double>("liveValue");
+  QTest::addColumn<bool>("clipped");
+  QTest::newRow("live point inside the chart") << 1.1031 << false;
+  QTest::newRow("live point far above the range") << 1.2500 << true;
+}
+
+void ChartPainterTest::liveCandleDrawnOverThePicture() {
+  QFETCH(double, liveValue);
+  QFETCH(bool, clipped);
+  PainterFixture f;
+  StudyFixture study;
+  study.columns = {std::vector<double>(100, 1.1030)};
+  study.columns[0].back() = liveValue;
+  f.overlays = {study.view()};
+  const ChartScene& scene = f.layout();
+
+  // The settled candles and the study up to the candle before the live one are in
+  // the picture; the live candle and the study's last stretch are drawn over it.
+  const auto bodiesIn = [&](std::span<const ChartOp> ops) {
+    size_t count = 0;
+    for (const ChartOp& op : ops) count += op.part == ChartPart::candleBody ? op.count : 0;
+    return count;
+  };
+  QCOMPARE(bodiesIn(scene.baseOps()), std::size_t(99));
+  QCOMPARE(bodiesIn(scene.topOps()), std::size_t(1));
+  std::vector<const ChartOp*> polylines;
+  for (const ChartOp* op : scene.opsOf(ChartPart::overlayPlot)) polylines.push_back(op);
+  QCOMPARE(polylines.size(), std::size_t(2));
+  QCOMPARE(polylines[0]->count, std::size_t(99));
+  const auto stretch = scene.points(*polylines[1]);
+  QCOMPARE(stretch.size(), std::size_t(2));
+  QCOMPARE(stretch.front(), scene.points(*polylines[0]).back());  // the two parts join
+
+  // A live stretch reaching out of the chart is clipped; one inside is not.
+  const auto top = scene.topOps();
+  const auto clipAt =
+      std::find_if(top.begin(), top.end(), [](const ChartOp& op) { return op.kind == ChartOpKind::clip; });
+  QCOMPARE(clipAt != top.end(), clipped);
+  if (clipped) {
+    QCOMPARE(scene.rects(*clipAt).front(), QRectF(0, 0, 838, 574));
+    QVERIFY(std::any_of(clipAt, top.end(), [](const ChartOp& op) { return op.kind == ChartOpKind::unclip; }));
+  }
+  ChartSceneRenderer renderer;
+  const QSize size = kArea.toSize();
+  const QColor background = QColor::fromRgba(ChartColors::kDarkBackground);
+  QCOMPARE(chartPaintedLayered(renderer, scene, size, background), chartPaintedDirect(scene, size, background));
 }
 
 namespace {

@@ -28,6 +28,8 @@ class ChartPainterTest : public QObject {
   void textsShapedOnceAndDrawnAlike();
   void layeredPaintMatchesDirect_data();
   void layeredPaintMatchesDirect();
+  void liveCandleDrawnOverThePicture_data();
+  void liveCandleDrawnOverThePicture();
   void dotsMatchFilledDiscs_data();
   void dotsMatchFilledDiscs();
 };

@@ -62,29 +62,34 @@ void ChartPainter::layout(const ChartPaintInput& input, QSizeF size) {
                             ChartGeometry::kTopInset, mainBottom - ChartGeometry::kTopInset, false};
 
   drawPriceGrid(mainBottom, subpaneCount > 0 ? kPriceIntervalsWithSubpanes : kPriceIntervals);
-  if (!input.candles.empty()) {
-    drawTimeGrid();
-    scene_.clip(QRectF(0, 0, plotRight_, mainBottom));
-    drawCandles();
+  // The candles and studies twice: the settled part in the base layer, then the
+  // live candle and what follows it on top.
+  const auto drawSeries = [&](Span span) {
+    if (input.candles.empty()) return;
+    clipTo(QRectF(0, 0, plotRight_, mainBottom), span);
+    drawCandles(span);
     const double baseY = priceToY_(0);
     for (const ChartStudyView& study : input.overlays) {
       for (const ChartIndicatorPlot& plot : study.plots) {
-        drawIndicatorPlot(ChartPart::overlayPlot, plot, priceToY_, plotRight_, xOrigin_, baseY);
+        drawIndicatorPlot(ChartPart::overlayPlot, plot, priceToY_, plotRight_, xOrigin_, baseY, span);
       }
     }
-    scene_.unclip();
+    endClip(span);
     if (subpaneCount > 0) {
       const double paneHeight = (plotBottom_ - mainBottom) / subpaneCount;
       for (int j = 0; j < subpaneCount; ++j) {
         const double top = mainBottom + j * paneHeight;
-        drawSubpaneStudy(input.subpanes[size_t(j)], plotRight_, top + paneHeight, top, xOrigin_);
+        drawSubpaneStudy(input.subpanes[size_t(j)], plotRight_, top + paneHeight, top, xOrigin_, span);
       }
     }
-  }
+  };
+  if (!input.candles.empty()) drawTimeGrid();
+  drawSeries(Span::settled);
   scene_.line(ChartPart::axis, input.colors.axis, kAxisStroke, {plotRight_, 0}, {plotRight_, plotBottom_});
   scene_.line(ChartPart::axis, input.colors.axis, kAxisStroke, {0, plotBottom_}, {plotRight_, plotBottom_});
   drawHeader();
   scene_.beginTopLayer();
+  drawSeries(Span::live);
   drawPositions(mainBottom);
   drawOrders(mainBottom);
   drawCrosshair(mainBottom);
@@ -129,15 +134,39 @@ void ChartPainter::drawTimeGrid() {
   }
 }
 
-void ChartPainter::drawCandles() {
+// The settled part is drawn once into the picture: a plain clip. The live part
+// is drawn every frame: clipped only when it reaches outside.
+void ChartPainter::clipTo(const QRectF& rect, Span span) {
+  if (span == Span::live) {
+    scene_.beginSoftClip(rect);
+  } else {
+    scene_.clip(rect);
+  }
+}
+
+void ChartPainter::endClip(Span span) {
+  if (span == Span::live) {
+    scene_.endSoftClip();
+  } else {
+    scene_.unclip();
+  }
+}
+
+qsizetype ChartPainter::liveIndex() const {
+  return qsizetype(in_->candles.size()) - 1;
+}
+
+void ChartPainter::drawCandles(Span span) {
   const ChartPaintInput& in = *in_;
   const double w = std::max(0.64 * in.spacing, 1.8);
+  const size_t from = span == Span::live ? size_t(liveIndex()) : 0;
+  const size_t to = span == Span::live ? in.candles.size() : size_t(liveIndex());
   // Calls draw(candle, x, colour) for each candle near the width, rising ones first,
   // so that each colour lands in one batch.
   const auto eachCandle = [&](auto draw) {
     for (const bool rising : {true, false}) {
       const QColor color = rising ? in.colors.up : in.colors.down;
-      for (size_t i = 0; i < in.candles.size(); ++i) {
+      for (size_t i = from; i < to; ++i) {
         const Candle& c = in.candles[i];
         if ((c.close >= c.open) != rising) continue;
         const double x = xOrigin_ + (double(i) + 0.5) * in.spacing;
@@ -160,15 +189,21 @@ void ChartPainter::drawCandles() {
 }
 
 void ChartPainter::drawIndicatorPlot(ChartPart part, const ChartIndicatorPlot& plot, const ChartValueToY& valueToY,
-                                     double plotRight, double xOrigin, double baseY) {
+                                     double plotRight, double xOrigin, double baseY, Span span) {
   const ChartPlotValues& values = plot.values;
   if (values.isEmpty()) return;
   const double spacing = in_->spacing;
   const auto xOf = [&](qsizetype i) { return xOrigin + (double(i) + 0.5) * spacing; };
+  // Points (dots, bars, the ends of dashed segments) from the live index on are
+  // live; points past the candles (studies drawn ahead) are live too.
+  const qsizetype split = std::min(liveIndex(), values.size());
+  const qsizetype from = span == Span::live ? split : 0;
+  const qsizetype to = span == Span::live ? values.size() : split;
   switch (plot.style) {
     case ChartPlotStyle::line: {
+      // The live part starts at the point before, so the two parts join.
       bool open = false;
-      for (qsizetype i = 0; i < values.size(); ++i) {
+      for (qsizetype i = std::max<qsizetype>(from - 1, 0); i < to; ++i) {
         const double v = values[i];
         if (!isUsable(v)) {
           if (open) scene_.endPolyline();
@@ -183,14 +218,14 @@ void ChartPainter::drawIndicatorPlot(ChartPart part, const ChartIndicatorPlot& p
       break;
     }
     case ChartPlotStyle::dashed:
-      for (qsizetype i = 1; i < values.size(); ++i) {
+      for (qsizetype i = std::max<qsizetype>(from, 1); i < to; ++i) {
         if (!isUsable(values[i]) || !isUsable(values[i - 1])) continue;
         scene_.dashedLine(part, plot.color, plot.strokeWidth, {xOf(i - 1), valueToY(values[i - 1])},
                           {xOf(i), valueToY(values[i])}, 3.5, 2.5);
       }
       break;
     case ChartPlotStyle::dots:
-      for (qsizetype i = 0; i < values.size(); ++i) {
+      for (qsizetype i = from; i < to; ++i) {
         const double x = xOf(i);
         if (!isUsable(values[i]) || x < 0 || x > plotRight) continue;
         scene_.circle(part, plot.color, {x, valueToY(values[i])}, 2.1);
@@ -201,7 +236,7 @@ void ChartPainter::drawIndicatorPlot(ChartPart part, const ChartIndicatorPlot& p
       const double w = std::max(0.52 * spacing, 1.5);
       for (const bool positive : {true, false}) {
         const QColor color = QColor::fromRgba(positive ? ChartColors::kHistogramUp : ChartColors::kHistogramDown);
-        for (qsizetype i = 0; i < values.size(); ++i) {
+        for (qsizetype i = from; i < to; ++i) {
           const double v = values[i];
           const double x = xOf(i);
           if (!isUsable(v) || (v >= 0) != positive || x + w < 0 || x - w > plotRight) continue;
@@ -239,34 +274,25 @@ PriceRange ChartPainter::subpaneRange(const ChartStudyView& study) {
 }
 
 void ChartPainter::drawSubpaneStudy(const ChartStudyView& study, double plotRight, double paneBottom, double paneTop,
-                                    double xOrigin) {
+                                    double xOrigin, Span span) {
   const ChartPaintInput& in = *in_;
-  scene_.line(ChartPart::subpaneSeparator, in.colors.axis, kAxisStroke, {0, paneTop}, {size_.width(), paneTop});
   const PriceRange range = subpaneRange(study);
   const double bandTop = paneTop + 14;
   const double bandHeight = std::max(paneBottom - 4 - bandTop, 1.0);
   const ChartValueToY valToY{range.high, std::max(range.high - range.low, 1e-9), bandTop, bandHeight, true};
-
-  ChartTextLine label;
-  for (const double level : study.spec->levels) {
-    const double y = valToY(level);
-    scene_.dashedLine(ChartPart::subpaneGuide, in.colors.grid, kGridStroke, {0, y}, {plotRight, y}, kGridDash,
-                      kGridGap);
+  if (span == Span::settled) {
+    scene_.line(ChartPart::subpaneSeparator, in.colors.axis, kAxisStroke, {0, paneTop}, {size_.width(), paneTop});
+    drawSubpaneGuides(study, plotRight, valToY);
   }
-  for (const double level : study.spec->levels) {
-    const double y = valToY(level);
-    const int decimals = level == std::floor(level) ? 0 : 1;
-    const ChartShapedText& text =
-        texts_.text(ChartTextStyle::guideLabel, label.clear().appendFixed(level, decimals).view(), 58);
-    scene_.text(ChartPart::subpaneGuideLabel, in.colors.text, text, {plotRight + 4, y - text.size.height() / 2});
-  }
-
-  scene_.clip(QRectF(0, paneTop, plotRight, paneBottom - paneTop));
+  clipTo(QRectF(0, paneTop, plotRight, paneBottom - paneTop), span);
   const double baseY = valToY(0);
   for (const ChartIndicatorPlot& plot : study.plots) {
-    drawIndicatorPlot(ChartPart::subpanePlot, plot, valToY, plotRight, xOrigin, baseY);
+    drawIndicatorPlot(ChartPart::subpanePlot, plot, valToY, plotRight, xOrigin, baseY, span);
   }
-  scene_.unclip();
+  endClip(span);
+  // The legend shows the last values: it goes with the live part.
+  if (span == Span::settled) return;
+  ChartTextLine label;
 
   // Legend: the short label, then each plot's last valid value in the plot's colour.
   double x = 6;
@@ -289,6 +315,23 @@ void ChartPainter::drawSubpaneStudy(const ChartStudyView& study, double plotRigh
     const ChartShapedText& piece = texts_.text(ChartTextStyle::legendValue, label.view(), limit - x);
     scene_.text(ChartPart::subpaneLegend, plot.color, piece, {x, y});
     x += piece.size.width();
+  }
+}
+
+void ChartPainter::drawSubpaneGuides(const ChartStudyView& study, double plotRight, const ChartValueToY& valToY) {
+  const ChartPaintInput& in = *in_;
+  for (const double level : study.spec->levels) {
+    const double y = valToY(level);
+    scene_.dashedLine(ChartPart::subpaneGuide, in.colors.grid, kGridStroke, {0, y}, {plotRight, y}, kGridDash,
+                      kGridGap);
+  }
+  ChartTextLine label;
+  for (const double level : study.spec->levels) {
+    const double y = valToY(level);
+    const int decimals = level == std::floor(level) ? 0 : 1;
+    const ChartShapedText& text =
+        texts_.text(ChartTextStyle::guideLabel, label.clear().appendFixed(level, decimals).view(), 58);
+    scene_.text(ChartPart::subpaneGuideLabel, in.colors.text, text, {plotRight + 4, y - text.size.height() / 2});
   }
 }
 

@@ -74,11 +74,16 @@ class ChartPainter {
   // Clears the scene and lays out one frame of `size`.
   void layout(const ChartPaintInput& input, QSizeF size);
 
+  // Which candles and study points a drawing step covers. The last candle is the
+  // live one: it and what hangs on it (each study's last points, the sub-pane
+  // legends) go in the top layer, so a tick leaves the base picture as it is.
+  enum class Span { settled, live };
+
   // Pieces of the layout, named as the chart's drawing steps.
   void drawIndicatorPlot(ChartPart part, const ChartIndicatorPlot& plot, const ChartValueToY& valueToY,
-                         double plotRight, double xOrigin, double baseY);
+                         double plotRight, double xOrigin, double baseY, Span span);
   void drawSubpaneStudy(const ChartStudyView& study, double plotRight, double paneBottom, double paneTop,
-                        double xOrigin);
+                        double xOrigin, Span span);
   void drawTradeLevel(ChartPart part, QColor color, bool dashed, QStringView label, double mainBottom, double price,
                       bool showOutsideRange);
   void priceTag(QStringView text, QColor color, double y, double mainBottom);
@@ -92,7 +97,12 @@ class ChartPainter {
  private:
   void drawPriceGrid(double mainBottom, int intervals);
   void drawTimeGrid();
-  void drawCandles();
+  void drawCandles(Span span);
+  // The live candle's index: everything from it on is drawn in the top layer.
+  qsizetype liveIndex() const;
+  void clipTo(const QRectF& rect, Span span);
+  void endClip(Span span);
+  void drawSubpaneGuides(const ChartStudyView& study, double plotRight, const ChartValueToY& valToY);
   void drawHeader();
   void drawPositions(double mainBottom);
   void drawOrders(double mainBottom);

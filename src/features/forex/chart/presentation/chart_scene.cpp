@@ -14,16 +14,16 @@ void ChartScene::clear() {
   points_.clear();
   texts_.clear();
   top_.reset();
+  mergeFloor_ = 0;
+  softClip_.reset();
 }
 
 ChartOp& ChartScene::opFor(ChartOpKind kind, ChartPart part, QColor color, double width, size_t bufferSize, double dash,
                            double gap) {
-  if (!ops_.empty()) {
+  if (ops_.size() > mergeFloor_) {
     ChartOp& last = ops_.back();
-    // The first op of the top layer never joins the base's last.
-    const bool sameLayer = !top_ || ops_.size() > top_->ops;
-    if (sameLayer && last.kind == kind && last.part == part && last.color == color && last.width == width &&
-        last.dash == dash && last.gap == gap && last.first + last.count == bufferSize) {
+    if (last.kind == kind && last.part == part && last.color == color && last.width == width && last.dash == dash &&
+        last.gap == gap && last.first + last.count == bufferSize) {
       return last;
     }
   }
@@ -92,6 +92,56 @@ void ChartScene::unclip() {
 
 void ChartScene::beginTopLayer() {
   top_ = LayerStart{ops_.size(), lines_.size(), rects_.size(), points_.size(), texts_.size()};
+  // The first op of the top layer never joins the base's last.
+  mergeFloor_ = ops_.size();
+}
+
+void ChartScene::beginSoftClip(const QRectF& rect) {
+  softClip_ = SoftClip{rect, ops_.size()};
+  mergeFloor_ = ops_.size();
+}
+
+void ChartScene::endSoftClip() {
+  if (!softClip_) return;
+  const SoftClip clip = *softClip_;
+  softClip_.reset();
+  mergeFloor_ = ops_.size();
+  bool inside = true;
+  for (size_t i = clip.ops; inside && i < ops_.size(); ++i) inside = opInside(ops_[i], clip.rect);
+  if (inside) return;
+  ops_.insert(ops_.begin() + qsizetype(clip.ops),
+              ChartOp{ChartOpKind::clip, ChartPart::axis, QColor(), 0, 0, 0, rects_.size(), 1});
+  rects_.push_back(clip.rect);
+  unclip();
+  mergeFloor_ = ops_.size();
+}
+
+bool ChartScene::opInside(const ChartOp& op, const QRectF& rect) const {
+  // A stroke reaches half its width past its line, antialiasing one pixel more.
+  const double reach = op.width / 2 + 1;
+  const QRectF strokeArea = rect.adjusted(reach, reach, -reach, -reach);
+  const auto pointInside = [&](QPointF p) {
+    return p.x() >= strokeArea.left() && p.x() <= strokeArea.right() && p.y() >= strokeArea.top() &&
+           p.y() <= strokeArea.bottom();
+  };
+  const QRectF fillArea = rect.adjusted(1, 1, -1, -1);
+  switch (op.kind) {
+    case ChartOpKind::lines:
+    case ChartOpKind::dashedLines:
+      return std::all_of(lines(op).begin(), lines(op).end(),
+                         [&](const QLineF& l) { return pointInside(l.p1()) && pointInside(l.p2()); });
+    case ChartOpKind::polyline:
+      return std::all_of(points(op).begin(), points(op).end(), pointInside);
+    case ChartOpKind::rects:
+    case ChartOpKind::circles:
+      return std::all_of(rects(op).begin(), rects(op).end(), [&](const QRectF& r) { return fillArea.contains(r); });
+    case ChartOpKind::roundRects:
+    case ChartOpKind::texts:
+    case ChartOpKind::clip:
+    case ChartOpKind::unclip:
+      break;
+  }
+  return false;  // not worth measuring: clipped as asked
 }
 
 ChartScene::LayerStart ChartScene::baseSizes() const {

@@ -84,6 +84,11 @@ class ChartScene {
   void text(ChartPart part, QColor color, const ChartShapedText& shaped, QPointF topLeft);
   void clip(const QRectF& rect);
   void unclip();
+  // Clips what comes until endSoftClip() to `rect` only if some of it reaches
+  // outside: a clip costs the painter heap allocations each frame, and the few
+  // primitives of the live candle seldom need one.
+  void beginSoftClip(const QRectF& rect);
+  void endSoftClip();
   // What follows is drawn over the base layer.
   void beginTopLayer();
 
@@ -124,6 +129,14 @@ class ChartScene {
     size_t texts = 0;
   };
   std::optional<LayerStart> top_;
+  // Ops before this index take no more primitives (a layer or a soft clip began).
+  size_t mergeFloor_ = 0;
+  struct SoftClip {
+    QRectF rect;
+    size_t ops = 0;
+  };
+  std::optional<SoftClip> softClip_;
+  bool opInside(const ChartOp& op, const QRectF& rect) const;
   size_t topStart() const { return top_ ? top_->ops : ops_.size(); }
   LayerStart baseSizes() const;
   size_t polylineStart_ = 0;
