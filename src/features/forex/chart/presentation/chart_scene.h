@@ -4,11 +4,13 @@
 // pixels. Consecutive primitives of the same kind, part and paint share one
 // operation so the render step draws them in one call. The buffers keep their
 // capacity from paint to paint.
-// A scene has two layers: the base (grids, candles, studies, axes, header),
-// which stays the same from frame to frame until the data or the view changes,
-// and the top (trade levels and the crosshair) drawn over it, which follows the
-// pointer and the live profit. The render step keeps the base as a picture and
-// draws it again only when its primitives differ.
+// A scene has two layers: the base (grids, settled candles and studies, axes,
+// header), which stays the same from frame to frame until the data or the view
+// changes, and the top drawn over it: the live candle with each study's last
+// stretch and the sub-pane legends, which follow the ticks, then the trade levels
+// and the crosshair, which follow the live profit and the pointer. The render
+// step keeps the base as a picture and draws it again only when its primitives
+// differ.
 
 #include <QColor>
 #include <QLineF>
