@@ -567,10 +567,13 @@ void ProfileTabTest::refreshReloadsProfileAccountsAndTickets() {
   h.fx.server.enqueue("GET", test::kPositionsPath, backend::Reply::dropConnection());
   const QList<ProfileSummaryLine> shown = h.lines();
   QTest::mouseClick(h.page->refreshButton(), Qt::LeftButton);
-  QVERIFY(test::waitUntil([&] { return h.fx.server.countTo(test::kLedgerPath) > ledger; }));
-  QVERIFY(h.fx.server.countTo(test::kUserProfilePath) > profiles);
-  QVERIFY(h.fx.server.countTo(test::kAccountsPath) > accounts);
-  QVERIFY(h.fx.server.countTo(test::kPositionsPath) > positions);
+  // (All waited for together: the tracker's own poll may ask for the ledger first
+  // on a slow machine.)
+  QVERIFY(test::waitUntil([&] {
+    return h.fx.server.countTo(test::kLedgerPath) > ledger && h.fx.server.countTo(test::kUserProfilePath) > profiles &&
+           h.fx.server.countTo(test::kAccountsPath) > accounts && h.fx.server.countTo(test::kPositionsPath) > positions;
+  }));
+  h.fx.settle(50);
   QCOMPARE(h.lines(), shown);
 }
 

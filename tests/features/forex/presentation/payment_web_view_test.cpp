@@ -300,6 +300,7 @@ void PaymentWebViewTest::leaving() {
   } else {
     QTest::keyClick(dialog, Qt::Key_Escape);
   }
+  if (cancels > 0) QVERIFY(f.fx.waitForRequests(kCoinsbuyCancelPath, cancels));
   f.fx.settle(150);
   QCOMPARE(f.cancels(), cancels);
   if (answer == u"Leave") {
