@@ -64,9 +64,7 @@ void BM_ChartTabBarePipeline(benchmark::State& state) {
   ChartTabRig& rig = *new ChartTabRig(200, false);
   const auto list = chartTabFrames(1000, kChartBenchNowMs);
   for (auto _ : state) {
-    for (const QString& frame : list) rig.socket->handleText(frame);
-    rig.clock.advance(FrameCoalescer::kFrameMs);
-    rig.clock.advance(1000);  // past the repeat window, so the next burst's quotes count as new
+    rig.playBurst(list);
   }
   state.SetItemsProcessed(state.iterations() * list.size());
 }
@@ -79,9 +77,7 @@ void BM_ChartTabBurstPerFrame(benchmark::State& state) {
   const int rebuilds = rig.model->rebuilds();
   int64_t frames = 0;
   for (auto _ : state) {
-    for (const QString& frame : list) rig.socket->handleText(frame);
-    rig.clock.advance(FrameCoalescer::kFrameMs);
-    rig.clock.advance(1000);
+    rig.playBurst(list);
     ++frames;
   }
   state.SetItemsProcessed(state.iterations() * list.size());

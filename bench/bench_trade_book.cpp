@@ -69,9 +69,7 @@ void BM_TradeBookBarePipeline(benchmark::State& state) {
   TradeBookRig& rig = *new TradeBookRig(200, false, false);
   const auto list = tradeBookFrames(1000);
   for (auto _ : state) {
-    for (const QString& frame : list) rig.socket->handleText(frame);
-    rig.clock.advance(FrameCoalescer::kFrameMs);
-    rig.clock.advance(1000);  // past the repeat window, so the next burst's quotes count as new
+    rig.playBurst(list);
   }
   state.SetItemsProcessed(state.iterations() * list.size());
 }
@@ -85,9 +83,7 @@ void BM_TradeBookBurstPerFrame(benchmark::State& state) {
   const int renders = rig.page->renders();
   int64_t frames = 0;
   for (auto _ : state) {
-    for (const QString& frame : list) rig.socket->handleText(frame);
-    rig.clock.advance(FrameCoalescer::kFrameMs);
-    rig.clock.advance(1000);
+    rig.playBurst(list);
     ++frames;
   }
   state.SetItemsProcessed(state.iterations() * list.size());

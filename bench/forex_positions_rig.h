@@ -14,6 +14,7 @@
 #include "core/storage/in_memory_preferences_store.h"
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
+#include "core/utils/frame_coalescer.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
@@ -43,6 +44,14 @@ struct ForexTerminalRig {
   }
 
   ForexTerminalServices services() { return ForexTerminalServices{session, socket, service, &clock}; }
+
+  // Hands the socket `frames` within one frame, ends the frame, then moves past
+  // the repeat window so that the next burst's quotes count as new.
+  void playBurst(const QList<QString>& frames) {
+    for (const QString& frame : frames) socket->handleText(frame);
+    clock.advance(FrameCoalescer::kFrameMs);
+    clock.advance(1000);
+  }
 };
 
 struct ForexPositionsRig : ForexTerminalRig {

@@ -1,6 +1,7 @@
 #include "features/forex/chart/presentation/chart_painter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -62,6 +63,9 @@ void ChartPainter::layout(const ChartPaintInput& input, QSizeF size) {
                             ChartGeometry::kTopInset, mainBottom - ChartGeometry::kTopInset, false};
 
   drawPriceGrid(mainBottom, subpaneCount > 0 ? kPriceIntervalsWithSubpanes : kPriceIntervals);
+  // Each sub-pane's value range, worked out once for both parts.
+  std::array<PriceRange, ChartGeometry::kMaxSubpanes> paneRanges{};
+  for (int j = 0; j < subpaneCount; ++j) paneRanges[size_t(j)] = subpaneRange(input.subpanes[size_t(j)]);
   // The candles and studies twice: the settled part in the base layer, then the
   // live candle and what follows it on top.
   const auto drawSeries = [&](Span span) {
@@ -79,7 +83,8 @@ void ChartPainter::layout(const ChartPaintInput& input, QSizeF size) {
       const double paneHeight = (plotBottom_ - mainBottom) / subpaneCount;
       for (int j = 0; j < subpaneCount; ++j) {
         const double top = mainBottom + j * paneHeight;
-        drawSubpaneStudy(input.subpanes[size_t(j)], plotRight_, top + paneHeight, top, xOrigin_, span);
+        drawSubpaneStudy(input.subpanes[size_t(j)], paneRanges[size_t(j)], plotRight_, top + paneHeight, top, xOrigin_,
+                         span);
       }
     }
   };
@@ -273,10 +278,9 @@ PriceRange ChartPainter::subpaneRange(const ChartStudyView& study) {
   return {low, high};
 }
 
-void ChartPainter::drawSubpaneStudy(const ChartStudyView& study, double plotRight, double paneBottom, double paneTop,
-                                    double xOrigin, Span span) {
+void ChartPainter::drawSubpaneStudy(const ChartStudyView& study, const PriceRange& range, double plotRight,
+                                    double paneBottom, double paneTop, double xOrigin, Span span) {
   const ChartPaintInput& in = *in_;
-  const PriceRange range = subpaneRange(study);
   const double bandTop = paneTop + 14;
   const double bandHeight = std::max(paneBottom - 4 - bandTop, 1.0);
   const ChartValueToY valToY{range.high, std::max(range.high - range.low, 1e-9), bandTop, bandHeight, true};

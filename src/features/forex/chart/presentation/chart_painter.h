@@ -82,8 +82,9 @@ class ChartPainter {
   // Pieces of the layout, named as the chart's drawing steps.
   void drawIndicatorPlot(ChartPart part, const ChartIndicatorPlot& plot, const ChartValueToY& valueToY,
                          double plotRight, double xOrigin, double baseY, Span span);
-  void drawSubpaneStudy(const ChartStudyView& study, double plotRight, double paneBottom, double paneTop,
-                        double xOrigin, Span span);
+  // `range` is subpaneRange(study), worked out by the caller.
+  void drawSubpaneStudy(const ChartStudyView& study, const PriceRange& range, double plotRight, double paneBottom,
+                        double paneTop, double xOrigin, Span span);
   void drawTradeLevel(ChartPart part, QColor color, bool dashed, QStringView label, double mainBottom, double price,
                       bool showOutsideRange);
   void priceTag(QStringView text, QColor color, double y, double mainBottom);
