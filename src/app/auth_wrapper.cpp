@@ -7,6 +7,7 @@
 #include "app/settings_loading_wrapper.h"
 #include "core/async/detached.h"
 #include "core/services/maintenance_service.h"
+#include "core/storage/user_data_cleaner.h"
 #include "core/widgets/maintenance_aware_scaffold.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/snack_bar.h"
@@ -139,11 +140,21 @@ void AuthWrapper::performLogoutCleanup() {
   try {
     profileService_->clearCache();
     profileService_->reset();
+  } catch (...) {
+    // Whatever was done before a failure stays done.
+  }
+  try {
+    // The signed-out user's caches and in-memory state go before anyone signs in
+    // again, whatever became of the profile; the encrypted store's part ends on
+    // its own, each failing step skipped.
+    if (auto cleaner = registry_.getIfRegistered<UserDataCleaner>()) runDetached(cleaner->run());
+  } catch (...) {
+  }
+  try {
     SnackBarHost::of(this)->removeAll();
     returnToFirstPage();
     // A desktop window has no system status bar to restyle.
   } catch (...) {
-    // Whatever was done before a failure stays done.
   }
 }
 

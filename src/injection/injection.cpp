@@ -8,6 +8,9 @@
 #include "core/services/screenshot_service.h"
 #include "core/services/stripe_service.h"
 #include "core/services/websocket_service.h"
+#include "core/storage/preferences_store.h"
+#include "core/storage/secure_store.h"
+#include "core/storage/user_data_cleaner.h"
 #include "features/auth/auth_registrations.h"
 #include "features/blog/blog_registrations.h"
 #include "features/forex/forex_registrations.h"
@@ -36,6 +39,9 @@ void registerCoreServices(ServiceRegistry& r) {
   r.registerFactory<ScreenshotService>([] { return std::make_shared<ScreenshotService>(); });
   // A factory over the process-wide instance: every lookup yields the same object.
   r.registerFactory<NotificationService>([] { return NotificationService::sharedInstance(); });
+  // Each feature names here what sign-out must remove.
+  r.registerLazySingleton<UserDataCleaner>(
+      [&r] { return std::make_shared<UserDataCleaner>(r.get<PreferencesStore>(), r.get<SecureStore>()); });
   registerApiClient(r);
 }
 

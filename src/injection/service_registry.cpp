@@ -34,8 +34,12 @@ ServiceRegistry::Entry& ServiceRegistry::entry(std::type_index key) {
 
 std::shared_ptr<void> ServiceRegistry::build(std::type_index key) {
   // Copy the builder: it may look up other keys, and the map may change meanwhile.
-  auto builder = entry(key).builder;
-  return builder();
+  const Entry& e = entry(key);
+  auto builder = e.builder;
+  const Lifetime lifetime = e.lifetime;
+  auto instance = builder();
+  if (observer_) observer_(key, lifetime);
+  return instance;
 }
 
 std::shared_ptr<void> ServiceRegistry::resolve(std::type_index key) {
@@ -64,6 +68,13 @@ void ServiceRegistry::unregisterKey(std::type_index key) {
   Entry removed = std::move(it->second);
   entries_.erase(it);
   if (removed.instance && removed.dispose) removed.dispose(removed.instance);
+}
+
+std::vector<std::type_index> ServiceRegistry::keys() const {
+  std::vector<std::type_index> all;
+  all.reserve(entries_.size());
+  for (const auto& [key, entry] : entries_) all.push_back(key);
+  return all;
 }
 
 std::optional<ServiceRegistry::Lifetime> ServiceRegistry::lifetimeOf(std::type_index key) const {

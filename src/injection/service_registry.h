@@ -12,6 +12,7 @@
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "core/errors/plain_exception.h"
 
@@ -73,6 +74,15 @@ class ServiceRegistry {
     unregisterKey(key<T>());
   }
   std::optional<Lifetime> lifetimeOf(std::type_index key) const;
+  // Every registered key, in no particular order.
+  std::vector<std::type_index> keys() const;
+  // The lookup of a key known only at run time (tests walking keys()).
+  std::shared_ptr<void> getByKey(std::type_index key) { return resolve(key); }
+
+  // Told of every object a builder made, after it was made: eager instances at
+  // registration, lazy ones at their first lookup, factory products at each.
+  using BuildObserver = std::function<void(std::type_index key, Lifetime lifetime)>;
+  void setBuildObserver(BuildObserver observer) { observer_ = std::move(observer); }
 
   // Removes every registration without running any dispose function.
   void reset() { entries_.clear(); }
@@ -112,6 +122,7 @@ class ServiceRegistry {
   void unregisterKey(std::type_index key);
 
   std::unordered_map<std::type_index, Entry> entries_;
+  BuildObserver observer_;
 };
 
 // Shorthand for the process-wide registry.

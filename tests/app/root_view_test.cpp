@@ -12,6 +12,7 @@
 #include "app/settings_loading_wrapper.h"
 #include "core/constants/app_constants.h"
 #include "core/services/maintenance_service.h"
+#include "core/storage/user_data_cleaner.h"
 #include "core/theme/app_theme_host.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/maintenance_aware_scaffold.h"
@@ -222,6 +223,33 @@ void RootViewTest::signingOutClearsTheWindowAndTheProfile() {
   QVERIFY(test::waitUntil([&] { return !root.secure->values().contains("cached_profile_data"); }));
   QVERIFY(!root.secure->values().contains("access_token"));
   QVERIFY(welcomeScaffold(root));
+}
+
+void RootViewTest::signingOutRemovesTheUsersCaches() {
+  RootView root(RootView::Start::storedSession);
+  auto cleaner = root.registry.get<UserDataCleaner>();
+  cleaner->addPreferenceKey("ECOMMERCE_CART");
+  cleaner->addPreferencePrefix("p2p_offers_");
+  cleaner->addSecureKey("cached_wallets");
+  cleaner->addSecurePrefix("wallet_");
+  int resets = 0;
+  cleaner->addResetAction([&resets] { ++resets; });
+  for (const char* key : {"ECOMMERCE_CART", "p2p_offers_1", "p2p_offers_2", "p2p_offersx", "theme_mode"})
+    root.prefs->setString(key, "[]");
+  for (const char* key : {"cached_wallets", "wallet_a", "wallet_b", "walletx"}) root.secure->values().insert(key, "{}");
+  root.open();
+  QVERIFY(root.reaches(View::signedIn));
+  QCOMPARE(resets, 0);
+
+  signOut(root);
+  QVERIFY(root.reaches(View::signedOut));
+  QVERIFY(test::waitUntil([&] { return !root.secure->values().contains("wallet_b"); }));
+  QCOMPARE(resets, 1);
+  for (const char* gone : {"ECOMMERCE_CART", "p2p_offers_1", "p2p_offers_2"})
+    QVERIFY2(!root.prefs->containsKey(gone), gone);
+  for (const char* kept : {"p2p_offersx", "theme_mode"}) QVERIFY2(root.prefs->containsKey(kept), kept);
+  QVERIFY(!root.secure->values().contains("cached_wallets") && !root.secure->values().contains("wallet_a"));
+  QVERIFY(root.secure->values().contains("walletx"));
 }
 
 void RootViewTest::profileResetWhileSignedInFetchesAgain() {

@@ -11,6 +11,7 @@ class RootViewTest : public QObject {
   void themeFollowsTheSavedChoice();
   void signingInLeavesOnlyTheSignedInTree();
   void signingOutClearsTheWindowAndTheProfile();
+  void signingOutRemovesTheUsersCaches();
   void profileResetWhileSignedInFetchesAgain();
   void slowSettingsFallBackAfter22s();
   void settingsRefreshRunsOnlyWhileSignedIn();

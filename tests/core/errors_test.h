@@ -11,4 +11,8 @@ class ErrorsTest : public QObject {
   void noParamsAreEqual();
   void networkInfoAlwaysConnected();
   void textForms();
+  void repositoryMappings_data();
+  void repositoryMappings();
+  void repoCallGateAndNotAvailable();
+  void cacheStepsNest();
 };

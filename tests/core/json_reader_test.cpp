@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include "core/json/json_reader.h"
+#include "core/time/clock.h"
 
 using namespace qv;
 
@@ -242,4 +243,150 @@ void JsonReaderTest::integersAndContainersFromText() {
   QCOMPARE(json::stringList(&obj["l"]), std::nullopt);
   QVERIFY(json::orNull(std::optional<QStringList>(QStringList{"a"})) == Json::array({"a"}));
   QVERIFY(json::orNull(std::optional<int>()).is_null());
+}
+
+namespace {
+
+// What one defaulted reader makes of a value: its result as text, or "throws".
+QString defaultedOutcome(const QString& kind, const Json& obj) {
+  try {
+    if (kind == "integer") return QString::number(json::integerOr(obj, "v", -7));
+    if (kind == "number") return QString::number(json::numberOr(obj, "v", -7));
+    if (kind == "text") return json::stringOr(obj, "v", "fallback");
+    if (kind == "flag") return json::boolOr(obj, "v", true) ? "true" : "false";
+  } catch (const json::TypeError& e) {
+    // The message names the key, so a failed record says which field broke it.
+    return QString::fromUtf8(e.what()).contains("\"v\"") ? "throws" : "throws without the key";
+  }
+  return "unknown kind";
+}
+
+enum class Side { buy, sell };
+enum class Status { draft, pendingApproval, active };
+constexpr auto kSides = json::enumTable<Side>("P2PTradeType", {{Side::buy, "buy"}, {Side::sell, "sell"}});
+constexpr auto kStatuses = json::enumTable<Status>(
+    "P2POfferStatus",
+    {{Status::draft, "draft"}, {Status::pendingApproval, "pendingApproval"}, {Status::active, "active"}});
+
+}  // namespace
+
+void JsonReaderTest::defaultedPolicy_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("raw");  // empty: the key is absent
+  QTest::addColumn<QString>("expected");
+  const QStringList raws = {"3", "3.0", "\"3\"", "2.9", "null", "", "true"};
+  const QHash<QString, QStringList> outcomes = {
+      {"integer", {"3", "throws", "throws", "throws", "-7", "-7", "throws"}},
+      {"number", {"3", "3", "throws", "2.9", "-7", "-7", "throws"}},
+      {"text", {"throws", "throws", "3", "throws", "fallback", "fallback", "throws"}},
+      {"flag", {"throws", "throws", "throws", "throws", "true", "true", "true"}},
+  };
+  for (const QString kind : {"integer", "number", "text", "flag"}) {
+    for (int i = 0; i < raws.size(); ++i) {
+      const QString name = kind + " " + (raws[i].isEmpty() ? QStringLiteral("absent") : raws[i]);
+      QTest::newRow(qPrintable(name)) << kind << raws[i] << outcomes[kind][i];
+    }
+  }
+}
+
+void JsonReaderTest::defaultedPolicy() {
+  QFETCH(QString, kind);
+  QFETCH(QString, raw);
+  QFETCH(QString, expected);
+  const Json obj = raw.isEmpty() ? Json::object() : json::parse("{\"v\":" + raw.toStdString() + "}");
+  QCOMPARE(defaultedOutcome(kind, obj), expected);
+}
+
+void JsonReaderTest::arraysOfOneKindAndRecord() {
+  const Json obj = json::parse(R"({"tags": ["a", "b"], "mixed": ["a", 1], "ids": [1, 2], "reals": [1, 2.5],
+                                   "rows": [{"id": 1}, {"id": 2}], "bad": [{"id": 1}, {"id": "x"}], "n": null})");
+  QCOMPARE(json::stringArray(obj["tags"], "tags"), QStringList({"a", "b"}));
+  QCOMPARE(json::integerArray(obj["ids"], "ids"), QList<qint64>({1, 2}));
+  QCOMPARE(json::numberArray(obj["reals"], "reals"), QList<double>({1, 2.5}));
+  try {
+    json::stringArray(obj["mixed"], "mixed");
+    QFAIL("a list of two kinds was read");
+  } catch (const json::TypeError& e) {
+    QVERIFY2(QString::fromUtf8(e.what()).contains("\"mixed[1]\""), e.what());
+  }
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::integerArray(obj["reals"], "reals"));
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::stringArray(obj["n"], "n"));
+  const auto readId = [](const Json& row) { return json::requiredInteger(row, "id"); };
+  QCOMPARE(json::recordArray(obj["rows"], readId), QList<qint64>({1, 2}));
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::recordArray(obj["bad"], readId));
+  QCOMPARE(json::requiredNumber(obj["rows"][0], "id"), 1.0);
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::requiredNumber(json::parse(R"({"v": "1"})"), "v"));
+  // Defaulted containers: missing or null gives an empty one, another kind throws.
+  QVERIFY(json::arrayOrEmpty(obj, "n").empty() && json::arrayOrEmpty(obj, "missing").is_array());
+  QCOMPARE(json::arrayOrEmpty(obj, "ids").size(), size_t(2));
+  QVERIFY(json::objectOrEmpty(obj, "missing").is_object());
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::arrayOrEmpty(obj["rows"][0], "id"));
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::objectOrEmpty(obj, "tags"));
+}
+
+void JsonReaderTest::enumerations_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("match");
+  QTest::addColumn<int>("status");
+  const int exact = int(json::NameMatch::exact), upper = int(json::NameMatch::upperCase),
+            lower = int(json::NameMatch::lowerCase);
+  QTest::newRow("exact name") << "pendingApproval" << exact << int(Status::pendingApproval);
+  QTest::newRow("exact, other case") << "PENDINGAPPROVAL" << exact << int(Status::draft);
+  QTest::newRow("lower, any case") << "PendingAPPROVAL" << lower << int(Status::pendingApproval);
+  QTest::newRow("upper, any case") << "ACTIVE" << upper << int(Status::active);
+  QTest::newRow("separated words match nothing") << "pending_approval" << lower << int(Status::draft);
+  QTest::newRow("empty text") << "" << upper << int(Status::draft);
+}
+
+void JsonReaderTest::enumerations() {
+  QFETCH(QString, text);
+  QFETCH(int, match);
+  QFETCH(int, status);
+  QCOMPARE(int(kStatuses.parse(text, json::NameMatch(match), Status::draft)), status);
+}
+
+void JsonReaderTest::dateOrNow() {
+  ManualClock clock(1'714'555'800'000);
+  const Json obj = json::parse(R"({"at": "2024-03-01T10:00:00Z", "bad": "yesterday", "n": null, "num": 5})");
+  QCOMPARE(json::isoDateOrNow(obj, "at", clock), QDateTime(QDate(2024, 3, 1), QTime(10, 0), QTimeZone::utc()));
+  for (const char* key : {"bad", "n", "num", "missing"}) QCOMPARE(json::isoDateOrNow(obj, key, clock), clock.now());
+  // The strict reader refuses what the lenient one replaces with now.
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::requiredIsoDate(obj, "bad"));
+
+  // Text forms and table lookups of an enumeration.
+  QCOMPARE(kSides.text(Side::sell), QStringLiteral("P2PTradeType.sell"));
+  QCOMPARE(kSides.name(Side::buy), QStringLiteral("buy"));
+  const Json side = "SELL";
+  QCOMPARE(kSides.parse(&side, json::NameMatch::upperCase, Side::buy), Side::sell);
+  const Json number = 1;
+  QCOMPARE(kSides.parse(&number, json::NameMatch::upperCase, Side::buy), Side::buy);
+  QCOMPARE(kSides.parse(nullptr, json::NameMatch::upperCase, Side::sell), Side::sell);
+}
+
+void JsonReaderTest::bodyShapes() {
+  const Json bare = json::parse(R"([1, 2])");
+  const Json wrapped = json::parse(R"({"data": {"x": 1}, "items": [3], "offers": [4, 5]})");
+  const Json neither = json::parse(R"({"data": "none"})");
+  QCOMPARE(json::arrayBodyOrEmpty(bare, {"items"}).size(), size_t(2));
+  // The first key holding a list wins; "data" holds an object and is passed over.
+  QCOMPARE(json::arrayBodyOrEmpty(wrapped, {"data", "offers", "items"}).dump(), "[4,5]");
+  QVERIFY(json::arrayBodyOrEmpty(neither, {"data"}).empty());
+  QVERIFY(json::arrayBodyOrEmpty(Json("text"), {"data"}).empty());
+  QCOMPARE(json::requiredArrayBody(wrapped, {"items"}).dump(), "[3]");
+  QVERIFY_THROWS_EXCEPTION(json::TypeError, json::requiredArrayBody(neither, {"data", "items"}));
+  QCOMPARE(json::firstObjectOf(wrapped, {"items", "data"})->dump(), R"({"x":1})");
+  QVERIFY(!json::firstArrayOf(neither, {"data"}));
+}
+
+void JsonReaderTest::numberOrder() {
+  QList<double> values = {1, std::nan(""), 0.0, -0.0, -1};
+  std::sort(values.begin(), values.end(), json::numberLess);
+  QCOMPARE(values[0], -1.0);
+  QVERIFY(values[1] == 0 && std::signbit(values[1]));
+  QVERIFY(values[2] == 0 && !std::signbit(values[2]));
+  QCOMPARE(values[3], 1.0);
+  QVERIFY(std::isnan(values[4]));
+  QCOMPARE(json::compareNumbers(std::nan(""), std::nan("")), 0);
+  QCOMPARE(json::compareNumbers(-0.0, 0.0), -1);
+  QCOMPARE(json::compareNumbers(2, 2), 0);
 }

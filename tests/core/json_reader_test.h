@@ -19,4 +19,12 @@ class JsonReaderTest : public QObject {
   void outOfRangeNumbersReadAsNone();
   void strictReaders();
   void integersAndContainersFromText();
+  void defaultedPolicy_data();
+  void defaultedPolicy();
+  void arraysOfOneKindAndRecord();
+  void enumerations_data();
+  void enumerations();
+  void dateOrNow();
+  void bodyShapes();
+  void numberOrder();
 };

@@ -76,6 +76,28 @@ class ServiceRegistryTest : public QObject {
     QCOMPARE(Counted::built, 4);
   }
 
+  void keysAndBuildObserver() {
+    ServiceRegistry r;
+    QStringList built;
+    r.setBuildObserver([&built](std::type_index key, ServiceRegistry::Lifetime lifetime) {
+      built << ServiceRegistry::typeName(key) + "/" + QString::number(int(lifetime));
+    });
+    r.registerFactory<Counted>([] { return std::make_shared<Counted>(); });
+    r.registerLazySingleton<Repo>([] { return std::make_shared<RepoImpl>(); });
+    r.registerEagerSingleton<a::Same>([] { return std::make_shared<a::Same>(); });
+    QCOMPARE(built, QStringList({"(anonymous namespace)::a::Same/1"}));
+    r.get<Repo>();
+    r.get<Repo>();
+    r.getByKey(std::type_index(typeid(Counted)));
+    QCOMPARE(built, QStringList({"(anonymous namespace)::a::Same/1", "(anonymous namespace)::Repo/2",
+                                 "(anonymous namespace)::Counted/0"}));
+    QStringList keys;
+    for (std::type_index key : r.keys()) keys << ServiceRegistry::typeName(key);
+    keys.sort();
+    QCOMPARE(keys, QStringList({"(anonymous namespace)::Counted", "(anonymous namespace)::Repo",
+                                "(anonymous namespace)::a::Same"}));
+  }
+
   void interfaceKeyBuildsImpl() {
     ServiceRegistry r;
     r.registerLazySingleton<Repo>([] { return std::make_shared<RepoImpl>(); });

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/json/wire_reader.h"
+#include "core/time/clock.h"
 
 namespace qv::json {
 
@@ -382,6 +383,146 @@ std::optional<QDateTime> nullableIsoDate(const Json& obj, std::string_view key) 
   auto dt = parseIsoDateTime(*t);
   if (!dt) throw TypeError("invalid date under \"" + std::string(key) + "\": " + t->toStdString());
   return dt;
+}
+
+double requiredNumber(const Json& obj, std::string_view key) {
+  const Json* v = present(obj, key);
+  if (!v || !v->is_number()) typeError(key, "number", v);
+  return v->get<double>();
+}
+
+namespace {
+std::string elementKey(std::string_view key, std::size_t index) {
+  return std::string(key) + "[" + std::to_string(index) + "]";
+}
+}  // namespace
+
+QStringList stringArray(const Json& array, std::string_view key) {
+  if (!array.is_array()) typeError(key, "array", &array);
+  QStringList out;
+  out.reserve(static_cast<qsizetype>(array.size()));
+  for (std::size_t i = 0; i < array.size(); ++i) {
+    if (!array[i].is_string()) typeError(elementKey(key, i), "string", &array[i]);
+    out.append(toQString(array[i].get_ref<const std::string&>()));
+  }
+  return out;
+}
+
+QList<double> numberArray(const Json& array, std::string_view key) {
+  if (!array.is_array()) typeError(key, "array", &array);
+  QList<double> out;
+  out.reserve(static_cast<qsizetype>(array.size()));
+  for (std::size_t i = 0; i < array.size(); ++i) {
+    if (!array[i].is_number()) typeError(elementKey(key, i), "number", &array[i]);
+    out.append(array[i].get<double>());
+  }
+  return out;
+}
+
+QList<qint64> integerArray(const Json& array, std::string_view key) {
+  if (!array.is_array()) typeError(key, "array", &array);
+  QList<qint64> out;
+  out.reserve(static_cast<qsizetype>(array.size()));
+  for (std::size_t i = 0; i < array.size(); ++i) {
+    const std::string where = elementKey(key, i);
+    if (!array[i].is_number_integer()) typeError(where, "integer", &array[i]);
+    out.append(signedInteger(array[i], where));
+  }
+  return out;
+}
+
+QString stringOr(const Json& obj, std::string_view key, const QString& fallback) {
+  return nullableString(obj, key).value_or(fallback);
+}
+
+double numberOr(const Json& obj, std::string_view key, double fallback) {
+  return nullableNumber(obj, key).value_or(fallback);
+}
+
+qint64 integerOr(const Json& obj, std::string_view key, qint64 fallback) {
+  return nullableInteger(obj, key).value_or(fallback);
+}
+
+bool boolOr(const Json& obj, std::string_view key, bool fallback) {
+  return nullableBool(obj, key).value_or(fallback);
+}
+
+const Json& arrayOrEmpty(const Json& obj, std::string_view key) {
+  static const Json empty = Json::array();
+  const Json* v = nullableArray(obj, key);
+  return v ? *v : empty;
+}
+
+const Json& objectOrEmpty(const Json& obj, std::string_view key) {
+  static const Json empty = Json::object();
+  const Json* v = nullableObject(obj, key);
+  return v ? *v : empty;
+}
+
+QDateTime isoDateOrNow(const Json& obj, std::string_view key, const Clock& clock) {
+  const Json* v = find(obj, key);
+  if (v && v->is_string()) {
+    if (auto date = parseIsoDateTime(toQString(v->get_ref<const std::string&>()))) return *date;
+  }
+  return clock.now();
+}
+
+namespace {
+const Json* firstOfKind(const Json& obj, std::initializer_list<std::string_view> keys, Json::value_t kind) {
+  if (!obj.is_object()) return nullptr;
+  for (std::string_view key : keys) {
+    auto it = obj.find(key);
+    if (it != obj.end() && it->type() == kind) return &*it;
+  }
+  return nullptr;
+}
+}  // namespace
+
+const Json* firstArrayOf(const Json& obj, std::initializer_list<std::string_view> keys) {
+  return firstOfKind(obj, keys, Json::value_t::array);
+}
+
+const Json* firstObjectOf(const Json& obj, std::initializer_list<std::string_view> keys) {
+  return firstOfKind(obj, keys, Json::value_t::object);
+}
+
+const Json& arrayBodyOrEmpty(const Json& body, std::initializer_list<std::string_view> keys) {
+  static const Json empty = Json::array();
+  if (body.is_array()) return body;
+  const Json* list = firstArrayOf(body, keys);
+  return list ? *list : empty;
+}
+
+const Json& requiredArrayBody(const Json& body, std::initializer_list<std::string_view> keys) {
+  if (body.is_array()) return body;
+  if (const Json* list = firstArrayOf(body, keys)) return *list;
+  std::string names;
+  for (std::string_view key : keys) names += (names.empty() ? "\"" : ", \"") + std::string(key) + "\"";
+  throw TypeError("type error: the answer is " + std::string(body.type_name()) +
+                  ", expected an array or an object with an array under " +
+                  (names.empty() ? std::string("a key") : names));
+}
+
+int compareNumbers(double a, double b) {
+  const bool aNaN = std::isnan(a), bNaN = std::isnan(b);
+  if (aNaN || bNaN) return aNaN == bNaN ? 0 : (aNaN ? 1 : -1);
+  if (a < b) return -1;
+  if (a > b) return 1;
+  if (a == 0 && b == 0) return int(std::signbit(b)) - int(std::signbit(a));  // -0.0 before 0.0
+  return 0;
+}
+
+bool namesMatch(std::string_view name, const QString& text, NameMatch match) {
+  const QString n = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+  switch (match) {
+    case NameMatch::exact:
+      return n == text;
+    case NameMatch::upperCase:
+      return n.toUpper() == text.toUpper();
+    case NameMatch::lowerCase:
+      return n.toLower() == text.toLower();
+  }
+  return false;
 }
 
 }  // namespace qv::json

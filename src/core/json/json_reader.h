@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,6 +17,8 @@
 #include <string_view>
 
 namespace qv {
+
+class Clock;
 
 using Json = nlohmann::ordered_json;
 
@@ -150,6 +153,99 @@ const Json& requireObject(const Json& value, std::string_view what);
 // Required ISO-8601 text; unparseable text throws TypeError too.
 QDateTime requiredIsoDate(const Json& obj, std::string_view key);
 std::optional<QDateTime> nullableIsoDate(const Json& obj, std::string_view key);
+
+// A JSON number, integer or real (text throws).
+double requiredNumber(const Json& obj, std::string_view key);
+
+// Arrays of one kind: every element must be of that kind, else TypeError naming
+// the key and the index ("items[2]").
+QStringList stringArray(const Json& array, std::string_view key);
+QList<double> numberArray(const Json& array, std::string_view key);
+QList<qint64> integerArray(const Json& array, std::string_view key);
+// Arrays of one record: `read` (a record's fromJson) turns each element; the
+// first element it refuses fails the whole list.
+template <class Read>
+auto recordArray(const Json& array, Read&& read) {
+  QList<std::decay_t<std::invoke_result_t<Read&, const Json&>>> out;
+  out.reserve(static_cast<qsizetype>(array.size()));
+  for (const Json& element : array) out.append(read(element));
+  return out;
+}
+
+// The defaulted policy: a missing or null value gives the fallback, a value of
+// the wrong kind throws TypeError naming the key. An integer is a JSON integer
+// only (3.0 and "3" throw); a number is any JSON number; text only a JSON string.
+QString stringOr(const Json& obj, std::string_view key, const QString& fallback = {});
+double numberOr(const Json& obj, std::string_view key, double fallback = 0);
+qint64 integerOr(const Json& obj, std::string_view key, qint64 fallback = 0);
+bool boolOr(const Json& obj, std::string_view key, bool fallback = false);
+// The array or object under `key`, an empty one when missing or null.
+const Json& arrayOrEmpty(const Json& obj, std::string_view key);
+const Json& objectOrEmpty(const Json& obj, std::string_view key);
+
+// A date that reads as `clock`'s now when missing, null, not text or not ISO-8601.
+QDateTime isoDateOrNow(const Json& obj, std::string_view key, const Clock& clock);
+
+// Body-shape pickers for answers that come as a bare list or wrapped in an object.
+// The body when it is an array, else the array under the first of `keys` that
+// holds one; an empty array when none does.
+const Json& arrayBodyOrEmpty(const Json& body, std::initializer_list<std::string_view> keys);
+// The same, throwing TypeError when neither the body nor a key holds an array.
+const Json& requiredArrayBody(const Json& body, std::initializer_list<std::string_view> keys);
+// The array (object) under the first of `keys`, in order, that holds one; none
+// when none does. Other kinds under a key are passed over.
+const Json* firstArrayOf(const Json& obj, std::initializer_list<std::string_view> keys);
+const Json* firstObjectOf(const Json& obj, std::initializer_list<std::string_view> keys);
+
+// Total order of numbers for sorting: -0.0 comes before 0.0 and NaN after every
+// other number (and equals itself). Negative, zero or positive like strcmp.
+int compareNumbers(double a, double b);
+inline bool numberLess(double a, double b) {
+  return compareNumbers(a, b) < 0;
+}
+
+// Enumerations read through one table of names.
+enum class NameMatch {
+  exact,      // the text equals the name
+  upperCase,  // the text and the name are equal once both are upper-cased
+  lowerCase,  // the text and the name are equal once both are lower-cased
+};
+bool namesMatch(std::string_view name, const QString& text, NameMatch match);
+
+template <class E, std::size_t N>
+struct EnumTable {
+  std::string_view typeName;
+  std::array<std::pair<E, std::string_view>, N> names;
+
+  // The value whose name matches `text`, else the fallback.
+  E parse(const QString& text, NameMatch match, E fallback) const {
+    for (const auto& [value, name] : names)
+      if (namesMatch(name, text, match)) return value;
+    return fallback;
+  }
+  // Text values only; anything else (a number, null, a missing key) gives the fallback.
+  E parse(const Json* value, NameMatch match, E fallback) const {
+    if (!value || !value->is_string()) return fallback;
+    return parse(toQString(value->get_ref<const std::string&>()), match, fallback);
+  }
+  QString name(E value) const {
+    for (const auto& [v, n] : names)
+      if (v == value) return QString::fromLatin1(n.data(), static_cast<qsizetype>(n.size()));
+    return {};
+  }
+  // "TypeName.value", the enumeration's text form.
+  QString text(E value) const {
+    return QString::fromLatin1(typeName.data(), static_cast<qsizetype>(typeName.size())) + u'.' + name(value);
+  }
+};
+
+// enumTable<WalletType>("WalletType", {{WalletType::FIAT, "FIAT"}, {WalletType::SPOT, "SPOT"}})
+template <class E, std::size_t N>
+constexpr EnumTable<E, N> enumTable(std::string_view typeName, const std::pair<E, std::string_view> (&names)[N]) {
+  EnumTable<E, N> table{typeName, {}};
+  for (std::size_t i = 0; i < N; ++i) table.names[i] = names[i];
+  return table;
+}
 
 }  // namespace json
 }  // namespace qv

@@ -195,4 +195,9 @@ QCoro::Task<void> EncryptedFileStore::deleteAll() {
   commit([](auto& values) { values.clear(); });
 }
 
+QCoro::Task<QHash<QString, QString>> EncryptedFileStore::readAll() {
+  co_await ensureLoaded();
+  co_return QHash<QString, QString>(values_);
+}
+
 }  // namespace qv

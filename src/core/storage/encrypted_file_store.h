@@ -26,6 +26,7 @@ class EncryptedFileStore : public SecureStore {
   QCoro::Task<void> remove(QString key) override;
   QCoro::Task<bool> containsKey(QString key) override;
   QCoro::Task<void> deleteAll() override;
+  QCoro::Task<QHash<QString, QString>> readAll() override;
 
   // False while values are kept for this run only; meaningful after the first use.
   bool isPersistent() const { return mode_ == Mode::persistent; }

@@ -35,6 +35,10 @@ class InMemorySecureStore : public SecureStore {
     values_.clear();
     co_return;
   }
+  QCoro::Task<QHash<QString, QString>> readAll() override {
+    check();
+    co_return QHash<QString, QString>(values_);
+  }
 
   // Direct access for test set-up and assertions.
   QHash<QString, QString>& values() { return values_; }

@@ -3,6 +3,7 @@
 // Every operation may throw (an unreadable store); callers map that to their own failures.
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -16,6 +17,8 @@ class SecureStore {
   virtual QCoro::Task<void> remove(QString key) = 0;
   virtual QCoro::Task<bool> containsKey(QString key) = 0;
   virtual QCoro::Task<void> deleteAll() = 0;
+  // Every key with its value (a copy).
+  virtual QCoro::Task<QHash<QString, QString>> readAll() = 0;
 };
 
 }  // namespace qv

@@ -18,16 +18,10 @@
 #include "features/news/data/datasources/news_local_data_source.h"
 #include "features/news/data/datasources/news_remote_data_source.h"
 #include "features/news/data/repositories/news_repository_impl.h"
+#include "support/switchable_network_info.h"
 #include "support/test_support.h"
 
 namespace qv::test {
-
-// A connectivity check whose answer the test sets.
-class SwitchableNetworkInfo : public NetworkInfo {
- public:
-  QCoro::Task<bool> isConnected() override { co_return connected; }
-  bool connected = true;
-};
 
 // One article object as the news service sends it.
 inline Json newsArticle(const Json& id, const std::string& title, const std::string& body = "",

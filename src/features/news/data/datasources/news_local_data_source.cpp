@@ -1,24 +1,10 @@
 #include "features/news/data/datasources/news_local_data_source.h"
 
-#include "core/errors/exception_text.h"
 #include "core/errors/exceptions.h"
+#include "core/storage/cache_step.h"
 #include "core/storage/preferences_store.h"
 
 namespace qv {
-
-namespace {
-
-// Runs `step`, turning any failure into CacheException(prefix + its text).
-template <class Step>
-auto asCacheStep(const char* prefix, Step&& step) -> decltype(step()) {
-  try {
-    return step();
-  } catch (const std::exception& error) {
-    throw CacheException(QString::fromUtf8(prefix) + errorMessageText(error));
-  }
-}
-
-}  // namespace
 
 QList<NewsModel> NewsLocalDataSourceImpl::getCachedNews(const QString& listKey) {
   return asCacheStep("Failed to get cached news: ", [&] {
