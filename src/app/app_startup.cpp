@@ -4,11 +4,11 @@
 
 #include "app/app_icon.h"
 #include "app/configuration_error_app.h"
+#include "app/configure_dependencies.h"
 #include "app/crypto_trading_app.h"
 #include "app/forex_session_startup.h"
 #include "core/config/app_config.h"
 #include "core/errors/plain_exception.h"
-#include "injection/injection.h"
 
 namespace qv {
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/auth_wrapper.h"
+#include "app/configure_dependencies.h"
 #include "app/crypto_trading_app.h"
 #include "app/held_secure_store.h"
 #include "core/network/plain_http_client.h"
@@ -16,7 +17,6 @@
 #include "features/profile/profile_fixtures.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/settings/presentation/widgets/settings_provider.h"
-#include "injection/injection.h"
 
 namespace qv::test {
 

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "app/configure_dependencies.h"
 #include "core/config/app_config.h"
 #include "core/network/api_client.h"
 #include "core/network/network_info.h"
@@ -20,7 +21,7 @@
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/profile_fixtures.h"
-#include "injection/injection.h"
+#include "injection/registry_keys_test.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -290,5 +291,5 @@ class ServiceRegistryTest : public QObject {
   }
 };
 
-QV_TEST_MAIN_CORE(ServiceRegistryTest)
+QV_TEST_MAIN_CORE(ServiceRegistryTest, RegistryKeysTest)
 #include "service_registry_test.moc"

@@ -6,6 +6,9 @@
 //   - anything outside src/app and src/injection includes src/injection, except
 //     a feature's registration unit (src/features/X/X_registrations.cpp), which
 //     may include the registry itself;
+//   - a file under src/injection (the registry alone) includes anything outside
+//     the core and src/injection: every registration unit includes the registry,
+//     so the registry must not reach back into the features or the start-up;
 //   - the declared feature dependencies form a cycle.
 //
 //   dependency_check <source root> <feature map>
@@ -93,6 +96,10 @@ std::string ruleBroken(const Location& from, const std::string& target, const Fe
   }
   if (from.module == "core") {
     if (top == "features" || top == "app") return "the core includes nothing outside src/core";
+    return {};
+  }
+  if (from.module == "injection") {
+    if (top == "features" || top == "app") return "src/injection keeps only the registry and includes only the core";
     return {};
   }
   if (!from.isFeature) return {};

@@ -1,4 +1,4 @@
-#include "injection/platform_registrations.h"
+#include "app/platform_registrations.h"
 
 #include <QNetworkAccessManager>
 

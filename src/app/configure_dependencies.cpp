@@ -1,5 +1,6 @@
-#include "injection/injection.h"
+#include "app/configure_dependencies.h"
 
+#include "app/platform_registrations.h"
 #include "core/network/api_client.h"
 #include "core/network/network_info.h"
 #include "core/services/maintenance_service.h"
@@ -22,17 +23,19 @@
 #include "features/settings/settings_registrations.h"
 #include "features/support/support_registrations.h"
 #include "features/theme/theme_registrations.h"
-#include "injection/platform_registrations.h"
 
 namespace qv {
 
 namespace {
 
-// Core services, which belong to no feature; the eager ones are built here in
-// this order: StripeService, MaintenanceService, ApiClient.
-void registerCoreServices(ServiceRegistry& r) {
+// The core's first eager single instances, built at once in this order.
+void registerCoreStartServices(ServiceRegistry& r) {
   r.registerEagerSingleton<StripeService>([] { return std::make_shared<StripeService>(); });
   r.registerEagerSingleton<MaintenanceService>([] { return std::make_shared<MaintenanceService>(); });
+}
+
+// The core services built at their lookup; they belong to no feature.
+void registerCoreServices(ServiceRegistry& r) {
   r.registerFactory<NetworkInfo>([] { return std::make_shared<NetworkInfoImpl>(); });
   r.registerLazySingleton<NavigationService>([] { return std::make_shared<NavigationService>(); });
   r.registerLazySingleton<WebSocketService>([] { return std::make_shared<WebSocketService>(); });
@@ -42,31 +45,41 @@ void registerCoreServices(ServiceRegistry& r) {
   // Each feature names here what sign-out must remove.
   r.registerLazySingleton<UserDataCleaner>(
       [&r] { return std::make_shared<UserDataCleaner>(r.get<PreferencesStore>(), r.get<SecureStore>()); });
-  registerApiClient(r);
 }
 
 }  // namespace
 
+// The eager single instances are built in this order, each after every key its
+// construction needs: StripeService, MaintenanceService, FuturesWebSocketService,
+// TradingWebSocketService, MarketService, PriceAnimationService, ApiClient,
+// ChartService, StakingBloc, GlobalNotificationService (then its replacement),
+// PositionBloc, StatsBloc. The marked places below are where the exchange and
+// staking features add their steps.
 void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceRegistry&)>& registerPlatform) {
   if (!r.isEmpty()) r.reset();
   (registerPlatform ? registerPlatform : registerPlatformObjects)(r);
+  registerCoreStartServices(r);
+  // Place 1: the exchange's start services (registerExchangeStartServices).
+  registerApiClient(r);
   registerCoreServices(r);
-  // Each feature's own registrations, in start-up order. The profile's come
-  // first among those that build anything: its state holder and service are
-  // bound at once, and the notification feed follows the profile service.
   registerTheme(r);
   registerSettings(r);
   // The blog's keys come before the profile's: the profile service is bound with
-  // a blog author lookup.
+  // a blog author lookup. The profile's state holder and service are bound at once.
   registerBlog(r);
   registerProfile(r, [&r] { return blogAuthorLookup(r); });
   // After a sign-in the sign-in state machine asks the profile service for the profile.
   registerAuth(r, [&r] { return r.get<ProfileService>(); });
+  // Place 2: the exchange feature (ChartService and its factories), then the
+  // staking pools' holder (registerStakingBloc), before the notification feed.
+  // The notification feed follows the profile service.
   registerNotification(r);
+  // Place 3: the staking position and statistics holders (registerStakingHolders).
   registerKyc(r);
   registerForex(r);
   registerNews(r);
   registerSupportFeature(r);
+  // Place 4: the features without eager keys (wallet, P2P, store, ICO, affiliate network).
 }
 
 }  // namespace qv
