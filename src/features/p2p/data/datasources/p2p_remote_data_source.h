@@ -1,0 +1,53 @@
+#pragma once
+// The P2P marketplace's REST calls. Answers are handed on as raw JSON: turning
+// them into records is the repositories' work.
+//
+// Every failure reaches the caller as a ServerException carrying the caught
+// error's text: the server's "message" or ApiClient's own text ("Resource not
+// found", "Connection timeout"), or what was wrong with the answer's shape.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <memory>
+
+#include "core/json/json_reader.h"
+
+namespace qv {
+class ApiClient;
+}
+
+namespace qv::p2p {
+
+class P2PRemoteDataSource {
+ public:
+  virtual ~P2PRemoteDataSource() = default;
+  // The answers below are an object unless said otherwise; another kind fails.
+  // GET "/api/p2p/offer" with sortField, sortOrder, page and perPage, in that order.
+  virtual QCoro::Task<Json> getOffers(int page, int limit, QString sortField, QString sortOrder) = 0;
+  // A list (an array, bare or under "data"; any other answer gives an empty list).
+  virtual QCoro::Task<Json> getPopularOffers() = 0;
+  virtual QCoro::Task<Json> createOffer(Json offer) = 0;
+  // A list, read like the popular offers.
+  virtual QCoro::Task<Json> getPaymentMethods() = 0;
+  virtual QCoro::Task<Json> getTrades(int page, int limit) = 0;
+  virtual QCoro::Task<Json> findMatches(Json criteria) = 0;
+  virtual QCoro::Task<Json> comparePrices(Json request) = 0;
+};
+
+class P2PRemoteDataSourceImpl : public P2PRemoteDataSource {
+ public:
+  explicit P2PRemoteDataSourceImpl(std::shared_ptr<ApiClient> api);
+
+  QCoro::Task<Json> getOffers(int page, int limit, QString sortField, QString sortOrder) override;
+  QCoro::Task<Json> getPopularOffers() override;
+  QCoro::Task<Json> createOffer(Json offer) override;
+  QCoro::Task<Json> getPaymentMethods() override;
+  QCoro::Task<Json> getTrades(int page, int limit) override;
+  QCoro::Task<Json> findMatches(Json criteria) override;
+  QCoro::Task<Json> comparePrices(Json request) override;
+
+ private:
+  std::shared_ptr<ApiClient> api_;
+};
+
+}  // namespace qv::p2p

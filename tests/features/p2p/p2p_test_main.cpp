@@ -1,0 +1,5 @@
+#include "features/p2p/p2p_data_test.h"
+#include "features/p2p/p2p_records_test.h"
+#include "support/test_support.h"
+
+QV_TEST_MAIN_CORE(P2PRecordsTest, P2PDataTest)

@@ -1,0 +1,63 @@
+// Reads arbitrary JSON as the P2P answers and records: the list and object
+// answers, offers, trades, users, payment methods, flags, chat messages and
+// timeline entries. Every record that reads is written back, what is written must
+// read again to the same record, and its entity is built (the offer's may refuse).
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string_view>
+
+#include "core/json/wire_limits.h"
+#include "core/json/wire_reader.h"
+#include "features/p2p/data/datasources/p2p_answers.h"
+#include "features/p2p/data/models/p2p_models.h"
+
+namespace {
+
+template <class Read>
+auto p2pFuzzRead(const Read& read) -> std::optional<decltype(read())> {
+  try {
+    return read();
+  } catch (const std::exception&) {
+    return std::nullopt;  // refusing what does not fit is an expected outcome
+  }
+}
+
+template <class Model>
+std::optional<Model> p2pRoundTrip(const qv::Json& json) {
+  auto record = p2pFuzzRead([&] { return Model::fromJson(json); });
+  if (!record) return std::nullopt;
+  const auto back = p2pFuzzRead([&] { return Model::fromJson(record->toJson()); });
+  if (!back || !(*back == *record)) std::abort();
+  (void)record->text();
+  return record;
+}
+
+void p2pReadRecord(const qv::Json& json) {
+  if (auto offer = p2pRoundTrip<qv::p2p::P2POfferModel>(json)) p2pFuzzRead([&] { return offer->toEntity(); });
+  if (auto trade = p2pRoundTrip<qv::p2p::P2PTradeModel>(json)) {
+    const qv::p2p::P2PTradeEntity entity = trade->toEntity();
+    if (entity.paymentProofs && entity.paymentProofs->size() != 1) std::abort();
+  }
+  p2pRoundTrip<qv::p2p::P2PUserModel>(json);
+  p2pRoundTrip<qv::p2p::P2PPaymentMethodModel>(json);
+  p2pRoundTrip<qv::p2p::P2POfferFlagModel>(json);
+  p2pRoundTrip<qv::p2p::P2PTradeMessageModel>(json);
+  p2pRoundTrip<qv::p2p::P2PTradeTimelineModel>(json);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const qv::Json json =
+      wire::readJson(std::string_view(reinterpret_cast<const char*>(data), size), wire::kMaxRestBodyBytes);
+  if (json.is_discarded()) return 0;
+  p2pReadRecord(json);
+  p2pFuzzRead([&] { return qv::p2p::p2pObjectAnswer(json); });
+  const qv::Json list = qv::p2p::p2pListAnswer(json);
+  if (!list.is_array()) std::abort();
+  for (const qv::Json& item : list) p2pReadRecord(item);
+  return 0;
+}
