@@ -51,9 +51,12 @@ void p2pReadRecord(const qv::Json& json) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const qv::Json json =
-      wire::readJson(std::string_view(reinterpret_cast<const char*>(data), size), wire::kMaxRestBodyBytes);
-  if (json.is_discarded()) return 0;
+  // ApiClient refuses what the wire reader refuses (too large, nested too deeply).
+  const auto read = p2pFuzzRead([&] {
+    return wire::readJson(std::string_view(reinterpret_cast<const char*>(data), size), wire::kMaxRestBodyBytes);
+  });
+  if (!read || read->is_discarded()) return 0;
+  const qv::Json& json = *read;
   p2pReadRecord(json);
   p2pFuzzRead([&] { return qv::p2p::p2pObjectAnswer(json); });
   const qv::Json list = qv::p2p::p2pListAnswer(json);

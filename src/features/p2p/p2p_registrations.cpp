@@ -14,6 +14,12 @@ void registerP2P(ServiceRegistry& r) {
       [&r] { return std::make_shared<P2PRemoteDataSourceImpl>(r.get<ApiClient>()); });
   r.registerFactory<P2PLocalDataSource>(
       [&r] { return std::make_shared<P2PLocalDataSourceImpl>(r.get<PreferencesStore>()); });
+  // The cached answers were fetched for the signed-in user: the next one starts without them.
+  const auto cleaner = r.get<UserDataCleaner>();
+  cleaner->addPreferenceKey(kP2PPaymentMethodsKey);
+  cleaner->addPreferencePrefix(kP2POffersKeyPrefix);
+  cleaner->addPreferenceKey(kP2PTradesListKey);
+  cleaner->addPreferencePrefix(kP2PTimestampKeyPrefix);
 }
 
 }  // namespace qv::p2p

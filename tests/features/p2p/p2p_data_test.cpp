@@ -5,6 +5,7 @@
 #include "core/errors/exceptions.h"
 #include "core/storage/in_memory_preferences_store.h"
 #include "core/storage/json_entries.h"
+#include "core/storage/user_data_cleaner.h"
 #include "features/auth/backend_fixture.h"
 #include "features/p2p/data/datasources/p2p_local_data_source.h"
 #include "features/p2p/data/datasources/p2p_remote_data_source.h"
@@ -281,7 +282,10 @@ void P2PDataTest::registrationsBuildAnewAtEveryLookup() {
   test::BackendFixture backend;
   ServiceRegistry registry;
   registry.registerFactory<ApiClient>([&] { return backend.api; });
-  registry.registerFactory<PreferencesStore>([] { return std::make_shared<InMemoryPreferencesStore>(); });
+  auto preferences = std::make_shared<InMemoryPreferencesStore>();
+  registry.registerFactory<PreferencesStore>([preferences] { return preferences; });
+  auto cleaner = std::make_shared<UserDataCleaner>(preferences, std::make_shared<InMemorySecureStore>());
+  registry.registerLazySingleton<UserDataCleaner>([cleaner] { return cleaner; });
   registerP2P(registry);
   const auto remote = registry.get<P2PRemoteDataSource>();
   const auto local = registry.get<P2PLocalDataSource>();
@@ -289,4 +293,18 @@ void P2PDataTest::registrationsBuildAnewAtEveryLookup() {
   QVERIFY(dynamic_cast<P2PLocalDataSourceImpl*>(local.get()));
   QVERIFY(registry.get<P2PRemoteDataSource>() != remote);
   QVERIFY(registry.get<P2PLocalDataSource>() != local);
+
+  // Sign-out removes the P2P caches and their stamps, and nothing else.
+  ManualClock clock;
+  P2PLocalDataSourceImpl cache(preferences, clock);
+  test::await(cache.cachePaymentMethods(Json::array()));
+  test::await(cache.cacheOffers("page_1", Json::array()));
+  test::await(cache.cacheTradesList(Json::object()));
+  preferences->setString("p2p_unrelated", "kept");
+  preferences->setString("theme", "dark");
+  QCOMPARE(preferences->keys().size(), 8);
+  QCOMPARE(test::await(cleaner->run()), 0);
+  QStringList left = preferences->keys();
+  left.sort();
+  QCOMPARE(left, QStringList({"p2p_unrelated", "theme"}));
 }

@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "features/p2p/data/models/p2p_model_reading.h"
 #include "features/p2p/data/models/p2p_models.h"
 
@@ -186,7 +188,15 @@ QString P2POfferFlagModel::text() const {
 
 // --- P2POfferModel
 
-bool P2POfferModel::operator==(const P2POfferModel&) const = default;
+// Written out: clang 14 crashes defaulting it, as offers and trades embed each other.
+bool P2POfferModel::operator==(const P2POfferModel& other) const {
+  const auto fields = [](const P2POfferModel& m) {
+    return std::tie(m.id, m.userId, m.type, m.currency, m.walletType, m.amountConfig, m.priceConfig, m.tradeSettings,
+                    m.locationSettings, m.userRequirements, m.status, m.views, m.systemTags, m.adminNotes, m.createdAt,
+                    m.updatedAt, m.deletedAt, m.user, m.paymentMethods, m.flag, m.trades);
+  };
+  return fields(*this) == fields(other);
+}
 
 P2POfferModel P2POfferModel::fromJson(const Json& json) {
   json::requireObject(json, "P2POfferModel");
