@@ -18,6 +18,7 @@
 #include "features/kyc/kyc_registrations.h"
 #include "features/news/news_registrations.h"
 #include "features/notification/notification_registrations.h"
+#include "features/p2p/p2p_registrations.h"
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/profile_registrations.h"
 #include "features/settings/settings_registrations.h"
@@ -80,6 +81,7 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   registerNews(r);
   registerSupportFeature(r);
   // Place 4: the features without eager keys (wallet, P2P, store, ICO, affiliate network).
+  p2p::registerP2P(r);
 }
 
 }  // namespace qv
