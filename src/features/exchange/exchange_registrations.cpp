@@ -14,7 +14,17 @@
 
 namespace qv::exchange {
 
-void registerExchangeStartServices(ServiceRegistry& r, Clock& clock) {
+namespace {
+
+Clock& clockOf(ServiceRegistry& r) {
+  if (const auto clock = r.getIfRegistered<Clock>()) return *clock;  // the registry keeps it
+  return Clock::system();
+}
+
+}  // namespace
+
+void registerExchangeStartServices(ServiceRegistry& r) {
+  Clock& clock = clockOf(r);
   r.registerEagerSingleton<FuturesWebSocketService>([] { return std::make_shared<FuturesWebSocketService>(); },
                                                     [](FuturesWebSocketService& s) { s.dispose(); });
   r.registerEagerSingleton<TradingWebSocketService>(
@@ -26,15 +36,16 @@ void registerExchangeStartServices(ServiceRegistry& r, Clock& clock) {
   r.registerEagerSingleton<PriceAnimationService>([] { return std::make_shared<PriceAnimationService>(); });
 }
 
-void registerExchangeFeature(ServiceRegistry& r, Clock& clock) {
+void registerExchangeFeature(ServiceRegistry& r) {
+  Clock& clock = clockOf(r);
   r.registerEagerSingleton<ChartService>(
       [&r, &clock] { return std::make_shared<ChartService>(*r.get<MarketService>(), clock); });
   r.registerFactory<FavoritesService>([&r] { return std::make_shared<FavoritesService>(r.get<PreferencesStore>()); });
 }
 
-void registerExchange(ServiceRegistry& r, Clock& clock) {
-  registerExchangeStartServices(r, clock);
-  registerExchangeFeature(r, clock);
+void registerExchange(ServiceRegistry& r) {
+  registerExchangeStartServices(r);
+  registerExchangeFeature(r);
 }
 
 }  // namespace qv::exchange

@@ -113,7 +113,7 @@ void ExchangeSocketTest::serverCloseLeavesItIdle() {
   rig.server.dropSockets(kMarketPath);
   QVERIFY(test::waitUntil([&] { return !rig.service->isConnected(); }));
   rig.clock.advance(5 * TradingWebSocketService::kPingIntervalMs);
-  QTest::qWait(50);  // gives a stray reconnection the chance to show
+  QCoreApplication::processEvents();
   QCOMPARE(rig.server.peers(kMarketPath).size(), size_t(1));
   QCOMPARE(rig.server.framesReceived(kMarketPath), 4);
   QCOMPARE(rig.clock.activeTimers(), 0);

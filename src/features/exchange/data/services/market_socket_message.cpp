@@ -1,6 +1,8 @@
 #include "features/exchange/data/services/market_socket_message.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "core/json/wire_limits.h"
 #include "core/json/wire_reader.h"
@@ -37,7 +39,12 @@ std::optional<MarketSocketMessage> readTicker(const Json& data, const MarketSock
 
 // A candle's or trade's time as a whole number: integers as sent, reals cut toward zero.
 std::optional<qint64> wholeNumberOf(const Json& value) {
-  if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<qint64>();
+  if (value.is_number_unsigned()) {
+    const auto whole = value.get<std::uint64_t>();
+    if (whole <= std::uint64_t(std::numeric_limits<qint64>::max())) return qint64(whole);
+  } else if (value.is_number_integer()) {
+    return value.get<qint64>();
+  }
   return json::truncatedInteger(value.get<double>());
 }
 
