@@ -80,6 +80,8 @@ void type(QLineEdit* field, const QString& text) {
 }
 
 void doubleClickAt(QWidget* target, QPoint pos, const std::function<void()>& between) {
+  // Widgets just built take their places first.
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   QWindow* window = target->window()->windowHandle();
   if (pos.isNull()) pos = target->rect().center();
   const QPointF global = target->mapToGlobal(QPointF(pos));
