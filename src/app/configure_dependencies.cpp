@@ -14,6 +14,7 @@
 #include "core/storage/user_data_cleaner.h"
 #include "features/auth/auth_registrations.h"
 #include "features/blog/blog_registrations.h"
+#include "features/exchange/exchange_registrations.h"
 #include "features/forex/forex_registrations.h"
 #include "features/kyc/kyc_registrations.h"
 #include "features/news/news_registrations.h"
@@ -54,13 +55,13 @@ void registerCoreServices(ServiceRegistry& r) {
 // construction needs: StripeService, MaintenanceService, FuturesWebSocketService,
 // TradingWebSocketService, MarketService, PriceAnimationService, ApiClient,
 // ChartService, StakingBloc, GlobalNotificationService (then its replacement),
-// PositionBloc, StatsBloc. The marked places below are where the exchange and
-// staking features add their steps.
+// PositionBloc, StatsBloc. The marked places below are where the staking feature
+// adds its steps.
 void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceRegistry&)>& registerPlatform) {
   if (!r.isEmpty()) r.reset();
   (registerPlatform ? registerPlatform : registerPlatformObjects)(r);
   registerCoreStartServices(r);
-  // Place 1: the exchange's start services (registerExchangeStartServices).
+  exchange::registerExchangeStartServices(r);
   registerApiClient(r);
   registerCoreServices(r);
   registerTheme(r);
@@ -71,8 +72,8 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   registerProfile(r, [&r] { return blogAuthorLookup(r); });
   // After a sign-in the sign-in state machine asks the profile service for the profile.
   registerAuth(r, [&r] { return r.get<ProfileService>(); });
-  // Place 2: the exchange feature (ChartService and its factories), then the
-  // staking pools' holder (registerStakingBloc), before the notification feed.
+  exchange::registerExchangeFeature(r);
+  // Place 2: the staking pools' holder (registerStakingBloc), before the notification feed.
   // The notification feed follows the profile service.
   registerNotification(r);
   // Place 3: the staking position and statistics holders (registerStakingHolders).

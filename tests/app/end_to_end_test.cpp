@@ -241,11 +241,25 @@ class EndToEndTest : public QObject {
     QVERIFY(choose(0));
     QVERIFY(test::waitUntil([&] { return book->headerSwitcher()->look().label == liveLogin; }, 15'000));
     QVERIFY(test::waitUntil([&] { return book->positionTiles().size() == 1 && book->showsFunding(); }, 15'000));
-    home->navigateToTab(QStringLiteral("quotes"));
 
-    // Close it: the pill goes back to "Trade".
-    test::await(forex->closePosition(accountId, position.id));
-    QVERIFY(test::waitUntil([&] { return session->openPositions().isEmpty(); }, 15'000));
+    // Close it with a double click on its row's "Close position": one request goes,
+    // and the pill goes back to "Trade".
+    int tradeRequests = 0;
+    QObject counting;
+    QObject::connect(&sim_->server(), &backend::LoopbackBackend::requestReceived, &counting, [&](const QString& path) {
+      const bool trade =
+          path.startsWith(u"/api/forex/trade/positions/") || path.startsWith(u"/api/forex/trade/orders/");
+      tradeRequests += trade ? 1 : 0;
+    });
+    QTest::mouseClick(book->positionTiles()[0], Qt::LeftButton, {}, QPoint(24, 12));  // shows its buttons
+    QVERIFY(
+        test::waitUntil([&] { return book->positionTiles().size() == 1 && book->positionTiles()[0]->closeButton(); }));
+    test::doubleClickAt(book->positionTiles()[0]->closeButton(), {},
+                        [&] { QVERIFY(test::waitUntil([&] { return session->openPositions().isEmpty(); }, 15'000)); });
+    QVERIFY(test::waitUntil([&] { return book->positionTiles().isEmpty(); }, 15'000));
+    test::saveScreen(window_.get(), "e2e_4c_closed_by_double_click");
+    QCOMPARE(tradeRequests, 1);
+    home->navigateToTab(QStringLiteral("quotes"));
     QVERIFY(test::waitUntil([&] { return pill() == QLatin1String("Trade"); }, 5'000));
     test::saveScreen(window_.get(), "e2e_5_position_closed");
 

@@ -33,7 +33,12 @@ const QStringList kTableNamespaces = {
 const QStringList kEagerStartUpOrder = {
     "qv::StripeService",
     "qv::MaintenanceService",
+    "qv::exchange::FuturesWebSocketService",
+    "qv::exchange::TradingWebSocketService",
+    "qv::exchange::MarketService",
+    "qv::exchange::PriceAnimationService",
     "qv::ApiClient",
+    "qv::exchange::ChartService",
     "qv::GlobalNotificationService",
 };
 

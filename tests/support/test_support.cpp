@@ -9,7 +9,10 @@
 #include <QLocale>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 #include <clocale>
 #include <ctime>
 
@@ -74,6 +77,26 @@ QString freshTempPath(const QString& name) {
 void type(QLineEdit* field, const QString& text) {
   field->clear();
   field->insert(text);
+}
+
+void doubleClickAt(QWidget* target, QPoint pos, const std::function<void()>& between) {
+  // Widgets just built take their places first.
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  QWindow* window = target->window()->windowHandle();
+  if (pos.isNull()) pos = target->rect().center();
+  const QPointF global = target->mapToGlobal(QPointF(pos));
+  const QPointF local = window->mapFromGlobal(global.toPoint());
+  // Event times after anything QTest sent, which go on from after these.
+  const int first = QTest::lastMouseTimestamp + QTest::mouseDoubleClickInterval;
+  const auto click = [&](int at) {
+    qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, at);
+    qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {}, at + 10);
+    QCoreApplication::processEvents();
+  };
+  click(first);
+  if (between) between();
+  click(first + 100);
+  QTest::lastMouseTimestamp = first + 110 + QTest::mouseDoubleClickInterval;
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {

@@ -77,6 +77,12 @@ void type(QLineEdit* field, const QString& text);
 // Spins the event loop until `condition` holds or `timeoutMs` passes.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
+// A left double click at `pos` of `target` (its centre when null), delivered to its
+// window as the platform delivers one, so each press reaches whatever is under the
+// pointer then. `between` runs after the first click (what happens in the 100 ms
+// before the second one: an answer arrives, rows move, a sheet closes).
+void doubleClickAt(QWidget* target, QPoint pos = {}, const std::function<void()>& between = {});
+
 // The settings of the terminal's screen tests, so captures and texts do not
 // depend on the machine: UTC, the C locale and a scale factor of 1. Call it
 // before the application object exists.

@@ -53,7 +53,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption newsPort(QStringLiteral("news-port"),
                                     QStringLiteral("Port of the news service stand-in (default 0: a free one)."),
                                     QStringLiteral("port"), QStringLiteral("0"));
-  parser.addOptions({host, port, email, password, seed, tick, newsPort});
+  const QCommandLineOption positionPushes(
+      QStringLiteral("push-positions-on-subscribe"),
+      QStringLiteral("Answer every \"subscribe_positions\" with a push of the user's open positions."));
+  parser.addOptions({host, port, email, password, seed, tick, newsPort, positionPushes});
   parser.process(app);
 
   QTextStream out(stdout);
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
   if (options.demoPassword.isEmpty()) options.demoPassword = qv::backend::SimulatedUsers::generatePassword();
   options.seed = parser.isSet(seed) ? parser.value(seed).toULongLong() : QRandomGenerator::system()->generate64();
   options.tickMs = tickMs;
+  options.pushPositionsOnSubscribe = parser.isSet(positionPushes);
 
   std::unique_ptr<qv::backend::SimBackend> backend;
   try {

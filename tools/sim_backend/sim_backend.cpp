@@ -533,6 +533,9 @@ void SimBackend::onFrame(SocketPeer& peer, const QString& text) {
     }
   } else if (type == u"unsubscribe") {
     for (const QString& symbol : listed("symbols")) state->symbols.remove(symbol);
+  } else if (type == u"subscribe_positions") {
+    if (!options_.pushPositionsOnSubscribe) return;
+    if (const auto user = users_.userForToken(state->token)) send(peer, exchange_.openPositionsFrame(*user));
   } else if (type == u"subscribe_accounts") {
     // A fresh balance of each listed account of this socket's user.
     const auto user = users_.userForToken(state->token);

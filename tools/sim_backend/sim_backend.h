@@ -44,6 +44,9 @@ class SimBackend : public QObject {
     double demoDemoBalance = 10000;
     // The code that turns two-factor sign-in on; a new six-digit one when empty.
     QString demoTwoFactorCode;
+    // Answers every "subscribe_positions" with a push of all the user's open
+    // positions, as many trading backends do.
+    bool pushPositionsOnSubscribe = false;
   };
 
   // Six random digits.

@@ -680,6 +680,14 @@ SimAnswer SimulatedExchange::positions(const QString& userId, const QString& acc
   return SimAnswer{200, Json{{"positions", list}}, {}};
 }
 
+Json SimulatedExchange::openPositionsFrame(const QString& userId) const {
+  Json list = Json::array();
+  for (const Position& p : positions_) {
+    if (p.open() && ownerOf(p.accountId) == userId) list.push_back(positionJson(p));
+  }
+  return Json{{"type", "position_update"}, {"data", list}};
+}
+
 SimAnswer SimulatedExchange::orders(const QString& userId, const QString& accountId, const QString& status) const {
   if (!ownsAccount(userId, accountId)) return SimAnswer::error(404, QStringLiteral("Account not found"));
   const QString wanted = status.trimmed().toUpper();

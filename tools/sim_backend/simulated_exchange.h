@@ -109,6 +109,8 @@ class SimulatedExchange {
   SimAnswer cancelOrder(const QString& userId, const QString& orderId, const QString& key);
 
   int openPositionCount(const QString& accountId) const;
+  // A "position_update" frame with every open position of the user's accounts.
+  Json openPositionsFrame(const QString& userId) const;
 
  private:
   struct Market {

@@ -6,12 +6,15 @@
 #include <QPainter>
 
 #include "core/widgets/nearest_ancestor.h"
+#include "core/widgets/stray_press_guard.h"
 
 namespace qv {
 
 ModalOverlay::ModalOverlay(QWidget* anyWidgetInWindow) : QWidget(anyWidgetInWindow->window()) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_NoMousePropagation);
+  // The second press of the double click that opened it does not dismiss it.
+  guardAgainstStrayPresses(this);
   parentWidget()->installEventFilter(this);
   setGeometry(parentWidget()->rect());
 }

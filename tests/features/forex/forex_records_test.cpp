@@ -9,6 +9,7 @@
 #include "features/forex/data/models/forex_order.h"
 #include "features/forex/data/models/forex_position.h"
 #include "features/forex/data/models/forex_price_tick.h"
+#include "features/forex/presentation/utils/closed_pnl.h"
 
 using namespace qv;
 
@@ -172,6 +173,42 @@ void ForexRecordsTest::positionAliasesAndClosedStatus() {
   QVERIFY(open.isLiveOpen());
   QVERIFY(open.isBuy());
   QVERIFY(!ForexPosition::fromJson(obj(R"({"status": "Cancelled"})")).isLiveOpen());
+}
+
+// The server's status is read before the closing time: only an open (or missing)
+// status becomes "CLOSED" because of one, and only "CLOSED" is listed in the history.
+void ForexRecordsTest::positionStatusBeforeClosingTime_data() {
+  QTest::addColumn<QByteArray>("raw");
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<bool>("open");
+  QTest::addColumn<bool>("history");
+  const QByteArray trade = R"("symbol": "EURUSD", "lots": 0.1)";
+  QTest::newRow("cancelled with closedAt")
+      << R"({"status": "CANCELLED", "closedAt": "2024-03-01T10:00:00Z", )" + trade + "}"
+      << "CANCELLED" << false << false;
+  QTest::newRow("canceled with closeTime") << R"({"status": "canceled", "closeTime": 1709287200000, )" + trade + "}"
+                                           << "canceled" << false << false;
+  QTest::newRow("rejected with closedAt")
+      << R"({"status": "REJECTED", "closedAt": "2024-03-01T10:00:00Z", )" + trade + "}"
+      << "REJECTED" << false << false;
+  QTest::newRow("open with closedAt") << R"({"status": "OPEN", "closedAt": "2024-03-01T10:00:00Z", )" + trade + "}"
+                                      << "CLOSED" << false << true;
+  QTest::newRow("no status with closedAt") << R"({"closedAt": "2024-03-01T10:00:00Z", )" + trade + "}"
+                                           << "CLOSED" << false << true;
+  QTest::newRow("closed with closedAt") << R"({"status": "CLOSED", "closedAt": "2024-03-01T10:00:00Z", )" + trade + "}"
+                                        << "CLOSED" << false << true;
+  QTest::newRow("open") << R"({"status": "OPEN", )" + trade + "}"
+                        << "OPEN" << true << false;
+  QTest::newRow("no status") << "{" + trade + "}"
+                             << "OPEN" << true << false;
+}
+
+void ForexRecordsTest::positionStatusBeforeClosingTime() {
+  QFETCH(QByteArray, raw);
+  const ForexPosition p = ForexPosition::fromJson(obj(raw.constData()));
+  QTEST(p.status, "status");
+  QTEST(p.isLiveOpen(), "open");
+  QTEST(isHistoryClosedPosition(p), "history");
 }
 
 void ForexRecordsTest::positionProfit_data() {

@@ -15,6 +15,8 @@ class ForexRecordsTest : public QObject {
   void accountRoundTrip();
   void balanceUpdateGivesNoneForUnreadable();
   void positionAliasesAndClosedStatus();
+  void positionStatusBeforeClosingTime_data();
+  void positionStatusBeforeClosingTime();
   void positionProfit_data();
   void positionProfit();
   void positionStopsDoNotFallBack();

@@ -253,6 +253,56 @@ void ForexSessionTicketsTest::ticketTimerStaysQuietAfterPushes() {
   QVERIFY(h.waitForRequests(test::kPositionsPath, 3));
 }
 
+// A backend that answers every "subscribe_positions" with all the open positions:
+// the repeat changes nothing, so it brings no reload, and a reload that finds the
+// same positions asks for nothing again.
+void ForexSessionTicketsTest::snapshotPushesOnSubscribeSettle() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD"), position("p2", "XAUUSD")});
+  h.server.onFrame(test::kSessionSocketPath, [&](backend::SocketPeer& peer, const QString& text) {
+    if (json::text(json::find(json::parse(text.toUtf8()), "type")) != u"subscribe_positions") return;
+    if (peer.socket) {
+      const Json frame{{"type", "position_update"}, {"data", h.positionsByAccount.value("a1")}};
+      peer.socket->sendTextMessage(QString::fromStdString(frame.dump()));
+    }
+  });
+  test::await(h.s().initialize());
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 2; }));
+  QVERIFY(h.socketOpen());
+  const auto subscribes = [&] {
+    int n = 0;
+    for (const QString& frame : h.frames()) n += frame.contains(u"subscribe_positions") ? 1 : 0;
+    return n;
+  };
+  // Two seconds in steps of 100 ms, each step's answers and pushes let through.
+  const auto run = [&](int ms) {
+    for (int elapsed = 0; elapsed < ms; elapsed += 100) {
+      h.clock.advance(100);
+      QVERIFY(test::waitUntil([&] { return h.client->requestsInFlight() == 0; }));
+      h.settle(30);
+    }
+  };
+  run(2'000);
+  const int refreshes = h.server.countTo(test::kPositionsPath);
+  const int subscribed = subscribes();
+  run(2'000);
+  // The 12 s ticket timer has not come round: nothing at all is asked.
+  QCOMPARE(h.server.countTo(test::kPositionsPath), refreshes);
+  QCOMPARE(subscribes(), subscribed);
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1", "p2"}));
+
+  // A real change still reloads, and the new set is asked for once.
+  Json moved = position("p1", "EURUSD");
+  moved["stopLossPrice"] = 1.05;
+  h.positionsByAccount["a1"][0] = moved;
+  QVERIFY(h.pushPositions(Json::array({moved})));
+  h.clock.advance(ForexSession::kOrderEventRefreshDelayMs);
+  QVERIFY(h.waitForRequests(test::kPositionsPath, refreshes + 1));
+  run(1'000);
+  QCOMPARE(h.server.countTo(test::kPositionsPath), refreshes + 1);
+}
+
 void ForexSessionTicketsTest::priceSymbolsForPositions_data() {
   QTest::addColumn<QStringList>("symbols");
   QTest::addColumn<QStringList>("expected");

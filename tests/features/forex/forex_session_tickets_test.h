@@ -14,6 +14,7 @@ class ForexSessionTicketsTest : public QObject {
   void mergeFollowsTheActiveAccount();
   void orderEventBurstGivesOneRefresh();
   void ticketTimerStaysQuietAfterPushes();
+  void snapshotPushesOnSubscribeSettle();
   void priceSymbolsForPositions_data();
   void priceSymbolsForPositions();
   void placeholderReplacedByServerRecord();

@@ -12,10 +12,12 @@
 #include "core/errors/exceptions.h"
 #include "core/network/api_client.h"
 #include "core/network/session_headers.h"
+#include "core/storage/in_memory_preferences_store.h"
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
 #include "features/auth/data/datasources/auth_remote_data_source.h"
 #include "features/forex/data/services/forex_service.h"
+#include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/notification/data/datasources/notification_remote_data_source.h"
 #include "features/notification/data/models/notification_list_answer.h"
@@ -99,8 +101,12 @@ SimBackendSocketTest::SimBackendSocketTest() = default;
 SimBackendSocketTest::~SimBackendSocketTest() = default;
 
 void SimBackendSocketTest::init() {
+  startSim(SimBackend::Options{.demoPassword = kPassword, .seed = 3});
+}
+
+void SimBackendSocketTest::startSim(const SimBackend::Options& options) {
   clock_ = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
-  sim_ = std::make_unique<SimBackend>(SimBackend::Options{.demoPassword = kPassword, .seed = 3}, *clock_);
+  sim_ = std::make_unique<SimBackend>(options, *clock_);
   QVERIFY(sim_->start());
   AppConfig::resetForTesting();
   AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", json::toStd(sim_->server().baseUrl())}}));
@@ -634,4 +640,47 @@ void SimBackendSocketTest::notificationsListAndPushTradeOpenings() {
   test::await(service_->createOrder({account, "EURUSD", "BUY", "BUY_LIMIT", 0.1, below}));
   QTest::qWait(100);
   QCOMPARE(ownFrames.size(), 1);
+}
+
+// With the option, every "subscribe_positions" is answered with all the user's open
+// positions, as many trading backends do; a session signed in with two open
+// positions then settles: after two seconds nothing more is asked until its timers
+// come round.
+void SimBackendSocketTest::positionSnapshotsOnSubscribeWhenAsked() {
+  for (const bool snapshots : {false, true}) {
+    cleanup();
+    startSim(SimBackend::Options{.demoPassword = kPassword, .seed = 3, .pushPositionsOnSubscribe = snapshots});
+    signIn();
+    const QString account = test::await(service_->listAccounts())[0].id;
+    for (const char* symbol : {"EURUSD", "XAUUSD"}) {
+      const ForexOrderRequest order{account, symbol, "BUY", "MARKET", 0.1};
+      test::await(service_->createOrder(order));
+    }
+    int refreshes = 0;
+    QObject counting;  // the count ends with this round
+    QObject::connect(&sim_->server(), &backend::LoopbackBackend::requestReceived, &counting,
+                     [&](const QString& path) { refreshes += path == u"/api/forex/trade/positions" ? 1 : 0; });
+    auto socket = std::make_shared<ForexWebSocketService>(store_, *clock_);
+    Pushes seen(*socket);
+    auto session = std::make_unique<ForexSession>(std::make_shared<ForexService>(client_, *clock_), socket,
+                                                  std::make_shared<InMemoryPreferencesStore>(), *clock_);
+    test::await(session->initialize());
+    QVERIFY(test::waitUntil([&] { return session->openPositions().size() == 2 && socket->isConnected(); }));
+    const auto run = [&](int ms) {
+      for (int elapsed = 0; elapsed < ms; elapsed += 100) {
+        clock_->advance(100);
+        test::waitUntil([&] { return client_->requestsInFlight() == 0; });
+        QTest::qWait(30);
+      }
+    };
+    run(2'000);
+    const int settled = refreshes;
+    run(2'000);
+    QCOMPARE(refreshes, settled);
+    const bool snapshotSeen =
+        std::any_of(seen.positions.cbegin(), seen.positions.cend(), [](const auto& list) { return list.size() == 2; });
+    QCOMPARE(snapshotSeen, snapshots);
+    test::waitUntil([&] { return client_->requestsInFlight() == 0; });
+    session.reset();
+  }
 }

@@ -2,14 +2,13 @@
 #include <QObject>
 #include <memory>
 
+#include "sim_backend.h"
+
 namespace qv {
 class ApiClient;
 class ForexService;
 class InMemorySecureStore;
 class ManualClock;
-namespace backend {
-class SimBackend;
-}
 }  // namespace qv
 
 class SimBackendSocketTest : public QObject {
@@ -39,9 +38,11 @@ class SimBackendSocketTest : public QObject {
   void idempotencyKeysAreScopedToTheAction();
   void gatewayDepositsSettleThroughTheRoutes();
   void notificationsListAndPushTradeOpenings();
+  void positionSnapshotsOnSubscribeWhenAsked();
 
  private:
   void signIn();
+  void startSim(const qv::backend::SimBackend::Options& options);
 
   std::unique_ptr<qv::ManualClock> clock_;
   std::unique_ptr<qv::backend::SimBackend> sim_;

@@ -637,6 +637,28 @@ void ForexQuotesPageTest::symbolActions() {
   QVERIFY(test::waitUntil([&] { return !w.sheet<Mt5OrderTicketSheet>(); }));
 }
 
+// A double click on a row opens its actions sheet once: the second click lands on
+// the sheet (its backdrop, or an entry where the sheet covers the row) and does nothing.
+void ForexQuotesPageTest::doubleClickOpensOneSheet() {
+  QuotesHarness h;
+  QuotesWindow w(h);
+  QSignalSpy tabs(w.page, &ForexQuotesPage::tabRequested);
+  const int rows = int(w.page->model()->rows().size());
+  QVERIFY(rows >= 3);
+  for (int row = 0; row < rows; ++row) {
+    test::doubleClickAt(w.page->list()->viewport(), w.page->rowRect(row).center(),
+                        [&] { QVERIFY(test::waitUntil([&] { return w.sheet<QuoteActionsSheet>() != nullptr; })); });
+    h.fx.settle();
+    auto* actions = w.sheet<QuoteActionsSheet>();
+    QVERIFY2(actions, qPrintable(QStringLiteral("row %1").arg(row)));
+    QCOMPARE(actions->title().section(u':', 0, 0), w.page->model()->rows().at(row).symbol);
+    QVERIFY(!w.sheet<Mt5OrderTicketSheet>() && !w.sheet<QuotePropertiesSheet>());
+    BottomSheet::containing(actions)->dismiss();
+    QVERIFY(test::waitUntil([&] { return !w.sheet<QuoteActionsSheet>(); }));
+  }
+  QCOMPARE(tabs.size(), 0);
+}
+
 void ForexQuotesPageTest::screens_data() {
   QTest::addColumn<QString>("theme");
   QTest::newRow("light") << "light";

@@ -25,6 +25,7 @@ class ForexQuotesPageTest : public QObject {
   void editModeRemovesAtOnce();
   void addSymbolSheetFiltersAndAdds();
   void symbolActions();
+  void doubleClickOpensOneSheet();
   void screens_data();
   void screens();
 };

@@ -51,19 +51,23 @@ struct TradeActionsBook {
   ForexTradeBookPage* page = nullptr;
   std::unique_ptr<TradeBookWindow> w;
 
-  // `positions` replaces the scripted positions of the LIVE account when given.
-  explicit TradeActionsBook(std::optional<Json> positions = std::nullopt) : t(false) {
+  // `positions` and `orders` replace the scripted ones of the LIVE account when given.
+  explicit TradeActionsBook(std::optional<Json> positions = std::nullopt, std::optional<Json> orders = std::nullopt,
+                            QSize window = {700, 900})
+      : t(false) {
     t.fx.scriptTerminal();
     if (positions) t.fx.positionsByAccount.insert(test::kLiveId, *positions);
+    if (orders) t.fx.ordersByAccount.insert(test::kLiveId, *orders);
     const qsizetype expected = t.fx.positionsByAccount.value(test::kLiveId).size();
+    const qsizetype expectedOrders = t.fx.ordersByAccount.value(test::kLiveId).size();
     route();
     t.fx.startWithAccount();
     test::waitUntil([&] {
       return t.fx.s().openPositions().size() == expected && t.fx.s().markets().size() == 5 &&
-             t.fx.s().pendingOrders().size() == 1;
+             t.fx.s().pendingOrders().size() == expectedOrders;
     });
     page = new ForexTradeBookPage({.services = t.services()});
-    w = std::make_unique<TradeBookWindow>(page);
+    w = std::make_unique<TradeBookWindow>(page, window.width(), window.height());
     SnackBarHost::of(&w->window)->setClock(t.fx.clock);
     t.settled(*page->model());
   }
@@ -83,6 +87,30 @@ struct TradeActionsBook {
     t.fx.positionsByAccount.insert(test::kLiveId, kept);
   }
 
+  void forgetOrder(const QString& id) {
+    Json kept = Json::array();
+    for (const Json& o : t.fx.ordersByAccount.value(test::kLiveId)) {
+      if (json::text(json::find(o, "id")) != id) kept.push_back(o);
+    }
+    t.fx.ordersByAccount.insert(test::kLiveId, kept);
+  }
+
+  // Requests that change something (every one but the reloads).
+  QList<backend::RecordedRequest> tradeRequests() const {
+    QList<backend::RecordedRequest> out;
+    for (const backend::RecordedRequest& r : t.fx.server.requests()) {
+      if (r.method != "GET") out.append(r);
+    }
+    return out;
+  }
+  // Lets the rows built again take their places on screen.
+  void laidOut() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  // The widget the pointer is over at `at` (window coordinates).
+  QWidget* under(QPoint at) const { return w->window.childAt(at); }
+  QPoint inWindow(QWidget* widget) const { return widget->mapTo(&w->window, widget->rect().center()); }
+
   void route() {
     auto& server = t.fx.server;
     server.on("POST", kClosePath, [this](const backend::RecordedRequest& r) {
@@ -93,8 +121,8 @@ struct TradeActionsBook {
     server.on("POST", kModifyPath, [this](const backend::RecordedRequest&) {
       return answer(Json{{"data", Json{{"ok", true}}}});
     });
-    server.onPrefix("DELETE", test::kOrdersPath + u'/', [this](const backend::RecordedRequest&) {
-      if (!answers.refusal) t.fx.ordersByAccount.insert(test::kLiveId, Json::array());
+    server.onPrefix("DELETE", test::kOrdersPath + u'/', [this](const backend::RecordedRequest& r) {
+      if (!answers.refusal) forgetOrder(r.path.section(u'/', -1));
       return answer(Json{{"success", true}});
     });
     server.on("POST", kBulkClosePath, [this](const backend::RecordedRequest& r) {
@@ -306,9 +334,10 @@ void ForexTradeActionsTest::rightClickClosesFromTheSheet() {
   QCOMPARE(json::text(json::find(body, "positionId")), kEurusdId);
   QVERIFY(!json::text(json::find(body, "idempotencyKey")).isEmpty());
   QVERIFY(b.waitForSnack(QStringLiteral("Closed EURUSD buy 0.10")));
-  QVERIFY(!b.tile(kEurusdId));
   QVERIFY(!b.held(kEurusdId));
   QVERIFY(!b.model().isBusy(kEurusdId));
+  // The row keeps its place, marked closing, until the reload that follows.
+  QVERIFY(test::waitUntil([&] { return !b.tile(kEurusdId); }));
   QVERIFY(b.snackLasts(ForexTradeBookModel::kBriefNoticeMs));
 }
 
@@ -465,7 +494,8 @@ void ForexTradeActionsTest::cancelPendingOrder() {
   const backend::RecordedRequest request = b.t.fx.server.requestsTo(path).first();
   QCOMPARE(request.method, QByteArray("DELETE"));
   QVERIFY(!request.header("Idempotency-Key").isEmpty());
-  QVERIFY(b.page->orderRows().isEmpty());
+  // The row keeps its place, marked cancelling, until the reload that follows.
+  QVERIFY(test::waitUntil([&] { return b.page->orderRows().isEmpty(); }));
   QVERIFY(!b.page->ordersBand());
   QVERIFY(!b.model().isCancelling(kOrderId));
   QVERIFY(b.snackLasts(ForexTradeBookModel::kBriefNoticeMs));
@@ -555,6 +585,104 @@ void ForexTradeActionsTest::closeAllGuards() {
   // Nothing to close sends nothing.
   test::await(b.model().closeAll({}));
   QCOMPARE(b.requestsTo(kBulkClosePath), 1);
+}
+
+// ---- Double clicks -------------------------------------------------------------------
+
+// The rows move under the pointer between the two clicks of a double click (the
+// closed row goes, the next one comes up): the second click reaches the next row's
+// close button, which ignores it.
+void ForexTradeActionsTest::doubleClickOnCloseSendsOneRequest() {
+  TradeActionsBook b;
+  b.model().toggleExpanded(kEurusdId);
+  b.model().toggleExpanded(kXauusdId);
+  b.laidOut();
+  QPushButton* close = b.tile(kEurusdId)->closeButton();
+  const QPoint at = b.inWindow(close);
+  test::doubleClickAt(close, {}, [&] {
+    QVERIFY(test::waitUntil([&] { return !b.held(kEurusdId); }));
+    // Marked closing in its place until the reload.
+    QVERIFY(b.tile(kEurusdId) && b.tile(kEurusdId)->input().isClosing);
+    QVERIFY(test::waitUntil([&] { return !b.tile(kEurusdId); }));
+    QCOMPARE(b.under(at), b.tile(kXauusdId)->closeButton());
+  });
+  b.t.fx.settle();
+  QCOMPARE(b.tradeRequests().size(), 1);
+  QCOMPARE(b.requestsTo(kClosePath), 1);
+  QVERIFY(b.held(kXauusdId));
+  QVERIFY(!b.model().isBusy(kXauusdId));
+  // A click of its own, later, closes it.
+  QTest::mouseClick(b.tile(kXauusdId)->closeButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return b.requestsTo(kClosePath) == 2; }));
+}
+
+void ForexTradeActionsTest::doubleClickOnCancelSendsOneRequest() {
+  Json orders = test::terminalOrders();
+  Json second = orders[0];
+  second["id"] = "9c03";
+  second["price"] = 148.25;
+  orders.push_back(second);
+  TradeActionsBook b(std::nullopt, orders);
+  QCOMPARE(b.page->orderRows().size(), 2);
+  b.laidOut();
+  QPushButton* cancel = b.page->orderRows()[0]->cancelButton();
+  const QPoint at = b.inWindow(cancel);
+  test::doubleClickAt(cancel, {}, [&] {
+    QVERIFY(test::waitUntil([&] { return b.page->orderRows().size() == 1; }));
+    QCOMPARE(b.under(at), b.page->orderRows()[0]->cancelButton());
+  });
+  b.t.fx.settle();
+  QCOMPARE(b.tradeRequests().size(), 1);
+  QCOMPARE(b.tradeRequests()[0].path, test::kOrdersPath + QStringLiteral("/9c02"));
+  QCOMPARE(test::idsOf(b.t.fx.s().pendingOrders()), QStringList{"9c03"});
+}
+
+// The sheet closes with the first click and uncovers the rows below it: the second
+// click reaches a row's close button, which ignores it.
+void ForexTradeActionsTest::doubleClickOnBulkEntrySendsOneRequest() {
+  Json positions = Json::array();
+  for (const char* id : {"a", "b", "c", "d", "e", "f"}) positions.push_back(scriptedPosition(id, id[0] < 'd' ? 5 : -2));
+  TradeActionsBook b(positions, std::nullopt, {700, 640});
+  b.answers.delayMs = 150;
+  QList<QRect> closeButtons;
+  for (Mt5PositionTile* tile : b.page->positionTiles()) b.model().toggleExpanded(tile->input().position.id);
+  b.laidOut();
+  for (Mt5PositionTile* tile : b.page->positionTiles()) {
+    QPushButton* close = tile->closeButton();
+    closeButtons.append(QRect(close->mapTo(&b.w->window, QPoint(0, 0)), close->size()));
+  }
+  QTest::mouseClick(b.page->positionsBand()->moreButton(), Qt::LeftButton);
+  ForexBulkCloseSheet* sheet = b.openSheet<ForexBulkCloseSheet>();
+  QVERIFY(sheet);
+  // A point of an entry with a close button below it.
+  std::optional<QPoint> at;
+  qsizetype chosen = -1;
+  QStringList seen;
+  for (qsizetype e = 0; e < sheet->entries().size() && !at; ++e) {
+    Mt5PressableRow* row = sheet->entries()[e];
+    const QRect entry(row->mapTo(&b.w->window, QPoint(0, 0)), row->size());
+    seen.append(
+        QStringLiteral("entry %1,%2 %3x%4").arg(entry.x()).arg(entry.y()).arg(entry.width()).arg(entry.height()));
+    for (const QRect& button : closeButtons) {
+      if (!at && entry.intersects(button)) {
+        at = entry.intersected(button).center();
+        chosen = e;
+      }
+    }
+  }
+  for (const QRect& button : closeButtons) seen.append(QStringLiteral("close %1,%2").arg(button.x()).arg(button.y()));
+  QVERIFY2(at, qPrintable(seen.join(u"; ")));
+  test::doubleClickAt(&b.w->window, *at, [&] {
+    QVERIFY(b.sheetsClosed());
+    QVERIFY(qobject_cast<QPushButton*>(b.under(*at)));
+  });
+  const QList<QStringList> closing{{"a", "b", "c", "d", "e", "f"}, {"a", "b", "c"}, {"d", "e", "f"}};
+  const QStringList& closed = closing[chosen];
+  QVERIFY(b.waitForSnack(QStringLiteral("Closed %1 of %1 position(s)").arg(closed.size())));
+  b.t.fx.settle();
+  QCOMPARE(b.tradeRequests().size(), 1);
+  QCOMPARE(b.tradeRequests()[0].path, kBulkClosePath);
+  QCOMPARE(b.t.fx.s().openPositions().size(), 6 - closed.size());
 }
 
 // ---- Accounts and lifetime ----------------------------------------------------------

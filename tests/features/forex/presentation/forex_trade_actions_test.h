@@ -23,6 +23,9 @@ class ForexTradeActionsTest : public QObject {
   void bulkSheetEntries();
   void closeAllClosesWhatTheBackendClosed();
   void closeAllGuards();
+  void doubleClickOnCloseSendsOneRequest();
+  void doubleClickOnCancelSendsOneRequest();
+  void doubleClickOnBulkEntrySendsOneRequest();
   void emptyAccountIdUsesTheActiveAccount();
   void pageClosedWhileClosing();
 };

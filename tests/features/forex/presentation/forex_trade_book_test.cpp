@@ -368,6 +368,29 @@ void ForexTradeBookTest::pageShowsTheBook() {
   QVERIFY(page->pnlText().isEmpty());
 }
 
+// A pending order whose lots, side or type change at the same price shows its new
+// text, in the same row.
+void ForexTradeBookTest::pendingOrderRowFollowsItsOrder() {
+  TradeBookFixture t;
+  auto* page = new ForexTradeBookPage({.services = t.services()});
+  TradeBookWindow w(page);
+  t.settled(*page->model());
+  ForexPendingOrderRow* row = page->orderRows()[0];
+  QCOMPARE(row->look().detail, QStringLiteral("limit buy 0.20"));
+  Json changed = test::terminalOrders();
+  changed[0]["lots"] = 0.5;
+  changed[0]["side"] = "SELL";
+  changed[0]["type"] = "STOP";
+  t.fx.ordersByAccount.insert(test::kLiveId, changed);
+  test::await(page->model()->refresh());
+  QCOMPARE(page->orderRows().size(), 1);
+  QCOMPARE(page->orderRows()[0], row);
+  QCOMPARE(row->look().detail, QStringLiteral("stop sell 0.50"));
+  QCOMPARE(row->look().detailColor, Mt5Colors::kSellRed);
+  QCOMPARE(row->look().stripe, Mt5Colors::kSellOrange);
+  QCOMPARE(row->look().price, QStringLiteral("at 149.500"));
+}
+
 void ForexTradeBookTest::pageWithoutOrdersOrPositions() {
   TradeBookFixture t(false);
   t.fx.scriptTerminal();

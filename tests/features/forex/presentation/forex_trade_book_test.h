@@ -18,6 +18,7 @@ class ForexTradeBookTest : public QObject {
   void twentyTicksOneRebuild();
   void silentRefreshNeverShowsProgress();
   void pageShowsTheBook();
+  void pendingOrderRowFollowsItsOrder();
   void pageWithoutOrdersOrPositions();
   void pageWithoutAccount();
   void fundingPushesPagesAndRefreshesAccounts();

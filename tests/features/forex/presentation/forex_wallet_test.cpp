@@ -439,6 +439,27 @@ void ForexWalletTest::tradeSelectsAndShowsTheChart() {
   QCOMPARE(f.shell->asked, QStringList{QStringLiteral("chart")});
 }
 
+// A price redraw between the press on "Trade" and its release writes the new
+// figures into the same card, so the click still lands.
+void ForexWalletTest::tradeClickSurvivesARedraw() {
+  WalletFixture f;
+  f.fx.startTerminal();
+  QVERIFY(f.open());
+  ForexAccountCard* live = f.cardOf(test::kLiveId);
+  QVERIFY(live && live->tradeButton());
+  const double pnl = live->input().floatingPnl;
+  QWindow* window = f.window->windowHandle();
+  const QPoint at = window->mapFromGlobal(live->tradeButton()->mapToGlobal(live->tradeButton()->rect().center()));
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  QVERIFY(f.fx.pushPrice("EURUSD", 1.0900, 1.0902));
+  f.fx.clock.advance(170);  // the 140 ms redraw comes before the release
+  QVERIFY(test::waitUntil([&] { return f.cardOf(test::kLiveId)->input().floatingPnl != pnl; }));
+  QCOMPARE(f.cardOf(test::kLiveId), live);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+  QCOMPARE(f.shell->asked, QStringList{QStringLiteral("chart")});
+  QCOMPARE(f.fx.s().activeAccount()->id, test::kLiveId);
+}
+
 void ForexWalletTest::cardFundingPagesRefreshOnClose() {
   WalletFixture f;
   f.fx.startTerminal();

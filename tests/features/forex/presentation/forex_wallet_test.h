@@ -21,6 +21,7 @@ class ForexWalletTest : public QObject {
   void errorViewWithoutAccounts();
   void loadingWithoutAccounts();
   void tradeSelectsAndShowsTheChart();
+  void tradeClickSurvivesARedraw();
   void cardFundingPagesRefreshOnClose();
   void positionsReloadEvery45sWhileInFront();
   void cardsWrapByWidth_data();

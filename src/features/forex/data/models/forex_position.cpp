@@ -57,7 +57,11 @@ ForexPosition ForexPosition::fromJson(const Json& j) {
   p.exitPrice = json::numberOrNull(json::firstOf(j, {"exitPrice", "closePrice"}));
   p.openedAt = json::dateTimeFromIsoOrEpochMs(json::firstOf(j, {"openedAt", "createdAt", "openTime"}));
   p.closedAt = json::dateTimeFromIsoOrEpochMs(json::firstOf(j, {"closedAt", "closed_at", "closeTime"}));
-  p.status = p.closedAt ? QStringLiteral("CLOSED") : json::text(json::find(j, "status"), p.status);
+  // The server's own status comes first: a closing time turns only an "OPEN" (or a
+  // missing) status into "CLOSED", so a cancelled position that carries one stays cancelled.
+  const QString given = json::text(json::find(j, "status")).trimmed();
+  const bool givenOpen = given.isEmpty() || given.toUpper() == u"OPEN";
+  p.status = p.closedAt && givenOpen ? QStringLiteral("CLOSED") : given.isEmpty() ? p.status : given;
   p.leverage = json::wholeNumber(json::find(j, "leverage"));
   return p;
 }

@@ -1,6 +1,7 @@
 #include "features/forex/data/services/forex_session.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 #include "core/async/detached.h"
 #include "core/storage/preferences_store.h"
@@ -71,13 +72,19 @@ QCoro::Task<void> ForexSession::initialize() {
     positionsSub_ =
         connect(socket, &ForexWebSocketService::positionsStream, this, [this](const QList<ForexPosition>& positions) {
           lastTicketPushAtMs_ = clock_.nowMs();
-          mergeIncomingPositions(positions);
+          // Many backends answer "subscribe_positions" with the whole list: reloading
+          // for such a repeat would subscribe again and be answered again, for ever.
+          // An empty list stays a plain notice that something changed, and a list
+          // that leaves out a held position may be telling that it closed.
+          const bool changed = mergeIncomingPositions(positions);
+          lastPushRepeated_ = !changed && !positions.isEmpty() && pushListsAllHeld(positions);
         });
   }
   if (!orderEventsSub_) {
-    orderEventsSub_ = connect(socket, &ForexWebSocketService::orderEventsStream, this, [this] {
+    orderEventsSub_ = connect(socket, &ForexWebSocketService::orderEventsStream, this, [this](const QString& type) {
       lastTicketPushAtMs_ = clock_.nowMs();
-      scheduleOrderEventRefresh();
+      const bool repeated = type == u"position_update" && std::exchange(lastPushRepeated_, false);
+      if (!repeated) scheduleOrderEventRefresh();
     });
   }
 

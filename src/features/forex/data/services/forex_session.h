@@ -186,8 +186,11 @@ class ForexSession : public QObject {
   QCoro::Task<void> refreshAfter(SharedTask<void> running);
   QCoro::Task<QList<ForexOrder>> ordersOrEmpty(QString accountId);
   void publishTickets(bool persist = true);
-  void mergeIncomingPositions(const QList<ForexPosition>& positions);
+  // Whether the held positions changed.
+  bool mergeIncomingPositions(const QList<ForexPosition>& positions);
   bool pushChangesTickets(const QList<ForexPosition>& positions) const;
+  // Whether a pushed list names every held position (a whole snapshot, not one update).
+  bool pushListsAllHeld(const QList<ForexPosition>& positions) const;
   void scheduleOrderEventRefresh();
   void onTicketTimer();
   bool belongsToActiveAccount(const ForexPosition& position) const;
@@ -239,6 +242,8 @@ class ForexSession : public QObject {
   QList<ForexPosition> openPositions_;
   QList<ForexOrder> pendingOrders_;
   std::optional<qint64> lastTicketPushAtMs_;
+  // The last pushed list held nothing new: its "position_update" event asks for no reload.
+  bool lastPushRepeated_ = false;
   std::unique_ptr<ClockTimer> orderEventRefreshTimer_;
   SharedTask<void> ticketsInFlight_;
   QString ticketsInFlightAccountId_;  // the account the running refresh asked for

@@ -1,4 +1,7 @@
 // Ticket refresh (open positions and pending orders) and pushed position updates.
+#include <QSet>
+#include <algorithm>
+
 #include "core/async/detached.h"
 #include "core/utils/ordered_text_set.h"
 #include "core/utils/symbol_text.h"
@@ -17,6 +20,10 @@ QStringList idsOf(const QList<ForexPosition>& positions) {
   ids.reserve(positions.size());
   for (const ForexPosition& p : positions) ids.append(p.id);
   return ids;
+}
+
+bool sameIdSet(const QStringList& a, const QStringList& b) {
+  return QSet<QString>(a.cbegin(), a.cend()) == QSet<QString>(b.cbegin(), b.cend());
 }
 
 bool samePlacement(const ForexPosition& a, const ForexPosition& b) {
@@ -96,9 +103,14 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   publishTickets(true);
 
   if (!openPositions_.isEmpty()) runDetached(socket_->subscribePrices(priceSymbolsForPositions(openPositions_)));
+  const QStringList ids = idsOf(openPositions_);
+  // The socket sends its ids again on every (re)connection, so the same set needs no
+  // new message; a backend that answers each one with a push would otherwise keep
+  // the reloads going.
+  if (socket_->positionsWanted() && sameIdSet(ids, socket_->subscribedPositionIds())) co_return;
   try {
     // Also with no positions: the socket then forgets its position ids.
-    co_await socket_->subscribePositions(idsOf(openPositions_));
+    co_await socket_->subscribePositions(ids);
   } catch (...) {
     // The socket re-sends its subscriptions when it reconnects.
   }
@@ -146,9 +158,16 @@ bool ForexSession::pushChangesTickets(const QList<ForexPosition>& positions) con
   return false;
 }
 
-void ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions) {
+bool ForexSession::pushListsAllHeld(const QList<ForexPosition>& positions) const {
+  QSet<QString> pushed;
+  for (const ForexPosition& p : positions) pushed.insert(p.id);
+  return std::all_of(openPositions_.cbegin(), openPositions_.cend(),
+                     [&](const ForexPosition& held) { return pushed.contains(held.id); });
+}
+
+bool ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions) {
   // Most pushes repeat what is held: they are told apart without copying anything.
-  if (positions.isEmpty() || !pushChangesTickets(positions)) return;
+  if (positions.isEmpty() || !pushChangesTickets(positions)) return false;
   InsertionOrderedMap<QString, ForexPosition> held;
   for (const ForexPosition& p : openPositions_) held.insert(p.id, p);
   bool changed = false;
@@ -165,11 +184,12 @@ void ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions)
       changed = true;
     }
   }
-  if (!changed) return;
+  if (!changed) return false;
   openPositions_ = held.values();
   schedulePositionsCacheWrite();
   publishTickets(false);
   runDetached(socket_->subscribePositions(idsOf(openPositions_)));
+  return true;
 }
 
 void ForexSession::scheduleOrderEventRefresh() {

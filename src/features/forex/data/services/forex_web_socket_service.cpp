@@ -13,6 +13,7 @@
 #include "core/constants/api_constants.h"
 #include "core/network/plain_http_client.h"
 #include "core/network/web_socket_limits.h"
+#include "core/network/web_socket_open.h"
 #include "core/storage/secure_store.h"
 #include "core/utils/symbol_text.h"
 #include "features/forex/data/services/ticker_symbols.h"
@@ -28,34 +29,6 @@ const QStringList& ForexWebSocketService::defaultPriceSymbols() {
 namespace {
 
 const QString kTokenKey = QStringLiteral("access_token");
-
-// Opens the socket and resumes once the handshake succeeded or failed. Resumes
-// directly from the socket's signals, so nothing depends on a later event-loop turn.
-struct SocketOpen {
-  QWebSocket* socket;
-  QNetworkRequest request;
-
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> handle) {
-    // The coroutine may resume (and this awaiter die) inside open(): use locals only.
-    QWebSocket* s = socket;
-    const QNetworkRequest r = request;
-    auto done = std::make_shared<bool>(false);
-    auto links = std::make_shared<std::vector<QMetaObject::Connection>>();
-    auto finish = [handle, done, links] {
-      if (*done) return;
-      *done = true;
-      for (const auto& link : *links) QObject::disconnect(link);
-      handle.resume();
-    };
-    links->push_back(QObject::connect(s, &QWebSocket::connected, s, finish));
-    links->push_back(QObject::connect(s, &QWebSocket::disconnected, s, finish));
-    links->push_back(QObject::connect(s, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), s, finish));
-    links->push_back(QObject::connect(s, &QObject::destroyed, finish));
-    s->open(r);
-  }
-  void await_resume() const noexcept {}
-};
 
 }  // namespace
 
@@ -257,7 +230,7 @@ QCoro::Task<void> ForexWebSocketService::connectPrices() {
 
     // A server that accepts the connection but never answers the handshake.
     auto handshakeLimit = clock_.singleShot(kHandshakeTimeoutMs, socket, [socket] { socket->abort(); });
-    SocketOpen opening{socket, request};  // named: g++ 12 destroys temporaries in co_await twice
+    WebSocketOpen opening{socket, request};  // named: g++ 12 destroys temporaries in co_await twice
     co_await opening;
     if (!*alive) co_return;
     handshakeLimit.reset();

@@ -63,6 +63,9 @@ class ForexWebSocketService : public QObject {
                                              const std::optional<QStringList>& allowedSymbols = std::nullopt);
   // Replaces the subscribed position ids (positions become wanted).
   QCoro::Task<void> subscribePositions(QStringList positionIds);
+  // The ids last asked for, which every (re)connection sends again.
+  const QStringList& subscribedPositionIds() const { return positionIds_; }
+  bool positionsWanted() const { return positionsWanted_; }
   // Replaces the subscribed account ids.
   QCoro::Task<void> subscribeAccounts(QStringList accountIds);
   QCoro::Task<void> ensurePositionsSocket();

@@ -181,10 +181,16 @@ void ForexTradeBookModel::rebuildNow() {
   if (prices_) prices_->cancelBatch();
   ForexTradeBookView v;
   v.account = account_;
-  v.positions.reserve(positions_.size());
+  v.positions.reserve(positions_.size() + closed_.size());
   for (const ForexPosition& p : positions_) v.positions.append(live(p));
-  v.orders = orders_;
+  // The figures count the open positions only.
   v.figures = ForexTradeBookFigures::of(account_, pushed_, v.positions);
+  for (const ClosedRow& row : closed_) {
+    const bool listed = std::any_of(v.positions.cbegin(), v.positions.cend(),
+                                    [&](const ForexPosition& p) { return p.id == row.position.id; });
+    if (!listed) v.positions.insert(std::min(row.index, v.positions.size()), row.position);
+  }
+  v.orders = orders_;
   v.summary = forexTradeBookSummary(v.figures);
   if (account_ && !account_->currency.isEmpty()) v.currency = account_->currency;
   v.isLive = account_ && account_->type.toUpper() == u"LIVE";
@@ -262,6 +268,34 @@ void ForexTradeBookModel::subscribeOpenSymbols() {
 
 // ---- Actions on the rows ---------------------------------------------------------
 
+bool ForexTradeBookModel::isClosed(const QString& positionId) const {
+  return std::any_of(closed_.cbegin(), closed_.cend(),
+                     [&](const ClosedRow& row) { return row.position.id == positionId; });
+}
+
+void ForexTradeBookModel::holdClosed(const QList<ForexPosition>& closed) {
+  QStringList ids;
+  for (const ForexPosition& position : closed) {
+    const auto shown = std::find_if(view_.positions.cbegin(), view_.positions.cend(),
+                                    [&](const ForexPosition& p) { return p.id == position.id; });
+    if (shown == view_.positions.cend() || isClosed(position.id)) continue;
+    closed_.append({shown - view_.positions.cbegin(), *shown});
+    ids.append(position.id);
+  }
+  // Lowest place first, so that each goes back where it stood.
+  std::sort(closed_.begin(), closed_.end(), [](const ClosedRow& a, const ClosedRow& b) { return a.index < b.index; });
+  rebuildNow();
+  runDetached(releaseClosedAfterRefresh(ids));
+}
+
+QCoro::Task<void> ForexTradeBookModel::releaseClosedAfterRefresh(QStringList ids) {
+  QPointer<ForexTradeBookModel> self(this);
+  co_await refresh(true);
+  if (!self) co_return;
+  closed_.removeIf([&](const ClosedRow& row) { return ids.contains(row.position.id); });
+  rebuildNow();
+}
+
 std::optional<ForexPosition> ForexTradeBookModel::shownPosition(const QString& id) const {
   for (const ForexPosition& p : view_.positions) {
     if (p.id == id) return p;
@@ -288,7 +322,7 @@ QString ForexTradeBookModel::requestAccountFor(const ForexPosition& position) co
 }
 
 QCoro::Task<void> ForexTradeBookModel::close(ForexPosition position) {
-  if (!account_ || busy_.contains(position.id)) co_return;
+  if (!account_ || isClosing(position.id)) co_return;
   Haptics::selectionClick();
   QPointer<ForexTradeBookModel> self(this);
   // The request and its effect on the session outlive a page that goes meanwhile.
@@ -304,6 +338,8 @@ QCoro::Task<void> ForexTradeBookModel::close(ForexPosition position) {
     refusal = tradeBookErrorText(e);
   }
   if (!refusal) {
+    // Held first: the session's removal must not move the rows below up under the pointer.
+    if (self) holdClosed({position});
     session->applyOptimisticClose(id);
     if (self) emit notice(forexClosedNotice(position), true);
   } else if (self) {
@@ -314,7 +350,7 @@ QCoro::Task<void> ForexTradeBookModel::close(ForexPosition position) {
 }
 
 bool ForexTradeBookModel::canModify(const QString& positionId) const {
-  return account_ && !busy_.contains(positionId);
+  return account_ && !isClosing(positionId);
 }
 
 QCoro::Task<void> ForexTradeBookModel::modify(ForexPosition position, ForexModifyLevels levels) {
@@ -359,10 +395,13 @@ QCoro::Task<void> ForexTradeBookModel::cancelOrder(ForexOrder order) {
   }
   if (!self) co_return;  // the page went while the request ran
   if (!refusal) {
+    emit notice(QStringLiteral("Order canceled"), true);
+    // The row stays in its place, marked cancelling, until the refresh has ended:
+    // the rows below do not move up under the pointer meanwhile.
+    co_await refresh(true);
+    if (!self) co_return;
     orders_.removeIf([&](const ForexOrder& o) { return o.id == id; });
     rebuildNow();
-    emit notice(QStringLiteral("Order canceled"), true);
-    runDetached(refresh(true));
   } else {
     emit notice(QStringLiteral("Cancel rejected: ") + tradeBookCleanError(*refusal), false);
   }
@@ -382,10 +421,16 @@ QCoro::Task<void> ForexTradeBookModel::closeAll(QList<ForexPosition> positions) 
   setBulkClosing(true);
   // Never fails: a refused request closes nothing and says to try again.
   const ForexBulkCloseResult result = co_await executeForexBulkClose(accountId, ids, *service);
+  if (self) {
+    QList<ForexPosition> closed;
+    for (const ForexPosition& p : positions) {
+      if (result.successful.contains(p.id)) closed.append(p);
+    }
+    holdClosed(closed);  // then refreshes silently
+  }
   for (const QString& closed : result.successful) session->applyOptimisticClose(closed);
   if (!self) co_return;
   emit notice(result.message, false);
-  runDetached(refresh(true));
   setBulkClosing(false);
 }
 

@@ -106,6 +106,11 @@ class ForexTradeBookModel : public QObject {
   bool isExpanded(const QString& positionId) const { return expanded_.contains(positionId); }
   bool isBusy(const QString& positionId) const { return busy_.contains(positionId); }
   bool isCancelling(const QString& orderId) const { return cancelling_.contains(orderId); }
+  // Closed by the backend and still shown in its place, marked closing, until the
+  // refresh that follows: the rows below do not move up under the pointer.
+  bool isClosed(const QString& positionId) const;
+  // Shown closing: a close or modify under way, or closed and waiting for the refresh.
+  bool isClosing(const QString& positionId) const { return isBusy(positionId) || isClosed(positionId); }
   void toggleExpanded(const QString& positionId);
   void setBusy(const QString& positionId, bool busy);
   void setCancelling(const QString& orderId, bool cancelling);
@@ -162,6 +167,9 @@ class ForexTradeBookModel : public QObject {
   void onActiveAccount(const std::optional<ForexAccount>& account);
   void onPushedPositions(const QList<ForexPosition>& pushed);
   void subscribeOpenSymbols();
+  // Keeps closed positions on screen in their places until a silent refresh has ended.
+  void holdClosed(const QList<ForexPosition>& closed);
+  QCoro::Task<void> releaseClosedAfterRefresh(QStringList ids);
   // The account a request about the position goes to: its own, else the active one's id.
   QString requestAccountFor(const ForexPosition& position) const;
 
@@ -180,6 +188,11 @@ class ForexTradeBookModel : public QObject {
   QSet<QString> expanded_;
   QSet<QString> busy_;
   QSet<QString> cancelling_;
+  struct ClosedRow {
+    qsizetype index = 0;  // its place among the rows when it closed
+    ForexPosition position;
+  };
+  QList<ClosedRow> closed_;
 
   ForexTradeBookView view_;
   int rebuilds_ = 0;

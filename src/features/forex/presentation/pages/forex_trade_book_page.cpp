@@ -19,6 +19,7 @@
 #include "core/widgets/pull_to_refresh.h"
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/stray_press_guard.h"
 #include "core/widgets/themed_label.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/presentation/pages/forex_funding_pages.h"
@@ -162,11 +163,22 @@ ForexPendingOrderRow::ForexPendingOrderRow(ForexPendingOrderRowLook look, std::f
   cancel_->setProperty("variant", "text");
   cancel_->setCursor(Qt::PointingHandCursor);
   cancel_->setEnabled(look_.cancelEnabled);
+  guardAgainstStrayPresses(cancel_);
   cancel_->setStyleSheet(QStringLiteral("QPushButton { font-family: \"%1\"; font-size: 12px; font-weight: 700; "
                                         "padding: 0px 8px; min-height: 28px; color: %2; }")
                              .arg(AppFonts::family(), QColor::fromRgba(Mt5Colors::kSellRed).name()));
   if (onCancel) connect(cancel_, &QPushButton::clicked, this, [onCancel] { onCancel(); });
   row->addWidget(cancel_, 0, Qt::AlignVCenter);
+}
+
+void ForexPendingOrderRow::setLook(ForexPendingOrderRowLook look) {
+  if (look == look_) return;
+  const bool resized = look.symbol != look_.symbol || look.price != look_.price;
+  look_ = std::move(look);
+  cancel_->setText(look_.cancelLabel);
+  cancel_->setEnabled(look_.cancelEnabled);
+  if (resized) updateGeometry();
+  update();
 }
 
 QSize ForexPendingOrderRow::sizeHint() const {
@@ -413,7 +425,7 @@ void ForexTradeBookPage::renderPositions(const ForexTradeBookView& view) {
   QList<TileKey> keys;
   keys.reserve(view.positions.size());
   for (const ForexPosition& p : view.positions) {
-    keys.append({p.id, model_->isExpanded(p.id), model_->isBusy(p.id), model_->digitsFor(p.symbol)});
+    keys.append({p.id, model_->isExpanded(p.id), model_->isClosing(p.id), model_->digitsFor(p.symbol)});
   }
   if (keys == tileKeys_) {
     for (qsizetype i = 0; i < tiles_.size(); ++i) tiles_[i]->setPosition(view.positions[i]);
@@ -453,20 +465,21 @@ void ForexTradeBookPage::renderOrders(const ForexTradeBookView& view) {
   keys.reserve(view.orders.size());
   for (const ForexOrder& o : view.orders) keys.append({o.id, model_->isCancelling(o.id), model_->digitsFor(o.symbol)});
   if (keys == orderKeys_ && orderRows_.size() == view.orders.size()) {
-    bool same = true;
-    for (qsizetype i = 0; i < orderRows_.size() && same; ++i) {
-      same = orderRows_[i]->look().price ==
-             ForexPendingOrderRowLook::of(view.orders[i], keys[i].digits, keys[i].cancelling).price;
+    // The same orders in the same states: new text (price, lots, side, type) goes into the rows in place.
+    for (qsizetype i = 0; i < orderRows_.size(); ++i) {
+      orderRows_[i]->setLook(ForexPendingOrderRowLook::of(view.orders[i], keys[i].digits, keys[i].cancelling));
     }
-    if (same) return;
+    return;
   }
   auto* column = static_cast<QVBoxLayout*>(ordersBox_->layout());
   clearTradeBookRows(column);
   orderRows_.clear();
   for (qsizetype i = 0; i < view.orders.size(); ++i) {
-    const ForexOrder order = view.orders[i];
-    auto* row = new ForexPendingOrderRow(ForexPendingOrderRowLook::of(order, keys[i].digits, keys[i].cancelling),
-                                         [this, order] { runDetached(model_->cancelOrder(order)); });
+    const QString id = view.orders[i].id;
+    auto* row = new ForexPendingOrderRow(
+        ForexPendingOrderRowLook::of(view.orders[i], keys[i].digits, keys[i].cancelling), [this, id] {
+          if (auto shown = model_->shownOrder(id)) runDetached(model_->cancelOrder(*shown));
+        });
     orderRows_.append(row);
     column->addWidget(row);
     column->addWidget(new TradeBookDivider);
@@ -531,7 +544,9 @@ QCoro::Task<void> ForexTradeBookPage::modifyPosition(QString positionId) {
 
 QCoro::Task<void> ForexTradeBookPage::showBulkSheet() {
   QPointer<ForexTradeBookPage> self(this);
-  const QList<ForexPosition> positions = model_->view().positions;
+  QList<ForexPosition> positions = model_->view().positions;
+  // Positions already closed stay on screen until the refresh, but are not offered again.
+  positions.removeIf([this](const ForexPosition& p) { return model_->isClosed(p.id); });
   if (positions.isEmpty()) co_return;
   const QList<ForexBulkCloseChoice> choices = forexBulkCloseChoices(positions);
   const std::optional<ForexBulkCloseChoice> choice = co_await showForexBulkCloseSheet(this, choices);

@@ -45,6 +45,7 @@ struct ForexPendingOrderRowLook {
   QString cancelLabel;  // "Cancel" or "Canceling…"
   bool cancelEnabled = true;
 
+  bool operator==(const ForexPendingOrderRowLook&) const = default;
   static ForexPendingOrderRowLook of(const ForexOrder& order, std::optional<int> digits, bool cancelling);
 };
 
@@ -56,6 +57,8 @@ class ForexPendingOrderRow : public QWidget {
 
   ForexPendingOrderRow(ForexPendingOrderRowLook look, std::function<void()> onCancel, QWidget* parent = nullptr);
   const ForexPendingOrderRowLook& look() const { return look_; }
+  // New text for the same order (its lots, side or type changed): a repaint in place.
+  void setLook(ForexPendingOrderRowLook look);
   QPushButton* cancelButton() const { return cancel_; }
   QSize sizeHint() const override;
 

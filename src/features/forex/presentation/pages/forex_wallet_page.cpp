@@ -241,9 +241,16 @@ void ForexWalletPage::renderCards() {
   }
   if (keys == cardKeys_) return;
   const bool sameAccounts = keys.size() == cardKeys_.size();
+  bool replaced = !sameAccounts;
   for (qsizetype i = 0; i < keys.size(); ++i) {
     if (sameAccounts && keys[i] == cardKeys_[i]) continue;
     const ForexAccount account = m.accounts()[i];
+    // Figures that move with every price redraw go into the card in place: a card
+    // built again between a press and its release would lose the click.
+    if (sameAccounts && keys[i].account == cardKeys_[i].account && keys[i].selected == cardKeys_[i].selected &&
+        cards_[i]->setFigures(m.balanceFor(account), keys[i].floatingPnl)) {
+      continue;
+    }
     ForexAccountCardInput input{.account = account,
                                 .balanceUpdate = m.balanceFor(account),
                                 .selected = keys[i].selected,
@@ -253,6 +260,7 @@ void ForexWalletPage::renderCards() {
                                 .onWithdraw = [this, account] { runDetached(openFunding(account, false)); },
                                 .floatingPnl = keys[i].floatingPnl};
     auto* card = new ForexAccountCard(std::move(input));
+    replaced = true;
     if (sameAccounts) {
       cards_[i]->hide();
       cards_[i]->deleteLater();
@@ -271,7 +279,7 @@ void ForexWalletPage::renderCards() {
     cards_ = made;
   }
   cardKeys_ = keys;
-  columns_ = 0;  // lays the cards out again
+  if (replaced) columns_ = 0;  // lays the cards out again
 }
 
 void ForexWalletPage::layoutCards() {

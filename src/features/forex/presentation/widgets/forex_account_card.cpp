@@ -157,6 +157,23 @@ ForexAccountCard::ForexAccountCard(ForexAccountCardInput input, QWidget* parent)
   setContent(body);
 }
 
+bool ForexAccountCard::setFigures(std::optional<ForexAccountBalanceUpdate> balanceUpdate, double floatingPnl) {
+  const ForexAccountCardFigures next = ForexAccountCardFigures::of(input_.account, balanceUpdate, floatingPnl);
+  if (next.showsSecondRow() != figures_.showsSecondRow()) return false;
+  input_.balanceUpdate = std::move(balanceUpdate);
+  input_.floatingPnl = floatingPnl;
+  figures_ = next;
+  balance_->setText(formatAccountCardMoney(figures_.balance));
+  QStringList values{formatAccountCardMoney(figures_.equity), formatAccountCardMoney(figures_.freeMargin),
+                     QStringLiteral("1:") + QString::number(figures_.leverage)};
+  if (figures_.showsSecondRow()) {
+    values << formatAccountCardMoney(figures_.bonus) << formatAccountCardMoney(figures_.credit)
+           << formatAccountCardMoney(figures_.margin);
+  }
+  for (qsizetype i = 0; i < stats_.size() && i < values.size(); ++i) stats_[i]->setValue(values[i]);
+  return true;
+}
+
 bool ForexAccountCard::isLive() const {
   return input_.account.type.toUpper() == u"LIVE";
 }

@@ -69,6 +69,10 @@ class ForexAccountCard : public QvCard {
   // The stats in reading order ("EQUITY", "FREE MARGIN", "LEVERAGE", then "BONUS", ...).
   QList<QvStat*> stats() const { return stats_; }
   QString balanceText() const;
+  // New figures for the same account, written into the card in place (a card built
+  // again under a press would lose its click). False, and nothing changed, when the
+  // figures need the bonus row added or taken away: the owner builds a new card.
+  bool setFigures(std::optional<ForexAccountBalanceUpdate> balanceUpdate, double floatingPnl);
 
  private:
   QAbstractButton* textAction(const QString& label, const std::function<void()>& onPressed, bool primary);

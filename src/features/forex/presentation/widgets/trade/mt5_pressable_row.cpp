@@ -6,10 +6,14 @@
 #include <QStyleHints>
 #include <QTimer>
 
+#include "core/widgets/stray_press_guard.h"
+
 namespace qv {
 
 Mt5PressableRow::Mt5PressableRow(QWidget* parent) : QWidget(parent), hold_(new QTimer(this)) {
   hold_->setSingleShot(true);
+  // Rows come and go under the pointer: a double click's second press on another row is not a tap.
+  guardAgainstStrayPresses(this);
   connect(hold_, &QTimer::timeout, this, [this] {
     pressed_ = false;  // the release that follows is not a tap
     longPress();

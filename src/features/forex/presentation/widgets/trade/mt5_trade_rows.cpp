@@ -11,6 +11,7 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/theme/tabular_figures.h"
+#include "core/widgets/stray_press_guard.h"
 #include "features/forex/presentation/utils/closed_pnl.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 
@@ -242,6 +243,7 @@ Mt5PositionTile::Mt5PositionTile(Mt5PositionTileInput input, QWidget* parent)
       b->setProperty("variant", "text");
       b->setCursor(Qt::PointingHandCursor);
       b->setEnabled(l.actionsEnabled);
+      guardAgainstStrayPresses(b);
       row->addWidget(b);
     }
     modify_->setObjectName(QStringLiteral("modifyPosition"));

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace qv {
+class ServiceRegistry;
+}  // namespace qv
+
+namespace qv::exchange {
+
+// The exchange services built at start-up, eagerly and in this order:
+// FuturesWebSocketService (disposed with the registry), TradingWebSocketService
+// (connects 500 ms later), MarketService (on PlainHttpClient; MaintenanceService
+// is looked up at its first fetch) and PriceAnimationService. Timing runs on the
+// registry's Clock when the platform step registered one (tests drive a manual
+// clock), else on the system clock.
+void registerExchangeStartServices(ServiceRegistry& registry);
+// ChartService, eager, following MarketService's list; FavoritesService, a factory
+// on the preferences store.
+void registerExchangeFeature(ServiceRegistry& registry);
+// Both of the above, in order.
+void registerExchange(ServiceRegistry& registry);
+
+}  // namespace qv::exchange

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QObject>
+
+class ExchangeStartUpTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void startUpConnectsTheMarketSocket();
+  void registryServicesShareTheMarketList();
+};

@@ -1,0 +1,7 @@
+#include "features/exchange/exchange_records_test.h"
+#include "features/exchange/exchange_services_test.h"
+#include "features/exchange/exchange_socket_test.h"
+#include "features/exchange/exchange_start_up_test.h"
+#include "support/test_support.h"
+
+QV_TEST_MAIN_CORE(ExchangeRecordsTest, ExchangeSocketTest, ExchangeServicesTest, ExchangeStartUpTest)

@@ -1,0 +1,44 @@
+// Reads arbitrary JSON as exchange market records: a market list item (or every
+// item of a list) and limits alone. A market that reads is written back, and what
+// is written must read again to the same market; limits never fail.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "core/json/wire_limits.h"
+#include "core/json/wire_reader.h"
+#include "features/exchange/data/models/market_model.h"
+
+namespace {
+
+using namespace qv::exchange;
+
+void readMarket(const qv::Json& item) {
+  try {
+    const MarketModel model = MarketModel::fromJson(item);
+    (void)model.toEntity();
+    (void)model.toString();
+    if (!(MarketModel::fromJson(model.toJson()) == model)) std::abort();
+  } catch (const qv::json::TypeError&) {
+    // Refusing what does not fit is an expected outcome.
+  }
+  if (item.is_object()) (void)MarketLimitsModel::fromJson(item).toJson();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view raw(reinterpret_cast<const char*>(data), size);
+  qv::Json json;
+  try {
+    json = wire::readJson(raw, wire::kMaxRestBodyBytes);
+  } catch (const std::exception&) {
+    return 0;  // too large or too deep: refused before any record sees it
+  }
+  readMarket(json);
+  if (json.is_array()) {
+    for (const qv::Json& item : json) readMarket(item);
+  }
+  return 0;
+}
