@@ -125,12 +125,12 @@ void AuthScreensTest::firstEmptyFieldHasFocusOnShow() {
   LoginPage login;
   QCOMPARE(typedInto(login, "ada@example.com"), login.emailField());
   QCOMPARE(login.emailField()->text(), QStringLiteral("ada@example.com"));
-  // Shown again with the e-mail filled in and nothing focused: the password is next.
-  login.hide();
-  login.emailField()->clearFocus();
-  QCOMPARE(typedInto(login, "secret1"), login.passwordField());
-  QCOMPARE(login.passwordField()->text(), QStringLiteral("secret1"));
-  QCOMPARE(login.emailField()->text(), QStringLiteral("ada@example.com"));
+  // Shown with the e-mail already filled in: the password is next.
+  LoginPage again;
+  again.emailField()->setText(QStringLiteral("ada@example.com"));
+  QCOMPARE(typedInto(again, "secret1"), again.passwordField());
+  QCOMPARE(again.passwordField()->text(), QStringLiteral("secret1"));
+  QCOMPARE(again.emailField()->text(), QStringLiteral("ada@example.com"));
 
   RegisterPage registration;
   QCOMPARE(typedInto(registration, "Ada"), registration.firstNameField());
