@@ -367,11 +367,8 @@ void KycLevelFormTest::filesOverTheLimitAreRefused() {
   KycFormHarness h(R"([{"id": "scan", "type": "FILE", "label": "Scan"}])");
   auto& server = h.backend.server;
   server.on("POST", kKycFormDocumentPath, Reply::json(Json{{"data", {{"url", "https://cdn/1.png"}}}}));
-  const QString path = test::freshTempPath(QStringLiteral("large scan.png"));
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QVERIFY(file.resize(KycLevelForm::kMaxUploadBytes + 1));
-  file.close();
+  const QString path = test::writeTempFile(QByteArray(), QStringLiteral("large scan.png"));
+  QVERIFY(QFile::resize(path, KycLevelForm::kMaxUploadBytes + 1));
   h.picked = path;
   test::await(h.form->uploadFileForField("scan", "scan"));
   QCOMPARE(h.noticeTexts(), QStringList{"failure: " + KycLevelForm::kFileTooLarge});
@@ -379,7 +376,7 @@ void KycLevelFormTest::filesOverTheLimitAreRefused() {
   QVERIFY(h.form->value("scan").is_null());
   QCOMPARE(server.countTo(kKycFormDocumentPath), 0);
 
-  QVERIFY(file.resize(KycLevelForm::kMaxUploadBytes));
+  QVERIFY(QFile::resize(path, KycLevelForm::kMaxUploadBytes));
   test::await(h.form->uploadFileForField("scan", "scan"));
   QCOMPARE(h.notices.size(), 1);
   QVERIFY(h.form->value("scan") == Json("https://cdn/1.png"));
