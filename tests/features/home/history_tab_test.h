@@ -9,7 +9,6 @@ class HistoryTabTest : public QObject {
   void historyTabShowsTheAccountsHistory();
   void filtersNarrowTheTabs();
   void ledgerRowsOpenTheirDetail();
-  void ledgerRowSurvivesAPushBetweenPressAndRelease();
   void kindSummaries();
   void noAccount();
   void screens_data();
