@@ -83,18 +83,27 @@ function(qv_add_test_pch)
 endfunction()
 
 # qv_add_test(name SOURCES ... LIBS ...): one Qt Test program, run headless by ctest.
+# XVFB: run on a virtual X server (xvfb-run) instead, for what needs a real
+# display with OpenGL, and without the browser's sandbox preset.
 function(qv_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test qv_test_support ${ARG_LIBS})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_compile_options(${name} PRIVATE ${QV_TEST_UNDEFINES})
   qv_common_options(${name} TEST_PCH)
-  add_test(NAME ${name} COMMAND ${name})
+  set(platform "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+  if(ARG_XVFB)
+    find_program(QV_XVFB_RUN xvfb-run REQUIRED)
+    add_test(NAME ${name} COMMAND ${QV_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+    set(platform "QT_QPA_PLATFORM=xcb")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QV_SCREENS_DIR=${QV_SCREENS_DIR};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_LOGGING_RULES=*.debug=false")
+    ENVIRONMENT "${platform};QV_SCREENS_DIR=${QV_SCREENS_DIR};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_LOGGING_RULES=*.debug=false")
 endfunction()

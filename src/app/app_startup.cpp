@@ -9,6 +9,7 @@
 #include "app/forex_session_startup.h"
 #include "core/config/app_config.h"
 #include "core/errors/plain_exception.h"
+#include "core/widgets/web_engine_startup.h"
 
 namespace qv {
 
@@ -43,7 +44,10 @@ StartupResult startApp(const QString& configPath) {
   // before the first window is built.
   startForexSession();
 
-  return {std::make_unique<CryptoTradingApp>(), false};
+  auto window = std::make_unique<CryptoTradingApp>();
+  // Before it is first shown: the payment page's browser must not rebuild it.
+  webEngineStartup::prepareWindow(window.get());
+  return {std::move(window), false};
 }
 
 }  // namespace qv

@@ -3,9 +3,11 @@
 #include "app/app_startup.h"
 #include "app/diagnostics.h"
 #include "core/config/app_config.h"
+#include "core/widgets/web_engine_startup.h"
 
 int main(int argc, char** argv) {
   qv::installDiagnosticsSink();
+  qv::webEngineStartup::prepareProcess();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
   QApplication::setOrganizationName(QStringLiteral("Quovana"));

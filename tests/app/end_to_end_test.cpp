@@ -453,6 +453,33 @@ class EndToEndTest : public QObject {
         15'000));
     QVERIFY(test::waitUntil([&] { return shownBalance() != balanceShownBefore; }, 15'000));
     test::saveScreen(window_.get(), "e2e_7d_trade_tab_after_deposit");
+
+    // A crypto deposit of $150 through CoinsBuy: its reference carries "+", "/" and "=",
+    // which the status poll must send encoded for the backend to find the payment.
+    const double balanceBeforeCrypto = session->balanceFor(funded)->balance;
+    QTest::mouseClick(book->depositButton(), Qt::LeftButton);
+    QVERIFY(test::waitUntil([&] { return (deposit = shown<ForexDepositPage>(window_.get())) != nullptr; }));
+    QVERIFY(test::waitUntil([&] { return deposit->railRows().size() == 3; }, 15'000));
+    DepositRailRow* cryptoRail = nullptr;
+    for (DepositRailRow* row : deposit->railRows()) {
+      if (row->rail().rail == DepositRail::crypto) cryptoRail = row;
+    }
+    QVERIFY(cryptoRail);
+    QTest::mouseClick(cryptoRail, Qt::LeftButton);
+    QVERIFY(test::waitUntil([&] { return deposit->model()->rail() == DepositRail::crypto; }));
+    deposit->amountField()->selectAll();
+    QTest::keyClicks(deposit->amountField(), QStringLiteral("150"));
+    QCOMPARE(deposit->model()->amountText(), QStringLiteral("150"));
+    test::saveScreen(window_.get(), "e2e_7e_crypto_deposit");
+    QTest::mouseClick(deposit->submitButton(), Qt::LeftButton);
+    QVERIFY(test::waitUntil([&] { return (payment = shown<PaymentWebViewPage>(window_.get())) != nullptr; }, 15'000));
+    QVERIFY(test::waitUntil([&] { return dialogTitle() == QLatin1String("Deposit Completed"); }, 20'000));
+    QVERIFY(deposit->model()->lastReference().value_or(QString()).contains(QLatin1Char('+')));
+    test::saveScreen(window_.get(), "e2e_7f_crypto_deposit_completed");
+    QTest::mouseClick(shown<ConfirmDialog>(window_.get())->confirmButton(), Qt::LeftButton);
+    QVERIFY(test::waitUntil([&] { return shown<ForexDepositPage>(window_.get()) == nullptr; }, 15'000));
+    QVERIFY(test::waitUntil([&] { return session->balanceFor(funded)->balance >= balanceBeforeCrypto + 150 - 1e-6; },
+                            15'000));
     PlatformWebView::setEngineDisabledForTesting(false);
 
     // A UPI withdrawal of $25 from the trade tab's WITHDRAW: the backend holds the amount

@@ -21,6 +21,7 @@
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/auth/presentation/pages/welcome_page.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/profile/presentation/pages/profile_page.h"
 #include "features/profile/presentation/profile_bloc.h"
@@ -250,6 +251,30 @@ void RootViewTest::signingOutRemovesTheUsersCaches() {
   for (const char* kept : {"p2p_offersx", "theme_mode"}) QVERIFY2(root.prefs->containsKey(kept), kept);
   QVERIFY(!root.secure->values().contains("cached_wallets") && !root.secure->values().contains("wallet_a"));
   QVERIFY(root.secure->values().contains("walletx"));
+
+// A forced sign-out's reason outlives the clean-up and stays on the welcome screen
+// for the snack bar's whole duration.
+void RootViewTest::forcedSignOutReasonShowsOnTheWelcomeScreen() {
+  RootView root(RootView::Start::storedSession);
+  root.open();
+  QVERIFY(root.reaches(View::signedIn));
+  QVERIFY(test::waitUntil([&] { return root.app->findChild<HomePage*>() != nullptr; }));
+  auto* snackBars = SnackBarHost::of(root.app.get());
+  snackBars->setClock(root.backend.clock);
+  snackBars->show({.message = "Order placed"});
+  root.server().on("POST", test::kLogoutPath, Reply::json({{"message", "Logged out"}}).after(300));
+
+  emit root.registry.get<ForexWebSocketService>()->forceLogoutStream(QStringLiteral("Signed in on another device"));
+  QVERIFY(root.reaches(View::signedOut));
+  QVERIFY(welcomeScaffold(root));
+  const QString notice = QStringLiteral("Session ended: Signed in on another device");
+  QCOMPARE(snackBars->currentMessage(), std::optional<QString>(notice));
+  QCOMPARE(snackBars->queuedCount(), 0);
+  test::saveScreen(root.app.get(), "root_forced_sign_out");
+  root.backend.clock.advance(SnackBarSpec::kDefaultDurationMs - 1);
+  QCOMPARE(snackBars->currentMessage(), std::optional<QString>(notice));
+  root.backend.clock.advance(1);
+  QVERIFY(!snackBars->currentMessage());
 }
 
 void RootViewTest::profileResetWhileSignedInFetchesAgain() {

@@ -58,8 +58,12 @@ std::optional<Reply> refuseUnreadableBody(const RecordedRequest& request) {
 // Epoch milliseconds between 1970 and the year 2500.
 constexpr qint64 kLatestEpochMs = 16'725'225'600'000;
 
+// Read as a web server reads a form-encoded query: a "+" is a space, so a value
+// sent with its "+" unencoded arrives changed.
 QString queryValue(const RecordedRequest& request, const QString& key) {
-  return request.query.queryItemValue(key, QUrl::FullyDecoded);
+  QString raw = request.query.queryItemValue(key, QUrl::FullyEncoded);
+  raw.replace(QLatin1Char('+'), QLatin1Char(' '));
+  return QUrl::fromPercentEncoding(raw.toLatin1());
 }
 
 std::optional<qint64> queryNumber(const RecordedRequest& request, const QString& key) {

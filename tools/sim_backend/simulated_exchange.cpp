@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/network/path_segment.h"
 #include "iso_time.h"
 
 namespace qv::backend {
@@ -589,11 +590,14 @@ SimAnswer SimulatedExchange::startGatewayDeposit(const QString& userId, const QS
   Account* a = accountOf(userId, accountId);
   if (!a) return SimAnswer::error(404, QStringLiteral("Account not found"));
   if (!(amount > 0) || amount > 1'000'000) return SimAnswer::error(400, QStringLiteral("Invalid amount"));
-  const QString reference = nextId();
+  // CoinsBuy references carry "+", "/" and "=" as the real gateway's do, so a client
+  // that sends one unencoded asks for a payment that does not exist.
+  const QString reference = gateway == u"coinsbuy" ? QStringLiteral("CB+%1/0010=").arg(nextId()) : nextId();
   transactions_.push_back(
       {reference, a->id, QStringLiteral("DEPOSIT"), amount, clock_.nowMs(), QStringLiteral("PENDING"), gateway});
   // ".invalid" never resolves: the client shows its load-error panel and follows the payment by polling.
-  const QString page = QStringLiteral("https://checkout.sim-gateway.invalid/%1/pay/%2").arg(gateway, reference);
+  const QString page =
+      QStringLiteral("https://checkout.sim-gateway.invalid/%1/pay/%2").arg(gateway, pathSegment(reference));
   return SimAnswer{
       200,
       Json{{"success", true},

@@ -11,6 +11,8 @@
 #include "core/utils/platform_capabilities.h"
 
 #ifdef QV_HAVE_WEBENGINE
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
@@ -31,8 +33,6 @@ namespace qv {
 namespace {
 
 bool gEngineDisabledForTesting = false;
-
-const QString kInstallHint = QStringLiteral("Install the Microsoft Edge WebView2 Runtime and restart Quovana Dezivoz.");
 
 // A turning arc while the browser starts.
 class Spinner : public QWidget {
@@ -159,7 +159,16 @@ void PlatformWebView::createBrowser() {
 }
 
 bool PlatformWebView::engineAvailable() {
-  return true;
+  // The engine ends the process when its helper program is missing: show the panel instead.
+  static const bool helperFound = [] {
+    const QString named = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    const QString helper =
+        named.isEmpty() ? QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + "/QtWebEngineProcess" : named;
+    if (QFileInfo(helper).isExecutable()) return true;
+    qCWarning(lcWebView) << "the embedded browser's helper program is missing";
+    return false;
+  }();
+  return helperFound;
 }
 
 void PlatformWebView::reload() {
@@ -261,9 +270,11 @@ void PlatformWebView::initialize() {
     createBrowser();
   } catch (const std::exception& e) {
     qCDebug(lcWebView) << "browser set-up failed:" << e.what();
-    showError(QStringLiteral("Embedded browser initialization failed. ") + kInstallHint);
+    showError(QStringLiteral("Embedded browser initialization failed. ") +
+              PlatformCapabilities::embeddedBrowserInstallHint());
   } catch (...) {
-    showError(QStringLiteral("Embedded browser initialization failed. ") + kInstallHint);
+    showError(QStringLiteral("Embedded browser initialization failed. ") +
+              PlatformCapabilities::embeddedBrowserInstallHint());
   }
 }
 
@@ -281,7 +292,8 @@ bool PlatformWebView::handleNavigationRequest(const QUrl& url) {
 void PlatformWebView::onLoadFailed(const QUrl& url, int errorCode) {
   if (blocked_.contains(url)) return;
   qCDebug(lcWebView) << "page load failed with code" << errorCode;
-  showError(QStringLiteral("The embedded page could not be loaded (%1). ").arg(errorCode) + kInstallHint);
+  showError(QStringLiteral("The embedded page could not be loaded (%1). ").arg(errorCode) +
+            PlatformCapabilities::embeddedBrowserInstallHint());
 }
 
 void PlatformWebView::showError(const QString& text) {

@@ -44,8 +44,14 @@ void SnackBarHost::hideCurrent() {
 }
 
 void SnackBarHost::removeAll() {
-  queue_.clear();
+  std::deque<SnackBarSpec> notices;
+  if (view_ && shown_ && shown_->outlivesSignOut) notices.push_back(*shown_);
+  for (SnackBarSpec& spec : queue_) {
+    if (spec.outlivesSignOut) notices.push_back(std::move(spec));
+  }
+  queue_ = std::move(notices);
   if (view_) closeCurrent();
+  showNext();
 }
 
 std::optional<QString> SnackBarHost::currentMessage() const {
@@ -67,6 +73,7 @@ void SnackBarHost::closeCurrent() {
   view_->hide();
   view_->deleteLater();
   view_ = nullptr;
+  shown_.reset();
   emit changed();
 }
 
@@ -76,6 +83,7 @@ void SnackBarHost::showNext() {
   queue_.pop_front();
   auto action = spec.action;
   view_ = new SnackBarView(spec, window_);
+  shown_ = spec;
   connect(view_, &SnackBarView::actionPressed, this, [this, action] {
     if (action) action();
     hideCurrent();

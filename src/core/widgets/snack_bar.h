@@ -37,6 +37,9 @@ struct SnackBarSpec {
   // A text button at the end; pressing it runs the action and closes the snack bar.
   QString actionLabel;
   std::function<void()> action;
+  // A notice about the sign-out itself ("Session ended: ..."): removeAll keeps it
+  // and shows it again, its whole duration, on the screen that follows.
+  bool outlivesSignOut = false;
 };
 
 class SnackBarHost : public QObject {
@@ -54,7 +57,8 @@ class SnackBarHost : public QObject {
   void replace(SnackBarSpec spec);
   // Closes the one on screen; the next queued one follows.
   void hideCurrent();
-  // Closes the one on screen and drops every queued one.
+  // Closes the one on screen and drops every queued one, except sign-out notices,
+  // which start again from the beginning.
   void removeAll();
 
   // The message on screen, or none.
@@ -79,6 +83,7 @@ class SnackBarHost : public QObject {
   Clock* clock_;
   std::deque<SnackBarSpec> queue_;
   QPointer<SnackBarView> view_;
+  std::optional<SnackBarSpec> shown_;
   std::unique_ptr<ClockTimer> timer_;
 };
 

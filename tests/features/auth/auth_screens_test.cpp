@@ -1,5 +1,6 @@
 #include "features/auth/auth_screens_test.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -107,6 +108,36 @@ void AuthScreensTest::welcomeSwitchOpensPages() {
   page.signInButton()->click();
   QCOMPARE(up.count(), 1);
   QCOMPARE(in.count(), 1);
+}
+
+// Typing right after a signed-out page appears lands in its first empty field.
+void AuthScreensTest::firstEmptyFieldHasFocusOnShow() {
+  const auto typedInto = [](QWidget& page, const QString& text) -> QLineEdit* {
+    page.resize(420, 800);
+    page.show();
+    page.activateWindow();
+    if (!QTest::qWaitForWindowActive(&page)) return nullptr;
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (field) QTest::keyClicks(field, text);
+    return field;
+  };
+
+  LoginPage login;
+  QCOMPARE(typedInto(login, "ada@example.com"), login.emailField());
+  QCOMPARE(login.emailField()->text(), QStringLiteral("ada@example.com"));
+  // Shown with the e-mail already filled in: the password is next.
+  LoginPage again;
+  again.emailField()->setText(QStringLiteral("ada@example.com"));
+  QCOMPARE(typedInto(again, "secret1"), again.passwordField());
+  QCOMPARE(again.passwordField()->text(), QStringLiteral("secret1"));
+  QCOMPARE(again.emailField()->text(), QStringLiteral("ada@example.com"));
+
+  RegisterPage registration;
+  QCOMPARE(typedInto(registration, "Ada"), registration.firstNameField());
+  QCOMPARE(registration.firstNameField()->text(), QStringLiteral("Ada"));
+
+  ForgotPasswordPage reset;
+  QCOMPARE(typedInto(reset, "ada@example.com"), reset.emailField());
 }
 
 void AuthScreensTest::primaryButtonStates() {

@@ -11,6 +11,7 @@ class AuthScreensTest : public QObject {
   void welcomeBreakpoint_data();
   void welcomeBreakpoint();
   void welcomeSwitchOpensPages();
+  void firstEmptyFieldHasFocusOnShow();
   void primaryButtonStates();
   void errorBannerIsPlainText();
   void strengthBarFollowsThePassword();

@@ -408,6 +408,47 @@ void ForexServiceTest::dataPathSegmentsArePercentEncoded() {
   QCOMPARE(requests[2].query.toString(), QStringLiteral("action=withdraw"));
 }
 
+namespace {
+
+// A query value as a web server reads it: "+" is a space, then percent escapes.
+QString formDecoded(const RecordedRequest& request, const QString& key) {
+  QString raw = request.query.queryItemValue(key, QUrl::FullyEncoded);
+  raw.replace(QLatin1Char('+'), QLatin1Char(' '));
+  return QUrl::fromPercentEncoding(raw.toLatin1());
+}
+
+}  // namespace
+
+void ForexServiceTest::queryValuesReachTheServerUnchanged_data() {
+  QTest::addColumn<QString>("value");
+  QTest::newRow("coinsbuy reference") << "CB+1001/0010=Zq8+";
+  QTest::newRow("plus") << "a+b";
+  QTest::newRow("slash") << "a/b";
+  QTest::newRow("equals and ampersand") << "a=b&status=CLOSED";
+  QTest::newRow("fragment") << "a#b";
+  QTest::newRow("percent") << "a%2Bb%";
+  QTest::newRow("spaces") << " a b ";
+  QTest::newRow("non-ASCII") << QStringLiteral("r\u00e9f-\u20ac-\u6c47");
+}
+
+void ForexServiceTest::queryValuesReachTheServerUnchanged() {
+  QFETCH(QString, value);
+  server_->setFallback([](const RecordedRequest&) { return Reply::json(Json::array()); });
+  test::await(service_->depositStatus(QStringLiteral("coinsbuy"), value));
+  test::await(service_->depositStatus(QStringLiteral("epayme"), value));
+  test::await(service_->listOrders(value, value));
+  test::await(service_->listForexTransactions(value, 5));
+  const auto requests = server_->requests();
+  QCOMPARE(requests.size(), 4);
+  QCOMPARE(formDecoded(requests[0], QStringLiteral("reference")), value);
+  QCOMPARE(formDecoded(requests[1], QStringLiteral("reference")), value);
+  QCOMPARE(formDecoded(requests[2], QStringLiteral("accountId")), value);
+  QCOMPARE(formDecoded(requests[2], QStringLiteral("status")), value);
+  QCOMPARE(requests[2].query.queryItems().size(), 2);
+  QCOMPARE(formDecoded(requests[3], QStringLiteral("forexAccountId")), value);
+  QCOMPARE(formDecoded(requests[3], QStringLiteral("perPage")), QStringLiteral("5"));
+}
+
 // ---- Candles ---------------------------------------------------------------------------
 
 void ForexServiceTest::candleAttempts_data() {

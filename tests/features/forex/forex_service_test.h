@@ -39,6 +39,8 @@ class ForexServiceTest : public QObject {
   void modifyAlwaysSendsBothLevels();
   void dataPathSegmentsArePercentEncoded_data();
   void dataPathSegmentsArePercentEncoded();
+  void queryValuesReachTheServerUnchanged_data();
+  void queryValuesReachTheServerUnchanged();
 
   void candleAttempts_data();
   void candleAttempts();

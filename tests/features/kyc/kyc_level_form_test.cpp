@@ -1,5 +1,6 @@
 #include "features/kyc/kyc_level_form_test.h"
 
+#include <QFile>
 #include <QTest>
 
 #include "features/auth/backend_fixture.h"
@@ -358,6 +359,30 @@ void KycLevelFormTest::uploads() {
   QCOMPARE(server.countTo(kKycFormDocumentPath), 5);
   QCOMPARE(h.picks, 6);
   QVERIFY(f.value("scan") == Json("https://cdn/1.png"));
+}
+
+// A file over the backend's limit is refused with a clear message before it is
+// read or sent; one at the limit goes.
+void KycLevelFormTest::filesOverTheLimitAreRefused() {
+  KycFormHarness h(R"([{"id": "scan", "type": "FILE", "label": "Scan"}])");
+  auto& server = h.backend.server;
+  server.on("POST", kKycFormDocumentPath, Reply::json(Json{{"data", {{"url", "https://cdn/1.png"}}}}));
+  const QString path = test::writeTempFile(QByteArray(), QStringLiteral("large scan.png"));
+  QVERIFY(QFile::resize(path, KycLevelForm::kMaxUploadBytes + 1));
+  h.picked = path;
+  test::await(h.form->uploadFileForField("scan", "scan"));
+  QCOMPARE(h.noticeTexts(), QStringList{"failure: " + KycLevelForm::kFileTooLarge});
+  QVERIFY(!h.form->isUploading("scan"));
+  QVERIFY(h.form->value("scan").is_null());
+  QCOMPARE(server.countTo(kKycFormDocumentPath), 0);
+
+  QVERIFY(QFile::resize(path, KycLevelForm::kMaxUploadBytes));
+  test::await(h.form->uploadFileForField("scan", "scan"));
+  QCOMPARE(h.notices.size(), 1);
+  QVERIFY(h.form->value("scan") == Json("https://cdn/1.png"));
+  const auto sent = server.requestsTo(kKycFormDocumentPath);
+  QCOMPARE(sent.size(), 1);
+  QVERIFY(sent.at(0).body.size() > KycLevelForm::kMaxUploadBytes);
 }
 
 void KycLevelFormTest::answersAfterClosingChangeNothing() {

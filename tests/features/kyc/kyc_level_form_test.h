@@ -15,6 +15,7 @@ class KycLevelFormTest : public QObject {
   void identitySeedingAndSubFields();
   void submitsAndReportsTheOutcome();
   void uploads();
+  void filesOverTheLimitAreRefused();
   void answersAfterClosingChangeNothing();
   void repeatedCallsAndClosing();
 };

@@ -245,11 +245,56 @@ void SupportTicketsBlocTest::pageAskedTwiceBeforeItsAnswerIsAppendedOnce() {
 
   h.bloc->loadMoreTickets();
   h.bloc->loadMoreTickets();
+  h.bloc->add(LoadSupportTicketsRequested{2});
   QCOMPARE(h.settle(), QStringList({"Loaded(25 max)"}));
-  QCOMPARE(h.listRequests().size(), 3);
+  QCOMPARE(h.listRequests().size(), 2);  // one request for page 2
   const auto& tickets = std::get<SupportTicketsLoaded>(h.bloc->state()).tickets;
   QCOMPARE(tickets.at(20).id, QStringLiteral("p2-1"));
   QCOMPARE(tickets.last().id, QStringLiteral("p2-5"));
+}
+
+// A page asked for the list shown before a refresh answers last: the refreshed
+// list keeps its own second page, and a page already added is not added again.
+void SupportTicketsBlocTest::lateAnswerForAnEarlierListChangesNothing() {
+  TicketListHarness h;
+  h.backend.server.enqueue("GET", kTicketListPath, Reply::json(ticketPage(20)));
+  h.backend.server.enqueue("GET", kTicketListPath, Reply::json(ticketPage(20, "old-")).after(600));
+  h.backend.server.enqueue("GET", kTicketListPath, Reply::json(ticketPage(20, "n")));
+  h.backend.server.enqueue("GET", kTicketListPath, Reply::json(ticketPage(20, "p2-")));
+  h.backend.server.on("GET", kTicketListPath, Reply::json(ticketPage(5, "again-")));
+  h.run(LoadSupportTicketsRequested{});
+
+  h.bloc->loadMoreTickets();  // answers after everything below
+  QVERIFY(h.backend.server.waitForRequests(2, 5000, kTicketListPath));
+  h.bloc->add(RefreshSupportTicketsRequested{});
+  QTRY_VERIFY_WITH_TIMEOUT(
+      h.bloc->currentPage() == 1 &&
+          [&] {
+            const auto* loaded = std::get_if<SupportTicketsLoaded>(&h.bloc->state());
+            return loaded && !loaded->isRefreshing && loaded->tickets.first().id == u"n1";
+          }(),
+      5000);
+  h.bloc->loadMoreTickets();
+  h.settle();
+  QCOMPARE(h.listRequests().size(), 4);
+  const auto shownIds = [&] {
+    QStringList ids;
+    for (const auto& t : std::get<SupportTicketsLoaded>(h.bloc->state()).tickets) ids.append(t.id);
+    return ids;
+  };
+  QCOMPARE(shownIds().size(), 40);
+  QCOMPARE(shownIds().at(20), QStringLiteral("p2-1"));
+  QVERIFY(!shownIds().join(',').contains(u"old-"));
+  QCOMPARE(h.bloc->currentPage(), 2);
+
+  // Page 2 asked again by itself: its answer changes nothing.
+  QCOMPARE(h.run(LoadSupportTicketsRequested{2}), QStringList());
+  QCOMPARE(shownIds().size(), 40);
+  QCOMPARE(h.bloc->currentPage(), 2);
+  // The next page follows.
+  h.bloc->loadMoreTickets();
+  QCOMPARE(h.settle(), QStringList({"Loaded(45 max)"}));
+  QCOMPARE(h.lastQuery(), QStringLiteral("page=3"));
 }
 
 void SupportTicketsBlocTest::createTicketFormRules_data() {

@@ -15,6 +15,7 @@ class SupportTicketsBlocTest : public QObject {
   void createAnnouncesTheTicketThenReloadsWithoutFilters();
   void failedCreateGivesAnErrorWithoutTickets();
   void pageAskedTwiceBeforeItsAnswerIsAppendedOnce();
+  void lateAnswerForAnEarlierListChangesNothing();
   void createTicketFormRules_data();
   void createTicketFormRules();
   void tagRules();

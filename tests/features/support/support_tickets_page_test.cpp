@@ -380,7 +380,8 @@ void SupportTicketsPageTest::filterFromTheSheetDropsTheSearch() {
 void SupportTicketsPageTest::scrollingNearTheEndAsksForTheNextPage() {
   DeskPage d(700, 640);
   d.backend.server.enqueue("GET", kDeskListPath, Reply::json(numberedDeskPage(20, d.backend.clock)));
-  d.backend.server.enqueue("GET", kDeskListPath, Reply::json(numberedDeskPage(3, d.backend.clock, "more-")));
+  d.backend.server.enqueue("GET", kDeskListPath, Reply::json(numberedDeskPage(3, d.backend.clock, "more-")).after(200));
+  d.backend.server.on("GET", kDeskListPath, Reply::json(numberedDeskPage(3, d.backend.clock, "again-")));
   d.open();
   QVERIFY(d.waitView(d.page->listView()));
   QScrollBar* bar = d.page->scrollArea()->verticalScrollBar();
@@ -388,8 +389,13 @@ void SupportTicketsPageTest::scrollingNearTheEndAsksForTheNextPage() {
   bar->setValue(static_cast<int>(bar->maximum() * 0.85));
   QVERIFY(d.waitIdle());
   QCOMPARE(d.listRequests().size(), 1);
+  // A few wheel notches past 90 % while the next page is on its way ask for it once.
   bar->setValue(static_cast<int>(std::ceil(bar->maximum() * 0.9)));
+  bar->setValue(static_cast<int>(std::ceil(bar->maximum() * 0.95)));
+  bar->setValue(bar->maximum());
   QVERIFY(QTest::qWaitFor([&] { return d.page->cards().size() == 23; }, 5000));
+  QVERIFY(d.waitIdle());
+  QCOMPARE(d.listRequests().size(), 2);
   QCOMPARE(d.query(), QStringLiteral("page=2"));
   QCOMPARE(d.page->cards().last()->ticket().id, QStringLiteral("more-3"));
   // Fewer than 20 came: the end is reached and scrolling asks for nothing more.

@@ -102,6 +102,7 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget* parent) : QWidget(parent) {
   connect(signInLink_, &QAbstractButton::clicked, this, [this] { PageStack::popFrom(this); });
   connect(back_, &QAbstractButton::clicked, this, [this] { PageStack::popFrom(this); });
   connect(shell_, &AuthShell::backRequested, this, [this] { PageStack::popFrom(this); });
+  focusFirstEmptyFieldOnShow(this);
   connect(tryAgain_, &QPushButton::clicked, this, [this] {
     sent_ = false;
     render();

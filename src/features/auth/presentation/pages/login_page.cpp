@@ -70,6 +70,7 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
   connect(submit_, &QAbstractButton::clicked, this, &LoginPage::submit);
   connect(forgot_, &QPushButton::clicked, this, &LoginPage::forgotPasswordRequested);
   connect(registerLink_, &QAbstractButton::clicked, this, &LoginPage::registerRequested);
+  focusFirstEmptyFieldOnShow(this);
   render();
 }
 

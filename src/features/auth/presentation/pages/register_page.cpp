@@ -100,6 +100,7 @@ RegisterPage::RegisterPage(QWidget* parent) : QWidget(parent) {
   connect(submit_, &QAbstractButton::clicked, this, &RegisterPage::submit);
   connect(signInLink_, &QAbstractButton::clicked, this, [this] { PageStack::popFrom(this); });
   connect(shell_, &AuthShell::backRequested, this, [this] { PageStack::popFrom(this); });
+  focusFirstEmptyFieldOnShow(this);
   render();
 }
 

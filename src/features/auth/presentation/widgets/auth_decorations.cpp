@@ -1,6 +1,7 @@
 #include "features/auth/presentation/widgets/auth_decorations.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QStyle>
@@ -81,6 +82,41 @@ void setAuthFieldError(QWidget* field, bool error) {
   field->style()->unpolish(field);
   field->style()->polish(field);
   field->update();
+}
+
+namespace {
+
+class FirstEmptyFieldFocus : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    auto* page = static_cast<QWidget*>(watched);
+    QWidget* focused = page->focusWidget();
+    if (focused && qobject_cast<QLineEdit*>(focused) && page->isAncestorOf(focused) && focused->isVisibleTo(page)) {
+      return false;
+    }
+    if (QLineEdit* field = firstEmptyField(page)) field->setFocus(Qt::OtherFocusReason);
+    return false;
+  }
+};
+
+}  // namespace
+
+QLineEdit* firstEmptyField(QWidget* page) {
+  // The focus chain is the tab order: the order a user fills the form in.
+  for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+    auto* field = qobject_cast<QLineEdit*>(w);
+    if (!field || !page->isAncestorOf(field)) continue;
+    if (field->isVisibleTo(page) && field->isEnabled() && !field->isReadOnly() && field->text().isEmpty()) return field;
+  }
+  return nullptr;
+}
+
+void focusFirstEmptyFieldOnShow(QWidget* page) {
+  page->installEventFilter(new FirstEmptyFieldFocus(page));
 }
 
 }  // namespace qv

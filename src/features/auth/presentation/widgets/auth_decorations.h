@@ -22,4 +22,11 @@ void authInputDecoration(QLineEdit* field);
 // Marks `field` as showing an error (or not) and refreshes its look.
 void setAuthFieldError(QWidget* field, bool error);
 
+// Each time `page` is shown, the first empty text field in its tab order takes
+// the focus (unless one of its fields has it already), so what a user types
+// first lands where it belongs.
+void focusFirstEmptyFieldOnShow(QWidget* page);
+// The field that focusFirstEmptyFieldOnShow picks; none when every field is filled.
+QLineEdit* firstEmptyField(QWidget* page);
+
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "core/errors/exception_text.h"
 #include "core/errors/exceptions.h"
 #include "core/network/api_client.h"
+#include "core/network/path_segment.h"
 #include "features/blog/data/datasources/blog_list_answers.h"
 
 namespace qv {
@@ -98,8 +99,8 @@ QCoro::Task<std::optional<Json>> BlogRemoteDataSourceImpl::getCurrentUserAuthor(
 
 QCoro::Task<BlogPostsResponseModel> BlogRemoteDataSourceImpl::getPosts(int page) {
   QUrlQuery query;
-  query.addQueryItem(QStringLiteral("page"), QString::number(page));
-  query.addQueryItem(QStringLiteral("perPage"), QString::number(kBlogPostsPerPage));
+  addQueryValue(query, QStringLiteral("page"), QString::number(page));
+  addQueryValue(query, QStringLiteral("perPage"), QString::number(kBlogPostsPerPage));
   const BlogAnswer answer = co_await blogReadGet(api_, kBlogPostsPath, std::move(query));
   requireBlogOk(answer, QStringLiteral("Failed to load blog posts"));
   co_return readBlogAnswer([&] {

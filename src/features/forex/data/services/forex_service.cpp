@@ -95,7 +95,7 @@ QCoro::Task<ForexAccount> ForexService::createAccount(QString groupId, QString t
 
 QCoro::Task<QList<ForexMarket>> ForexService::listMarkets(std::optional<QString> accountId) {
   QUrlQuery query;
-  if (accountId && !accountId->isEmpty()) query.addQueryItem(QStringLiteral("accountId"), *accountId);
+  if (accountId && !accountId->isEmpty()) addQueryValue(query, QStringLiteral("accountId"), *accountId);
   const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/market"), query);
   const Json& body = response.data;
   co_return records<ForexMarket>(body.is_array() ? &body : firstList(body, {"data"}));
@@ -103,17 +103,17 @@ QCoro::Task<QList<ForexMarket>> ForexService::listMarkets(std::optional<QString>
 
 QCoro::Task<ForexMarketStatus> ForexService::getMarketStatus(QString symbol, std::optional<QString> category) {
   QUrlQuery query;
-  query.addQueryItem(QStringLiteral("symbol"), symbol.trimmed().toUpper());
+  addQueryValue(query, QStringLiteral("symbol"), symbol.trimmed().toUpper());
   const QString trimmedCategory = category.value_or(QString()).trimmed();
-  if (!trimmedCategory.isEmpty()) query.addQueryItem(QStringLiteral("category"), trimmedCategory);
+  if (!trimmedCategory.isEmpty()) addQueryValue(query, QStringLiteral("category"), trimmedCategory);
   const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/market/status"), query);
   co_return ForexMarketStatus::fromJson(dataObjectOrBody(response.data));
 }
 
 QCoro::Task<QList<ForexPosition>> ForexService::listPositions(QString accountId, QString status) {
   QUrlQuery query;
-  query.addQueryItem(QStringLiteral("accountId"), accountId);
-  query.addQueryItem(QStringLiteral("status"), status);
+  addQueryValue(query, QStringLiteral("accountId"), accountId);
+  addQueryValue(query, QStringLiteral("status"), status);
   const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/trade/positions"), query);
   const Json& body = response.data;
   co_return records<ForexPosition>(body.is_array() ? &body : firstList(body, {"positions", "data"}));
@@ -121,8 +121,8 @@ QCoro::Task<QList<ForexPosition>> ForexService::listPositions(QString accountId,
 
 QCoro::Task<QList<ForexOrder>> ForexService::listOrders(QString accountId, std::optional<QString> status) {
   QUrlQuery query;
-  query.addQueryItem(QStringLiteral("accountId"), accountId);
-  if (status) query.addQueryItem(QStringLiteral("status"), *status);
+  addQueryValue(query, QStringLiteral("accountId"), accountId);
+  if (status) addQueryValue(query, QStringLiteral("status"), *status);
   const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/trade/orders"), query);
   const Json& body = response.data;
   co_return records<ForexOrder>(body.is_array() ? &body : firstList(body, {"orders", "data", "payload"}));
@@ -130,11 +130,11 @@ QCoro::Task<QList<ForexOrder>> ForexService::listOrders(QString accountId, std::
 
 QCoro::Task<QList<Json>> ForexService::listForexTransactions(QString forexAccountId, int perPage) {
   QUrlQuery query;
-  query.addQueryItem(QStringLiteral("forexAccountId"), forexAccountId);
-  query.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
-  query.addQueryItem(QStringLiteral("perPage"), QString::number(perPage));
-  query.addQueryItem(QStringLiteral("sortField"), QStringLiteral("createdAt"));
-  query.addQueryItem(QStringLiteral("sortOrder"), QStringLiteral("DESC"));
+  addQueryValue(query, QStringLiteral("forexAccountId"), forexAccountId);
+  addQueryValue(query, QStringLiteral("page"), QStringLiteral("1"));
+  addQueryValue(query, QStringLiteral("perPage"), QString::number(perPage));
+  addQueryValue(query, QStringLiteral("sortField"), QStringLiteral("createdAt"));
+  addQueryValue(query, QStringLiteral("sortOrder"), QStringLiteral("DESC"));
   const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/transaction"), query);
   co_return extractRowsFromApiPayload(response.data);
 }
@@ -155,13 +155,13 @@ QCoro::Task<QList<Json>> ForexService::getCandles(ForexCandleRequest request) {
   const bool ranged = request.toMs < clock_.nowMs() - kRecentCandleWindowMs;
   const auto queryFor = [&](bool withSymbol) {
     QUrlQuery query;
-    if (withSymbol) query.addQueryItem(QStringLiteral("symbol"), symbol);
-    query.addQueryItem(QStringLiteral("interval"), request.interval);
+    if (withSymbol) addQueryValue(query, QStringLiteral("symbol"), symbol);
+    addQueryValue(query, QStringLiteral("interval"), request.interval);
     if (ranged) {
-      query.addQueryItem(QStringLiteral("from"), QString::number(request.fromMs));
-      query.addQueryItem(QStringLiteral("to"), QString::number(request.toMs));
+      addQueryValue(query, QStringLiteral("from"), QString::number(request.fromMs));
+      addQueryValue(query, QStringLiteral("to"), QString::number(request.toMs));
     }
-    query.addQueryItem(QStringLiteral("limit"), QString::number(kCandleLimit));
+    addQueryValue(query, QStringLiteral("limit"), QString::number(kCandleLimit));
     return query;
   };
   // Older backends serve candles under other paths; the first that has rows wins.
@@ -374,7 +374,7 @@ QCoro::Task<Json> ForexService::depositStatus(QString gateway, QString reference
     throw std::invalid_argument(("Unknown gateway " + gateway).toStdString());
   }
   QUrlQuery query;
-  query.addQueryItem(QStringLiteral("reference"), reference);
+  addQueryValue(query, QStringLiteral("reference"), reference);
   const ApiResponse response =
       co_await client_->get(QStringLiteral("/api/finance/deposit/fiat/%1/status").arg(gateway), query);
   co_return bodyObject(response.data);
@@ -390,7 +390,7 @@ QCoro::Task<Json> ForexService::coinsbuyCancel(QString referenceId) {
 
 QCoro::Task<QList<Json>> ForexService::listFiatWithdrawMethods(QString currency) {
   QUrlQuery query;
-  query.addQueryItem(QStringLiteral("action"), QStringLiteral("withdraw"));
+  addQueryValue(query, QStringLiteral("action"), QStringLiteral("withdraw"));
   Json body;
   try {
     const ApiResponse response =

@@ -347,8 +347,9 @@ void HomePage::renderProfile() {
 }
 
 void HomePage::onForcedLogout(const QString& reason) {
+  // Shown first and kept through the sign-out clean-up: the reader sees it on the welcome screen.
+  SnackBarHost::of(this)->show({.message = forcedLogoutMessage(reason), .outlivesSignOut = true});
   if (deps_.authBloc) deps_.authBloc->add(AuthLogoutRequested{});
-  SnackBarHost::of(this)->show({.message = forcedLogoutMessage(reason)});
 }
 
 void HomePage::onApplicationState(Qt::ApplicationState state) {

@@ -1,7 +1,11 @@
 #include "features/kyc/data/datasources/kyc_remote_data_source.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/errors/plain_exception.h"
 #include "core/network/api_client.h"
@@ -15,15 +19,21 @@ const QString kKycLevelsPath = QStringLiteral("/api/user/kyc/level");
 const QString kKycApplicationsPath = QStringLiteral("/api/user/kyc/application");
 const QString kKycDocumentPath = QStringLiteral("/api/user/kyc/document");
 
-// The "file" part: the bytes under the path's base name. The message of an
-// unreadable file names the file, never its folder.
-MultipartField kycFilePart(const QString& filePath) {
+// A chosen file's bytes, or why they could not be read.
+struct KycFileRead {
+  QByteArray bytes;
+  QString error;
+};
+
+// Runs on a worker thread, so a large file never stalls the window. The message
+// of an unreadable file names the file, never its folder.
+KycFileRead readKycFile(const QString& filePath) {
   QFile file(filePath);
   const QString name = QFileInfo(filePath).fileName();
   if (!file.open(QIODevice::ReadOnly)) {
-    throw PlainException(QStringLiteral("Cannot read the file %1: %2").arg(name, file.errorString()));
+    return {.bytes = {}, .error = QStringLiteral("Cannot read the file %1: %2").arg(name, file.errorString())};
   }
-  return MultipartField{.name = "file", .value = file.readAll(), .fileName = name, .contentType = {}};
+  return {.bytes = file.readAll(), .error = {}};
 }
 
 }  // namespace
@@ -49,10 +59,17 @@ QCoro::Task<KycApplicationModel> KycRemoteDataSourceImpl::submitKycApplication(J
 }
 
 QCoro::Task<QString> KycRemoteDataSourceImpl::uploadKycDocument(QString fieldId, QString filePath) {
+  const std::shared_ptr<ApiClient> api = api_;  // read before the first wait
+  QFuture<KycFileRead> reading = QtConcurrent::run(readKycFile, filePath);
+  KycFileRead read = co_await reading;
+  if (!read.error.isEmpty()) throw PlainException(read.error);
   QList<MultipartField> parts{
-      kycFilePart(filePath),
+      MultipartField{.name = "file",
+                     .value = std::move(read.bytes),
+                     .fileName = QFileInfo(filePath).fileName(),
+                     .contentType = {}},
       MultipartField{.name = "fieldId", .value = fieldId.toUtf8(), .fileName = {}, .contentType = {}}};
-  const ApiResponse response = co_await api_->postMultipart(kKycDocumentPath, std::move(parts));
+  const ApiResponse response = co_await api->postMultipart(kKycDocumentPath, std::move(parts));
   co_return KycResponseBodies::uploadUrl(response.data);
 }
 

@@ -1,5 +1,6 @@
 #include "features/kyc/presentation/models/kyc_level_form.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <cmath>
@@ -324,6 +325,10 @@ QCoro::Task<std::optional<Result<QString>>> KycLevelForm::pickAndUpload(QString 
   const ImagePicker pick = pickImage_;  // held by this frame: the form may go while the picker is open
   const auto picked = co_await pick();
   if (!self || closed_ || !picked || picked->isEmpty()) co_return std::nullopt;
+  if (QFileInfo(*picked).size() > kMaxUploadBytes) {
+    emit notice({.message = kFileTooLarge, .style = KycFormNotice::Style::failure});
+    co_return std::nullopt;
+  }
   setUploading(key, true);
   const auto repository = repository_();
   auto url = co_await repository->uploadKycDocument(fieldId, *picked);

@@ -37,6 +37,10 @@ class KycLevelForm : public QObject {
   static inline const QString kSubmitted =
       QStringLiteral("Verification submitted successfully. Your application will be reviewed shortly.");
   static inline const QString kNoUrl = QStringLiteral("Upload succeeded but no URL was returned");
+  // The largest file the backend takes; a larger one is refused before anything is read or sent.
+  static constexpr qint64 kMaxUploadBytes = 10 * 1024 * 1024;
+  static inline const QString kFileTooLarge =
+      QStringLiteral("The file is larger than 10 MB. Choose a smaller image and try again.");
 
   KycLevelForm(KycLevelEntity level, RepositoryLookup repository, ImagePicker pickImage, QObject* parent = nullptr);
 

@@ -51,11 +51,11 @@ qint64 NewsRemoteDataSourceImpl::minutesSince(qint64 storedMs) const {
 QCoro::Task<Json> NewsRemoteDataSourceImpl::fetchList(QString sortOrder, std::optional<QString> category, int limit,
                                                       std::optional<int> offset) {
   QUrlQuery query;
-  query.addQueryItem(QStringLiteral("lang"), QStringLiteral("EN"));
-  query.addQueryItem(QStringLiteral("sortOrder"), sortOrder);
-  if (category) query.addQueryItem(QStringLiteral("categories"), *category);
-  query.addQueryItem(QStringLiteral("limit"), QString::number(limit));
-  if (offset) query.addQueryItem(QStringLiteral("offset"), QString::number(*offset));
+  addQueryValue(query, QStringLiteral("lang"), QStringLiteral("EN"));
+  addQueryValue(query, QStringLiteral("sortOrder"), sortOrder);
+  if (category) addQueryValue(query, QStringLiteral("categories"), *category);
+  addQueryValue(query, QStringLiteral("limit"), QString::number(limit));
+  if (offset) addQueryValue(query, QStringLiteral("offset"), QString::number(*offset));
   const ApiResponse response = co_await client_->get(baseUrl_ + kLatestPath, query);
   co_return response.data;
 }

@@ -75,9 +75,7 @@ QUrlQuery SupportRemoteDataSource::ticketListQuery(int page, const std::optional
                                                    const std::optional<TicketStatus>& status,
                                                    const std::optional<TicketImportance>& importance) {
   QUrlQuery query;
-  const auto add = [&query](const QString& key, const QString& value) {
-    query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-  };
+  const auto add = [&query](const QString& key, const QString& value) { addQueryValue(query, key, value); };
   add(QStringLiteral("page"), QString::number(page));
   add(QStringLiteral("perPage"), QString::number(kTicketsPerPage));
   if (search && !search->isEmpty()) add(QStringLiteral("search"), *search);

@@ -8,7 +8,7 @@ SupportTicketsBloc::SupportTicketsBloc(std::shared_ptr<GetSupportTicketsUseCase>
 
 void SupportTicketsBloc::loadMoreTickets() {
   const auto* loaded = std::get_if<SupportTicketsLoaded>(&state());
-  if (loaded == nullptr || loaded->hasReachedMax) return;
+  if (loaded == nullptr || loaded->hasReachedMax || pageInFlight_ != 0) return;
   add(LoadSupportTicketsRequested{currentPage_ + 1, loaded->search, loaded->status, loaded->importance});
 }
 
@@ -25,27 +25,48 @@ QCoro::Task<void> SupportTicketsBloc::handle(SupportTicketsEvent event) {
 }
 
 QCoro::Task<void> SupportTicketsBloc::load(LoadSupportTicketsRequested request) {
-  // The result applies to the state seen now, so a page asked twice before the
-  // first answer is appended once, and the later of two overlapping loads decides.
+  if (request.page > 1) {
+    co_await loadFurtherPage(std::move(request));
+    co_return;
+  }
+  ++listGeneration_;
+  pageInFlight_ = 0;
   const SupportTicketsState before = state();
-  if (request.page == 1) emitState(SupportTicketsLoading{});
+  emitState(SupportTicketsLoading{});
   auto task = getTickets_->call(request.page, request.search, request.status, request.importance);
   Result<QList<SupportTicketEntity>> result = co_await std::move(task);
-  const auto* previous = std::get_if<SupportTicketsLoaded>(&before);
   if (!result) {
+    const auto* previous = std::get_if<SupportTicketsLoaded>(&before);
     emitState(
         SupportTicketsError{result.error().message(), previous ? previous->tickets : QList<SupportTicketEntity>{}});
     co_return;
   }
   const bool reachedMax = result->size() < kPageSize;
-  if (request.page != 1 && previous != nullptr) {
-    QList<SupportTicketEntity> tickets = previous->tickets;
-    tickets.append(*result);
-    emitState(previous->copyWith(std::move(tickets), reachedMax));
-  } else {
-    emitState(SupportTicketsLoaded{std::move(*result), reachedMax, false, std::move(request.search), request.status,
-                                   request.importance});
+  emitState(SupportTicketsLoaded{std::move(*result), reachedMax, false, std::move(request.search), request.status,
+                                 request.importance});
+  currentPage_ = 1;
+}
+
+QCoro::Task<void> SupportTicketsBloc::loadFurtherPage(LoadSupportTicketsRequested request) {
+  // One request per page at a time: a second ask while it runs sends nothing.
+  if (pageInFlight_ == request.page) co_return;
+  pageInFlight_ = request.page;
+  const int generation = listGeneration_;
+  auto task = getTickets_->call(request.page, request.search, request.status, request.importance);
+  Result<QList<SupportTicketEntity>> result = co_await std::move(task);
+  if (pageInFlight_ == request.page && generation == listGeneration_) pageInFlight_ = 0;
+  // Only the page that follows the list on screen is added: an answer for a page
+  // already added, or for a list loaded anew since it was asked, changes nothing.
+  const auto* shown = std::get_if<SupportTicketsLoaded>(&state());
+  if (generation != listGeneration_ || shown == nullptr || request.page != currentPage_ + 1) co_return;
+  if (!result) {
+    emitState(SupportTicketsError{result.error().message(), shown->tickets});
+    co_return;
   }
+  const bool reachedMax = result->size() < kPageSize;
+  QList<SupportTicketEntity> tickets = shown->tickets;
+  tickets.append(*result);
+  emitState(shown->copyWith(std::move(tickets), reachedMax));
   currentPage_ = request.page;
 }
 

@@ -21,7 +21,7 @@ class SupportTicketsBloc : public Bloc<SupportTicketsEvent, SupportTicketsState>
                      std::shared_ptr<CreateSupportTicketUseCase> createTicket);
 
   // The next page with the shown list's filters, only while a list is shown that
-  // has not reached its end.
+  // has not reached its end and no further page is on its way.
   void loadMoreTickets();
   // The page of the last successful load.
   int currentPage() const { return currentPage_; }
@@ -31,12 +31,17 @@ class SupportTicketsBloc : public Bloc<SupportTicketsEvent, SupportTicketsState>
 
  private:
   QCoro::Task<void> load(LoadSupportTicketsRequested request);
+  QCoro::Task<void> loadFurtherPage(LoadSupportTicketsRequested request);
   void refresh();
   QCoro::Task<void> create(CreateTicketParams params);
 
   std::shared_ptr<GetSupportTicketsUseCase> getTickets_;
   std::shared_ptr<CreateSupportTicketUseCase> createTicket_;
   int currentPage_ = 1;
+  // Counts the loads of a first page: a further page asked for an earlier list is dropped.
+  int listGeneration_ = 0;
+  // The further page being asked for (0: none); one request per page at a time.
+  int pageInFlight_ = 0;
 };
 
 }  // namespace qv
