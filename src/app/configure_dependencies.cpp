@@ -22,6 +22,7 @@
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/profile_registrations.h"
 #include "features/settings/settings_registrations.h"
+#include "features/store/store_registrations.h"
 #include "features/support/support_registrations.h"
 #include "features/theme/theme_registrations.h"
 
@@ -81,6 +82,7 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   registerNews(r);
   registerSupportFeature(r);
   // Place 4: the features without eager keys (wallet, P2P, store, ICO, affiliate network).
+  registerStore(r);
 }
 
 }  // namespace qv

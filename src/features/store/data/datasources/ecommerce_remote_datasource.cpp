@@ -74,7 +74,10 @@ Json EcommerceRemoteDataSourceImpl::placeOrderBody(const PlaceOrderParams& param
 QCoro::Task<OrderModel> EcommerceRemoteDataSourceImpl::placeOrder(PlaceOrderParams params) {
   auto api = api_;
   const Clock& clock = *clock_;
-  const ApiResponse response = co_await api->post(kOrdersPath, placeOrderBody(params));
+  // Named before the wait: g++ 12 mis-destroys temporaries inside a co_await expression.
+  Json body = placeOrderBody(params);
+  auto request = api->post(kOrdersPath, std::move(body));
+  const ApiResponse response = co_await std::move(request);
   // The placed order comes as the answer itself or wrapped under "order" or "data".
   const Json* wrapped = json::firstObjectOf(response.data, {"order", "data"});
   try {
@@ -88,7 +91,8 @@ QCoro::Task<void> EcommerceRemoteDataSourceImpl::addReview(AddReviewParams param
   auto api = api_;
   const QString path = kProductsPath + u'/' + pathSegment(params.productId) + QStringLiteral("/review");
   Json body{{"rating", params.rating}, {"comment", json::toStd(params.comment)}};
-  co_await api->post(path, std::move(body));
+  auto request = api->post(path, std::move(body));
+  co_await std::move(request);
 }
 
 QCoro::Task<OrderModel> EcommerceRemoteDataSourceImpl::trackOrder(QString) {
