@@ -23,6 +23,7 @@
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/profile_registrations.h"
 #include "features/settings/settings_registrations.h"
+#include "features/store/store_registrations.h"
 #include "features/support/support_registrations.h"
 #include "features/theme/theme_registrations.h"
 
@@ -83,6 +84,7 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   registerSupportFeature(r);
   // Place 4: the features without eager keys (wallet, P2P, store, ICO, affiliate network).
   p2p::registerP2P(r);
+  registerStore(r);
 }
 
 }  // namespace qv

@@ -1,0 +1,41 @@
+#pragma once
+// The cart kept on this machine: one JSON text under "ECOMMERCE_CART" in the
+// preferences store.
+
+#include <QCoro/QCoroTask>
+#include <memory>
+
+#include "features/store/data/models/cart_models.h"
+
+namespace qv {
+class PreferencesStore;
+}
+
+namespace qv::store {
+
+inline const QString kCartKey = QStringLiteral("ECOMMERCE_CART");
+
+class EcommerceLocalDataSource {
+ public:
+  virtual ~EcommerceLocalDataSource() = default;
+  // The stored cart; nothing stored, or anything unreadable, gives the empty cart
+  // (the stored text stays as it is). Never fails.
+  virtual QCoro::Task<CartModel> getCart() = 0;
+  // Stores the cart in full. Throws CacheException with the store's text when the store refuses.
+  virtual QCoro::Task<void> saveCart(CartEntity cart) = 0;
+  // Removes the stored cart; the store's error reaches the caller.
+  virtual QCoro::Task<void> clearCart() = 0;
+};
+
+class EcommerceLocalDataSourceImpl : public EcommerceLocalDataSource {
+ public:
+  explicit EcommerceLocalDataSourceImpl(std::shared_ptr<PreferencesStore> preferences);
+  QCoro::Task<CartModel> getCart() override;
+  QCoro::Task<void> saveCart(CartEntity cart) override;
+  QCoro::Task<void> clearCart() override;
+
+ private:
+  std::shared_ptr<PreferencesStore> preferences_;
+};
+
+}  // namespace qv::store

@@ -1,0 +1,5 @@
+#include "features/store/store_data_test.h"
+#include "features/store/store_records_test.h"
+#include "support/test_support.h"
+
+QV_TEST_MAIN_CORE(StoreRecordsTest, StoreDataTest)
