@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string_view>
 
@@ -13,16 +12,13 @@
 #include "features/blog/data/datasources/blog_list_answers.h"
 #include "features/blog/data/models/blog_models.h"
 #include "features/blog/data/services/blog_author_service.h"
+#include "fuzz_refusals.h"
 
 namespace {
 
 template <class Read>
 auto blogFuzzRead(const Read& read) -> std::optional<decltype(read())> {
-  try {
-    return read();
-  } catch (const std::exception&) {
-    return std::nullopt;  // refusing what does not fit is an expected outcome
-  }
+  return qv::fuzz::readOrRefused(read);  // refusing what does not fit is an expected outcome
 }
 
 template <class Model, class Entity>
@@ -58,9 +54,10 @@ void blogReadRecord(const qv::Json& json) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const qv::Json json =
-      wire::readJson(std::string_view(reinterpret_cast<const char*>(data), size), wire::kMaxRestBodyBytes);
-  if (json.is_discarded()) return 0;
+  const std::string_view body(reinterpret_cast<const char*>(data), size);
+  const auto read = qv::fuzz::readOrRefused([&] { return wire::readJson(body, wire::kMaxRestBodyBytes); });
+  if (!read || read->is_discarded()) return 0;
+  const qv::Json& json = *read;
   blogReadRecord(json);
   blogRoundTripAll<qv::BlogCategoryModel, qv::BlogCategoryEntity>(
       blogFuzzRead([&] { return qv::blog::categoriesOfAnswer(json); }));

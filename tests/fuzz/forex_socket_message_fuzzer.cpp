@@ -1,6 +1,7 @@
 // Feeds arbitrary frames to the price socket's decoder, then passes decoded ticks
 // through the tick sanity rules and the ticker symbol matching. Differential: the
-// fast price reader must give exactly what the lenient reader gives, or the
+// fast price reader must give exactly what the lenient reader gives, and a frame
+// dropped unread as cut off inside a text must be one the parser refuses, or the
 // program stops.
 
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/json/wire_reader.h"
 #include "features/forex/data/services/forex_socket_message.h"
 #include "features/forex/data/services/tick_sanity_rules.h"
 #include "features/forex/data/services/ticker_symbols.h"
@@ -50,6 +52,13 @@ void exercise(const std::optional<qv::ForexSocketMessage>& message) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const std::string_view raw(reinterpret_cast<const char*>(data), size);
+  // A frame dropped as cut off inside a text is one the parser refuses too (checked
+  // on fuzzing-sized frames: the parser is the slow part of a megabyte replay).
+  constexpr size_t kLargestCheckedBytes = 64 * 1024;
+  if (size <= kLargestCheckedBytes && wire::endsInsideString(raw) && !qv::json::parse(raw).is_discarded()) {
+    std::fprintf(stderr, "a frame taken as cut off inside a text parses\n");
+    std::abort();
+  }
   const auto fast = qv::decodeForexSocketUtf8(raw);
   expectSame(fast, qv::decodeForexSocketLenient(raw), "raw");
   exercise(fast);

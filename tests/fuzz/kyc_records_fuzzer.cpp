@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <string_view>
 
 #include "features/kyc/data/datasources/kyc_response_bodies.h"
 #include "features/kyc/data/models/kyc_application_model.h"
 #include "features/kyc/data/models/kyc_level_model.h"
+#include "fuzz_refusals.h"
 
 namespace {
 
@@ -22,13 +22,10 @@ void roundTrip(const Model& model) {
   if (Model::fromJson(second).toJson() != second) std::abort();
 }
 
+// Strict readers refuse what does not fit; refusing is the expected outcome.
 template <class Model>
 void readAs(const qv::Json& json) {
-  try {
-    roundTrip(Model::fromJson(json));
-  } catch (const std::exception&) {
-    // Strict readers refuse what does not fit; refusing is the expected outcome.
-  }
+  qv::fuzz::runOrRefused([&] { roundTrip(Model::fromJson(json)); });
 }
 
 void readRecords(const qv::Json& json) {
@@ -45,19 +42,14 @@ void readRecords(const qv::Json& json) {
 
 void readAnswers(const qv::Json& json) {
   using Bodies = qv::KycResponseBodies;
-  try {
+  qv::fuzz::runOrRefused([&] {
     for (const auto& level : Bodies::levels(json)) roundTrip(level);
-  } catch (const std::exception&) {
-  }
-  try {
+  });
+  qv::fuzz::runOrRefused([&] {
     for (const auto& application : Bodies::applications(json)) roundTrip(application);
-  } catch (const std::exception&) {
-  }
-  try {
-    roundTrip(Bodies::submittedApplication(json));
-  } catch (const std::exception&) {
-  }
-  Bodies::uploadUrl(json);
+  });
+  qv::fuzz::runOrRefused([&] { roundTrip(Bodies::submittedApplication(json)); });
+  qv::fuzz::runOrRefused([&] { Bodies::uploadUrl(json); });
 }
 
 }  // namespace

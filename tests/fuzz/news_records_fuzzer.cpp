@@ -7,6 +7,7 @@
 
 #include "features/news/data/models/news_article_mapping.h"
 #include "features/news/data/models/news_model.h"
+#include "fuzz_refusals.h"
 
 namespace {
 
@@ -17,13 +18,10 @@ void checkCacheRoundTrip(const QList<qv::NewsModel>& list) {
   if (back.size() != list.size() || qv::newsListToCacheText(back) != written) __builtin_trap();
 }
 
+// Refused input is an expected outcome.
 template <class Read>
 void tryRead(Read&& read) {
-  try {
-    read();
-  } catch (const qv::json::TypeError&) {
-    // Refused input is an expected outcome.
-  }
+  qv::fuzz::runOrRefused(read);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string_view>
 
@@ -13,17 +12,14 @@
 #include "core/json/wire_reader.h"
 #include "features/notification/data/models/notification_list_answer.h"
 #include "features/notification/data/models/notification_model.h"
+#include "fuzz_refusals.h"
 
 namespace {
 
 // A refused input is an expected outcome; a record is returned only when it read.
 template <class Read>
 auto notificationRead(const Read& read) -> std::optional<decltype(read())> {
-  try {
-    return read();
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  return qv::fuzz::readOrRefused(read);
 }
 
 template <class Model, class Entity>
@@ -48,9 +44,10 @@ void notificationReadItem(const qv::Json& item) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const qv::Json json =
-      wire::readJson(std::string_view(reinterpret_cast<const char*>(data), size), wire::kMaxRestBodyBytes);
-  if (json.is_discarded()) return 0;
+  const std::string_view body(reinterpret_cast<const char*>(data), size);
+  const auto read = notificationRead([&] { return wire::readJson(body, wire::kMaxRestBodyBytes); });
+  if (!read || read->is_discarded()) return 0;
+  const qv::Json& json = *read;
   if (auto list = notificationRead([&] { return qv::readNotificationListAnswer(json); })) {
     for (const auto& n : list->notifications) notificationRoundTrip<qv::NotificationModel>(n);
     notificationRoundTrip<qv::NotificationStatsModel>(list->stats);

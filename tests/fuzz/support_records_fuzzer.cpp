@@ -7,13 +7,13 @@
 #include <QString>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <string_view>
 
 #include "features/support/data/datasources/support_answers.h"
 #include "features/support/data/datasources/support_ticket_frame.h"
 #include "features/support/data/models/support_message_model.h"
 #include "features/support/data/models/support_ticket_model.h"
+#include "fuzz_refusals.h"
 
 namespace {
 
@@ -24,24 +24,17 @@ void supportRoundTrip(const Model& model) {
   if (Model::fromJson(second).toJson() != second) std::abort();
 }
 
+// Strict readers refuse what does not fit; refusing is the expected outcome.
 template <class Model>
 void supportReadAs(const qv::Json& json) {
-  try {
-    supportRoundTrip(Model::fromJson(json));
-  } catch (const std::exception&) {
-    // Strict readers refuse what does not fit; refusing is the expected outcome.
-  }
+  qv::fuzz::runOrRefused([&] { supportRoundTrip(Model::fromJson(json)); });
 }
 
 void supportReadAnswers(const qv::Json& json) {
-  try {
+  qv::fuzz::runOrRefused([&] {
     for (const auto& ticket : qv::SupportAnswers::ticketList(json)) supportRoundTrip(ticket);
-  } catch (const std::exception&) {
-  }
-  try {
-    supportRoundTrip(qv::SupportAnswers::repliedTicket(json));
-  } catch (const std::exception&) {
-  }
+  });
+  qv::fuzz::runOrRefused([&] { supportRoundTrip(qv::SupportAnswers::repliedTicket(json)); });
 }
 
 }  // namespace

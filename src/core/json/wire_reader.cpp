@@ -39,6 +39,23 @@ bool nestsDeeperThan(std::string_view text, int maxDepth) {
   return false;
 }
 
+bool endsInsideString(std::string_view text) {
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    // The parser takes a NUL as the end of the text: what follows is not read.
+    if (c == '\0') return false;
+    if (escaped) {
+      escaped = false;
+    } else if (inString && c == '\\') {
+      escaped = true;
+    } else if (c == '"') {
+      inString = !inString;
+    }
+  }
+  return inString;
+}
+
 Refusal check(std::string_view body, std::size_t maxBytes) {
   if (body.size() > maxBytes) return Refusal::tooLarge;
   if (nestsDeeperThan(body)) return Refusal::tooDeep;

@@ -21,6 +21,12 @@ enum class Refusal { none, tooLarge, tooDeep };
 // level too deep, so malformed text costs no more than well-formed text.
 bool nestsDeeperThan(std::string_view text, int maxDepth = kMaxJsonDepth);
 
+// True when `text` ends inside a string (an opening quote never closed): no JSON
+// text does, so such a frame is dropped without a parser walking it byte by byte.
+// Escapes are read as nestsDeeperThan reads them; the scan ends at a NUL, where the
+// parser's reading ends too.
+bool endsInsideString(std::string_view text);
+
 // Why `body` may not be parsed, or none.
 Refusal check(std::string_view body, std::size_t maxBytes);
 // "Response too large", "Response nested too deeply".

@@ -1,8 +1,12 @@
 #include "features/auth/auth_repository_test.h"
 
 #include <QFile>
+#include <QHash>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "core/network/running_task.h"
 #include "core/storage/encrypted_file_store.h"
@@ -91,9 +95,8 @@ void AuthRepositoryTest::loginAnswers_data() {
                                        << "ok 42 2";
   QTest::newRow("cookies without message")
       << 200 << text({{"cookies", cookies(kToken42)}, {"user", user}}) << "ok u1 2";
-  QTest::newRow("cookies without message or user")
-      << 200 << text({{"cookies", cookies(kToken42)}})
-      << "Server: Login failed: FormatException: Unexpected response format from login API";
+  QTest::newRow("cookies without message or user") << 200 << text({{"cookies", cookies(kToken42)}})
+                                                   << "Server: Login failed: Unexpected response format from login API";
   QTest::newRow("user object") << 200 << text({{"user", user}}) << "ok u1 2";
   QTest::newRow("user not an object") << 200 << text({{"user", "u1"}}) << "Server: Unexpected error during login";
   QTest::newRow("answer not an object") << 200 << "\"welcome\""
@@ -119,9 +122,13 @@ void AuthRepositoryTest::loginAnswers_data() {
                        << "Auth: Access forbidden";
   QTest::newRow("400") << 400 << text({{"message", "Email is required"}}) << "Validation: Email is required";
   QTest::newRow("404") << 404 << "{}"
-                       << "Server: Login failed: NotFoundException: Resource not found";
+                       << "Server: Login failed: Resource not found";
   QTest::newRow("500") << 500 << "{}"
                        << "Server: Internal server error";
+  QTest::newRow("answer too large") << 200 << QString(17 * 1024 * 1024, ' ')
+                                    << "Server: Login failed: Response too large";
+  QTest::newRow("answer nested too deeply")
+      << 200 << QString(300, '[') + QString(300, ']') << "Server: Login failed: Response nested too deeply";
 }
 
 void AuthRepositoryTest::loginAnswers() {
@@ -182,6 +189,71 @@ void AuthRepositoryTest::loginGivesUpAfterEightSeconds() {
   QCOMPARE(outcome(*login.value()), QStringLiteral("Network: Connection timeout"));
 }
 
+namespace {
+
+// An HTTP server that answers every request with `body` one byte every 5 ms and
+// counts the bytes it wrote, so a test moves its clock only after bytes went out.
+class DrippingServer : public QObject {
+ public:
+  explicit DrippingServer(QByteArray body) : body_(std::move(body)) {
+    server_.listen(QHostAddress::LocalHost);
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+      }
+    });
+  }
+  QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+  qint64 written() const { return written_; }
+
+ private:
+  void answer(QTcpSocket* socket) {
+    QByteArray& request = received_[socket];
+    request += socket->readAll();
+    if (!request.contains("\r\n\r\n") || socket->property("answering").toBool()) return;
+    socket->setProperty("answering", true);
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                  QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n");
+    auto* drip = new QTimer(socket);
+    connect(drip, &QTimer::timeout, socket, [this, socket, drip, sent = qsizetype(0)]() mutable {
+      if (sent >= body_.size()) {
+        drip->stop();
+        return;
+      }
+      socket->write(body_.constData() + sent++, 1);
+      ++written_;
+    });
+    drip->start(5);
+  }
+
+  QByteArray body_;
+  QTcpServer server_;
+  QHash<QTcpSocket*, QByteArray> received_;
+  qint64 written_ = 0;
+};
+
+}  // namespace
+
+// A server sending one byte at a time restarts the receive limit with every byte;
+// the sign-in's 8 s still end it at 8 s.
+void AuthRepositoryTest::drippedLoginAnswerEndsAtEightSeconds() {
+  const Json answer{{"user", fixtures::userJson()}, {"pad", std::string(4000, 'x')}};
+  DrippingServer server(QByteArray::fromStdString(answer.dump()));
+  Auth auth(std::make_shared<InMemorySecureStore>(), std::make_shared<InMemoryPreferencesStore>(), server.baseUrl());
+  test::RunningTask<Result<UserEntity>> login(auth.repository->login("ada@example.com", "pw"));
+  for (int second = 1; second <= 8; ++second) {
+    // Bytes arrive between any two seconds of the clock.
+    const qint64 before = server.written();
+    QTRY_VERIFY(server.written() > before + 2);
+    QCoreApplication::processEvents();
+    QVERIFY2(!login.done(), qPrintable(QStringLiteral("ended after %1 s").arg(second - 1)));
+    auth.backend.clock.advance(1000);
+  }
+  QTRY_VERIFY(login.done());
+  QCOMPARE(outcome(*login.value()), QStringLiteral("Network: Connection timeout"));
+}
+
 void AuthRepositoryTest::unreachableHost() {
   Auth auth(std::make_shared<InMemorySecureStore>(), std::make_shared<InMemoryPreferencesStore>(),
             test::BackendFixture::refusedUrl());
@@ -237,7 +309,7 @@ void AuthRepositoryTest::registrationAnswers_data() {
   QTest::newRow("status 201") << 201 << "{}"
                               << "Server: Registration failed";
   QTest::newRow("403") << 403 << "{}"
-                       << "Server: Registration failed: ForbiddenException: Access forbidden";
+                       << "Server: Registration failed: Access forbidden";
   QTest::newRow("422") << 422 << text({{"message", "Email taken"}, {"errors", {{"email", "taken"}}}})
                        << "Validation: Email taken";
   QTest::newRow("broken user") << 200 << text({{"user", {{"id", "u1"}}}})

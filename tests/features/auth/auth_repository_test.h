@@ -8,6 +8,7 @@ class AuthRepositoryTest : public QObject {
   void loginAnswers();
   void cookieLoginStoresTheSession();
   void loginGivesUpAfterEightSeconds();
+  void drippedLoginAnswerEndsAtEightSeconds();
   void unreachableHost();
   void registrationBody_data();
   void registrationBody();

@@ -162,6 +162,11 @@ void TwoFactorWizardTest::qrTexts_data() {
   QTest::newRow("empty") << "" << false;
   QTest::newRow("over the size limit") << png + QString(kTwoFactorQrMaxBase64, 'A') << false;
   QTest::newRow("image too large") << test::qrBase64(kTwoFactorQrMaxSide + 1) << false;
+  // A GIF whose screen is 8x0 and whose one frame is 8x13568: it reported a size
+  // that passed the cap and then decoded far past it.
+  QTest::newRow("GIF with a zero side") << QStringLiteral("R0lGODlhCAAAAAAAACwAAAAACAAANYAAAAD///8CASwAOw==") << false;
+  QTest::newRow("GIF behind the PNG prefix")
+      << QStringLiteral("data:image/png;base64,R0lGODlhCAAAAAAAACwAAAAACAAANYAAAAD///8CASwAOw==") << false;
 }
 
 void TwoFactorWizardTest::qrTexts() {

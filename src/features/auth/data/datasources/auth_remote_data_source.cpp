@@ -13,6 +13,9 @@ QCoro::Task<UserModel> AuthRemoteDataSourceImpl::login(QString email, QString pa
   RequestOptions options;
   options.sendTimeoutMs = kLoginTimeoutMs;
   options.receiveTimeoutMs = kLoginTimeoutMs;
+  // The 8 s bound the whole sign-in: an answer dripping in byte by byte restarts
+  // the receive limit with every byte, never this deadline.
+  options.totalTimeoutMs = kLoginTimeoutMs;
   const Json body{{"email", json::toStd(email)}, {"password", json::toStd(password)}};
   try {
     const ApiResponse response = co_await api_->post(QStringLiteral("/api/auth/login/flutter"), body, options);

@@ -1,9 +1,14 @@
 #include "features/auth/data/repositories/auth_repository_impl.h"
 
+#include <QLoggingCategory>
+
 #include "core/async/when_all.h"
 #include "core/config/app_config.h"
 #include "core/errors/exception_text.h"
 #include "core/errors/exceptions.h"
+
+// Diagnostics name the kind of a failure, never the credentials or the answer.
+Q_LOGGING_CATEGORY(lcAuthRepository, "qv.auth.repository")
 
 namespace qv {
 
@@ -12,9 +17,11 @@ namespace {
 enum class Operation { login, registration };
 
 // An error with no failure of its own: unreachable-host texts become a network
-// failure naming the configured address, anything else a server failure.
+// failure naming the configured address, anything else a server failure. The
+// user reads an app exception's message; its kind stays in the diagnostics.
 Failure unexpectedFailure(const std::exception& e, Operation op) {
   const QString text = exceptionText(e);
+  qCDebug(lcAuthRepository).noquote() << (op == Operation::login ? "sign-in" : "registration") << "failed:" << text;
   if (text.contains(u"SocketException") || text.contains(u"Connection refused") ||
       text.contains(u"Failed host lookup")) {
     const QString base = AppConfig::isInitialized() ? AppConfig::baseUrl() : QString();
@@ -22,7 +29,8 @@ Failure unexpectedFailure(const std::exception& e, Operation op) {
                           QStringLiteral(". Check your internet connection and try again."));
   }
   return ServerFailure(
-      (op == Operation::login ? QStringLiteral("Login failed: ") : QStringLiteral("Registration failed: ")) + text);
+      (op == Operation::login ? QStringLiteral("Login failed: ") : QStringLiteral("Registration failed: ")) +
+      errorMessageText(e));
 }
 
 // Sign-in and registration share one mapping; only sign-in singles out 403.

@@ -63,8 +63,11 @@ std::optional<ForexSocketMessage> decodeForexSocketMessage(const Json& message) 
 }
 
 std::optional<ForexSocketMessage> decodeForexSocketLenient(std::string_view utf8) {
-  // Messages over the socket cap, or nested too deeply, are dropped unread.
+  // Messages over the socket cap, nested too deeply or cut off inside a text are
+  // dropped unread: a megabyte-long unclosed text would otherwise be walked byte by
+  // byte and copied into the parser's error message.
   if (wire::check(utf8, wire::kMaxSocketMessageBytes) != wire::Refusal::none) return std::nullopt;
+  if (wire::endsInsideString(utf8)) return std::nullopt;
   return decodeForexSocketMessage(json::parse(utf8));
 }
 

@@ -12,8 +12,8 @@ inline constexpr qsizetype kTwoFactorQrMaxBase64 = 1024 * 1024;
 inline constexpr int kTwoFactorQrMaxSide = 2048;
 
 // The image of `text` after its first "data:image/png;base64," is removed; a
-// null image when the text is too long, is not base64 or is not a PNG within
-// the size limit.
+// null image when the text is too long, is not base64, or is not a PNG whose
+// sides are both between 1 and kTwoFactorQrMaxSide (other formats are never read).
 QImage decodeTwoFactorQr(const QString& text);
 
 }  // namespace qv
