@@ -251,6 +251,7 @@ void RootViewTest::signingOutRemovesTheUsersCaches() {
   for (const char* kept : {"p2p_offersx", "theme_mode"}) QVERIFY2(root.prefs->containsKey(kept), kept);
   QVERIFY(!root.secure->values().contains("cached_wallets") && !root.secure->values().contains("wallet_a"));
   QVERIFY(root.secure->values().contains("walletx"));
+}
 
 // A forced sign-out's reason outlives the clean-up and stays on the welcome screen
 // for the snack bar's whole duration.
