@@ -594,6 +594,14 @@ void ForexTradeActionsTest::closeAllGuards() {
 // close button, which ignores it.
 void ForexTradeActionsTest::doubleClickOnCloseSendsOneRequest() {
   TradeActionsBook b;
+  // The reload after the close answers late, so the closing row is seen in its place
+  // however quickly a loaded machine runs the rest.
+  b.t.fx.server.on("GET", test::kPositionsPath, [&b](const backend::RecordedRequest& r) {
+    const bool closed = b.requestsTo(kClosePath) > 0;
+    return backend::Reply::json(
+               Json{{"data", b.t.fx.positionsByAccount.value(r.query.queryItemValue("accountId"), Json::array())}})
+        .after(closed ? 300 : 0);
+  });
   b.model().toggleExpanded(kEurusdId);
   b.model().toggleExpanded(kXauusdId);
   b.laidOut();
