@@ -23,6 +23,7 @@
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/profile_registrations.h"
 #include "features/settings/settings_registrations.h"
+#include "features/staking/staking_registrations.h"
 #include "features/store/store_registrations.h"
 #include "features/support/support_registrations.h"
 #include "features/theme/theme_registrations.h"
@@ -56,8 +57,7 @@ void registerCoreServices(ServiceRegistry& r) {
 // construction needs: StripeService, MaintenanceService, FuturesWebSocketService,
 // TradingWebSocketService, MarketService, PriceAnimationService, ApiClient,
 // ChartService, StakingBloc, GlobalNotificationService (then its replacement),
-// PositionBloc, StatsBloc. The marked places below are where the staking feature
-// adds its steps.
+// PositionBloc, StatsBloc.
 void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceRegistry&)>& registerPlatform) {
   if (!r.isEmpty()) r.reset();
   (registerPlatform ? registerPlatform : registerPlatformObjects)(r);
@@ -74,10 +74,11 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   // After a sign-in the sign-in state machine asks the profile service for the profile.
   registerAuth(r, [&r] { return r.get<ProfileService>(); });
   exchange::registerExchangeFeature(r);
-  // Place 2: the staking pools' holder (registerStakingBloc), before the notification feed.
-  // The notification feed follows the profile service.
+  // The staking pools' holder comes before the notification feed, the position and
+  // statistics holders after it. The notification feed follows the profile service.
+  staking::registerStakingBloc(r);
   registerNotification(r);
-  // Place 3: the staking position and statistics holders (registerStakingHolders).
+  staking::registerStakingHolders(r);
   registerKyc(r);
   registerForex(r);
   registerNews(r);

@@ -23,13 +23,7 @@ const QStringList kTableNamespaces = {
     "qv::exchange::", "qv::wallet::", "qv::p2p::", "qv::store::", "qv::ico::", "qv::staking::", "qv::mlm::"};
 
 // The eager single instances in the order start-up builds them (first builds of
-// each key; the platform objects come before and are left out). The exchange's
-// and staking's rows join as their features land:
-//   qv::StripeService, qv::MaintenanceService, qv::exchange::FuturesWebSocketService,
-//   qv::exchange::TradingWebSocketService, qv::exchange::MarketService,
-//   qv::exchange::PriceAnimationService, qv::ApiClient, qv::exchange::ChartService,
-//   qv::staking::StakingBloc, qv::GlobalNotificationService, qv::staking::PositionBloc,
-//   qv::staking::StatsBloc
+// each key; the platform objects come before and are left out).
 const QStringList kEagerStartUpOrder = {
     "qv::StripeService",
     "qv::MaintenanceService",
@@ -39,7 +33,10 @@ const QStringList kEagerStartUpOrder = {
     "qv::exchange::PriceAnimationService",
     "qv::ApiClient",
     "qv::exchange::ChartService",
+    "qv::staking::StakingBloc",
     "qv::GlobalNotificationService",
+    "qv::staking::PositionBloc",
+    "qv::staking::StatsBloc",
 };
 
 const QStringList kPlatformObjects = {"qv::PreferencesStore", "qv::SecureStore", "QNetworkAccessManager",
