@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "core/services/app_update_service.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
+#include "core/utils/frame_coalescer.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/page_stack.h"
 #include "features/forex/history_fixture.h"
@@ -263,6 +265,57 @@ void HistoryTabTest::ledgerRowsOpenTheirDetail() {
   QCOMPARE(h.stack->top(), h.home);
 }
 
+// A press and its release 1.5 s later, with a balance push between them, still
+// open the row: the tile under the pointer is updated, not replaced.
+void HistoryTabTest::ledgerRowSurvivesAPushBetweenPressAndRelease() {
+  HistoryTabShell h(1000);
+  ForexHistoryPage* page = h.page;
+  QVERIFY(page);
+  // Without a deposit in the ledger the balance shows as an opening deposit row, stamped now.
+  Json own = Json::array();
+  for (const Json& row : h.fx.ledgerByAccount.value(test::kLiveId)) {
+    if (json::text(json::find(row, "id")) != u"d1") own.push_back(row);
+  }
+  h.fx.ledgerByAccount.insert(test::kLiveId, own);
+  h.fx.ledgerByAccount.insert(QString(), own);
+  test::await(page->model()->load());
+  h.showTab(HistoryTab::funds);
+  h.fx.settle(50);
+
+  using Tiles = std::function<QList<LedgerDealTile*>()>;
+  const QList<std::pair<HistoryTab, Tiles>> tabs = {{HistoryTab::funds, [&] { return page->fundsTiles(); }},
+                                                    {HistoryTab::deals, [&] { return page->dealLedgerTiles(); }}};
+  double balance = 10'250;
+  for (const auto& [tab, tiles] : tabs) {
+    h.showTab(tab);
+    h.fx.settle(50);
+    LedgerDealTile* opening = nullptr;
+    for (LedgerDealTile* tile : tiles()) {
+      if (json::text(json::find(tile->row(), "id")).startsWith(u"account-deposit-")) opening = tile;
+    }
+    QVERIFY(opening);
+    const QString before = opening->look().listAmount();
+    const QPoint at = opening->mapTo(&h.window, opening->rect().center());
+    QTest::mousePress(opening, Qt::LeftButton, {}, opening->rect().center());
+
+    h.fx.clock.advance(1500);
+    balance += 50;
+    QVERIFY(h.fx.pushBalance(test::kLiveLogin, balance, balance));
+    h.fx.clock.advance(FrameCoalescer::kFrameMs);
+    h.fx.settle(50);
+
+    // The release goes to the row now under the pointer.
+    QWidget* under = h.window.childAt(at);
+    while (under && !qobject_cast<LedgerDealTile*>(under)) under = under->parentWidget();
+    QVERIFY(under);
+    QVERIFY(qobject_cast<LedgerDealTile*>(under)->look().listAmount() != before);
+    QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFrom(&h.window, at));
+    QVERIFY(h.detail());
+    h.stack->pop();
+    QCOMPARE(h.stack->top(), h.home);
+  }
+}
+
 void HistoryTabTest::kindSummaries() {
   HistoryTabShell h(1000);
   ForexHistoryPage* page = h.page;
@@ -282,6 +335,7 @@ void HistoryTabTest::kindSummaries() {
   Json own = h.fx.ledgerByAccount.value(test::kLiveId);
   own.push_back(test::ledgerRow("b2", "BONUS", 5, "2026-12-15T07:00:00Z", Json{{"operation", "ADD"}}));
   h.fx.ledgerByAccount.insert(test::kLiveId, own);
+  h.fx.ledgerByAccount.insert(QString(), own);
   test::await(page->model()->load());
   QTest::mouseClick(page->kindLink(ClientLedgerKind::bonus), Qt::LeftButton);
   QCOMPARE(h.stack->top(), h.home);

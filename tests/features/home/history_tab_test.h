@@ -9,6 +9,7 @@ class HistoryTabTest : public QObject {
   void historyTabShowsTheAccountsHistory();
   void filtersNarrowTheTabs();
   void ledgerRowsOpenTheirDetail();
+  void ledgerRowSurvivesAPushBetweenPressAndRelease();
   void kindSummaries();
   void noAccount();
   void screens_data();

@@ -339,11 +339,21 @@ void ForexHistoryPage::renderOrders(const QList<ForexOrder>& orders, const Forex
 
 namespace {
 
-// What a ledger row's tile is built from.
+// Which row a ledger tile stands for: its id, so a new amount, status or time
+// (the summary rows are stamped with the time of each load) updates the tile in
+// place instead of replacing the one under the pointer. A row without an id is
+// known by what it shows.
 QString historyLedgerKey(const Json& row) {
+  const QString id = json::text(json::find(row, "id"));
+  if (!id.isEmpty()) return QStringLiteral("ledger|") + id;
   const ForexLedgerRowLook look = ForexLedgerRowLook::of(row);
-  return json::text(json::find(row, "id")) + u'|' + look.label + u'|' + look.status + u'|' + look.description + u'|' +
-         look.listAmount() + u'|' + formatMt5Stamp(look.time);
+  return u'|' + look.label + u'|' + look.status + u'|' + look.description + u'|' + look.listAmount() + u'|' +
+         formatMt5Stamp(look.time);
+}
+
+// The same rows in the same order: each tile takes its row's newest state.
+void updateLedgerTilesInPlace(const QList<LedgerDealTile*>& tiles, const QList<Json>& ledger) {
+  for (qsizetype i = 0; i < tiles.size() && i < ledger.size(); ++i) tiles[i]->setRow(ledger[i]);
 }
 
 }  // namespace
@@ -368,13 +378,17 @@ void ForexHistoryPage::renderDeals(const QList<ForexPosition>& closed, const QLi
   for (const ForexPosition& p : closed) {
     keys.append(QStringLiteral("deal|%1|%2").arg(p.id).arg(digitsFor(p.symbol).value_or(-1)));
   }
-  if (keys == v.keys) return;
+  if (keys == v.keys) {
+    updateLedgerTilesInPlace(dealLedgerTiles_, ledger);
+    return;
+  }
   auto* column = static_cast<QVBoxLayout*>(v.rows->layout());
   clearHistoryRows(column);
   dealLedgerTiles_.clear();
   dealClosedTiles_.clear();
   for (const Json& row : ledger) {
-    auto* tile = new LedgerDealTile(row, [this, row] { openLedgerDetail(row); });
+    auto* tile = new LedgerDealTile(row, {});
+    tile->setOnTap([this, tile] { openLedgerDetail(Json(tile->row())); });
     dealLedgerTiles_.append(tile);
     column->addWidget(tile);
     column->addWidget(new HistoryDivider);
@@ -398,12 +412,16 @@ void ForexHistoryPage::renderFunds(const QList<Json>& ledger, const ForexHistory
 
   QStringList keys;
   for (const Json& row : ledger) keys.append(historyLedgerKey(row));
-  if (keys == v.keys) return;
+  if (keys == v.keys) {
+    updateLedgerTilesInPlace(fundsTiles_, ledger);
+    return;
+  }
   auto* column = static_cast<QVBoxLayout*>(v.rows->layout());
   clearHistoryRows(column);
   fundsTiles_.clear();
   for (const Json& row : ledger) {
-    auto* tile = new LedgerDealTile(row, [this, row] { openLedgerDetail(row); });
+    auto* tile = new LedgerDealTile(row, {});
+    tile->setOnTap([this, tile] { openLedgerDetail(Json(tile->row())); });
     fundsTiles_.append(tile);
     column->addWidget(tile);
     column->addWidget(new HistoryDivider);

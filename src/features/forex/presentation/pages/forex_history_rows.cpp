@@ -145,6 +145,14 @@ LedgerDealTile::LedgerDealTile(Json row, std::function<void()> onTap, QWidget* p
   connect(&AppThemeHost::instance(), &AppThemeHost::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
+void LedgerDealTile::setRow(Json row) {
+  if (row == row_) return;
+  row_ = std::move(row);
+  look_ = ForexLedgerRowLook::of(row_);
+  updateGeometry();
+  update();
+}
+
 QSize LedgerDealTile::sizeHint() const {
   const qreal chip = ledgerChipSize(look_.label.toUpper()).height();
   const qreal top = std::max(chip, mt5LineBox({{look_.status, Qt::black, 11.5, 700}}).height);

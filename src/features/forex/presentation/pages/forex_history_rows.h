@@ -52,6 +52,8 @@ class LedgerDealTile : public Mt5PressableRow {
  public:
   LedgerDealTile(Json row, std::function<void()> onTap, QWidget* parent = nullptr);
   const Json& row() const { return row_; }
+  // Shows another state of the same row in place, so a press on it still ends in a tap.
+  void setRow(Json row);
   const ForexLedgerRowLook& look() const { return look_; }
   QSize sizeHint() const override;
 
