@@ -1,6 +1,7 @@
 // Reads arbitrary JSON as exchange market records: a market list item (or every
-// item of a list) and limits alone. A market that reads is written back, and what
-// is written must read again to the same market; limits never fail.
+// item of a list), limits alone, the market list answer and a ticker. A market or
+// ticker that reads is written back, and what is written must read again to the
+// same record; limits never fail.
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +9,9 @@
 
 #include "core/json/wire_limits.h"
 #include "core/json/wire_reader.h"
+#include "features/exchange/data/models/market_list_answer.h"
 #include "features/exchange/data/models/market_model.h"
+#include "features/exchange/data/models/ticker_model.h"
 
 namespace {
 
@@ -24,6 +27,13 @@ void readMarket(const qv::Json& item) {
     // Refusing what does not fit is an expected outcome.
   }
   if (item.is_object()) (void)MarketLimitsModel::fromJson(item).toJson();
+  try {
+    const TickerModel ticker = TickerModel::fromJson(item, QStringLiteral("BTC/USDT"));
+    (void)ticker.toEntity();
+    // JSON holds no NaN, so a ticker that reads compares equal after a round trip.
+    if (!(TickerModel::fromJson(ticker.toJson()) == ticker)) std::abort();
+  } catch (const qv::json::TypeError&) {
+  }
 }
 
 }  // namespace
@@ -37,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;  // too large or too deep: refused before any record sees it
   }
   readMarket(json);
+  try {
+    (void)marketModelsFromAnswer(json);
+  } catch (const qv::json::TypeError&) {
+  }
   if (json.is_array()) {
     for (const qv::Json& item : json) readMarket(item);
   }

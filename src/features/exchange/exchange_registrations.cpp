@@ -1,15 +1,25 @@
 #include "features/exchange/exchange_registrations.h"
 
+#include "core/network/api_client.h"
+#include "core/network/network_info.h"
 #include "core/network/plain_http_client.h"
 #include "core/services/maintenance_service.h"
+#include "core/services/websocket_service.h"
 #include "core/storage/preferences_store.h"
 #include "core/time/clock.h"
+#include "features/exchange/data/datasources/market_realtime_data_source.h"
+#include "features/exchange/data/datasources/market_remote_data_source.h"
+#include "features/exchange/data/repositories/market_repository_impl.h"
 #include "features/exchange/data/services/chart_service.h"
 #include "features/exchange/data/services/favorites_service.h"
 #include "features/exchange/data/services/futures_web_socket_service.h"
 #include "features/exchange/data/services/market_service.h"
 #include "features/exchange/data/services/price_animation_service.h"
 #include "features/exchange/data/services/trading_web_socket_service.h"
+#include "features/exchange/domain/usecases/market_usecases.h"
+#include "features/exchange/presentation/bloc/dashboard_bloc.h"
+#include "features/exchange/presentation/bloc/market_bloc.h"
+#include "features/notification/presentation/global_notification_service.h"
 #include "injection/service_registry.h"
 
 namespace qv::exchange {
@@ -19,6 +29,52 @@ namespace {
 Clock& clockOf(ServiceRegistry& r) {
   if (const auto clock = r.getIfRegistered<Clock>()) return *clock;  // the registry keeps it
   return Clock::system();
+}
+
+template <class UseCaseType>
+void registerMarketUseCase(ServiceRegistry& r) {
+  r.registerFactory<UseCaseType>([&r] { return std::make_shared<UseCaseType>(r.get<MarketRepository>()); });
+}
+
+// The market list's data sources, repository and use cases, and the market list
+// and dashboard state holders: built anew at each lookup.
+void registerMarketList(ServiceRegistry& r) {
+  r.registerFactory<MarketRemoteDataSource>(
+      [&r] { return std::make_shared<MarketRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<MarketRealtimeDataSource>([&r] {
+    r.get<WebSocketService>();  // it has no operation to feed the tickers
+    return std::make_shared<MarketRealtimeDataSourceImpl>();
+  });
+  r.registerFactory<MarketRepository>([&r] {
+    // The repository answers from the market list service alone.
+    r.get<MarketRemoteDataSource>();
+    r.get<MarketRealtimeDataSource>();
+    r.get<NetworkInfo>();
+    return std::make_shared<MarketRepositoryImpl>(r.get<ChartService>(), r.get<MarketService>());
+  });
+  registerMarketUseCase<GetMarketsUseCase>(r);
+  registerMarketUseCase<GetRealtimeMarketsUseCase>(r);
+  registerMarketUseCase<GetTrendingMarketsUseCase>(r);
+  registerMarketUseCase<GetHotMarketsUseCase>(r);
+  registerMarketUseCase<GetGainersMarketsUseCase>(r);
+  registerMarketUseCase<GetLosersMarketsUseCase>(r);
+  registerMarketUseCase<GetHighVolumeMarketsUseCase>(r);
+  registerMarketUseCase<SearchMarketsUseCase>(r);
+  registerMarketUseCase<GetMarketsByCategoryUseCase>(r);
+  r.registerFactory<MarketBloc>([&r] {
+    // The holder filters on its own; these are resolved and not kept.
+    r.get<GetTrendingMarketsUseCase>();
+    r.get<GetHotMarketsUseCase>();
+    r.get<GetGainersMarketsUseCase>();
+    r.get<GetLosersMarketsUseCase>();
+    r.get<GetHighVolumeMarketsUseCase>();
+    r.get<SearchMarketsUseCase>();
+    r.get<GetMarketsByCategoryUseCase>();
+    r.get<GetRealtimeMarketsUseCase>();
+    return makeStateHolder<MarketBloc>(r.get<GetMarketsUseCase>(), r.get<MarketService>());
+  });
+  r.registerFactory<DashboardBloc>(
+      [&r] { return makeStateHolder<DashboardBloc>(r.get<MarketService>(), r.get<GlobalNotificationService>()); });
 }
 
 }  // namespace
@@ -41,6 +97,7 @@ void registerExchangeFeature(ServiceRegistry& r) {
   r.registerEagerSingleton<ChartService>(
       [&r, &clock] { return std::make_shared<ChartService>(*r.get<MarketService>(), clock); });
   r.registerFactory<FavoritesService>([&r] { return std::make_shared<FavoritesService>(r.get<PreferencesStore>()); });
+  registerMarketList(r);
 }
 
 void registerExchange(ServiceRegistry& r) {

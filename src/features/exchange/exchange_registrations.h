@@ -14,7 +14,9 @@ namespace qv::exchange {
 // clock), else on the system clock.
 void registerExchangeStartServices(ServiceRegistry& registry);
 // ChartService, eager, following MarketService's list; FavoritesService, a factory
-// on the preferences store.
+// on the preferences store; the market list's data sources, repository, use cases
+// and state holders and the dashboard's state holder (factories; the dashboard
+// looks GlobalNotificationService up when it is built).
 void registerExchangeFeature(ServiceRegistry& registry);
 // Both of the above, in order.
 void registerExchange(ServiceRegistry& registry);

@@ -6,6 +6,7 @@
 
 #include "core/json/wire_limits.h"
 #include "core/json/wire_reader.h"
+#include "features/exchange/data/models/ticker_model.h"
 #include "features/exchange/data/services/market_frame_reader.h"
 
 namespace qv::exchange {
@@ -19,20 +20,7 @@ constexpr qint64 kLargestEpochMs = 8'640'000'000'000'000LL;
 
 std::optional<MarketSocketMessage> readTicker(const Json& data, const MarketSocketContext& context) {
   if (!data.is_object()) return std::nullopt;
-  TickerEntity t;
-  t.symbol = json::nullableString(data, "symbol").value_or(context.currentSymbol);
-  const std::optional<double> last = json::nullableNumber(data, "last");
-  const std::optional<double> close = json::nullableNumber(data, "close");
-  t.last = last ? *last : close.value_or(0.0);
-  t.high = json::numberOr(data, "high");
-  t.low = json::numberOr(data, "low");
-  t.bid = json::numberOr(data, "bid");
-  t.ask = json::numberOr(data, "ask");
-  t.baseVolume = json::numberOr(data, "baseVolume");
-  t.quoteVolume = json::numberOr(data, "quoteVolume");
-  t.change = json::numberOr(data, "percentage") / 100;
-  t.open = json::nullableNumber(data, "open");
-  t.close = close ? *close : t.last;
+  const TickerEntity t = TickerModel::fromJson(data, context.currentSymbol).toEntity();
   MarketSocketTicker out{t, chartTickerFor(t)};
   return out;
 }
