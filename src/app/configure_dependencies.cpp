@@ -16,6 +16,7 @@
 #include "features/blog/blog_registrations.h"
 #include "features/exchange/exchange_registrations.h"
 #include "features/forex/forex_registrations.h"
+#include "features/ico/ico_registrations.h"
 #include "features/kyc/kyc_registrations.h"
 #include "features/news/news_registrations.h"
 #include "features/notification/notification_registrations.h"
@@ -86,6 +87,7 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   // Place 4: the features without eager keys (wallet, P2P, store, ICO, affiliate network).
   p2p::registerP2P(r);
   registerStore(r);
+  registerIco(r);
 }
 
 }  // namespace qv

@@ -1,0 +1,5 @@
+#include "features/ico/creator_test.h"
+#include "features/ico/ico_records_test.h"
+#include "support/test_support.h"
+
+QV_TEST_MAIN_CORE(IcoRecordsTest, CreatorTest)
