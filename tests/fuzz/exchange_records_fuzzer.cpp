@@ -1,16 +1,19 @@
 // Reads arbitrary JSON as exchange market records: a market list item (or every
 // item of a list), limits alone, the market list answer and a ticker. A market or
 // ticker that reads is written back, and what is written must read again to the
-// same record; limits never fail.
+// same record; limits never fail. The same input is read as a chart history
+// answer: its candles become points.
 
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string_view>
 
 #include "core/json/wire_limits.h"
 #include "core/json/wire_reader.h"
 #include "features/exchange/data/models/market_list_answer.h"
 #include "features/exchange/data/models/market_model.h"
+#include "features/exchange/data/models/ohlcv_model.h"
 #include "features/exchange/data/models/ticker_model.h"
 
 namespace {
@@ -36,6 +39,19 @@ void readMarket(const qv::Json& item) {
   }
 }
 
+void readChartAnswer(const qv::Json& body) {
+  try {
+    for (const OhlcvModel& candle : readChartHistoryBody(body)) {
+      (void)candle.toChartDataPoint();
+      (void)candle.toJson();
+    }
+  } catch (const qv::json::TypeError&) {
+    // A candle that is not a list of numbers.
+  } catch (const std::invalid_argument&) {
+    // A candle of fewer than six values.
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)marketModelsFromAnswer(json);
   } catch (const qv::json::TypeError&) {
   }
+  readChartAnswer(json);
   if (json.is_array()) {
     for (const qv::Json& item : json) readMarket(item);
   }

@@ -7,8 +7,10 @@
 #include "core/services/websocket_service.h"
 #include "core/storage/preferences_store.h"
 #include "core/time/clock.h"
+#include "features/exchange/data/datasources/chart_remote_data_source.h"
 #include "features/exchange/data/datasources/market_realtime_data_source.h"
 #include "features/exchange/data/datasources/market_remote_data_source.h"
+#include "features/exchange/data/repositories/chart_repository_impl.h"
 #include "features/exchange/data/repositories/market_repository_impl.h"
 #include "features/exchange/data/services/chart_service.h"
 #include "features/exchange/data/services/favorites_service.h"
@@ -16,6 +18,7 @@
 #include "features/exchange/data/services/market_service.h"
 #include "features/exchange/data/services/price_animation_service.h"
 #include "features/exchange/data/services/trading_web_socket_service.h"
+#include "features/exchange/domain/usecases/chart_usecases.h"
 #include "features/exchange/domain/usecases/market_usecases.h"
 #include "features/exchange/presentation/bloc/dashboard_bloc.h"
 #include "features/exchange/presentation/bloc/market_bloc.h"
@@ -77,6 +80,22 @@ void registerMarketList(ServiceRegistry& r) {
       [&r] { return makeStateHolder<DashboardBloc>(r.get<MarketService>(), r.get<GlobalNotificationService>()); });
 }
 
+// The chart history's source, repository and use cases, and the live ticker of a pair.
+void registerChartData(ServiceRegistry& r) {
+  r.registerFactory<ChartRemoteDataSource>(
+      [&r] { return std::make_shared<ChartRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<ChartRepository>(
+      [&r] { return std::make_shared<ChartRepositoryImpl>(r.get<ChartRemoteDataSource>(), r.get<NetworkInfo>()); });
+  r.registerFactory<GetTradingChartHistoryUseCase>(
+      [&r] { return std::make_shared<GetTradingChartHistoryUseCase>(r.get<ChartRepository>()); });
+  r.registerFactory<GetChartHistoryUseCase>(
+      [&r] { return std::make_shared<GetChartHistoryUseCase>(r.get<ChartRepository>()); });
+  r.registerFactory<GetChartWithVolumeUseCase>(
+      [&r] { return std::make_shared<GetChartWithVolumeUseCase>(r.get<ChartRepository>()); });
+  r.registerFactory<GetRealtimeTickerUseCase>(
+      [&r] { return std::make_shared<GetRealtimeTickerUseCase>(r.get<TradingWebSocketService>()); });
+}
+
 }  // namespace
 
 void registerExchangeStartServices(ServiceRegistry& r) {
@@ -98,6 +117,7 @@ void registerExchangeFeature(ServiceRegistry& r) {
       [&r, &clock] { return std::make_shared<ChartService>(*r.get<MarketService>(), clock); });
   r.registerFactory<FavoritesService>([&r] { return std::make_shared<FavoritesService>(r.get<PreferencesStore>()); });
   registerMarketList(r);
+  registerChartData(r);
 }
 
 void registerExchange(ServiceRegistry& r) {

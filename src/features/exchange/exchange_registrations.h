@@ -16,7 +16,8 @@ void registerExchangeStartServices(ServiceRegistry& registry);
 // ChartService, eager, following MarketService's list; FavoritesService, a factory
 // on the preferences store; the market list's data sources, repository, use cases
 // and state holders and the dashboard's state holder (factories; the dashboard
-// looks GlobalNotificationService up when it is built).
+// looks GlobalNotificationService up when it is built); the chart history's
+// source, repository and use cases and GetRealtimeTickerUseCase, factories.
 void registerExchangeFeature(ServiceRegistry& registry);
 // Both of the above, in order.
 void registerExchange(ServiceRegistry& registry);

@@ -1,3 +1,4 @@
+#include "features/exchange/exchange_chart_test.h"
 #include "features/exchange/exchange_market_list_test.h"
 #include "features/exchange/exchange_records_test.h"
 #include "features/exchange/exchange_services_test.h"
@@ -6,4 +7,4 @@
 #include "support/test_support.h"
 
 QV_TEST_MAIN_CORE(ExchangeRecordsTest, ExchangeSocketTest, ExchangeServicesTest, ExchangeStartUpTest,
-                  ExchangeMarketListTest, ExchangeDashboardTest)
+                  ExchangeMarketListTest, ExchangeDashboardTest, ExchangeChartTest)
