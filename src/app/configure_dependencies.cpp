@@ -28,6 +28,7 @@
 #include "features/store/store_registrations.h"
 #include "features/support/support_registrations.h"
 #include "features/theme/theme_registrations.h"
+#include "features/wallet/wallet_registrations.h"
 
 namespace qv {
 
@@ -85,6 +86,7 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   registerNews(r);
   registerSupportFeature(r);
   // Place 4: the features without eager keys (wallet, P2P, store, ICO, affiliate network).
+  wallet::registerWallet(r);
   p2p::registerP2P(r);
   registerStore(r);
   registerIco(r);
