@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QUrl>
+#include <algorithm>
 
 #include "core/config/app_config.h"
 #include "core/errors/exceptions.h"
@@ -120,10 +121,24 @@ const char* failureName(http::Failure f) {
 
 QCoro::Task<Attempt> attempt(std::shared_ptr<ApiClient::State> d, const Call& call);
 
+// What a user reads about an answer refused unread; the exception's kind stays
+// FormatException for the diagnostics.
+const QString kAnswerTooLarge = QStringLiteral("The server's answer was too large");
+const QString kAnswerTooDeep = QStringLiteral("The server's answer was nested too deeply");
+
 // Throws FormatException for a body too large or too deeply nested to read.
 Json decodeBody(const QByteArray& body) {
   if (body.isEmpty()) return Json();
-  Json parsed = wire::readJson(body, wire::kMaxRestBodyBytes);
+  const std::string_view text(body.constData(), static_cast<std::size_t>(body.size()));
+  switch (wire::check(text, wire::kMaxRestBodyBytes)) {
+    case wire::Refusal::tooLarge:
+      throw FormatException(kAnswerTooLarge);
+    case wire::Refusal::tooDeep:
+      throw FormatException(kAnswerTooDeep);
+    case wire::Refusal::none:
+      break;
+  }
+  Json parsed = json::parse(text);
   if (!parsed.is_discarded()) return parsed;
   return Json(QString::fromUtf8(body).toStdString());
 }
@@ -180,7 +195,7 @@ std::optional<QString> apiMessage(const Json& data) {
     case http::Failure::connectionError:
       throw NetworkException(QStringLiteral("Cannot reach Quovana Dezivoz. Check your connection and try again."));
     case http::Failure::tooLarge:
-      throw FormatException(wire::refusalText(wire::Refusal::tooLarge));
+      throw FormatException(kAnswerTooLarge);
     case http::Failure::badCertificate:
     case http::Failure::tooManyRedirects:
     case http::Failure::unknown:
@@ -220,6 +235,17 @@ ApiResponse toResponse(http::Outcome&& outcome) {
   return r;
 }
 
+// A limit the request sets of its own bounds the whole request, so an answer
+// dripping in byte by byte (each byte restarts the receive limit) still ends on
+// time; without one, the sum of the default limits does.
+qint64 wholeRequestLimit(const RequestOptions& options, const http::Timeouts& phases) {
+  qint64 own = 0;
+  for (const auto& limit : {options.connectTimeoutMs, options.sendTimeoutMs, options.receiveTimeoutMs}) {
+    if (limit) own = std::max(own, *limit);
+  }
+  return own > 0 ? own : phases.connectMs + phases.sendMs + phases.receiveMs;
+}
+
 QCoro::Task<Attempt> attempt(std::shared_ptr<ApiClient::State> d, const Call& call) {
   Attempt a;
   http::Request request;
@@ -230,8 +256,7 @@ QCoro::Task<Attempt> attempt(std::shared_ptr<ApiClient::State> d, const Call& ca
   request.timeouts.connectMs = call.options.connectTimeoutMs.value_or(d->connectTimeoutMs);
   request.timeouts.sendMs = call.options.sendTimeoutMs.value_or(0);
   request.timeouts.receiveMs = call.options.receiveTimeoutMs.value_or(d->receiveTimeoutMs);
-  request.timeouts.totalMs = call.options.totalTimeoutMs.value_or(request.timeouts.connectMs + request.timeouts.sendMs +
-                                                                  request.timeouts.receiveMs);
+  request.timeouts.totalMs = call.options.totalTimeoutMs.value_or(wholeRequestLimit(call.options, request.timeouts));
   request.maxRedirects = 5;
   request.maxBodyBytes = static_cast<qint64>(wire::kMaxRestBodyBytes);
   const QString path = request.url.path();

@@ -8,7 +8,7 @@
 // exception of the AppException family (an answer outside 200 to 299 too, unless the
 // request asks for it with RequestOptions::returnErrorAnswers). Answers larger than wire::kMaxRestBodyBytes
 // or nested deeper than wire::kMaxJsonDepth are refused with FormatException
-// ("Response too large", "Response nested too deeply").
+// ("The server's answer was too large", "The server's answer was nested too deeply").
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -44,8 +44,8 @@ struct RequestOptions {
   std::optional<qint64> connectTimeoutMs;
   std::optional<qint64> sendTimeoutMs;
   std::optional<qint64> receiveTimeoutMs;
-  // The whole request, however its answer trickles in; by default the sum of the
-  // connect, send and receive limits.
+  // The whole request, however its answer trickles in; by default the largest limit
+  // the request sets of its own, else the sum of the default limits.
   std::optional<qint64> totalTimeoutMs;
   // Hands an answer with a status outside 200 to 299 back as it came (its status and
   // decoded body) instead of raising it; transport failures still throw. For callers

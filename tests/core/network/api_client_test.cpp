@@ -634,9 +634,9 @@ void ApiClientTest::hostileAnswersAreRefused_data() {
   QTest::addColumn<int>("status");
   QTest::addColumn<QString>("message");
   const QByteArray deep = test::nestedJson(100'000, R"({"data":[{"id":"a","x":)", "}]}");
-  QTest::newRow("nested 100,000 levels") << deep << 200 << "Response nested too deeply";
-  QTest::newRow("nested, as a failure status") << deep << 500 << "Response nested too deeply";
-  QTest::newRow("20 MB") << QByteArray(20 * 1024 * 1024, ' ') << 200 << "Response too large";
+  QTest::newRow("nested 100,000 levels") << deep << 200 << "The server's answer was nested too deeply";
+  QTest::newRow("nested, as a failure status") << deep << 500 << "The server's answer was nested too deeply";
+  QTest::newRow("20 MB") << QByteArray(20 * 1024 * 1024, ' ') << 200 << "The server's answer was too large";
 }
 
 void ApiClientTest::hostileAnswersAreRefused() {
@@ -652,14 +652,32 @@ void ApiClientTest::hostileAnswersAreRefused() {
   QCOMPARE(test::await(client_->get("/api/forex/account")).data["a"].is_array(), true);
 }
 
+void ApiClientTest::drippedAnswerEndsAtTheOverallDeadline_data() {
+  QTest::addColumn<qint64>("connectMs");
+  QTest::addColumn<qint64>("receiveMs");
+  QTest::addColumn<qint64>("totalMs");
+  QTest::addColumn<qint64>("endsAfterMs");
+  // 0: not set by the request. The client's defaults are 10 s to connect, 15 s to receive.
+  QTest::newRow("no own limit: the defaults' sum") << qint64(0) << qint64(0) << qint64(0) << qint64(25'000);
+  QTest::newRow("an own limit bounds the whole") << qint64(0) << qint64(20'000) << qint64(0) << qint64(20'000);
+  QTest::newRow("the largest own limit") << qint64(10'000) << qint64(30'000) << qint64(0) << qint64(30'000);
+  QTest::newRow("an own overall deadline") << qint64(10'000) << qint64(30'000) << qint64(40'000) << qint64(40'000);
+}
+
 // The receive limit restarts with every byte; the overall deadline does not.
 void ApiClientTest::drippedAnswerEndsAtTheOverallDeadline() {
+  QFETCH(qint64, connectMs);
+  QFETCH(qint64, receiveMs);
+  QFETCH(qint64, totalMs);
+  QFETCH(qint64, endsAfterMs);
   configure(primary_->baseUrl(), QString());  // no fallback host to switch to
   makeClient();
+  client_->setDefaultTimeouts(10'000, 15'000);
   primary_->on("GET", "/api/drip", Reply::json(Json{{"pad", std::string(2000, 'x')}}).dripped(100));
   RequestOptions options;
-  options.connectTimeoutMs = 10'000;
-  options.receiveTimeoutMs = 30'000;  // overall: 40 s
+  if (connectMs) options.connectTimeoutMs = connectMs;
+  if (receiveMs) options.receiveTimeoutMs = receiveMs;
+  if (totalMs) options.totalTimeoutMs = totalMs;
   const qint64 start = clock_->nowMs();
   test::RunningTask<ApiResponse> request(client_->get("/api/drip", {}, options));
   QVERIFY(primary_->waitForRequests(1));
@@ -670,7 +688,7 @@ void ApiClientTest::drippedAnswerEndsAtTheOverallDeadline() {
     clock_->advance(5'000);
   }
   QVERIFY(request.done());
-  QCOMPARE(clock_->nowMs() - start, 40'000);
+  QCOMPARE(clock_->nowMs() - start, endsAfterMs);
   QVERIFY_THROWS_EXCEPTION(NetworkException, std::rethrow_exception(request.error()));
   QCOMPARE(request.errorMessage(), QStringLiteral("Connection timeout"));
 }

@@ -42,6 +42,7 @@ class ApiClientTest : public QObject {
   void multipartNamesCannotBendTheHeader();
   void hostileAnswersAreRefused_data();
   void hostileAnswersAreRefused();
+  void drippedAnswerEndsAtTheOverallDeadline_data();
   void drippedAnswerEndsAtTheOverallDeadline();
   void errorAnswersHandedBackOnRequest_data();
   void errorAnswersHandedBackOnRequest();

@@ -126,9 +126,9 @@ void AuthRepositoryTest::loginAnswers_data() {
   QTest::newRow("500") << 500 << "{}"
                        << "Server: Internal server error";
   QTest::newRow("answer too large") << 200 << QString(17 * 1024 * 1024, ' ')
-                                    << "Server: Login failed: Response too large";
-  QTest::newRow("answer nested too deeply")
-      << 200 << QString(300, '[') + QString(300, ']') << "Server: Login failed: Response nested too deeply";
+                                    << "Server: Login failed: The server's answer was too large";
+  QTest::newRow("answer nested too deeply") << 200 << QString(300, '[') + QString(300, ']')
+                                            << "Server: Login failed: The server's answer was nested too deeply";
 }
 
 void AuthRepositoryTest::loginAnswers() {

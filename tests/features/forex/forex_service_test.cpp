@@ -181,7 +181,7 @@ void ForexServiceTest::deeplyNestedAnswersFailClearly() {
     try {
       test::await(std::move(task));
     } catch (const FormatException& e) {
-      return e.message() == QStringLiteral("Response nested too deeply");
+      return e.message() == QStringLiteral("The server's answer was nested too deeply");
     }
     return false;
   };
