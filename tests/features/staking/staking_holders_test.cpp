@@ -226,3 +226,21 @@ void StakingHoldersTest::startUpBuildsIdleHoldersAndSignOutResetsThem() {
   QVERIFY(test::waitUntil([&] { return registry.get<ApiClient>()->requestsInFlight() == 0; }));
   AppConfig::resetForTesting();
 }
+
+void StakingHoldersTest::aResetDropsWhatALoadUnderWayFetched() {
+  PositionRig rig;
+  auto& server = rig.stack.server();
+  server.enqueue("GET", test::kStakingPositionsPath,
+                 Reply::json(Json::array({test::stakingPosition("previous-user")})).after(100));
+  server.on("GET", test::kStakingPositionsPath, Reply::json(Json::array({test::stakingPosition("next-user")})));
+  rig.bloc->add(LoadUserPositions{});
+  QVERIFY(server.waitForRequests(1, 5000, test::kStakingPositionsPath));
+  rig.bloc->resetLoads();  // sign-out while the load waits
+  QVERIFY(!rig.bloc->isLoading());
+  // The next user's load goes ahead at once, and the previous answer is never shown.
+  rig.bloc->add(LoadUserPositions{});
+  QVERIFY(rig.recorder.waitIdle());
+  QCOMPARE(rig.recorder.take(), QStringList({"Loading", "Initial", "Loading", "Loaded(next-user)"}));
+  QCOMPARE(server.countTo(test::kStakingPositionsPath), 2);
+  QVERIFY(!rig.bloc->isLoading());
+}

@@ -12,4 +12,5 @@ class StakingHoldersTest : public QObject {
   void positionsLoadWithoutFiltersAndActionsFetchThemAgain();
   void poolsAndAnalyticsEndInTheirErrorStates();
   void startUpBuildsIdleHoldersAndSignOutResetsThem();
+  void aResetDropsWhatALoadUnderWayFetched();
 };
