@@ -1,8 +1,9 @@
 // Reads arbitrary JSON as the token creator's and the ICO add-on's answers:
 // creator tokens (grouped or bare), launch data, investor pages, offerings with
 // their nested records, transactions, portfolios, statistics and performance
-// points. Every record that has a writer is written back, and what is written
-// must read again to the same record.
+// points, and the lists of the featured, transaction and performance answers.
+// Every record that has a writer is written back, and what is written must read
+// again to the same record.
 
 #include <cstdint>
 #include <cstdlib>
@@ -79,6 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   readOrRefused([&] { return launchedTokenOfAnswer(json, clock); });
   if (auto page = readOrRefused([&] { return creatorInvestorsOfAnswer(json); }))
     for (const CreatorInvestorModel& investor : *page) icoRoundTrip(investor);
+  readOrRefused([&] { return icoFeaturedOfAnswer(json); });
+  readOrRefused([&] { return icoPerformanceOfAnswer(json); });
+  readOrRefused([&] { return icoTransactionsOfAnswer(json); });
+  icoInvestmentOfAnswer(json, QStringLiteral("o1"), 1);
   if (json.is_array()) {
     for (const qv::Json& item : json) icoReadRecord(item, clock);
   }

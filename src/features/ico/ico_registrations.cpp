@@ -3,9 +3,13 @@
 #include "core/network/api_client.h"
 #include "core/network/network_info.h"
 #include "features/ico/data/datasources/creator_remote_data_source.h"
+#include "features/ico/data/datasources/ico_remote_data_source.h"
 #include "features/ico/data/repositories/creator_repository_impl.h"
+#include "features/ico/data/repositories/ico_repository_impl.h"
 #include "features/ico/domain/usecases/creator_usecases.h"
+#include "features/ico/domain/usecases/ico_usecases.h"
 #include "features/ico/presentation/bloc/creator_bloc.h"
+#include "features/ico/presentation/bloc/ico_bloc.h"
 #include "injection/service_registry.h"
 
 namespace qv {
@@ -58,10 +62,26 @@ void registerCreator(ServiceRegistry& r) {
       [&r] { return makeStateHolder<CreatorInvestorsBloc>(r.get<GetCreatorInvestorsUseCase>()); });
 }
 
+void registerOfferings(ServiceRegistry& r) {
+  using namespace ico;
+  r.registerFactory<IcoRemoteDataSource>(
+      [&r] { return std::make_shared<IcoRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<IcoRepository>(
+      [&r] { return std::make_shared<IcoRepositoryImpl>(r.get<IcoRemoteDataSource>(), r.get<NetworkInfo>()); });
+  r.registerFactory<GetFeaturedIcoOfferingsUseCase>(
+      [&r] { return std::make_shared<GetFeaturedIcoOfferingsUseCase>(r.get<IcoRepository>()); });
+  r.registerFactory<GetIcoTokenTypesUseCase>(
+      [&r] { return std::make_shared<GetIcoTokenTypesUseCase>(r.get<IcoRepository>()); });
+  r.registerFactory<GetIcoBlockchainsUseCase>(
+      [&r] { return std::make_shared<GetIcoBlockchainsUseCase>(r.get<IcoRepository>()); });
+  r.registerFactory<IcoBloc>([&r] { return makeStateHolder<IcoBloc>(r.get<IcoRepository>()); });
+}
+
 }  // namespace
 
 void registerIco(ServiceRegistry& r) {
   registerCreator(r);
+  registerOfferings(r);
 }
 
 }  // namespace qv

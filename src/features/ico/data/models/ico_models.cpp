@@ -34,6 +34,12 @@ qint64 icoTruncatedCount(const Json& j, std::string_view key) {
   return *count;
 }
 
+template <class Read>
+auto icoListUnder(const Json& body, std::string_view key, Read&& read) {
+  json::requireObject(body, "answer");
+  return json::recordArray(json::requiredArray(body, key), std::forward<Read>(read));
+}
+
 QString icoOfferingText(const std::optional<Json>& offering, std::string_view key) {
   return offering ? json::stringOr(*offering, key) : QString();
 }
@@ -344,6 +350,26 @@ Json PortfolioPerformancePointModel::toJson() const {
 
 PortfolioPerformancePointEntity PortfolioPerformancePointModel::toEntity() const {
   return PortfolioPerformancePointEntity{date, value};
+}
+
+QList<IcoOfferingModel> icoFeaturedOfAnswer(const Json& body) {
+  return icoListUnder(body, "projects", [](const Json& item) { return IcoOfferingModel::fromJson(item); });
+}
+
+QList<PortfolioPerformancePointModel> icoPerformanceOfAnswer(const Json& body) {
+  return icoListUnder(body, "performanceData",
+                      [](const Json& item) { return PortfolioPerformancePointModel::fromJson(item); });
+}
+
+QList<IcoTransactionModel> icoTransactionsOfAnswer(const Json& body) {
+  return icoListUnder(body, "data", [](const Json& item) { return IcoTransactionModel::fromJson(item); });
+}
+
+IcoInvestmentEntity icoInvestmentOfAnswer(const Json& body, const QString& offeringId, double amount) {
+  const Json* created = json::firstObjectOf(body, {"data", "transaction"});
+  const Json* id = json::find(created ? *created : body, "id");
+  return IcoInvestmentEntity{id && id->is_string() ? json::toQString(id->get<std::string>()) : QString(), offeringId,
+                             amount};
 }
 
 }  // namespace qv::ico

@@ -181,4 +181,12 @@ struct PortfolioPerformancePointModel {
   PortfolioPerformancePointEntity toEntity() const;
 };
 
+// The answers' readers: each list sits under its key of an object answer.
+QList<IcoOfferingModel> icoFeaturedOfAnswer(const Json& body);
+QList<PortfolioPerformancePointModel> icoPerformanceOfAnswer(const Json& body);
+QList<IcoTransactionModel> icoTransactionsOfAnswer(const Json& body);
+// The id of the created transaction: "id" of the answer, or of the object under
+// "data" or "transaction"; empty when none is text.
+IcoInvestmentEntity icoInvestmentOfAnswer(const Json& body, const QString& offeringId, double amount);
+
 }  // namespace qv::ico

@@ -151,4 +151,26 @@ struct PortfolioPerformancePointEntity {
   bool operator==(const PortfolioPerformancePointEntity&) const = default;
 };
 
+// What an investment answers: the offering and amount posted, and the
+// transaction id when the backend gives one.
+struct IcoInvestmentEntity {
+  QString id;
+  QString offeringId;
+  double amount = 0;
+  bool operator==(const IcoInvestmentEntity&) const = default;
+};
+
+// The token types and blockchains an offering can have; no backend call lists them yet.
+struct IcoTokenTypeEntity {
+  QString id;
+  QString name;
+  bool operator==(const IcoTokenTypeEntity&) const = default;
+};
+
+struct IcoBlockchainEntity {
+  QString id;
+  QString name;
+  bool operator==(const IcoBlockchainEntity&) const = default;
+};
+
 }  // namespace qv::ico
