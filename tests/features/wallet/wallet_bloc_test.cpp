@@ -9,6 +9,7 @@
 #include "core/storage/user_data_cleaner.h"
 #include "features/wallet/presentation/bloc/wallet_bloc.h"
 #include "features/wallet/wallet_fixtures.h"
+#include "features/wallet/wallet_registrations.h"
 #include "injection/service_registry.h"
 #include "support/state_recorder.h"
 
@@ -201,4 +202,22 @@ void WalletBlocTest::registrationsShareUseCasesAndSignOutRemovesTheCache() {
   QVERIFY(!left.contains("cached_wallets") && !left.contains("wallets_cache_timestamp") && !left.contains("wallet_a"));
   QVERIFY(left.contains("access_token") && left.contains("session_id"));
   AppConfig::resetForTesting();
+
+  // What the wallet names to sign-out, alone: its three entries and nothing else
+  // of either store, not even keys that only look alike.
+  ServiceRegistry alone;
+  auto secure = std::make_shared<InMemorySecureStore>();
+  auto preferences = std::make_shared<InMemoryPreferencesStore>();
+  auto cleaner = std::make_shared<UserDataCleaner>(preferences, secure);
+  alone.registerEagerSingleton<UserDataCleaner>([cleaner] { return cleaner; });
+  registerWallet(alone);
+  for (const QString& key : {"cached_wallets", "wallets_cache_timestamp", "wallet_a", "wallet_", "wallet",
+                             "my_wallet_a", "cached_wallets_v2", "access_token", "cached_profile_data"})
+    secure->values().insert(key, "x");
+  preferences->setString("wallet_a", "x");
+  QCOMPARE(test::await(cleaner->run()), 0);
+  left = secure->values().keys();
+  left.sort();
+  QCOMPARE(left, QStringList({"access_token", "cached_profile_data", "cached_wallets_v2", "my_wallet_a", "wallet"}));
+  QCOMPARE(preferences->getString("wallet_a").value_or("gone"), QString("x"));
 }
