@@ -124,12 +124,12 @@ void StakingDataTest::statisticsAndPositionsAreFetched() {
                 Reply::json(Json::array({test::stakingPosition("s2"), test::stakingPosition("s1")})));
   GetStakingStatsUseCase stats(s.repository);
   const auto got = test::await(stats.call(NoParams{}));
-  QCOMPARE(test::stakingOutcome(got), "ok");
+  QCOMPARE(test::failureText(got), "ok");
   QCOMPARE(*got, (StakingStatsEntity{1500.5, 42, 12.5, 80}));
 
   GetUserPositionsUseCase positions(s.repository);
   const auto list = test::await(positions.call(GetUserPositionsParams{}));
-  QCOMPARE(test::stakingOutcome(list), "ok");
+  QCOMPARE(test::failureText(list), "ok");
   QCOMPARE(list->size(), 2);
   QCOMPARE(list->at(0).id, "s2");  // the order of the answer
   QVERIFY(s.server().requestsTo(test::kStakingPositionsPath).at(0).query.isEmpty());
@@ -159,6 +159,10 @@ void StakingDataTest::failuresBecomeServerFailures_data() {
                                     << "Server: Pool closed";
   QTest::newRow("stats without avgApr") << stats << 200 << R"({"totalStaked":1,"activeUsers":1,"totalRewards":1})"
                                         << "Server: type error: \"avgApr\" holds nothing, expected number";
+  QTest::newRow("a position without createdAt fails the list")
+      << positions << 200
+      << QString::fromStdString(Json::array({test::stakingPosition("s1"), positionWithout("createdAt")}).dump())
+      << "Server: type error: \"createdAt\" holds nothing, expected text";
   QTest::newRow("positions an object") << positions << 200 << R"({"data":[]})"
                                        << "Server: type error: the positions answer is object, expected an array";
 }
@@ -171,9 +175,9 @@ void StakingDataTest::failuresBecomeServerFailures() {
   test::StakingStack s;
   s.server().on("GET", path, test::jsonText(status, body));
   if (path == test::kStakingStatsPath) {
-    QCOMPARE(test::stakingOutcome(test::await(s.repository->getStats())), outcome);
+    QCOMPARE(test::failureText(test::await(s.repository->getStats())), outcome);
   } else {
-    QCOMPARE(test::stakingOutcome(test::await(s.repository->getUserPositions(std::nullopt, std::nullopt))), outcome);
+    QCOMPARE(test::failureText(test::await(s.repository->getUserPositions(std::nullopt, std::nullopt))), outcome);
   }
 }
 
@@ -184,7 +188,7 @@ void StakingDataTest::aTimeOutIsAServerFailure() {
   test::RunningTask<Result<StakingStatsEntity>> stats(s.repository->getStats());
   QVERIFY(s.server().waitForRequests(1, 5000, test::kStakingStatsPath));
   QVERIFY(stats.advanceUntil(s.backend.clock, 1'000, 70'000));
-  QCOMPARE(test::stakingOutcome(*stats.value()), "Server: Connection timeout");
+  QCOMPARE(test::failureText(*stats.value()), "Server: Connection timeout");
 }
 
 void StakingDataTest::actionsPostToThePositionPaths() {
@@ -197,7 +201,7 @@ void StakingDataTest::actionsPostToThePositionPaths() {
   StakeUseCase stake(s.repository);
   const StakeParams stakeParams{QStringLiteral("pool-1"), 25};
   const auto staked = test::await(stake.call(stakeParams));
-  QCOMPARE(test::stakingOutcome(staked), "ok");
+  QCOMPARE(test::failureText(staked), "ok");
   QCOMPARE(test::stakingDump(staked->body), R"({"id":"s9","amount":25})");
   QCOMPARE(test::stakingDump(s.server().requestsTo(test::kStakingPositionsPath).at(0).json()),
            R"({"poolId":"pool-1","amount":25.0})");
@@ -211,24 +215,24 @@ void StakingDataTest::actionsPostToThePositionPaths() {
   ClaimRewardsUseCase claim(s.repository);
   const ClaimRewardsParams slashed{QStringLiteral("a/b?x=1")};
   const auto claimed = test::await(claim.call(slashed));
-  QCOMPARE(test::stakingOutcome(claimed), "ok");
+  QCOMPARE(test::failureText(claimed), "ok");
   QCOMPARE(test::stakingDump(claimed->body), "{}");
   const auto claims = s.server().requestsTo("/api/staking/position/a/b?x=1/claim");
   QCOMPARE(claims.size(), 1);
   QVERIFY(claims.at(0).query.isEmpty());
 
   const ClaimRewardsParams refused{QStringLiteral("p1")};
-  QCOMPARE(test::stakingOutcome(test::await(claim.call(refused))), "Server: Nothing to claim");
+  QCOMPARE(test::failureText(test::await(claim.call(refused))), "Server: Nothing to claim");
 }
 
 void StakingDataTest::poolsAndAnalyticsAreNotAvailable() {
   test::StakingStack s;
   GetStakingPoolsUseCase pools(s.repository);
-  QCOMPARE(test::stakingOutcome(test::await(pools.call(GetStakingPoolsParams{}))),
+  QCOMPARE(test::failureText(test::await(pools.call(GetStakingPoolsParams{}))),
            "Unknown: Staking pools is not available: the backend call is not defined");
   GetPoolAnalyticsUseCase analytics(s.repository);
   const GetPoolAnalyticsParams params{QStringLiteral("pool-1")};
-  QCOMPARE(test::stakingOutcome(test::await(analytics.call(params))),
+  QCOMPARE(test::failureText(test::await(analytics.call(params))),
            "Unknown: Staking pool analytics is not available: the backend call is not defined");
   QCOMPARE(s.server().requests().size(), 0);
 }

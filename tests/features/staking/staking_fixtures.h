@@ -10,6 +10,7 @@
 #include "features/staking/data/datasources/staking_remote_data_source.h"
 #include "features/staking/data/repositories/staking_repository_impl.h"
 #include "features/staking/domain/usecases/staking_usecases.h"
+#include "support/failure_text.h"
 
 namespace qv::test {
 
@@ -46,15 +47,6 @@ struct StakingStack {
 
 inline QString stakingDump(const Json& value) {
   return QString::fromStdString(value.dump());
-}
-
-// "<kind>: <message>" of a failure, "ok" otherwise.
-template <class T>
-QString stakingOutcome(const Result<T>& result) {
-  if (result) return QStringLiteral("ok");
-  static const QStringList kinds{"Server",    "Network",  "Cache",   "Validation", "Auth",   "Unauthorized",
-                                 "Forbidden", "NotFound", "Timeout", "Connection", "Unknown"};
-  return kinds[int(result.error().kind())] + ": " + result.error().message();
 }
 
 }  // namespace qv::test
