@@ -18,6 +18,7 @@
 #include "features/forex/forex_registrations.h"
 #include "features/ico/ico_registrations.h"
 #include "features/kyc/kyc_registrations.h"
+#include "features/mlm/mlm_registrations.h"
 #include "features/news/news_registrations.h"
 #include "features/notification/notification_registrations.h"
 #include "features/p2p/p2p_registrations.h"
@@ -90,6 +91,7 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   p2p::registerP2P(r);
   registerStore(r);
   registerIco(r);
+  registerMlm(r);
 }
 
 }  // namespace qv

@@ -11,22 +11,15 @@
 
 #include "core/json/wire_limits.h"
 #include "core/json/wire_reader.h"
-#include "core/time/clock.h"
 #include "features/ico/data/models/creator_models.h"
 #include "features/ico/data/models/ico_models.h"
+#include "fuzz_clock.h"
 #include "fuzz_refusals.h"
 
 namespace {
 
 using namespace qv::ico;
 using qv::fuzz::readOrRefused;
-
-// Missing dates read as this clock's now.
-class IcoFuzzClock : public qv::Clock {
- public:
-  qint64 nowMs() const override { return 1'700'000'000'000LL; }
-  std::unique_ptr<qv::ClockTimer> createTimer() override { return nullptr; }
-};
 
 template <class Model>
 void icoRoundTrip(const Model& record) {
@@ -74,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   if (!read || read->is_discarded()) return 0;
   const qv::Json& json = *read;
-  static const IcoFuzzClock clock;
+  static const qv::fuzz::FixedClock clock;
   icoReadRecord(json, clock);
   readOrRefused([&] { return creatorTokensOfAnswer(json, clock); });
   readOrRefused([&] { return launchedTokenOfAnswer(json, clock); });
