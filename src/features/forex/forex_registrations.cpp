@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/secure_store.h"
+#include "core/storage/user_data_cleaner.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
@@ -29,9 +30,24 @@ void registerForexSocket(ServiceRegistry& r) {
 
 void registerForexSession(ServiceRegistry& r) {
   if (r.isRegistered<ForexSession>()) return;
-  r.registerLazySingleton<ForexSession>([&r] {
-    return std::make_shared<ForexSession>(r.get<ForexService>(), r.get<ForexWebSocketService>(),
-                                          r.get<PreferencesStore>());
+  // Sign-out: the next user to sign in on this computer starts without this one's
+  // accounts, positions and orders, cached or held (a session never built has
+  // only the cached keys to lose).
+  const auto cleaner = r.getIfRegistered<UserDataCleaner>();
+  if (cleaner) {
+    for (const QString& key :
+         {ForexSession::kActiveAccountKey, ForexSession::kCachedAccountsKey, ForexSession::kCachedPositionsKey})
+      cleaner->addPreferenceKey(key);
+  }
+  r.registerLazySingleton<ForexSession>([&r, cleaner] {
+    auto session = std::make_shared<ForexSession>(r.get<ForexService>(), r.get<ForexWebSocketService>(),
+                                                  r.get<PreferencesStore>());
+    if (cleaner) {
+      cleaner->addResetAction([weak = std::weak_ptr<ForexSession>(session)] {
+        if (const auto held = weak.lock()) held->clearUserData();
+      });
+    }
+    return session;
   });
 }
 

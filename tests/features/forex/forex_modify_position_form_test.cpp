@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "features/forex/presentation/widgets/forex_modify_position_form.h"
+#include "features/forex/presentation/models/forex_modify_position_form.h"
 #include "support/optional_metatypes.h"
 
 using namespace qv;

@@ -199,6 +199,59 @@ void ForexSessionTest::failedAccountFetchReachesCallerAndKeepsState() {
   QCOMPARE(*h.prefs->getString(ForexSession::kCachedAccountsKey), cached);
 }
 
+void ForexSessionTest::signOutDropsTheUsersData() {
+  ForexSessionHarness h;
+  h.startTerminal();
+  QVERIFY(h.pushBalance(test::kLiveLogin, 10'300, 10'320));
+  QVERIFY(h.pushPrice("EURUSD", 1.0861, 1.0863));
+  h.s().setWatchlist({QStringLiteral("XAUUSD"), QStringLiteral("EURUSD")});
+  h.s().flushCacheWrites();
+  const QStringList userKeys = {ForexSession::kActiveAccountKey, ForexSession::kCachedAccountsKey,
+                                ForexSession::kCachedPositionsKey};
+  for (const QString& key : userKeys) QVERIFY(h.prefs->containsKey(key));
+  // An account list asked for before the sign-out answers after it.
+  h.server.enqueue("GET", test::kAccountsPath, backend::Reply::json(Json{{"data", h.accounts}}).after(300));
+  QCoro::Task<QList<ForexAccount>> late = h.s().refreshAccounts();
+  QVERIFY(h.server.waitForRequests(1, 5000, test::kAccountsPath));
+  const auto positions = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
+  const auto active = record<std::optional<ForexAccount>>(h.s(), &ForexSession::activeAccountStream);
+
+  h.s().clearUserData();
+  test::await(std::move(late));
+  // A push of the old account before the socket reopens without the user's token.
+  QVERIFY(h.pushPositions(Json::array({test::position("7f3a99", "EURUSD", "live-1")})));
+  h.clock.advance(ForexSession::kTicketTimerMs * 3);
+  h.settle(150);
+
+  QVERIFY(h.s().accounts().isEmpty());
+  QVERIFY(!h.s().activeAccount());
+  QVERIFY(h.s().openPositions().isEmpty());
+  QVERIFY(h.s().pendingOrders().isEmpty());
+  QVERIFY(h.s().liveBalances().isEmpty());
+  QVERIFY(!h.s().liveBalance());
+  QCOMPARE(positions->size(), 1);  // cleared once, nothing put back
+  QVERIFY(positions->first().isEmpty());
+  QCOMPARE(active->size(), 1);
+  for (const QString& key : userKeys) QVERIFY2(!h.prefs->containsKey(key), qPrintable(key));
+  // Not a user's data: markets, watchlist and price cache stay.
+  QCOMPARE(h.s().markets().size(), 5);
+  QCOMPARE(h.s().watchlist(), QStringList({"XAUUSD", "EURUSD"}));
+  QVERIFY(h.prefs->containsKey(ForexSession::kCachedPricesKey));
+  // No refresh for anybody while signed out.
+  const int ticketRequests = h.server.countTo(test::kPositionsPath);
+  h.clock.advance(ForexSession::kTicketTimerMs * 3);
+  h.settle(100);
+  QCOMPARE(h.server.countTo(test::kPositionsPath), ticketRequests);
+
+  // The next user's accounts start the ticket timer again.
+  h.accounts = Json::array({account("b1", "3003", "LIVE")});
+  h.loadAccounts();
+  QCOMPARE(h.s().activeAccount()->id, QStringLiteral("b1"));
+  const int before = h.server.countTo(test::kPositionsPath);
+  h.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(h.waitForRequests(test::kPositionsPath, before + 1));
+}
+
 void ForexSessionTest::selectAccountByIdMakesDemoPlaceholder() {
   ForexSessionHarness h;
   h.s().selectAccountById("x9");

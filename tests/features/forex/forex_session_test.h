@@ -13,6 +13,7 @@ class ForexSessionTest : public QObject {
   void preferredAccount();
   void emptyAccountListClearsMarketsAndTickets();
   void failedAccountFetchReachesCallerAndKeepsState();
+  void signOutDropsTheUsersData();
   void selectAccountByIdMakesDemoPlaceholder();
   void balancePushStoredUnderLoginAndId();
   void staleMarketAnswerIsDropped();

@@ -11,6 +11,7 @@
 #include "features/forex/forex_session_tickets_test.h"
 #include "features/forex/forex_socket_message_test.h"
 #include "features/forex/forex_trade_eligibility_test.h"
+#include "features/forex/forex_trading_test.h"
 #include "features/forex/forex_web_socket_service_test.h"
 #include "features/forex/mt5_formatters_test.h"
 #include "features/forex/tick_sanity_rules_test.h"
@@ -19,4 +20,5 @@
 QV_TEST_MAIN_CORE(ForexRecordsTest, ClientLedgerTest, ForexBulkCloseTest, ForexServiceTest, TickSanityRulesTest,
                   ForexSocketMessageTest, ForexWebSocketServiceTest, ForexPricePollTest, ForexCalculationsTest,
                   ForexTradeEligibilityTest, Mt5FormattersTest, ForexModifyPositionFormTest,
-                  ForexMarginAlertServiceTest, ForexSessionTest, ForexSessionTicketsTest, ForexPriceHubTest)
+                  ForexMarginAlertServiceTest, ForexSessionTest, ForexSessionTicketsTest, ForexPriceHubTest,
+                  ForexTradingTest)

@@ -121,8 +121,12 @@ struct HomeHarness {
     provider = new SettingsProvider([this] { return makeSettingsBloc(); }, fx.clock);
     home = shell ? shell : new HomePage(dependencies());
     provider->setChild(home);
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
+    // A second shell (after a sign-out) goes where the first was.
+    auto* column = qobject_cast<QVBoxLayout*>(window.layout());
+    if (!column) {
+      column = new QVBoxLayout(&window);
+      column->setContentsMargins(0, 0, 0, 0);
+    }
     column->addWidget(provider);
     window.resize(width, window.height());
     window.show();

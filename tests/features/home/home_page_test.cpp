@@ -7,14 +7,20 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/errors/exceptions.h"
 #include "core/services/app_update_service.h"
 #include "core/services/tab_activity.h"
 #include "core/utils/frame_coalescer.h"
 #include "core/widgets/loading_widget.h"
 #include "core/widgets/themed_label.h"
+#include "features/forex/history_fixture.h"
+#include "features/forex/presentation/models/forex_chart_page_model.h"
+#include "features/forex/presentation/models/forex_history_model.h"
 #include "features/forex/presentation/models/forex_quotes_model.h"
 #include "features/forex/presentation/pages/forex_chart_page.h"
+#include "features/forex/presentation/pages/forex_history_page.h"
 #include "features/forex/presentation/pages/forex_quotes_page.h"
+#include "features/forex/presentation/pages/forex_trade_book_page.h"
 #include "features/home/home_harness.h"
 #include "features/home/home_test_types.h"
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
@@ -37,6 +43,41 @@ struct SignedInShell : HomeHarness {
     ready();
   }
 };
+
+// What each trading tab of `home` shows of a user: the trade tab's tiles and
+// order rows, the chart's position and order levels, the history's rows and the
+// profile tab's account card.
+struct TabsShown {
+  bool tradeAccount = false;
+  qsizetype tradeRows = 0;
+  qsizetype chartLevels = 0;
+  qsizetype historyRows = 0;
+  bool profileAccount = false;
+};
+
+TabsShown visitTabs(HomeHarness& h, bool withAccount) {
+  TabsShown shown;
+  h.home->navigateToTab(QStringLiteral("trade"));
+  auto* trade = qobject_cast<ForexTradeBookPage*>(h.home->pageFor(QStringLiteral("trade")));
+  test::waitUntil([&] { return !trade->model()->view().refreshing; });
+  h.home->navigateToTab(QStringLiteral("chart"));
+  auto* chart = qobject_cast<ForexChartPage*>(h.home->pageFor(QStringLiteral("chart")));
+  h.home->navigateToTab(QStringLiteral("history"));
+  auto* history = qobject_cast<ForexHistoryPage*>(h.home->pageFor(QStringLiteral("history")));
+  test::waitUntil(
+      [&] { return (!withAccount || history->model()->loadsApplied() > 0) && !history->model()->isLoading(); });
+  h.home->navigateToTab(QStringLiteral("profile"));
+  auto* profile = qobject_cast<ProfilePage*>(h.home->pageFor(QStringLiteral("profile")));
+  h.fx.settle(150);
+  h.fx.clock.advance(FrameCoalescer::kFrameMs);
+  shown.tradeAccount = !trade->showsNoAccount();
+  shown.tradeRows = trade->positionTiles().size() + trade->orderRows().size();
+  shown.chartLevels = chart->model()->view().positions.size() + chart->model()->view().orders.size();
+  shown.historyRows = history->model()->closedPositions().size() + history->model()->orders().size() +
+                      history->model()->ledger().size();
+  shown.profileAccount = !profile->showsNoAccount();
+  return shown;
+}
 
 int countNav(HomePage* home) {
   return (home->bottomBar() ? 1 : 0) + (home->rail() ? 1 : 0) + (home->sidebar() ? 1 : 0);
@@ -384,4 +425,66 @@ void HomePageTest::shellHandsItsServicesToTheQuotesPage() {
   h.fx.clock.advance(FrameCoalescer::kFrameMs);
   QCOMPARE(quotes->model()->rows()[1].bid, 150.112);
   QCOMPARE(quotes->model()->services().service, h.fx.service);
+}
+
+void HomePageTest::signOutLeavesNothingOfThePreviousUser() {
+  auto book = std::make_shared<test::HistoryBook>();
+  HomeHarness h;
+  test::routeHistory(h.fx, book);
+  test::scriptStandardHistory(h.fx, *book);
+  h.signIn();
+  h.fx.startTerminal();
+  h.open(1000);
+  QVERIFY(h.ready());
+  // The first user opens one more position.
+  const Json opened = test::position("7f3a99", "EURUSD", "live-1", 1.085, 0.3);
+  Json held = test::terminalPositions();
+  held.push_back(opened);
+  h.fx.positionsByAccount.insert(test::kLiveId, held);
+  QVERIFY(h.fx.pushPositions(Json::array({opened})));
+  QVERIFY(test::waitUntil([&] { return h.fx.session->openPositions().size() == 3; }));
+  const TabsShown first = visitTabs(h, true);
+  QVERIFY(first.tradeAccount && first.profileAccount);
+  QCOMPARE(first.tradeRows, 4);  // three positions and the pending order
+  QVERIFY(first.chartLevels > 0);
+  QVERIFY(first.historyRows > 0);
+
+  // Signing out: the window's sign-out hook clears the session and drops the shell.
+  h.auth->add(AuthLogoutRequested{});
+  QVERIFY(test::waitUntil([&] { return std::holds_alternative<AuthUnauthenticated>(h.auth->state()); }));
+  h.fx.session->clearUserData();
+  delete h.provider;
+  h.provider = nullptr;
+  h.home = nullptr;
+  for (const QString& key :
+       {ForexSession::kActiveAccountKey, ForexSession::kCachedAccountsKey, ForexSession::kCachedPositionsKey}) {
+    QVERIFY2(!h.fx.prefs->containsKey(key), qPrintable(key));
+  }
+  QVERIFY(!h.fx.session->markets().isEmpty());  // not a user's data
+
+  // A second user whose account list fails: nothing of the first shows anywhere,
+  // not even after the ticket timer's interval or a late push of the old account.
+  h.fx.server.on("GET", test::kAccountsPath, backend::Reply::json(Json{{"message", "Server error"}}, 500));
+  h.signIn();
+  bool failed = false;
+  try {
+    test::await(h.fx.session->refreshAccounts());
+  } catch (const AppException&) {
+    failed = true;
+  }
+  QVERIFY(failed);
+  const int positionRequests = h.fx.server.countTo(test::kPositionsPath);
+  h.open(1000);
+  QVERIFY(h.ready());
+  QVERIFY(h.fx.pushPositions(Json::array({test::position("7f3a98", "EURUSD", "live-1", 1.085, 0.3)})));
+  h.fx.clock.advance(ForexSession::kTicketTimerMs);
+  const TabsShown second = visitTabs(h, false);
+  QVERIFY(!second.tradeAccount && !second.profileAccount);
+  QCOMPARE(second.tradeRows, 0);
+  QCOMPARE(second.chartLevels, 0);
+  QCOMPARE(second.historyRows, 0);
+  QVERIFY(h.fx.session->accounts().isEmpty());
+  QVERIFY(h.fx.session->liveBalances().isEmpty());
+  QCOMPARE(h.fx.server.countTo(test::kPositionsPath), positionRequests);
+  test::saveScreen(&h.window, "home_after_sign_out_second_user");
 }

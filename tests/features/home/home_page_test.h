@@ -23,4 +23,5 @@ class HomePageTest : public QObject {
   void updateCheckRunsOnceAfterTheFirstFrame();
   void registryConstructorUsesTheRegistry();
   void shellHandsItsServicesToTheQuotesPage();
+  void signOutLeavesNothingOfThePreviousUser();
 };

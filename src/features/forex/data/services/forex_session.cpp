@@ -71,6 +71,7 @@ QCoro::Task<void> ForexSession::initialize() {
   if (!positionsSub_) {
     positionsSub_ =
         connect(socket, &ForexWebSocketService::positionsStream, this, [this](const QList<ForexPosition>& positions) {
+          if (signedOut_ && !activeAccount_) return;  // the old user's socket, before it reopens
           lastTicketPushAtMs_ = clock_.nowMs();
           // Many backends answer "subscribe_positions" with the whole list: reloading
           // for such a repeat would subscribe again and be answered again, for ever.
@@ -82,6 +83,7 @@ QCoro::Task<void> ForexSession::initialize() {
   }
   if (!orderEventsSub_) {
     orderEventsSub_ = connect(socket, &ForexWebSocketService::orderEventsStream, this, [this](const QString& type) {
+      if (signedOut_ && !activeAccount_) return;  // the old user's socket, before it reopens
       lastTicketPushAtMs_ = clock_.nowMs();
       const bool repeated = type == u"position_update" && std::exchange(lastPushRepeated_, false);
       if (!repeated) scheduleOrderEventRefresh();

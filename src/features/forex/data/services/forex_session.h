@@ -78,6 +78,13 @@ class ForexSession : public QObject {
   // any answer. A second call adds no listener or timer and keeps what is held.
   QCoro::Task<void> initialize();
 
+  // Sign-out: drops what belongs to the signed-in user (accounts, the active
+  // account, positions, orders, balances and their cached keys), stops the ticket
+  // timers and makes answers still on their way for that user count for nothing.
+  // The markets, the watchlist and the price cache stay: they belong to nobody.
+  // The ticket timer starts again when the next user's account becomes active.
+  void clearUserData();
+
   // ---- Plain state ----
   const QList<ForexAccount>& accounts() const { return accounts_; }
   const std::optional<ForexAccount>& activeAccount() const { return activeAccount_; }
@@ -143,6 +150,7 @@ class ForexSession : public QObject {
                              std::optional<double> takeProfitPrice, bool clearStopLoss = false,
                              bool clearTakeProfit = false);
   void applyOptimisticClose(const QString& positionId);
+  void applyOptimisticCancel(const QString& orderId);
   QCoro::Task<void> refreshTicketsAfterOrder();
 
   // ---- Live profit and market hours ----
@@ -228,6 +236,11 @@ class ForexSession : public QObject {
   QHash<QString, StatusRequest> marketStatusInFlight_;
   quint64 statusRequestCounter_ = 0;
   ForexBalanceMap balances_;
+
+  // Counts sign-outs: an account list asked for before the last one is dropped.
+  quint64 userGeneration_ = 0;
+  // From a sign-out until the next user's account is active.
+  bool signedOut_ = false;
 
   QMetaObject::Connection accountSub_;
   QMetaObject::Connection positionsSub_;

@@ -59,6 +59,9 @@ void ForexSession::setActive(const std::optional<ForexAccount>& account) {
     return;
   }
   prefs_->setString(kActiveAccountKey, account->id);
+  // Stopped at sign-out: a user's account is active again.
+  signedOut_ = false;
+  if (ticketTimer_ && !ticketTimer_->isActive()) ticketTimer_->start(kTicketTimerMs, false);
   OrderedTextSet ids;
   ids.add(account->id);
   ids.add(account->accountId);
@@ -70,8 +73,10 @@ void ForexSession::setActive(const std::optional<ForexAccount>& account) {
 
 QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
   auto alive = alive_;
+  const quint64 user = userGeneration_;
   const QList<ForexAccount> answer = co_await service_->listAccounts();
   if (!*alive) co_return answer;
+  if (user != userGeneration_) co_return answer;  // asked for a user who has signed out since
   accounts_ = sortLiveFirst(answer);
   persistAccountsCache();
   emit accountsStream(accounts_);

@@ -152,6 +152,16 @@ void ForexSession::applyOptimisticClose(const QString& positionId) {
   publishTickets(true);
 }
 
+void ForexSession::applyOptimisticCancel(const QString& orderId) {
+  QList<ForexOrder> rest;
+  for (const ForexOrder& o : pendingOrders_) {
+    if (o.id != orderId) rest.append(o);
+  }
+  if (rest.size() == pendingOrders_.size()) return;
+  pendingOrders_ = rest;
+  publishTickets(false);  // the cache holds positions only
+}
+
 QCoro::Task<void> ForexSession::refreshTicketsAfterOrder() {
   co_await refreshTickets();
 }

@@ -1,7 +1,7 @@
 #include "features/forex/presentation/models/forex_trade_book_actions.h"
 
+#include "features/forex/presentation/models/forex_modify_position_form.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
-#include "features/forex/presentation/widgets/forex_modify_position_form.h"
 
 namespace qv {
 

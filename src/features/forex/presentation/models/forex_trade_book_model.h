@@ -19,9 +19,9 @@
 #include "features/forex/data/models/forex_account_balance_update.h"
 #include "features/forex/data/models/forex_order.h"
 #include "features/forex/data/models/forex_position.h"
+#include "features/forex/presentation/models/forex_modify_position_form.h"
 #include "features/forex/presentation/models/forex_terminal_services.h"
 #include "features/forex/presentation/utils/forex_live_values.h"
-#include "features/forex/presentation/widgets/forex_modify_position_form.h"
 
 namespace QCoro {
 template <typename T>

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "features/forex/presentation/widgets/forex_modify_position_form.h"
+#include "features/forex/presentation/models/forex_modify_position_form.h"
 
 class QPushButton;
 

@@ -1,4 +1,4 @@
-#include "features/forex/presentation/widgets/forex_modify_position_form.h"
+#include "features/forex/presentation/models/forex_modify_position_form.h"
 
 #include <cmath>
 

@@ -1,0 +1,41 @@
+// Sign-out: the next person to sign in on this computer sees nothing of the
+// previous user's trading, not even while their own refresh runs or when it fails.
+#include "core/async/detached.h"
+#include "core/storage/preferences_store.h"
+#include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+
+namespace qv {
+
+void ForexSession::clearUserData() {
+  ++userGeneration_;
+  signedOut_ = true;
+  ++marketsGeneration_;  // a market answer for the old account is dropped too
+
+  if (ticketTimer_) ticketTimer_->stop();
+  orderEventRefreshTimer_.reset();
+  cacheWriteTimer_->stop();
+  positionsCacheDirty_ = false;
+  lastTicketPushAtMs_.reset();
+
+  for (const QString& key : {kActiveAccountKey, kCachedAccountsKey, kCachedPositionsKey}) prefs_->remove(key);
+
+  accounts_.clear();
+  balances_.clear();
+  openPositions_.clear();
+  pendingOrders_.clear();
+  activeAccount_.reset();
+  // A ticket refresh still running for the old account drops its answer: no account is active.
+
+  emit accountsStream(accounts_);
+  emit activeAccountStream(activeAccount_);
+  emit liveBalanceStream(std::nullopt);
+  emit allBalancesStream(balances_);
+  publishTickets(false);
+
+  // The socket forgets the old user's ids; it reconnects without a token by itself.
+  runDetached(socket_->subscribePositions({}));
+  runDetached(socket_->subscribeAccounts({}));
+}
+
+}  // namespace qv

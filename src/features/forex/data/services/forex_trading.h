@@ -1,0 +1,123 @@
+#pragma once
+// The terminal's one way to trade: place a market or pending order, change a
+// position's stop-loss and take-profit, close one position or several, cancel a
+// pending order. Each operation sends its request once (a second call for the
+// same position, order or identical order while the first runs sends nothing),
+// changes the session's lists at once where its screen shows the change before
+// the answer, puts them back when the backend refuses, and asks the session for
+// fresh tickets afterwards. Screens keep only their own state (busy flags,
+// notices, which sheet is open) and show the typed result.
+//
+//   ForexTrading trading(service, session);
+//   const ForexTradeResult r = co_await trading.close(accountId, positionId);
+//   if (r.failed()) showError(r.message);
+//
+// Idempotency keys belong to the intent, not to the screen: the REST client
+// keys each action by what it does (the order's fields, the position or order
+// id) and gives a running action's key to a repeat of it.
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "features/forex/data/models/forex_order.h"
+#include "features/forex/data/models/forex_position.h"
+
+namespace qv {
+
+class ForexService;
+class ForexSession;
+
+// When a screen shows a trade before the backend has answered.
+enum class ForexShowRule {
+  // At once; the change is undone when the backend refuses (the chart's one-click
+  // bar enters a temporary position, the trade book shows new levels).
+  beforeAnswer,
+  // Only once the backend took it (the order ticket, the chart's dragged levels).
+  onSuccess,
+};
+
+enum class ForexTradeOutcome {
+  done,     // the backend took it
+  failed,   // refused or not reached; `message` says why
+  skipped,  // the same operation was already running: nothing was sent
+};
+
+struct ForexTradeResult {
+  ForexTradeOutcome outcome = ForexTradeOutcome::done;
+  // The backend's own text: its message on success, the error's text on failure.
+  QString message;
+  // What the session now shows for a placed order: the position or the pending order.
+  std::optional<ForexPosition> position;
+  std::optional<ForexOrder> order;
+  // A bulk close: the ids the backend closed.
+  QStringList closed;
+
+  bool ok() const { return outcome == ForexTradeOutcome::done; }
+  bool failed() const { return outcome == ForexTradeOutcome::failed; }
+};
+
+struct ForexEntryIntent {
+  QString accountId;
+  std::optional<qint64> leverage;  // the account's; the session's default without one
+  QString symbol;
+  QString side;  // "BUY" or "SELL"
+  QString type;  // "MARKET", "LIMIT" or "STOP"
+  double lots = 0;
+  // The price shown for the entry until the backend's answer gives its own (the
+  // market side for a market order, the typed price for a pending one).
+  double shownPrice = 0;
+  std::optional<double> price;  // sent for pending orders
+  std::optional<double> stopLoss;
+  std::optional<double> takeProfit;
+};
+
+struct ForexLevelsIntent {
+  QString accountId;
+  QString positionId;
+  std::optional<double> stopLoss;  // none removes the level
+  std::optional<double> takeProfit;
+  // The levels shown before, put back when the backend refuses.
+  std::optional<double> formerStopLoss;
+  std::optional<double> formerTakeProfit;
+};
+
+class ForexTrading : public QObject {
+  Q_OBJECT
+ public:
+  ForexTrading(std::shared_ptr<ForexService> service, std::shared_ptr<ForexSession> session, QObject* parent = nullptr);
+  ~ForexTrading() override;
+
+  // Each operation outlives a screen that goes while it runs: the session still
+  // gets the result. None throws.
+  QCoro::Task<ForexTradeResult> placeOrder(ForexEntryIntent intent, ForexShowRule rule);
+  QCoro::Task<ForexTradeResult> modifyLevels(ForexLevelsIntent intent, ForexShowRule rule);
+  QCoro::Task<ForexTradeResult> close(QString accountId, QString positionId);
+  // Never fails as a whole: `closed` lists what went, `message` says what to show.
+  QCoro::Task<ForexTradeResult> closeSeveral(QString accountId, QStringList positionIds);
+  QCoro::Task<ForexTradeResult> cancelOrder(QString orderId);
+
+  // True while an operation with this key runs ("close:<id>", "modify:<id>", ...).
+  bool isRunning(const QString& key) const { return runningKeys_->contains(key); }
+
+  // The text of a failure as the backend or the transport gave it.
+  static QString errorText(const std::exception& e);
+
+ signals:
+  // An operation started or ended: screens that show busy rows redraw.
+  void runningChanged();
+
+ private:
+  static QString entryKey(const ForexEntryIntent& intent);
+
+  std::shared_ptr<ForexService> service_;
+  std::shared_ptr<ForexSession> session_;
+  // Outlives this object in the coroutines that still run.
+  std::shared_ptr<QSet<QString>> runningKeys_ = std::make_shared<QSet<QString>>();
+};
+
+}  // namespace qv

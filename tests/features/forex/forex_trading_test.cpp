@@ -1,0 +1,264 @@
+#include "features/forex/forex_trading_test.h"
+
+#include <QTest>
+#include <functional>
+
+#include "features/forex/data/services/forex_trading.h"
+#include "features/forex/forex_session_harness.h"
+
+using namespace qv;
+using backend::Reply;
+using test::ForexSessionHarness;
+
+namespace {
+
+const QString kOrderPath = QStringLiteral("/api/forex/trade/order");
+const QString kModifyPath = QStringLiteral("/api/forex/trade/positions/modify");
+const QString kClosePath = QStringLiteral("/api/forex/trade/positions/close");
+const QString kBulkClosePath = QStringLiteral("/api/forex/trade/positions/bulk-close");
+const QString kCancelPath = QStringLiteral("/api/forex/trade/orders/9c02");
+
+const ForexPosition* heldPosition(const ForexSession& s, const QString& id) {
+  for (const ForexPosition& p : s.openPositions()) {
+    if (p.id == id) return &p;
+  }
+  return nullptr;
+}
+
+bool holdsOrder(const ForexSession& s, const QString& id) {
+  for (const ForexOrder& o : s.pendingOrders()) {
+    if (o.id == id) return true;
+  }
+  return false;
+}
+
+// One trading operation as a screen uses it: what it sends, how the session
+// shows it having happened, and what the backend lists once it took it.
+struct Operation {
+  QByteArray method;
+  QString path;
+  Json answer;  // the backend's answer when it takes the request
+  std::function<QCoro::Task<ForexTradeResult>(ForexTrading&)> run;
+  std::function<bool(const ForexSession&)> shown;
+  std::function<void(ForexSessionHarness&)> taken;
+  bool shownBeforeAnswer = false;
+};
+
+ForexEntryIntent marketBuy() {
+  return ForexEntryIntent{.accountId = test::kLiveId,
+                          .leverage = 100,
+                          .symbol = QStringLiteral("EURUSD"),
+                          .side = QStringLiteral("BUY"),
+                          .type = QStringLiteral("MARKET"),
+                          .lots = 0.3,
+                          .shownPrice = 1.0862};
+}
+
+ForexLevelsIntent newLevels() {
+  return ForexLevelsIntent{.accountId = test::kLiveId,
+                           .positionId = QStringLiteral("7f3a91"),
+                           .stopLoss = 1.07,
+                           .takeProfit = 1.1,
+                           .formerStopLoss = std::nullopt,
+                           .formerTakeProfit = std::nullopt};
+}
+
+bool hasNewLevels(const ForexSession& s) {
+  const ForexPosition* p = heldPosition(s, QStringLiteral("7f3a91"));
+  return p && p->stopLossPrice == 1.07 && p->takeProfitPrice == 1.1;
+}
+
+// The operations by screen rule.
+QList<std::pair<const char*, Operation>> operationTable() {
+  const auto enteredMarket = [](const ForexSession& s) {
+    for (const ForexPosition& p : s.openPositions()) {
+      if (p.symbol == u"EURUSD" && p.lots == 0.3) return true;
+    }
+    return false;
+  };
+  const auto addBought = [](ForexSessionHarness& fx) {
+    Json positions = test::terminalPositions();
+    positions.push_back(test::position("p-new", "EURUSD", "live-1", 1.0863, 0.3));
+    fx.positionsByAccount.insert(test::kLiveId, positions);
+  };
+  const auto withoutFirst = [](ForexSessionHarness& fx) {
+    Json positions = test::terminalPositions();
+    positions.erase(positions.begin());
+    fx.positionsByAccount.insert(test::kLiveId, positions);
+  };
+  return {
+      {"market order, shown before the answer (one-click bar)",
+       {"POST", kOrderPath, Json{{"data", {{"positionId", "p-new"}, {"entryPrice", 1.0863}, {"message", "Filled"}}}},
+        [](ForexTrading& t) { return t.placeOrder(marketBuy(), ForexShowRule::beforeAnswer); }, enteredMarket,
+        addBought, true}},
+      {"market order, shown on success (order ticket)",
+       {"POST", kOrderPath, Json{{"data", {{"positionId", "p-new"}, {"entryPrice", 1.0863}, {"message", "Filled"}}}},
+        [](ForexTrading& t) { return t.placeOrder(marketBuy(), ForexShowRule::onSuccess); }, enteredMarket, addBought,
+        false}},
+      {"pending order (order ticket)",
+       {"POST", kOrderPath, Json{{"data", {{"id", "o-new"}, {"price", 1.07}, {"message", "Placed"}}}},
+        [](ForexTrading& t) {
+          ForexEntryIntent limit = marketBuy();
+          limit.type = QStringLiteral("LIMIT");
+          limit.price = 1.07;
+          limit.shownPrice = 1.07;
+          return t.placeOrder(limit, ForexShowRule::onSuccess);
+        },
+        [](const ForexSession& s) { return holdsOrder(s, QStringLiteral("o-new")); },
+        [](ForexSessionHarness& fx) {
+          Json orders = test::terminalOrders();
+          orders.push_back(Json{{"id", "o-new"},
+                                {"accountId", "live-1"},
+                                {"symbol", "EURUSD"},
+                                {"side", "BUY"},
+                                {"type", "LIMIT"},
+                                {"lots", 0.3},
+                                {"price", 1.07},
+                                {"status", "PENDING"}});
+          fx.ordersByAccount.insert(test::kLiveId, orders);
+        },
+        false}},
+      {"levels, shown before the answer (trade book)",
+       {"POST", kModifyPath, Json{{"message", "Modified"}},
+        [](ForexTrading& t) { return t.modifyLevels(newLevels(), ForexShowRule::beforeAnswer); }, hasNewLevels,
+        [](ForexSessionHarness& fx) {
+          Json positions = test::terminalPositions();
+          positions[0]["stopLossPrice"] = 1.07;
+          positions[0]["takeProfitPrice"] = 1.1;
+          fx.positionsByAccount.insert(test::kLiveId, positions);
+        },
+        true}},
+      {"levels, shown on success (chart drag)",
+       {"POST", kModifyPath, Json{{"message", "Modified"}},
+        [](ForexTrading& t) { return t.modifyLevels(newLevels(), ForexShowRule::onSuccess); }, hasNewLevels,
+        [](ForexSessionHarness& fx) {
+          Json positions = test::terminalPositions();
+          positions[0]["stopLossPrice"] = 1.07;
+          positions[0]["takeProfitPrice"] = 1.1;
+          fx.positionsByAccount.insert(test::kLiveId, positions);
+        },
+        false}},
+      {"close",
+       {"POST", kClosePath, Json{{"data", {{"message", "Closed"}}}},
+        [](ForexTrading& t) { return t.close(test::kLiveId, QStringLiteral("7f3a91")); },
+        [](const ForexSession& s) { return !heldPosition(s, QStringLiteral("7f3a91")); }, withoutFirst, false}},
+      {"close several",
+       {"POST", kBulkClosePath,
+        Json{{"data", {{"results", {{"successful", {"7f3a91"}}}}, {"message", "Closed 1 of 1 position(s)"}}}},
+        [](ForexTrading& t) { return t.closeSeveral(test::kLiveId, {QStringLiteral("7f3a91")}); },
+        [](const ForexSession& s) { return !heldPosition(s, QStringLiteral("7f3a91")); }, withoutFirst, false}},
+      {"cancel a pending order",
+       {"DELETE", kCancelPath, Json::object(), [](ForexTrading& t) { return t.cancelOrder(QStringLiteral("9c02")); },
+        [](const ForexSession& s) { return !holdsOrder(s, QStringLiteral("9c02")); },
+        [](ForexSessionHarness& fx) { fx.ordersByAccount.insert(test::kLiveId, Json::array()); }, false}},
+  };
+}
+
+enum class Answer { taken, refused, unreachable };
+
+}  // namespace
+
+void ForexTradingTest::operations_data() {
+  QTest::addColumn<int>("operation");
+  QTest::addColumn<int>("answer");
+  const auto all = operationTable();
+  for (int i = 0; i < all.size(); ++i) {
+    QTest::addRow("%s: taken", all[i].first) << i << int(Answer::taken);
+    QTest::addRow("%s: refused", all[i].first) << i << int(Answer::refused);
+    QTest::addRow("%s: unreachable", all[i].first) << i << int(Answer::unreachable);
+  }
+}
+
+void ForexTradingTest::operations() {
+  QFETCH(int, operation);
+  QFETCH(int, answer);
+  const Operation op = operationTable()[operation].second;
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  const bool severalClose = op.path == kBulkClosePath;
+  if (Answer(answer) == Answer::taken) {
+    op.taken(fx);
+    fx.server.on(op.method, op.path, Reply::json(op.answer).after(300));
+  } else if (Answer(answer) == Answer::refused) {
+    fx.server.on(op.method, op.path, Reply::json(Json{{"message", "Market is closed"}}, 400).after(300));
+  } else {
+    fx.server.on(op.method, op.path, Reply::dropConnection());
+  }
+  ForexTrading trading(fx.service, std::shared_ptr<ForexSession>(fx.session.get(), [](ForexSession*) {}));
+  QCoro::Task<ForexTradeResult> running = op.run(trading);
+  if (Answer(answer) != Answer::unreachable) {
+    QVERIFY(fx.server.waitForRequests(1, 5000, op.path));
+    QCOMPARE(op.shown(fx.s()), op.shownBeforeAnswer);  // while the request runs
+  }
+  const ForexTradeResult result = test::await(std::move(running));
+  // (An unreachable host may be tried once more on the fallback address.)
+  if (Answer(answer) != Answer::unreachable) QCOMPARE(fx.server.countTo(op.path), 1);
+
+  switch (Answer(answer)) {
+    case Answer::taken:
+      QVERIFY(result.ok());
+      if (!op.answer.empty()) QVERIFY(!result.message.isEmpty());  // the backend's own text
+      QVERIFY(op.shown(fx.s()));
+      break;
+    case Answer::refused:
+      QVERIFY(result.failed());
+      // The backend's reason reaches the screen (a bulk close says to try again).
+      if (!severalClose)
+        QVERIFY2(result.message.contains(QStringLiteral("Market is closed")), qPrintable(result.message));
+      QVERIFY(!result.message.isEmpty());
+      QVERIFY(test::waitUntil([&] { return !op.shown(fx.s()); }));  // rolled back where it was shown
+      break;
+    case Answer::unreachable:
+      QVERIFY(result.failed());
+      QVERIFY(!result.message.isEmpty());
+      QVERIFY(test::waitUntil([&] { return !op.shown(fx.s()); }));
+      break;
+  }
+  // The ticket refresh afterwards agrees with what is shown.
+  fx.settle(200);
+  QCOMPARE(op.shown(fx.s()), Answer(answer) == Answer::taken);
+}
+
+void ForexTradingTest::secondCallWhileRunningSendsNothing_data() {
+  QTest::addColumn<int>("operation");
+  const auto all = operationTable();
+  for (int i = 0; i < all.size(); ++i) QTest::addRow("%s", all[i].first) << i;
+}
+
+void ForexTradingTest::secondCallWhileRunningSendsNothing() {
+  QFETCH(int, operation);
+  const Operation op = operationTable()[operation].second;
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  op.taken(fx);
+  fx.server.on(op.method, op.path, Reply::json(op.answer).after(300));
+  ForexTrading trading(fx.service, std::shared_ptr<ForexSession>(fx.session.get(), [](ForexSession*) {}));
+  QCoro::Task<ForexTradeResult> first = op.run(trading);
+  QVERIFY(fx.server.waitForRequests(1, 5000, op.path));
+  const ForexTradeResult second = test::await(op.run(trading));
+  QCOMPARE(second.outcome, ForexTradeOutcome::skipped);
+  QVERIFY(test::await(std::move(first)).ok());
+  QCOMPARE(fx.server.countTo(op.path), 1);
+  // Once it ended, the same operation may be sent again.
+  fx.server.on(op.method, op.path, Reply::json(op.answer));
+  QVERIFY(test::await(op.run(trading)).outcome != ForexTradeOutcome::skipped);
+  QCOMPARE(fx.server.countTo(op.path), 2);
+}
+
+void ForexTradingTest::operationOutlivesItsCaller() {
+  // The screen that asked goes while the close runs: the session still drops the position.
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  Json rest = test::terminalPositions();
+  rest.erase(rest.begin());
+  fx.positionsByAccount.insert(test::kLiveId, rest);
+  fx.server.on("POST", kClosePath, Reply::json(Json{{"data", {{"message", "Closed"}}}}).after(200));
+  auto trading =
+      std::make_unique<ForexTrading>(fx.service, std::shared_ptr<ForexSession>(fx.session.get(), [](ForexSession*) {}));
+  QCoro::Task<ForexTradeResult> closing = trading->close(test::kLiveId, QStringLiteral("7f3a91"));
+  QVERIFY(fx.server.waitForRequests(1, 5000, kClosePath));
+  trading.reset();  // even the write path's owner is gone
+  QVERIFY(test::await(std::move(closing)).ok());
+  QVERIFY(!heldPosition(fx.s(), QStringLiteral("7f3a91")));
+  QCOMPARE(fx.s().openPositions().size(), 1);
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QObject>
+
+class ForexTradingTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void operations_data();
+  void operations();
+  void secondCallWhileRunningSendsNothing_data();
+  void secondCallWhileRunningSendsNothing();
+  void operationOutlivesItsCaller();
+};
