@@ -9,6 +9,7 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/widgets/back_app_bar.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/pull_to_refresh.h"
 #include "core/widgets/snack_bar.h"
@@ -600,7 +601,7 @@ void KycApplicationDetailTest::infoCard() {
   KycDetailHarness h(detailApplication(json::parse(changes.toStdString())));
   QCOMPARE(h.page->statusTitle(), status);
   QCOMPARE(h.page->levelTitle(), level);
-  QCOMPARE(h.page->findChild<KycAppBar*>()->title()->text(), QStringLiteral("Application"));
+  QCOMPARE(h.page->findChild<BackAppBar*>()->title(), QStringLiteral("Application"));
 }
 
 void KycApplicationDetailTest::serverTextIsPlain() {

@@ -7,6 +7,7 @@
 
 #include "core/storage/in_memory_preferences_store.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/hairline_divider.h"
 #include "features/auth/data/datasources/auth_local_data_source_impl.h"
 #include "features/auth/data/datasources/auth_remote_data_source.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
@@ -149,7 +150,7 @@ void ProfileMenuTest::menuOrderAndPages() {
   auto* column = qobject_cast<QVBoxLayout*>(h.menu->layout());
   QVERIFY(column);
   QCOMPARE(column->indexOf(h.menu->bands()[1]), column->indexOf(h.menu->row(ProfileMenuAction::twoFactor)) + 1);
-  QVERIFY(qobject_cast<ProfileMenuDivider*>(column->itemAt(column->count() - 1)->widget()));
+  QVERIFY(qobject_cast<HairlineDivider*>(column->itemAt(column->count() - 1)->widget()));
   QCOMPARE(h.menu->row(ProfileMenuAction::signOut)->titleColor(), QColor(0xFFD93025u));
 
   // Each page row pushes the page its owner builds for it.

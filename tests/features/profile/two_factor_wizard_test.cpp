@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/widgets/back_app_bar.h"
 #include "core/widgets/ink_surface.h"
 #include "features/profile/account_pages_harness.h"
 #include "features/profile/presentation/models/two_factor_setup_model.h"
@@ -307,7 +308,7 @@ void TwoFactorWizardTest::theSecretLeavesNoTrace() {
     w.page->verifyButton()->click();
     QVERIFY(w.reaches(TwoFactorSetupModel::done));
     TwoFactorSetupModel* model = w.page->model();
-    w.page->appBar()->backRequested();
+    w.page->appBar()->backButton()->click();
     QCOMPARE(model->secret(), QString());  // cleared on closing, before the page goes
     QVERIFY(test::waitUntil([&] { return w.h.stack->depth() == 1; }));
     for (auto it = w.h.profile.secureValues().cbegin(); it != w.h.profile.secureValues().cend(); ++it)

@@ -100,8 +100,7 @@ ForexDepositPage::ForexDepositPage(ForexTerminalServices services, ForexAccount 
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
 
-  appBar_ = new FundingAppBar(kTitle, QStringLiteral("arrow_back"), QStringLiteral("Back"),
-                              [this] { PageStack::popFrom(this); });
+  appBar_ = new BackAppBar(kTitle, fundingBarLook());
   appBar_->addAction(QStringLiteral("sync"), QStringLiteral("Refresh Status"), [this] { model_->refreshStatus(); });
   page->addWidget(appBar_);
 
@@ -131,7 +130,7 @@ ForexDepositPage::ForexDepositPage(ForexTerminalServices services, ForexAccount 
 
   body->addWidget(new SectionBand(QStringLiteral("STEP 2 \u00B7 SELECT PAYMENT METHOD")));
   for (const DepositRailInfo& info : DepositRailInfo::all()) {
-    if (!rails_.isEmpty()) body->addWidget(new FundingDivider);
+    if (!rails_.isEmpty()) body->addWidget(new HairlineDivider(fundingDividerLook()));
     auto* row = new DepositRailRow(info);
     const DepositRail rail = info.rail;
     row->setOnTap([this, rail] { model_->selectRail(rail); });

@@ -24,7 +24,7 @@ namespace qv {
 using DepositAmountChip = FundingAmountChip;
 using DepositSubmitButton = FundingSubmitButton;
 class DepositRailRow;
-class FundingAppBar;
+class BackAppBar;
 class Mt5LiveFundingTracker;
 
 // Pushes the page for `account` on the page stack of `from`'s window; completes
@@ -43,7 +43,7 @@ class ForexDepositPage : public QWidget {
   ForexDepositModel* model() const { return model_; }
 
   // What is on screen, for tests.
-  FundingAppBar* appBar() const { return appBar_; }
+  BackAppBar* appBar() const { return appBar_; }
   QAbstractButton* refreshStatusAction() const;
   QLineEdit* amountField() const { return amountField_; }
   QList<DepositAmountChip*> chips() const { return chips_; }
@@ -63,7 +63,7 @@ class ForexDepositPage : public QWidget {
 
   ForexTerminalServices services_;
   ForexDepositModel* model_;
-  FundingAppBar* appBar_;
+  BackAppBar* appBar_;
   FundingSummaryRows summaryRows_;
   QLineEdit* amountField_;
   QWidget* chipRow_;

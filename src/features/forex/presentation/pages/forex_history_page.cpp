@@ -14,9 +14,11 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/hairline_divider.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/pull_to_refresh.h"
 #include "core/widgets/qv_icons.h"
+#include "core/widgets/tab_title_bar.h"
 #include "core/widgets/themed_label.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/presentation/pages/forex_history_rows.h"
@@ -32,19 +34,6 @@ namespace {
 constexpr int kHistoryHeaderHeight = 56;
 constexpr QRgb kHistoryFilterBlue = 0xFF1A73E8;
 const QString kKindLinkMark = QStringLiteral(" \u203A");
-
-// The hairline under the summary and under each row.
-class HistoryDivider : public QWidget {
- public:
-  HistoryDivider() { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QColor line = GlobalThemeExtensions(this).dividerColor();
-    line.setAlphaF(line.alphaF() * 0.6f);
-    QPainter(this).fillRect(rect(), line);
-  }
-};
 
 QToolButton* historyIconButton(const QString& tip, const QString& name) {
   auto* button = new QToolButton;
@@ -132,42 +121,30 @@ ForexHistoryPage::ForexHistoryPage(ForexTerminalServices services, QWidget* pare
 ForexHistoryPage::~ForexHistoryPage() = default;
 
 QWidget* ForexHistoryPage::buildHeader() {
-  auto* header = new QWidget;
+  auto* header = new TabTitleBar({.height = kHistoryHeaderHeight, .margins = TabTitleBar::paddedMargins(this)});
   header->setObjectName(QStringLiteral("historyHeader"));
-  header->setFixedHeight(kHistoryHeaderHeight);
-  auto* row = new QHBoxLayout(header);
-  const QMargins pad = AppBreakpoints::pagePadding(this);
-  row->setContentsMargins(pad.left(), 4, pad.right() - 4, 4);
-  row->setSpacing(4);
 
   // The title block opens the symbol filter too.
   titleBlock_ = new Mt5PressableRow;
   titleBlock_->setObjectName(QStringLiteral("historyTitle"));
-  auto* titles = new QVBoxLayout(titleBlock_);
-  titles->setContentsMargins(0, 0, 0, 0);
-  titles->setSpacing(0);
-  titles->addStretch(1);
   title_ =
       new ThemedLabel(kTitle, [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 600, 12); });
-  titles->addWidget(title_);
   subtitle_ = new ThemedLabel(
       QString(), [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textSecondary(), 500, 16); });
   subtitle_->setTextFormat(Qt::PlainText);
-  titles->addWidget(subtitle_);
-  titles->addStretch(1);
+  titleBlock_->setLayout(TabTitleBar::titleColumn(title_, subtitle_));
   titleBlock_->setOnTap([this] { runDetached(pickSymbolFilter()); });
-  row->addWidget(titleBlock_);
-  row->addStretch(1);
+  header->addLeading(titleBlock_);
 
   symbolButton_ = historyIconButton(QStringLiteral("Filter symbol"), QStringLiteral("filterSymbol"));
   connect(symbolButton_, &QToolButton::clicked, this, [this] { runDetached(pickSymbolFilter()); });
-  row->addWidget(symbolButton_);
+  header->addTrailing(symbolButton_);
   refreshButton_ = historyIconButton(QStringLiteral("Sort / Refresh"), QStringLiteral("sortRefresh"));
   connect(refreshButton_, &QToolButton::clicked, this, [this] { runDetached(model_->load()); });
-  row->addWidget(refreshButton_);
+  header->addTrailing(refreshButton_);
   periodButton_ = historyIconButton(QStringLiteral("Period filter"), QStringLiteral("periodFilter"));
   connect(periodButton_, &QToolButton::clicked, this, [this] { runDetached(pickPeriodFilter()); });
-  row->addWidget(periodButton_);
+  header->addTrailing(periodButton_);
   return header;
 }
 
@@ -205,7 +182,7 @@ QWidget* ForexHistoryPage::buildTabView(HistoryTab tab, const QStringList& summa
     summaryColumn->addWidget(pressable);
   }
   column->addWidget(summary);
-  column->addWidget(new HistoryDivider);
+  column->addWidget(new HairlineDivider({.opacity = 0.6}));
 
   v.rows = new QWidget;
   auto* rows = new QVBoxLayout(v.rows);
@@ -300,7 +277,7 @@ void ForexHistoryPage::renderPositions(const QList<ForexPosition>& closed, const
                                       .isClosing = false});
     positionTiles_.append(tile);
     column->addWidget(tile);
-    column->addWidget(new HistoryDivider);
+    column->addWidget(new HairlineDivider({.opacity = 0.6}));
   }
   v.keys = std::move(keys);
 }
@@ -332,7 +309,7 @@ void ForexHistoryPage::renderOrders(const QList<ForexOrder>& orders, const Forex
                                           .digits = digitsFor(o.symbol)});
     orderTiles_.append(tile);
     column->addWidget(tile);
-    column->addWidget(new HistoryDivider);
+    column->addWidget(new HairlineDivider({.opacity = 0.6}));
   }
   v.keys = std::move(keys);
 }
@@ -391,13 +368,13 @@ void ForexHistoryPage::renderDeals(const QList<ForexPosition>& closed, const QLi
     tile->setOnTap([this, tile] { openLedgerDetail(Json(tile->row())); });
     dealLedgerTiles_.append(tile);
     column->addWidget(tile);
-    column->addWidget(new HistoryDivider);
+    column->addWidget(new HairlineDivider({.opacity = 0.6}));
   }
   for (const ForexPosition& p : closed) {
     auto* tile = new ClosedDealTile(p, digitsFor(p.symbol));
     dealClosedTiles_.append(tile);
     column->addWidget(tile);
-    column->addWidget(new HistoryDivider);
+    column->addWidget(new HairlineDivider({.opacity = 0.6}));
   }
   v.keys = std::move(keys);
 }
@@ -424,7 +401,7 @@ void ForexHistoryPage::renderFunds(const QList<Json>& ledger, const ForexHistory
     tile->setOnTap([this, tile] { openLedgerDetail(Json(tile->row())); });
     fundsTiles_.append(tile);
     column->addWidget(tile);
-    column->addWidget(new HistoryDivider);
+    column->addWidget(new HairlineDivider({.opacity = 0.6}));
   }
   v.keys = std::move(keys);
 }

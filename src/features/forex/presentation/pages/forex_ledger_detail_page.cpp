@@ -127,8 +127,7 @@ ForexLedgerDetailPage::ForexLedgerDetailPage(ForexTerminalServices services, Jso
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  appBar_ = new FundingAppBar(look_.label + QStringLiteral(" Details"), QStringLiteral("arrow_back"),
-                              QStringLiteral("Back"), [this] { PageStack::popFrom(this); });
+  appBar_ = new BackAppBar(look_.label + QStringLiteral(" Details"), fundingBarLook());
   column->addWidget(appBar_);
 
   auto* content = new QWidget;

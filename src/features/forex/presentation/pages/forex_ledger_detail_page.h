@@ -18,7 +18,7 @@ class QPushButton;
 
 namespace qv {
 
-class FundingAppBar;
+class BackAppBar;
 class Mt5DottedSummaryRow;
 class Mt5PressableRow;
 class ThemedLabel;
@@ -49,7 +49,7 @@ class ForexLedgerDetailPage : public QWidget {
   QPushButton* depositButton() const { return deposit_; }
   QPushButton* withdrawButton() const { return withdraw_; }
   QPushButton* walletButton() const { return wallet_; }
-  FundingAppBar* appBar() const { return appBar_; }
+  BackAppBar* appBar() const { return appBar_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -66,7 +66,7 @@ class ForexLedgerDetailPage : public QWidget {
   Json row_;
   std::optional<ForexAccount> account_;
   ForexLedgerRowLook look_;
-  FundingAppBar* appBar_ = nullptr;
+  BackAppBar* appBar_ = nullptr;
   ThemedLabel* status_ = nullptr;
   ThemedLabel* amount_ = nullptr;
   ThemedLabel* description_ = nullptr;

@@ -15,11 +15,13 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/theme/tabular_figures.h"
+#include "core/widgets/hairline_divider.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/pull_to_refresh.h"
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/stray_press_guard.h"
+#include "core/widgets/tab_title_bar.h"
 #include "core/widgets/themed_label.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/presentation/pages/forex_funding_pages.h"
@@ -54,19 +56,6 @@ const QStringList& tradeBookSummaryLabels() {
                                   QStringLiteral("Margin Level (%):")};
   return labels;
 }
-
-// The hairline under each row of the lists.
-class TradeBookDivider : public QWidget {
- public:
-  TradeBookDivider() { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QColor line = GlobalThemeExtensions(this).dividerColor();
-    line.setAlphaF(line.alphaF() * 0.6f);
-    QPainter(this).fillRect(rect(), line);
-  }
-};
 
 QToolButton* tradeBookIconButton(const QString& icon, const QString& tip, QWidget* owner) {
   auto* button = new QToolButton;
@@ -225,38 +214,25 @@ ForexTradeBookPage::ForexTradeBookPage(ForexTradeBookDependencies dependencies, 
 ForexTradeBookPage::~ForexTradeBookPage() = default;
 
 QWidget* ForexTradeBookPage::buildHeader() {
-  auto* header = new QWidget;
+  auto* header = new TabTitleBar({.height = kTradeBookHeaderHeight, .margins = TabTitleBar::paddedMargins(this)});
   header->setObjectName(QStringLiteral("tradeBookHeader"));
-  header->setFixedHeight(kTradeBookHeaderHeight);
-  auto* row = new QHBoxLayout(header);
-  const QMargins pad = AppBreakpoints::pagePadding(this);
-  row->setContentsMargins(pad.left(), 4, pad.right() - 4, 4);
-  row->setSpacing(4);
-
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(0);
-  titles->addStretch(1);
   title_ = new ThemedLabel(kTitle, &GlobalThemeExtensions::h5);
-  titles->addWidget(title_);
   pnl_ = new TradeBookPnlText;
-  titles->addWidget(pnl_);
-  titles->addStretch(1);
-  row->addLayout(titles);
-  row->addStretch(1);
+  header->addLeading(TabTitleBar::titleColumn(title_, pnl_));
 
   switcher_ = new ForexAccountSwitcher(deps_.services.session, model_->account(), noAccountsAction(), true);
-  row->addWidget(switcher_);
+  header->addTrailing(switcher_);
   auto* refresh = tradeBookIconButton(QStringLiteral("swap_vert"), QStringLiteral("Sort / Refresh"), this);
   refresh->setObjectName(QStringLiteral("sortRefresh"));
   connect(refresh, &QToolButton::clicked, this, [this] { runDetached(model_->refresh()); });
   refresh_ = refresh;
-  row->addWidget(refresh);
+  header->addTrailing(refresh);
   auto* newOrder = tradeBookIconButton(QStringLiteral("add"), QStringLiteral("New Order"), this);
   newOrder->setObjectName(QStringLiteral("newOrder"));
   connect(newOrder, &QToolButton::clicked, this,
           [this] { runDetached(showMt5OrderTicketSheet(this, deps_.services, std::nullopt)); });
   newOrder_ = newOrder;
-  row->addWidget(newOrder);
+  header->addTrailing(newOrder);
   return header;
 }
 
@@ -452,7 +428,7 @@ void ForexTradeBookPage::renderPositions(const ForexTradeBookView& view) {
     auto* tile = new Mt5PositionTile(std::move(input));
     tiles_.append(tile);
     column->addWidget(tile);
-    column->addWidget(new TradeBookDivider);
+    column->addWidget(new HairlineDivider({.opacity = 0.6}));
   }
   tileKeys_ = std::move(keys);
 }
@@ -482,7 +458,7 @@ void ForexTradeBookPage::renderOrders(const ForexTradeBookView& view) {
         });
     orderRows_.append(row);
     column->addWidget(row);
-    column->addWidget(new TradeBookDivider);
+    column->addWidget(new HairlineDivider({.opacity = 0.6}));
   }
   orderKeys_ = std::move(keys);
 }

@@ -111,8 +111,7 @@ ForexWalletPage::ForexWalletPage(ForexTerminalServices services, QWidget* parent
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
 
-  appBar_ = new FundingAppBar(kTitle, QStringLiteral("arrow_back"), QStringLiteral("Back"),
-                              [this] { PageStack::popFrom(this); });
+  appBar_ = new BackAppBar(kTitle, fundingBarLook());
   refresh_ = appBar_->addAction(QStringLiteral("refresh"), QStringLiteral("Refresh"),
                                 [this] { runDetached(model_->refresh()); });
   page->addWidget(appBar_);

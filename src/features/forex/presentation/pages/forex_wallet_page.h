@@ -21,7 +21,7 @@ class QScrollArea;
 namespace qv {
 
 class EmptyStateWidget;
-class FundingAppBar;
+class BackAppBar;
 class LiveEquityHeader;
 class LoadingWidget;
 class PullToRefresh;
@@ -43,7 +43,7 @@ class ForexWalletPage : public QWidget {
   QCoro::Task<void> createAccount();
 
   // What is on screen, for tests.
-  FundingAppBar* appBar() const { return appBar_; }
+  BackAppBar* appBar() const { return appBar_; }
   QAbstractButton* refreshAction() const { return refresh_; }
   LiveEquityHeader* header() const { return header_; }
   QList<ForexAccountCard*> cards() const { return cards_; }
@@ -80,7 +80,7 @@ class ForexWalletPage : public QWidget {
   };
 
   ForexWalletModel* model_;
-  FundingAppBar* appBar_;
+  BackAppBar* appBar_;
   QAbstractButton* refresh_;
   QScrollArea* scroll_;
   PullToRefresh* pull_;

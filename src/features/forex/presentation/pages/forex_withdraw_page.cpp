@@ -55,8 +55,7 @@ ForexWithdrawPage::ForexWithdrawPage(ForexTerminalServices services, ForexAccoun
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
 
-  appBar_ = new FundingAppBar(ForexWithdrawModel::kTitle, QStringLiteral("arrow_back"), QStringLiteral("Back"),
-                              [this] { PageStack::popFrom(this); });
+  appBar_ = new BackAppBar(ForexWithdrawModel::kTitle, fundingBarLook());
   appBar_->addAction(QStringLiteral("sync"), QStringLiteral("Refresh Status"), [this] { model_->refreshStatus(); });
   page->addWidget(appBar_);
 
@@ -92,7 +91,7 @@ ForexWithdrawPage::ForexWithdrawPage(ForexTerminalServices services, ForexAccoun
 
   body->addWidget(new SectionBand(QStringLiteral("STEP 2 \u00B7 PAYOUT METHOD")));
   for (const WithdrawRailInfo& info : WithdrawRailInfo::all()) {
-    if (!rails_.isEmpty()) body->addWidget(new FundingDivider);
+    if (!rails_.isEmpty()) body->addWidget(new HairlineDivider(fundingDividerLook()));
     auto* row =
         new FundingRailRow({.icon = withdrawRailIcon(info.rail), .title = info.title, .subtitle = info.subtitle});
     const WithdrawRail rail = info.rail;

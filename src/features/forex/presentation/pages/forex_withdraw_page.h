@@ -17,7 +17,7 @@ class QStackedWidget;
 
 namespace qv {
 
-class FundingAppBar;
+class BackAppBar;
 class Mt5LiveFundingTracker;
 
 class ForexWithdrawPage : public QWidget {
@@ -31,7 +31,7 @@ class ForexWithdrawPage : public QWidget {
   ForexWithdrawModel* model() const { return model_; }
 
   // What is on screen, for tests.
-  FundingAppBar* appBar() const { return appBar_; }
+  BackAppBar* appBar() const { return appBar_; }
   QAbstractButton* refreshStatusAction() const;
   QLineEdit* amountField() const { return amountField_; }
   // Hidden while the live balance is not above 0.
@@ -58,7 +58,7 @@ class ForexWithdrawPage : public QWidget {
                               Qt::InputMethodHints hints);
 
   ForexWithdrawModel* model_;
-  FundingAppBar* appBar_;
+  BackAppBar* appBar_;
   FundingSummaryRows summaryRows_;
   QLineEdit* amountField_;
   QAbstractButton* max_;

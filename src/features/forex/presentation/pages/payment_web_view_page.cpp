@@ -111,8 +111,8 @@ PaymentWebViewPage::PaymentWebViewPage(std::shared_ptr<ForexService> service, Cl
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  appBar_ = new FundingAppBar(model_->options().title, QStringLiteral("close"), QStringLiteral("Close"),
-                              [this] { runDetached(confirmExit()); });
+  appBar_ = new BackAppBar(model_->options().title, fundingBarLook(QStringLiteral("close"), QStringLiteral("Close")));
+  appBar_->setOnLeading([this] { runDetached(confirmExit()); });
   column->addWidget(appBar_);
   body_ = new QWidget;
   auto* bodyColumn = new QVBoxLayout(body_);

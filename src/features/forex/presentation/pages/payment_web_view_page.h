@@ -21,8 +21,8 @@ namespace qv {
 
 class Clock;
 class ForexService;
-class FundingAppBar;
-class FundingIconButton;
+class BackAppBar;
+class AppBarIconButton;
 class PaymentConfirmingPanel;
 class PaymentProgressBar;
 class PlatformWebView;
@@ -40,9 +40,9 @@ class PaymentWebViewPage : public QWidget {
   ~PaymentWebViewPage() override;
 
   PaymentWebViewModel* model() const { return model_; }
-  FundingAppBar* appBar() const { return appBar_; }
+  BackAppBar* appBar() const { return appBar_; }
   // Null while the browser has not reported its controller.
-  FundingIconButton* refreshAction() const { return refresh_; }
+  AppBarIconButton* refreshAction() const { return refresh_; }
   // Null when the address did not parse.
   PlatformWebView* webView() const { return webView_; }
   // Null when the address parsed.
@@ -75,13 +75,13 @@ class PaymentWebViewPage : public QWidget {
   void reload();
 
   PaymentWebViewModel* model_;
-  FundingAppBar* appBar_;
+  BackAppBar* appBar_;
   QWidget* body_;
   PlatformWebView* webView_ = nullptr;
   QWidget* invalidNotice_ = nullptr;
   PaymentProgressBar* progress_;
   PaymentConfirmingPanel* confirming_;
-  FundingIconButton* refresh_ = nullptr;
+  AppBarIconButton* refresh_ = nullptr;
   QPointer<QObject> controller_;
   QPointer<ConfirmDialog> exitDialog_;
   QPointer<QWidget> watchedWindow_;

@@ -8,6 +8,7 @@
 
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/hairline_divider.h"
 #include "core/widgets/themed_label.h"
 #include "features/forex/presentation/widgets/mt5_level_stepper_field.h"
 
@@ -19,19 +20,6 @@ namespace {
 const QColor kBlue(0x1A, 0x73, 0xE8);
 const QColor kRed(0xD9, 0x30, 0x25);
 const QColor kOrange(0xD9, 0x77, 0x24);
-
-// A hairline in the border colour at 60 % opacity.
-class FadedDivider : public QWidget {
- public:
-  FadedDivider() { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QColor c = GlobalThemeExtensions(this).borderColor();
-    c.setAlphaF(c.alphaF() * 0.6);
-    QPainter(this).fillRect(rect(), c);
-  }
-};
 
 ThemedLabel* fixedColourLabel(const QString& text, QColor colour, int weight, double size) {
   return new ThemedLabel(
@@ -53,7 +41,7 @@ ForexModifyPositionSheet::ForexModifyPositionSheet(ForexPosition position, std::
   column->setContentsMargins(20, 4, 20, 20);
   column->setSpacing(14);
   column->addWidget(buildHeader());
-  column->addWidget(new FadedDivider);
+  column->addWidget(new HairlineDivider({.opacity = 0.6}));
 
   const QString hint = QStringLiteral("Not set");
   stopLoss_ = new Mt5LevelStepperField(QStringLiteral("S / L"), kRed, hint);

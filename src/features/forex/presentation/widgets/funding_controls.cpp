@@ -203,12 +203,8 @@ void FundingBottomBar::paintEvent(QPaintEvent* event) {
   QPainter(this).fillRect(QRect(0, 0, width(), 1), GlobalThemeExtensions(this).dividerColor());
 }
 
-FundingDivider::FundingDivider(QWidget* parent) : QWidget(parent) {
-  setFixedHeight(1);
-}
-
-void FundingDivider::paintEvent(QPaintEvent*) {
-  QPainter(this).fillRect(rect().adjusted(16, 0, 0, 0), GlobalThemeExtensions(this).dividerColor());
+HairlineLook fundingDividerLook() {
+  return {.indent = 16};
 }
 
 QWidget* fundingCentredColumn(QWidget* column, int maxWidth) {

@@ -15,6 +15,8 @@ class QLineEdit;
 class QTimer;
 class QVBoxLayout;
 
+#include "core/widgets/hairline_divider.h"
+
 namespace qv {
 
 class Mt5DottedSummaryRow;
@@ -117,15 +119,8 @@ class FundingBottomBar : public FundingBackground {
   void paintEvent(QPaintEvent* event) override;
 };
 
-// A hairline between rail rows, indented 16 px.
-class FundingDivider : public QWidget {
-  Q_OBJECT
- public:
-  explicit FundingDivider(QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-};
+// The hairline between rail rows, indented 16 px.
+HairlineLook fundingDividerLook();
 
 // `column` centred and at most `maxWidth` wide, in a holder that takes the width.
 QWidget* fundingCentredColumn(QWidget* column, int maxWidth);

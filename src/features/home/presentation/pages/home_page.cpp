@@ -12,6 +12,8 @@
 #include "core/config/app_config.h"
 #include "core/services/app_update_service.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/widgets/back_app_bar.h"
+#include "core/widgets/hairline_divider.h"
 #include "core/widgets/loading_widget.h"
 #include "core/widgets/nearest_ancestor.h"
 #include "core/widgets/page_stack.h"
@@ -57,9 +59,7 @@ QWidget* accountPageStandIn(ProfileMenuAction action) {
   page->setAutoFillBackground(true);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new ProfilePageAppBar(title);
-  QObject::connect(bar, &ProfilePageAppBar::backRequested, page, [page] { PageStack::popFrom(page); });
-  column->addWidget(bar);
+  column->addWidget(profilePageAppBar(title));
   column->addStretch(1);
   return page;
 }
@@ -117,17 +117,6 @@ QWidget* emptySlot() {
   slot->setObjectName(QStringLiteral("unbuiltTab"));
   return slot;
 }
-
-// The 1-pixel line between the navigation and the pages.
-class NavDivider : public QWidget {
- public:
-  explicit NavDivider(QWidget* parent) : QWidget(parent) { setFixedWidth(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(rect(), GlobalThemeExtensions(this).dividerColor());
-  }
-};
 
 QString avatarBaseUrl() {
   return AppConfig::isInitialized() ? AppConfig::baseUrl() : QString();
@@ -321,7 +310,7 @@ void HomePage::applyLayout(HomeNavLayout layout) {
     return;
   }
   auto* row = static_cast<QHBoxLayout*>(body_->layout());
-  divider_ = new NavDivider(body_);
+  divider_ = new HairlineDivider({.orientation = Qt::Vertical}, body_);
   HomeNavPanel* panel;
   if (layout == HomeNavLayout::rail) {
     panel = rail_ = new HomeNavigationRail(selection_.tabs(), current, select, body_);

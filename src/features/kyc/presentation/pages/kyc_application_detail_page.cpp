@@ -61,7 +61,7 @@ KycApplicationDetailPage::KycApplicationDetailPage(KycApplicationEntity applicat
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  auto* bar = new KycAppBar(QStringLiteral("Application"));
+  auto* bar = new BackAppBar(QStringLiteral("Application"), kycBarLook());
   back_ = bar->backButton();
   root->addWidget(bar);
   scroll_ = new KycCentredScroll(kMaxContentWidth);

@@ -76,7 +76,7 @@ KycLevelApplicationPage::KycLevelApplicationPage(KycLevelEntity level, KycLevelF
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  auto* bar = new KycAppBar(shown.name);
+  auto* bar = new BackAppBar(shown.name, kycBarLook());
   back_ = bar->backButton();
   root->addWidget(bar);
 

@@ -199,7 +199,7 @@ KycPage::KycPage(KycPageDependencies dependencies, QWidget* parent)
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  auto* bar = new KycAppBar(QStringLiteral("Identity verification"));
+  auto* bar = new BackAppBar(QStringLiteral("Identity verification"), kycBarLook());
   back_ = bar->backButton();
   root->addWidget(bar);
   views_ = new QStackedWidget;

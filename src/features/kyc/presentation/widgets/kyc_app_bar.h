@@ -1,29 +1,13 @@
 #pragma once
-// The bar above every identity verification page: a back arrow, which closes
-// the page it sits in, and the title.
+// The look of the bar above every identity verification page: 56 px on the
+// page background with a hairline below, the title in the h5 style.
 
-#include <QWidget>
-
-class QToolButton;
+#include "core/widgets/back_app_bar.h"
 
 namespace qv {
 
-class ThemedLabel;
-
-class KycAppBar : public QWidget {
-  Q_OBJECT
- public:
-  explicit KycAppBar(const QString& title, QWidget* parent = nullptr);
-
-  QToolButton* backButton() const { return back_; }
-  ThemedLabel* title() const { return title_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QToolButton* back_;
-  ThemedLabel* title_;
-};
+inline BackAppBarLook kycBarLook() {
+  return {.margins = QMargins(8, 6, 16, 6), .spacing = 8, .buttonSize = 40, .height = 56, .filled = true};
+}
 
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include "core/platform/url_opener.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/time/clock.h"
+#include "core/widgets/back_app_bar.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/qv_icon_view.h"
@@ -121,21 +122,13 @@ NewsPage::NewsPage(std::shared_ptr<NewsBloc> bloc, std::shared_ptr<PlainHttpClie
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* bar = new QWidget;
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(8, 6, 16, 2);
-  auto* back = new QToolButton;
-  back->setAutoRaise(true);
-  back->setAccessibleName(QStringLiteral("Back"));
-  back->setIconSize(QSize(22, 22));
-  back->setCursor(Qt::PointingHandCursor);
-  back_ = back;
-  connect(back, &QToolButton::clicked, this, [this] { PageStack::popFrom(this); });
-  barRow->addWidget(back);
-  auto* title = new ThemedLabel(QStringLiteral("Crypto News"), [](const GlobalThemeExtensions& t) {
-    return t.h5().withWeight(700).withLetterSpacing(0.3);
-  });
-  barRow->addWidget(title, 1);
+  auto* bar = new BackAppBar(QStringLiteral("Crypto News"), {.margins = QMargins(8, 6, 16, 2),
+                                                             .spacing = 7,
+                                                             .buttonSize = 36,
+                                                             .titleStyle = [](const GlobalThemeExtensions& t) {
+                                                               return t.h5().withWeight(700).withLetterSpacing(0.3);
+                                                             }});
+  back_ = bar->backButton();
   column->addWidget(bar);
 
   tabs_ = new NewsTabBar([this](int i) { tapTab(i); });
@@ -225,8 +218,6 @@ NewsPage::NewsPage(std::shared_ptr<NewsBloc> bloc, std::shared_ptr<PlainHttpClie
   palette.setColor(QPalette::Window, t.background());
   setPalette(palette);
   divider->setStyleSheet(QStringLiteral("background: %1;").arg(t.dividerColor().name(QColor::HexArgb)));
-  back->setIcon(QvIcons::icon("arrow_back", t.textPrimary(), 22));
-  back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; }"));
   retry->setStyleSheet(
       QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 0 20px; "
                      "font-weight: 600; }")

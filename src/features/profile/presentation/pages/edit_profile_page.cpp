@@ -13,6 +13,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/widgets/back_app_bar.h"
 #include "core/widgets/loading_widget.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/qv_icons.h"
@@ -59,8 +60,7 @@ EditProfilePage::EditProfilePage(std::shared_ptr<ProfileBloc> bloc, QWidget* par
   save_->setProperty("variant", QStringLiteral("text"));
   save_->setCursor(Qt::PointingHandCursor);
   connect(save_, &QPushButton::clicked, this, &EditProfilePage::save);
-  appBar_ = new ProfilePageAppBar(kTitle, save_);
-  connect(appBar_, &ProfilePageAppBar::backRequested, this, [this] { PageStack::popFrom(this); });
+  appBar_ = profilePageAppBar(kTitle, save_);
   column->addWidget(appBar_);
 
   views_ = new QStackedWidget;

@@ -21,7 +21,7 @@ class QStackedWidget;
 namespace qv {
 
 class ProfileBloc;
-class ProfilePageAppBar;
+class BackAppBar;
 class ThemedLabel;
 
 class EditProfilePage : public QWidget {
@@ -39,7 +39,7 @@ class EditProfilePage : public QWidget {
   void save();
 
   // What is on screen, for tests.
-  ProfilePageAppBar* appBar() const { return appBar_; }
+  BackAppBar* appBar() const { return appBar_; }
   QPushButton* saveButton() const { return save_; }
   bool isSpinnerShown() const;
   // The text of a field as shown.
@@ -69,7 +69,7 @@ class EditProfilePage : public QWidget {
   bool edited_ = false;
   bool filling_ = false;
 
-  ProfilePageAppBar* appBar_;
+  BackAppBar* appBar_;
   QPushButton* save_;
   QStackedWidget* views_;
   QWidget* spinner_;

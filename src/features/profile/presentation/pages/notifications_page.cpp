@@ -6,6 +6,7 @@
 
 #include "core/async/detached.h"
 #include "core/theme/app_breakpoints.h"
+#include "core/widgets/back_app_bar.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/qv_card.h"
 #include "core/widgets/snack_bar.h"
@@ -26,8 +27,7 @@ NotificationsPage::NotificationsPage(std::shared_ptr<NotificationSettingsCubit> 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(appBar_ = new ProfilePageAppBar(QStringLiteral("Notifications"), save_));
-  connect(appBar_, &ProfilePageAppBar::backRequested, this, [this] { PageStack::popFrom(this); });
+  column->addWidget(appBar_ = profilePageAppBar(QStringLiteral("Notifications"), save_));
   connect(save_, &QPushButton::clicked, this, [this] { runDetached(cubit_->save()); });
 
   auto* body = new QWidget;

@@ -11,7 +11,7 @@ namespace qv {
 
 class BusyButton;
 class NotificationSettingsCubit;
-class ProfilePageAppBar;
+class BackAppBar;
 class ProfileSwitchItem;
 
 class NotificationsPage : public QWidget {
@@ -24,7 +24,7 @@ class NotificationsPage : public QWidget {
   ~NotificationsPage() override;
 
   NotificationSettingsCubit* cubit() const { return cubit_.get(); }
-  ProfilePageAppBar* appBar() const { return appBar_; }
+  BackAppBar* appBar() const { return appBar_; }
   BusyButton* saveButton() const { return save_; }
   // E-mail, SMS and push, in that order.
   ProfileSwitchItem* row(int index) const { return rows_.at(std::size_t(index)); }
@@ -36,7 +36,7 @@ class NotificationsPage : public QWidget {
   void render();
 
   std::shared_ptr<NotificationSettingsCubit> cubit_;
-  ProfilePageAppBar* appBar_;
+  BackAppBar* appBar_;
   BusyButton* save_;
   std::array<ProfileSwitchItem*, 3> rows_{};
 };

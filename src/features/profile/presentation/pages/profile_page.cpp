@@ -21,6 +21,7 @@
 #include "core/widgets/pull_to_refresh.h"
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/tab_title_bar.h"
 #include "core/widgets/themed_label.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/presentation/pages/forex_funding_pages.h"
@@ -169,35 +170,24 @@ ProfilePage::ProfilePage(ProfilePageDependencies dependencies, QWidget* parent)
 ProfilePage::~ProfilePage() = default;
 
 QWidget* ProfilePage::buildTitleBar() {
-  auto* bar = new QWidget;
+  auto* bar = new TabTitleBar({.height = kProfileTitleBarHeight, .margins = TabTitleBar::paddedMargins(this)});
   bar->setObjectName(QStringLiteral("profileTitleBar"));
-  bar->setFixedHeight(kProfileTitleBarHeight);
-  auto* row = new QHBoxLayout(bar);
-  const QMargins pad = AppBreakpoints::pagePadding(this);
-  row->setContentsMargins(pad.left(), 4, pad.right() - 4, 4);
-  row->setSpacing(4);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(0);
-  titles->addStretch(1);
   title_ =
       new ThemedLabel({}, [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 800, 17); });
   title_->setElided(true);
-  titles->addWidget(title_);
   subtitle_ =
       new ThemedLabel({}, [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textSecondary(), 500, 11.5); });
   subtitle_->setElided(true);
-  titles->addWidget(subtitle_);
-  titles->addStretch(1);
-  row->addLayout(titles, 1);
+  bar->addLeading(TabTitleBar::titleColumn(title_, subtitle_), 1);
 
   switcher_ = new ForexAccountSwitcher(
       deps_.services.session, model_->account(), [this] { openAccounts(); }, true);
-  row->addWidget(switcher_);
+  bar->addTrailing(switcher_);
   auto* refresh = profileIconButton(QStringLiteral("refresh"), kRefreshTip, this);
   refresh->setObjectName(QStringLiteral("profileRefresh"));
   connect(refresh, &QToolButton::clicked, this, [this] { runDetached(this->refresh()); });
   refresh_ = refresh;
-  row->addWidget(refresh);
+  bar->addTrailing(refresh);
   return bar;
 }
 

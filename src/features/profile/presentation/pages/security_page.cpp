@@ -10,6 +10,7 @@
 #include "core/async/detached.h"
 #include "core/theme/app_breakpoints.h"
 #include "core/theme/app_theme_host.h"
+#include "core/widgets/back_app_bar.h"
 #include "core/widgets/ink_surface.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/qv_card.h"
@@ -158,8 +159,7 @@ SecurityPage::SecurityPage(SecurityPageDependencies deps, QWidget* parent) : QWi
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(appBar_ = new ProfilePageAppBar(QStringLiteral("Security")));
-  connect(appBar_, &ProfilePageAppBar::backRequested, this, [this] { PageStack::popFrom(this); });
+  column->addWidget(appBar_ = profilePageAppBar(QStringLiteral("Security")));
 
   auto* body = new QWidget;
   auto* content = new QVBoxLayout(body);

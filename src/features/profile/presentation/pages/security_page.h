@@ -21,7 +21,7 @@ class AuthBloc;
 class IconDisc;
 class InkSurface;
 class ProfileBloc;
-class ProfilePageAppBar;
+class BackAppBar;
 class ProfileService;
 class SecurityScoreRing;
 class ThemedLabel;
@@ -43,7 +43,7 @@ class SecurityPage : public QWidget {
   explicit SecurityPage(SecurityPageDependencies deps, QWidget* parent = nullptr);
 
   const SecurityOverview& overview() const { return overview_; }
-  ProfilePageAppBar* appBar() const { return appBar_; }
+  BackAppBar* appBar() const { return appBar_; }
   InkSurface* twoFactorRow() const { return twoFactorRow_; }
   InkSurface* recoveryRow() const { return recoveryRow_; }
   InkSurface* passwordRow() const { return passwordRow_; }
@@ -81,7 +81,7 @@ class SecurityPage : public QWidget {
   SecurityOverview overview_;
   bool awaitingDisable_ = false;
 
-  ProfilePageAppBar* appBar_;
+  BackAppBar* appBar_;
   SecurityScoreRing* ring_;
   ThemedLabel* band_;
   ThemedLabel* bandLine_;

@@ -16,6 +16,7 @@
 #include "core/theme/app_breakpoints.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/widgets/back_app_bar.h"
 #include "core/widgets/ink_surface.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/qv_icon_view.h"
@@ -83,7 +84,7 @@ TwoFactorSetupPage::TwoFactorSetupPage(std::shared_ptr<TwoFactorSetupBloc> bloc,
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(appBar_ = new ProfilePageAppBar(QStringLiteral("2FA Setup")));
+  column->addWidget(appBar_ = profilePageAppBar(QStringLiteral("2FA Setup")));
   column->addWidget(viewport_ = new QWidget, 1);
   // The steps sit side by side on a strip that only the wizard slides.
   strip_ = new QWidget(viewport_);
@@ -98,7 +99,8 @@ TwoFactorSetupPage::TwoFactorSetupPage(std::shared_ptr<TwoFactorSetupBloc> bloc,
     placeSteps();
   });
 
-  connect(appBar_, &ProfilePageAppBar::backRequested, this, &TwoFactorSetupPage::close);
+  // Leaving drops the secret shown on the page.
+  appBar_->setOnLeading([this] { close(); });
   connect(model_, &TwoFactorSetupModel::changed, this, &TwoFactorSetupPage::render);
   connect(model_, &TwoFactorSetupModel::stepChanged, this, &TwoFactorSetupPage::slideTo);
   connect(model_, &TwoFactorSetupModel::errorRaised, this, &TwoFactorSetupPage::showError);

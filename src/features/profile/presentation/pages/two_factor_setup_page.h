@@ -18,7 +18,7 @@ namespace qv {
 class BusyButton;
 class IconDisc;
 class InkSurface;
-class ProfilePageAppBar;
+class BackAppBar;
 class ThemedLabel;
 class TwoFactorSetupBloc;
 class TwoFactorSetupModel;
@@ -32,7 +32,7 @@ class TwoFactorSetupPage : public QWidget {
   ~TwoFactorSetupPage() override;
 
   TwoFactorSetupModel* model() const { return model_; }
-  ProfilePageAppBar* appBar() const { return appBar_; }
+  BackAppBar* appBar() const { return appBar_; }
   // The step whose page is in view (the target of a running slide).
   int visibleStep() const { return shownStep_; }
   bool isSliding() const;
@@ -72,7 +72,7 @@ class TwoFactorSetupPage : public QWidget {
 
   std::shared_ptr<TwoFactorSetupBloc> bloc_;
   TwoFactorSetupModel* model_;
-  ProfilePageAppBar* appBar_;
+  BackAppBar* appBar_;
   QWidget* viewport_;
   QWidget* strip_;
   std::array<QWidget*, 4> steps_{};

@@ -10,6 +10,7 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/hairline_divider.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/qv_icons.h"
 #include "features/auth/presentation/auth_bloc.h"
@@ -164,18 +165,6 @@ void Mt5ProfileRow::paintEvent(QPaintEvent*) {
 
 // ---- Divider --------------------------------------------------------------------
 
-ProfileMenuDivider::ProfileMenuDivider(QWidget* parent) : QWidget(parent) {
-  setFixedHeight(1);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void ProfileMenuDivider::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(withAlpha(GlobalThemeExtensions(this).borderColor(), 0.45), 0.6));
-  p.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
-}
-
 // ---- Menu -----------------------------------------------------------------------
 
 ProfileMenu::ProfileMenu(Dependencies deps, QWidget* parent)
@@ -204,7 +193,8 @@ ProfileMenu::ProfileMenu(Dependencies deps, QWidget* parent)
       actions_.append(action);
       column->addWidget(widget);
       // Between the rows of a band, and after the last row of the menu.
-      if (i + 1 < band.rows.size() || &band == &bands.last()) column->addWidget(new ProfileMenuDivider);
+      if (i + 1 < band.rows.size() || &band == &bands.last())
+        column->addWidget(new HairlineDivider({.opacity = 0.45, .strokeWidth = 0.6}));
     }
   }
   setProfile(std::nullopt);

@@ -80,16 +80,6 @@ class Mt5ProfileRow : public QWidget {
   ProfileSwitch* switch_ = nullptr;
 };
 
-// The line under a row: the border colour at 45 %.
-class ProfileMenuDivider : public QWidget {
-  Q_OBJECT
- public:
-  explicit ProfileMenuDivider(QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-};
-
 class ProfileMenu : public QWidget {
   Q_OBJECT
  public:

@@ -8,6 +8,7 @@
 
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/widgets/back_app_bar.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/qv_card.h"
 #include "core/widgets/qv_icons.h"
@@ -15,29 +16,12 @@
 
 namespace qv {
 
-ProfilePageAppBar::ProfilePageAppBar(const QString& title, QWidget* trailing, QWidget* parent) : QWidget(parent) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(4, 4, 8, 4);
-  row->setSpacing(4);
-  back_ = new QPushButton;
-  back_->setProperty("variant", QStringLiteral("text"));
-  back_->setAccessibleName(QStringLiteral("Back"));
-  back_->setFixedSize(44, 44);
-  back_->setIconSize(QSize(22, 22));
-  back_->setCursor(Qt::PointingHandCursor);
-  row->addWidget(back_);
-  row->addWidget(title_ = new ThemedLabel(title, &GlobalThemeExtensions::h6), 1);
-  if (trailing) row->addWidget(trailing);
-  connect(back_, &QPushButton::clicked, this, &ProfilePageAppBar::backRequested);
-  const auto paintArrow = [this] {
-    back_->setIcon(QvIcons::icon(QStringLiteral("arrow_back"), GlobalThemeExtensions(this).textPrimary(), 22));
-  };
-  connect(&AppThemeHost::instance(), &AppThemeHost::themeChanged, this, paintArrow);
-  paintArrow();
-}
-
-QString ProfilePageAppBar::title() const {
-  return title_->text();
+BackAppBar* profilePageAppBar(const QString& title, QWidget* trailing) {
+  auto* bar = new BackAppBar(
+      title,
+      {.margins = QMargins(4, 0, 8, 0), .spacing = 4, .buttonSize = 44, .titleStyle = &GlobalThemeExtensions::h6});
+  if (trailing) bar->addTrailing(trailing);
+  return bar;
 }
 
 QString buttonLabelText(const QString& label) {

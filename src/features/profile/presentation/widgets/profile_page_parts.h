@@ -9,25 +9,14 @@
 
 namespace qv {
 
+class BackAppBar;
 class CircularProgressIndicator;
 class GlobalThemeExtensions;
 class ThemedLabel;
 
-// Back arrow, title and an optional widget at the right end.
-class ProfilePageAppBar : public QWidget {
-  Q_OBJECT
- public:
-  explicit ProfilePageAppBar(const QString& title, QWidget* trailing = nullptr, QWidget* parent = nullptr);
-  QPushButton* backButton() const { return back_; }
-  QString title() const;
-
- signals:
-  void backRequested();
-
- private:
-  QPushButton* back_;
-  ThemedLabel* title_;
-};
+// The bar of the account pages: the back arrow (44 px), the title in the h6
+// style and an optional widget at the right end (a save button).
+BackAppBar* profilePageAppBar(const QString& title, QWidget* trailing = nullptr);
 
 // `label` as a button shows it: an ampersand stays an ampersand.
 QString buttonLabelText(const QString& label);

@@ -112,9 +112,8 @@ CreateTicketPage::CreateTicketPage(std::shared_ptr<SupportTicketsBloc> bloc, QWi
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new SupportAppBar(QStringLiteral("Create Support Ticket"));
+  auto* bar = new BackAppBar(QStringLiteral("Create Support Ticket"), supportBarLook());
   back_ = bar->backButton();
-  connect(bar, &SupportAppBar::backPressed, this, [this] { PageStack::popFrom(this); });
   column->addWidget(bar);
 
   auto* scroll = new QScrollArea;

@@ -15,6 +15,7 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QAbstractButton;
 class QToolButton;
 
 namespace qv {
@@ -33,7 +34,7 @@ class CreateTicketPage : public QWidget {
 
   SupportTicketsBloc& bloc() const { return *bloc_; }
   const CreateTicketForm& form() const { return form_; }
-  QToolButton* backButton() const { return back_; }
+  QAbstractButton* backButton() const { return back_; }
   QLineEdit* subjectField() const { return subject_; }
   QComboBox* priorityBox() const { return priority_; }
   QLineEdit* tagField() const { return tagField_; }
@@ -61,7 +62,7 @@ class CreateTicketPage : public QWidget {
 
   std::shared_ptr<SupportTicketsBloc> bloc_;
   CreateTicketForm form_;
-  QToolButton* back_;
+  QAbstractButton* back_;
   QLineEdit* subject_ = nullptr;
   QComboBox* priority_ = nullptr;
   QLineEdit* tagField_ = nullptr;

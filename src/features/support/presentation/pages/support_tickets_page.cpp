@@ -82,10 +82,10 @@ SupportTicketsPage::SupportTicketsPage(SupportDeskDependencies deps, QWidget* pa
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* bar = new SupportAppBar(QStringLiteral("Support Tickets"));
+  auto* bar = new BackAppBar(QStringLiteral("Support Tickets"), supportBarLook());
   back_ = bar->backButton();
-  connect(bar, &SupportAppBar::backPressed, this, [this] { PageStack::popFrom(this); });
-  filter_ = bar->addAction(QStringLiteral("filter_list"), QStringLiteral("Filter tickets"));
+  filter_ = supportBarButton(QStringLiteral("filter_list"), QStringLiteral("Filter tickets"));
+  bar->addTrailing(filter_);
   filter_->setObjectName(QStringLiteral("ticket_filter_button"));
   connect(filter_, &QToolButton::clicked, this, [this] { showFilterSheet(); });
   column->addWidget(bar);

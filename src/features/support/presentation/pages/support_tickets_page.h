@@ -17,6 +17,7 @@ class QAction;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QAbstractButton;
 class QToolButton;
 class QVBoxLayout;
 
@@ -40,7 +41,7 @@ class SupportTicketsPage : public QWidget {
   explicit SupportTicketsPage(SupportDeskDependencies deps, QWidget* parent = nullptr);
 
   SupportTicketsBloc& bloc() const { return *bloc_; }
-  QToolButton* backButton() const { return back_; }
+  QAbstractButton* backButton() const { return back_; }
   QToolButton* filterButton() const { return filter_; }
   QLineEdit* searchField() const { return search_; }
   QAction* clearSearchAction() const { return clearSearch_; }
@@ -81,7 +82,7 @@ class SupportTicketsPage : public QWidget {
   SupportDeskDependencies deps_;
   std::shared_ptr<SupportTicketsBloc> bloc_;
   Debouncer debouncer_;
-  QToolButton* back_;
+  QAbstractButton* back_;
   QToolButton* filter_;
   QLineEdit* search_ = nullptr;
   QAction* clearSearch_ = nullptr;

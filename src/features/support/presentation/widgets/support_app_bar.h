@@ -1,33 +1,16 @@
 #pragma once
-// The flat, transparent bar of the ticket list and the creation form: a back
-// arrow that closes the page, a bold title, and room for buttons at the right.
+// The flat, see-through bar of the ticket list and the creation form: the back
+// arrow, a bold title, and room for the support glyph buttons at the right.
 
-#include <QWidget>
+#include "core/widgets/back_app_bar.h"
 
-class QHBoxLayout;
 class QToolButton;
 
 namespace qv {
 
-class ThemedLabel;
+BackAppBarLook supportBarLook();
 
-class SupportAppBar : public QWidget {
-  Q_OBJECT
- public:
-  explicit SupportAppBar(const QString& title, QWidget* parent = nullptr);
-
-  QToolButton* backButton() const { return back_; }
-  ThemedLabel* title() const { return title_; }
-  // A round icon button at the right end, its glyph in the text colour.
-  QToolButton* addAction(const QString& glyph, const QString& name);
-
- signals:
-  void backPressed();
-
- private:
-  QHBoxLayout* row_;
-  QToolButton* back_;
-  ThemedLabel* title_;
-};
+// A round 40 px button with a support glyph in the text colour.
+QToolButton* supportBarButton(const QString& glyph, const QString& name);
 
 }  // namespace qv

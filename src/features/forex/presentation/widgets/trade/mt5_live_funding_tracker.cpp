@@ -11,6 +11,7 @@
 #include "core/theme/global_theme_extensions.h"
 #include "core/theme/tabular_figures.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/hairline_divider.h"
 #include "core/widgets/qv_icons.h"
 #include "features/forex/presentation/widgets/trade/band_button.h"
 #include "features/forex/presentation/widgets/trade/mt5_text_run.h"
@@ -91,17 +92,6 @@ class FundingControlButton : public BandButton {
 
  private:
   Mt5TextRun labelRun() const { return {text(), QColor::fromRgba(FundingTrackerColors::kIdleBlue), 11, 800}; }
-};
-
-// A hairline between rows, in the theme's divider colour.
-class FundingRowDivider : public QWidget {
- public:
-  FundingRowDivider() { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(rect(), GlobalThemeExtensions(this).dividerColor());
-  }
 };
 
 }  // namespace
@@ -332,7 +322,7 @@ void Mt5LiveFundingTracker::rebuildRows() {
     auto* widget = new FundingStatusRow(row, [this] { runDetached(state_->refresh()); });
     rowWidgets_.append(widget);
     column->addWidget(widget);
-    column->addWidget(new FundingRowDivider);
+    column->addWidget(new HairlineDivider());
   }
 }
 

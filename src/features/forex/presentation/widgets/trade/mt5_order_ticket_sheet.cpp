@@ -16,6 +16,7 @@
 #include "core/theme/tabular_figures.h"
 #include "core/utils/symbol_text.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/hairline_divider.h"
 #include "core/widgets/qv_icon_view.h"
 #include "core/widgets/qv_symbol_badge.h"
 #include "core/widgets/snack_bar.h"
@@ -39,17 +40,6 @@ QColor moveColour(QuoteMove move, QColor unseen) {
   if (move == QuoteMove::down) return kTicketRed;
   return unseen;
 }
-
-// A hairline across the sheet.
-class TicketDivider : public QWidget {
- public:
-  TicketDivider() { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(rect(), GlobalThemeExtensions(this).dividerColor());
-  }
-};
 
 // Text painted with tabular figures, centred: the lots between the quick steps.
 class TabularTextView : public QWidget {
@@ -278,7 +268,7 @@ class SymbolPickerList : public QWidget {
     column->setSpacing(0);
     bool first = true;
     for (const ForexMarket& market : markets) {
-      if (!first && look.dividers) column->addWidget(new TicketDivider);
+      if (!first && look.dividers) column->addWidget(new HairlineDivider());
       first = false;
       column->addWidget(row(market));
     }
@@ -344,12 +334,12 @@ Mt5OrderTicketSheet::Mt5OrderTicketSheet(ForexTerminalServices services, std::op
   column->setContentsMargins(16, 0, 16, 16);
   column->setSpacing(10);
   column->addWidget(buildHeader());
-  column->addWidget(new TicketDivider);
+  column->addWidget(new HairlineDivider());
   modeMenu_ = new TicketModeMenu;
   column->addWidget(modeMenu_);
-  column->addWidget(new TicketDivider);
+  column->addWidget(new HairlineDivider());
   column->addWidget(buildLotRow());
-  column->addWidget(new TicketDivider);
+  column->addWidget(new HairlineDivider());
   column->addWidget(buildPriceRow());
 
   fields_[0] = new TicketFieldRow(QStringLiteral("Price"), kTicketBlue, QStringLiteral("Order price"));
