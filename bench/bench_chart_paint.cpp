@@ -18,6 +18,12 @@
 //                   the chart's frame, drawn from ready arrays by plain QPainter calls
 //   TickBurst       1,000 ticks inside one 16 ms frame against a chart on screen:
 //                   merges and paints per burst, and the time of a burst
+//   TickToPixel     a tick's way to the screen as the chart tab feeds it: the page's
+//                   frame coalescer hands the newest tick over at the frame's end, and
+//                   the chart merges it after its own 32 ms window (/0, as it was) or at
+//                   once (/1, the page's ticks marked once per frame). tick_to_pixel_ms is
+//                   the clock time from a tick's arrival to its candle being ready for
+//                   the next paint, over ticks arriving all through a frame
 // Each case reports its heap allocations per iteration (a replaced operator new);
 // the painting cases also report what opening and closing a QPainter on the
 // image costs by itself (Qt's own, paid by every paint, the baseline's too).
@@ -29,6 +35,7 @@
 
 #include "core/storage/in_memory_preferences_store.h"
 #include "core/time/clock.h"
+#include "core/utils/frame_coalescer.h"
 #include "counting_allocator.h"
 #include "features/forex/chart/candle_walks.h"
 #include "features/forex/chart/domain/indicators/chart_indicator_catalog.h"
@@ -328,6 +335,38 @@ void TickBurst(benchmark::State& state) {
 
 }  // namespace
 
+void TickToPixel(benchmark::State& state) {
+  BenchChart bench;
+  NativeCandlestickChart& chart = *bench.chart;
+  NativeCandlestickChartInputs inputs = bench.inputs;
+  inputs.ticksOncePerFrame = state.range(0) == 1;
+  std::shared_ptr<const ForexPriceTick> waiting;
+  FrameCoalescer frame(bench.clock, [&] {
+    inputs.tick = waiting;
+    chart.setInputs(inputs);
+  });
+  const double close = chart.series().candles().last().close;
+  qint64 totalMs = 0;
+  int64_t ticks = 0;
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    auto tick = std::make_shared<ForexPriceTick>();
+    tick->symbol = inputs.symbol;
+    tick->price = close + 0.00001 * (1 + step % 50);  // another price than the last tick's
+    const qint64 arrived = bench.clock.nowMs();
+    waiting = tick;
+    frame.request();
+    while (chart.series().candles().last().close != tick->price && bench.clock.nowMs() - arrived < 500) {
+      bench.clock.advance(1);
+    }
+    totalMs += bench.clock.nowMs() - arrived;
+    ++ticks;
+    bench.clock.advance(step % FrameCoalescer::kFrameMs);  // the next tick comes at another point of a frame
+  }
+  state.counters["tick_to_pixel_ms"] = double(totalMs) / double(std::max<int64_t>(1, ticks));
+}
+
 BENCHMARK(ChartLayout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChartRender)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChartRenderDirect)->Unit(benchmark::kMicrosecond);
@@ -336,6 +375,7 @@ BENCHMARK(ChartFramePanned)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChartFrameTicked)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareQtBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TickBurst)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TickToPixel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -140,6 +140,15 @@ void CandleSeries::scheduleLiveTick(std::optional<ChartTick> tick) {
   if (!tickTimer_->isActive()) tickTimer_->start(kLiveMergeMs, true);
 }
 
+void CandleSeries::mergeTickNow(const ChartTick& tick) {
+  if (disposed_) return;
+  tick_ = tick;
+  tickTimer_->stop();
+  pendingTick_.reset();
+  ++liveMerges_;
+  mergeLiveTick(tick);
+}
+
 void CandleSeries::takePendingTick() {
   ++liveMerges_;
   std::optional<ChartTick> tick = std::move(pendingTick_);

@@ -1,7 +1,8 @@
 #pragma once
 // The chart's candle series: the first history window through the shared history
 // cache, older pages prepended while the user pans back, and live ticks merged
-// into the newest bar at most once per 32 ms.
+// into the newest bar at most once per 32 ms (or at once, from a feed that is
+// already coalesced once per frame).
 //
 // Only the newest first load may change the series: every first load and
 // dispose() start a new load generation, and answers of an older generation are
@@ -89,7 +90,10 @@ class CandleSeries : public QObject {
   // Queues a tick; one merge per 32 ms, with the newest queued tick.
   void scheduleLiveTick(std::optional<ChartTick> tick);
   void mergeLiveTick(const std::optional<ChartTick>& tick);
-  // Merges the 32 ms timer has run so far (one per burst of queued ticks).
+  // Keeps the tick and merges it now, dropping a queued one: for a feed that is
+  // already coalesced once per frame.
+  void mergeTickNow(const ChartTick& tick);
+  // Live merges so far: the 32 ms timer's (one per burst of queued ticks) and the ones made at once.
   int liveMerges() const { return liveMerges_; }
 
   // Stops the merge timer and drops every answer still under way.

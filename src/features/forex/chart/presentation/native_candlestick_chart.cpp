@@ -96,7 +96,11 @@ void NativeCandlestickChart::setInputs(NativeCandlestickChartInputs next) {
     series_->setInterval(*named);
     loadInitial();
   } else if (newTick && inputs_.tick) {
-    series_->setTick(ChartTick::from(*inputs_.tick));
+    if (inputs_.ticksOncePerFrame) {
+      series_->mergeTickNow(ChartTick::from(*inputs_.tick));
+    } else {
+      series_->setTick(ChartTick::from(*inputs_.tick));
+    }
   }
   // Ticks come far more often than frames: only a new timeframe reaches the wheel.
   if (series_->interval() != previousInterval) syncOverlays();

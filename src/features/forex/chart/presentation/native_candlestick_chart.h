@@ -50,6 +50,10 @@ struct NativeCandlestickChartInputs {
   CandleSeries::FetchHistory fetchHistory;
   // The newest tick of the symbol; another object is another tick.
   std::shared_ptr<const ForexPriceTick> tick;
+  // The owner hands ticks at most once per frame (the page's frame coalescer):
+  // each is merged at once, not after the series' own 32 ms window, so a tick
+  // waits for one coalescing step on its way to the screen instead of two.
+  bool ticksOncePerFrame = false;
   QList<ForexPosition> positions;
   QList<ForexOrder> orders;
   std::function<void(const ForexPosition&, std::optional<double> stopLoss, std::optional<double> takeProfit)>

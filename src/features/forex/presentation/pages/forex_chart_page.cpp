@@ -14,6 +14,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/tab_title_bar.h"
 #include "features/forex/chart/data/candle_series.h"
 #include "features/forex/chart/presentation/native_candlestick_chart.h"
 #include "features/forex/data/services/forex_service.h"
@@ -78,12 +79,8 @@ QToolButton* ForexChartPage::tool(const QString& icon, const QString& tip) {
 }
 
 QWidget* ForexChartPage::buildAppBar() {
-  auto* header = new QWidget;
+  auto* header = new TabTitleBar({.height = kAppBarHeight, .margins = QMargins(6, 4, 8, 4), .spacing = 2});
   header->setObjectName(QStringLiteral("chartAppBar"));
-  header->setFixedHeight(kAppBarHeight);
-  auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(6, 4, 8, 4);
-  row->setSpacing(2);
 
   switchAccount_ = tool(QStringLiteral("menu"), QStringLiteral("Switch account"));
   connect(switchAccount_, &QToolButton::clicked, this, [this] {
@@ -93,8 +90,7 @@ QWidget* ForexChartPage::buildAppBar() {
     };
     runDetached(ForexAccountSwitcher::showPicker(this, deps_.services.session, onEmpty));
   });
-  row->addWidget(switchAccount_);
-  row->addStretch(1);
+  header->addLeading(switchAccount_);
 
   crosshair_ = tool(QStringLiteral("add"), QStringLiteral("Crosshair"));
   connect(crosshair_, &QToolButton::clicked, this, &ForexChartPage::toggleCrosshair);
@@ -115,7 +111,7 @@ QWidget* ForexChartPage::buildAppBar() {
   connect(ticket_, &QToolButton::clicked, this,
           [this] { runDetached(showMt5OrderTicketSheet(this, deps_.services, model_->symbol())); });
   for (QWidget* w : std::initializer_list<QWidget*>{crosshair_, indicators_, timeframe_, wheel_, barToggle_, ticket_}) {
-    row->addWidget(w);
+    header->addTrailing(w);
   }
   return header;
 }
@@ -131,6 +127,7 @@ NativeCandlestickChartInputs ForexChartPage::chartInputs() const {
     return service->getCandles(ForexCandleRequest{symbol, std::move(interval), fromMs, toMs});
   });
   in.tick = view.tick;
+  in.ticksOncePerFrame = true;  // the model rebuilds at most once per frame
   in.positions = view.positions;
   in.orders = view.orders;
   const QPointer<ForexChartPageModel> model(model_);
