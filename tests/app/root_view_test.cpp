@@ -235,7 +235,8 @@ void RootViewTest::signingOutRemovesTheUsersCaches() {
   cleaner->addSecurePrefix("wallet_");
   int resets = 0;
   cleaner->addResetAction([&resets] { ++resets; });
-  for (const char* key : {"ECOMMERCE_CART", "p2p_offers_1", "p2p_offers_2", "p2p_offersx", "theme_mode"})
+  for (const char* key : {"ECOMMERCE_CART", "p2p_offers_1", "p2p_offers_2", "p2p_offersx", "theme_mode",
+                          "forex_active_account_id", "forex_cached_accounts_v1", "forex_cached_open_positions_v1"})
     root.prefs->setString(key, "[]");
   for (const char* key : {"cached_wallets", "wallet_a", "wallet_b", "walletx"}) root.secure->values().insert(key, "{}");
   root.open();
@@ -246,7 +247,8 @@ void RootViewTest::signingOutRemovesTheUsersCaches() {
   QVERIFY(root.reaches(View::signedOut));
   QVERIFY(test::waitUntil([&] { return !root.secure->values().contains("wallet_b"); }));
   QCOMPARE(resets, 1);
-  for (const char* gone : {"ECOMMERCE_CART", "p2p_offers_1", "p2p_offers_2"})
+  for (const char* gone : {"ECOMMERCE_CART", "p2p_offers_1", "p2p_offers_2", "forex_active_account_id",
+                           "forex_cached_accounts_v1", "forex_cached_open_positions_v1"})
     QVERIFY2(!root.prefs->containsKey(gone), gone);
   for (const char* kept : {"p2p_offersx", "theme_mode"}) QVERIFY2(root.prefs->containsKey(kept), kept);
   QVERIFY(!root.secure->values().contains("cached_wallets") && !root.secure->values().contains("wallet_a"));

@@ -29,7 +29,7 @@ void AppBarIconButton::paintEvent(QPaintEvent*) {
     tint.setAlphaF(isDown() ? 0.16 : 0.08);
     p.setPen(Qt::NoPen);
     p.setBrush(tint);
-    p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+    p.drawEllipse(QRectF(rect()).adjusted(tintInset_, tintInset_, -tintInset_, -tintInset_));
   }
   const QColor ink = isEnabled() ? t.textPrimary() : t.textTertiary();
   QvIcons::paint(p, QRectF((width() - 22) / 2.0, (height() - 22) / 2.0, 22, 22), icon_, ink);
@@ -44,6 +44,7 @@ BackAppBar::BackAppBar(const QString& title, BackAppBarLook look, QWidget* paren
   leading_ = new AppBarIconButton(look_.leadingIcon, look_.leadingTooltip, look_.buttonSize);
   leading_->setObjectName(QStringLiteral("back"));
   leading_->setTintOnAnyFocus(look_.tintOnAnyFocus);
+  leading_->setTintInset(look_.tintInset);
   connect(leading_, &QAbstractButton::clicked, this, [this] {
     if (onLeading_) {
       onLeading_();

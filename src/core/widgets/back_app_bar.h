@@ -27,6 +27,8 @@ class AppBarIconButton : public QAbstractButton {
 
   // Whether any focus shows the tint, or only focus moved there by the keyboard.
   void setTintOnAnyFocus(bool any) { tintOnAnyFocus_ = any; }
+  // The room between the button's edge and its round tint.
+  void setTintInset(int inset) { tintInset_ = inset; }
 
   const QString& iconName() const { return icon_; }
   QSize sizeHint() const override { return QSize(size_, size_); }
@@ -38,6 +40,7 @@ class AppBarIconButton : public QAbstractButton {
   QString icon_;
   int size_;
   bool tintOnAnyFocus_ = false;
+  int tintInset_ = 2;
 };
 
 struct BackAppBarLook {
@@ -46,6 +49,8 @@ struct BackAppBarLook {
   // Extra room between the leading button and the title.
   int titleGap = 0;
   int buttonSize = 40;
+  // The room between the leading button's edge and its round tint.
+  int tintInset = 2;
   // A fixed height; 0 leaves it to the row.
   int height = 0;
   ThemedLabel::StyleFn titleStyle = &GlobalThemeExtensions::h5;

@@ -456,10 +456,13 @@ void HomePageTest::signOutLeavesNothingOfThePreviousUser() {
   delete h.provider;
   h.provider = nullptr;
   h.home = nullptr;
-  for (const QString& key :
-       {ForexSession::kActiveAccountKey, ForexSession::kCachedAccountsKey, ForexSession::kCachedPositionsKey}) {
+  for (const QString& key : {ForexSession::kActiveAccountKey, ForexSession::kCachedAccountsKey}) {
     QVERIFY2(!h.fx.prefs->containsKey(key), qPrintable(key));
   }
+  // A refresh without an account may write the empty list back: none of the first user's positions.
+  const QString cachedPositions =
+      h.fx.prefs->getString(ForexSession::kCachedPositionsKey).value_or(QStringLiteral("[]"));
+  QCOMPARE(cachedPositions, QStringLiteral("[]"));
   QVERIFY(!h.fx.session->markets().isEmpty());  // not a user's data
 
   // A second user whose account list fails: nothing of the first shows anywhere,

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/widgets/back_app_bar.h"
 #include "features/profile/account_pages_harness.h"
 #include "features/profile/presentation/pages/edit_profile_page.h"
 #include "features/profile/presentation/widgets/profile_page_parts.h"

@@ -7,7 +7,8 @@
 namespace qv {
 
 inline BackAppBarLook kycBarLook() {
-  return {.margins = QMargins(8, 6, 16, 6), .spacing = 8, .buttonSize = 40, .height = 56, .filled = true};
+  return {
+      .margins = QMargins(8, 6, 16, 6), .spacing = 8, .buttonSize = 40, .tintInset = 0, .height = 56, .filled = true};
 }
 
 }  // namespace qv

@@ -123,8 +123,8 @@ NewsPage::NewsPage(std::shared_ptr<NewsBloc> bloc, std::shared_ptr<PlainHttpClie
   column->setSpacing(0);
 
   auto* bar = new BackAppBar(QStringLiteral("Crypto News"), {.margins = QMargins(8, 6, 16, 2),
-                                                             .spacing = 7,
-                                                             .buttonSize = 36,
+                                                             .spacing = 6,
+                                                             .buttonSize = 37,
                                                              .titleStyle = [](const GlobalThemeExtensions& t) {
                                                                return t.h5().withWeight(700).withLetterSpacing(0.3);
                                                              }});
