@@ -10,8 +10,10 @@
 #include "features/exchange/data/datasources/chart_remote_data_source.h"
 #include "features/exchange/data/datasources/market_realtime_data_source.h"
 #include "features/exchange/data/datasources/market_remote_data_source.h"
+#include "features/exchange/data/datasources/order_remote_data_source.h"
 #include "features/exchange/data/repositories/chart_repository_impl.h"
 #include "features/exchange/data/repositories/market_repository_impl.h"
+#include "features/exchange/data/repositories/order_repository_impl.h"
 #include "features/exchange/data/services/chart_service.h"
 #include "features/exchange/data/services/favorites_service.h"
 #include "features/exchange/data/services/futures_web_socket_service.h"
@@ -20,9 +22,13 @@
 #include "features/exchange/data/services/trading_web_socket_service.h"
 #include "features/exchange/domain/usecases/chart_usecases.h"
 #include "features/exchange/domain/usecases/market_usecases.h"
+#include "features/exchange/domain/usecases/order_usecases.h"
 #include "features/exchange/presentation/bloc/dashboard_bloc.h"
 #include "features/exchange/presentation/bloc/market_bloc.h"
+#include "features/exchange/presentation/bloc/order_tabs_bloc.h"
+#include "features/exchange/presentation/bloc/trading_form_bloc.h"
 #include "features/notification/presentation/global_notification_service.h"
+#include "features/wallet/domain/usecases/wallet_usecases.h"
 #include "injection/service_registry.h"
 
 namespace qv::exchange {
@@ -96,6 +102,32 @@ void registerChartData(ServiceRegistry& r) {
       [&r] { return std::make_shared<GetRealtimeTickerUseCase>(r.get<TradingWebSocketService>()); });
 }
 
+// The spot order layer, the order form and tabs, and the trading page's market
+// and socket use cases.
+void registerSpotTrading(ServiceRegistry& r) {
+  r.registerFactory<OrderRemoteDataSource>(
+      [&r] { return std::make_shared<OrderRemoteDataSource>(r.get<ApiClient>()); });
+  r.registerFactory<OrderRepository>(
+      [&r] { return std::make_shared<OrderRepositoryImpl>(r.get<OrderRemoteDataSource>(), r.get<NetworkInfo>()); });
+  r.registerFactory<PlaceOrderUseCase>([&r] { return std::make_shared<PlaceOrderUseCase>(r.get<OrderRepository>()); });
+  r.registerLazySingleton<GetOpenOrdersUseCase>(
+      [&r] { return std::make_shared<GetOpenOrdersUseCase>(r.get<OrderRepository>()); });
+  r.registerLazySingleton<GetOrderHistoryUseCase>(
+      [&r] { return std::make_shared<GetOrderHistoryUseCase>(r.get<OrderRepository>()); });
+  r.registerFactory<GetTradingMarketsUseCase>(
+      [&r] { return std::make_shared<GetTradingMarketsUseCase>(r.get<MarketRepository>()); });
+  r.registerFactory<GetRealtimeOrderbookUseCase>(
+      [&r] { return std::make_shared<GetRealtimeOrderbookUseCase>(r.get<TradingWebSocketService>()); });
+  r.registerFactory<ConnectTradingWebSocketUseCase>(
+      [&r] { return std::make_shared<ConnectTradingWebSocketUseCase>(r.get<TradingWebSocketService>()); });
+  r.registerFactory<TradingFormBloc>([&r] {
+    return makeStateHolder<TradingFormBloc>(r.get<PlaceOrderUseCase>(), r.get<TradingWebSocketService>(),
+                                            r.get<wallet::GetSymbolBalancesUseCase>());
+  });
+  r.registerFactory<OrderTabsBloc>(
+      [&r] { return makeStateHolder<OrderTabsBloc>(r.get<GetOpenOrdersUseCase>(), r.get<GetOrderHistoryUseCase>()); });
+}
+
 }  // namespace
 
 void registerExchangeStartServices(ServiceRegistry& r) {
@@ -118,6 +150,7 @@ void registerExchangeFeature(ServiceRegistry& r) {
   r.registerFactory<FavoritesService>([&r] { return std::make_shared<FavoritesService>(r.get<PreferencesStore>()); });
   registerMarketList(r);
   registerChartData(r);
+  registerSpotTrading(r);
 }
 
 void registerExchange(ServiceRegistry& r) {

@@ -16,36 +16,16 @@
 #include "features/exchange/data/services/futures_web_socket_service.h"
 #include "features/exchange/data/services/market_service.h"
 #include "features/exchange/data/services/trading_web_socket_service.h"
+#include "features/exchange/exchange_start_up_rig.h"
 #include "support/test_support.h"
 
 using namespace qv;
 using namespace qv::exchange;
+using test::StartUpRig;
 
 namespace {
 
 const QString kStartUpSocketPath = QString::fromLatin1(TradingWebSocketService::kPath);
-
-// The loopback backend as the configured server; the start-up's platform step
-// registers in-memory stores, a connection and a manual clock.
-struct StartUpRig {
-  backend::LoopbackBackend server;
-  ManualClock clock;
-  ServiceRegistry registry;
-
-  StartUpRig() {
-    if (!server.start()) throw std::runtime_error("loopback backend did not start");
-    AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", json::toStd(server.baseUrl())}}));
-    configureDependencies(registry, [this](ServiceRegistry& r) {
-      r.registerEagerSingleton<PreferencesStore>([] { return std::make_shared<InMemoryPreferencesStore>(); });
-      r.registerEagerSingleton<SecureStore>([] { return std::make_shared<InMemorySecureStore>(); });
-      auto connection = std::make_shared<QNetworkAccessManager>();
-      r.registerEagerSingleton<QNetworkAccessManager>([connection] { return connection; });
-      r.registerEagerSingleton<PlainHttpClient>(
-          [this, connection] { return std::make_shared<PlainHttpClient>(connection, clock); });
-      r.registerEagerSingleton<Clock>([this] { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); });
-    });
-  }
-};
 
 }  // namespace
 
