@@ -94,7 +94,7 @@ ChartTick tick(const QString& symbol, double price, std::optional<qint64> at) {
   return ChartTick::from(pushed);
 }
 
-const ForexChartInterval& intervalOf(const char* api) {
+ForexChartInterval intervalOf(const char* api) {
   return *matchInterval(QString::fromLatin1(api));
 }
 
