@@ -15,10 +15,14 @@ inline QString failureKindName(Failure::Kind kind) {
   return kinds.value(int(kind));
 }
 
+inline QString failureText(const Failure& failure) {
+  return failureKindName(failure.kind()) + QStringLiteral(": ") + failure.message();
+}
+
 template <class T>
 QString failureText(const Result<T>& result) {
   if (result) return QStringLiteral("ok");
-  return failureKindName(result.error().kind()) + QStringLiteral(": ") + result.error().message();
+  return failureText(result.error());
 }
 
 }  // namespace qv::test

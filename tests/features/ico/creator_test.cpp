@@ -11,6 +11,7 @@
 #include "features/ico/ico_registrations.h"
 #include "features/ico/presentation/bloc/creator_bloc.h"
 #include "injection/service_registry.h"
+#include "support/failure_text.h"
 #include "support/state_recorder.h"
 #include "support/switchable_network_info.h"
 
@@ -40,18 +41,6 @@ struct CreatorStack {
   }
 };
 
-// "<kind>: <message>" of a failure, "ok" otherwise.
-QString creatorFailureText(const Failure& failure) {
-  static const QStringList kinds{"Server",    "Network",  "Cache",   "Validation", "Auth",   "Unauthorized",
-                                 "Forbidden", "NotFound", "Timeout", "Connection", "Unknown"};
-  return kinds[int(failure.kind())] + ": " + failure.message();
-}
-
-template <class T>
-QString creatorResultText(const Result<T>& result) {
-  return result ? QStringLiteral("ok") : creatorFailureText(result.error());
-}
-
 QString describeCreator(const CreatorState& state) {
   if (std::holds_alternative<CreatorInitial>(state)) return "Initial";
   if (std::holds_alternative<CreatorLoading>(state)) return "Loading";
@@ -67,7 +56,7 @@ QString describeInvestors(const CreatorInvestorsState& state) {
   if (std::holds_alternative<CreatorInvestorsLoading>(state)) return "Loading";
   if (std::holds_alternative<CreatorInvestorsEmpty>(state)) return "Empty";
   if (const auto* error = std::get_if<CreatorInvestorsError>(&state))
-    return "Error(" + creatorFailureText(error->failure) + ")";
+    return "Error(" + test::failureText(error->failure) + ")";
   const auto& loaded = std::get<CreatorInvestorsLoaded>(state);
   QStringList ids;
   for (const CreatorInvestorEntity& investor : loaded.investors) ids << investor.userId;
@@ -117,7 +106,7 @@ void CreatorTest::tokenFailuresAreMappedByKind() {
   QVERIFY(recorder.waitIdle());
   QCOMPARE(recorder.take(), QStringList({"Loading", "Error(Internal server error)"}));
 
-  const auto tokens = [&stack] { return creatorResultText(test::await(stack.repository->getTokens())); };
+  const auto tokens = [&stack] { return test::failureText(test::await(stack.repository->getTokens())); };
   server.enqueue("GET", kCreatorTokensPath, Reply::json(Json{{"message", "Creator suspended"}}, 500));
   QCOMPARE(tokens(), QStringLiteral("Server: Creator suspended"));
   server.enqueue("GET", kCreatorTokensPath, Reply::json(Json::object(), 404));
@@ -223,12 +212,12 @@ void CreatorTest::viewCubitsLoadThroughTheirUseCases() {
 
   // The team member use cases answer the not-available failure too, without a request.
   const int requests = stack.backend.server.requests().size();
-  QCOMPARE(creatorResultText(test::await(GetTeamMembersUseCase(stack.repository).call("o1"))),
+  QCOMPARE(test::failureText(test::await(GetTeamMembersUseCase(stack.repository).call("o1"))),
            QStringLiteral("Unknown: Offering team members is not available: the backend call is not defined"));
   const CreatorTeamMemberParams member{.offeringId = "o1", .member = {.id = "m1", .name = "Grace"}};
-  QVERIFY(creatorResultText(test::await(AddTeamMemberUseCase(stack.repository).call(member)))
+  QVERIFY(test::failureText(test::await(AddTeamMemberUseCase(stack.repository).call(member)))
               .endsWith("is not available: the backend call is not defined"));
-  QVERIFY(creatorResultText(test::await(UpdateTeamMemberUseCase(stack.repository).call(member)))
+  QVERIFY(test::failureText(test::await(UpdateTeamMemberUseCase(stack.repository).call(member)))
               .endsWith("is not available: the backend call is not defined"));
   QCOMPARE(stack.backend.server.requests().size(), requests);
 }
@@ -247,15 +236,15 @@ void CreatorTest::investorPagesAreFetchedAndMapped() {
 
   // Every failure is a server failure with the error's text.
   server.enqueue("GET", kCreatorInvestorsPath, Reply::json(Json::array()));
-  QVERIFY(creatorResultText(page({})).startsWith("Server: "));
+  QVERIFY(test::failureText(page({})).startsWith("Server: "));
   server.enqueue("GET", kCreatorInvestorsPath, Reply::json(Json::object(), 404));
-  QCOMPARE(creatorResultText(page({})), QStringLiteral("Server: Resource not found"));
+  QCOMPARE(test::failureText(page({})), QStringLiteral("Server: Resource not found"));
   Json oneBad = test::investorPage(2);
   oneBad["items"][0].erase("lastTransactionDate");
   server.enqueue("GET", kCreatorInvestorsPath, Reply::json(oneBad));
-  QVERIFY(creatorResultText(page({})).startsWith("Server: "));
+  QVERIFY(test::failureText(page({})).startsWith("Server: "));
   stack.network->connected = false;
-  QCOMPARE(creatorResultText(page({})), QStringLiteral("Network: No internet connection"));
+  QCOMPARE(test::failureText(page({})), QStringLiteral("Network: No internet connection"));
 }
 
 void CreatorTest::investorsBlocShowsThePage() {

@@ -11,6 +11,7 @@
 #include "features/ico/ico_registrations.h"
 #include "features/ico/presentation/bloc/ico_bloc.h"
 #include "injection/service_registry.h"
+#include "support/failure_text.h"
 #include "support/state_recorder.h"
 #include "support/switchable_network_info.h"
 
@@ -46,17 +47,6 @@ struct IcoStack {
   std::shared_ptr<IcoBloc> bloc() { return makeStateHolder<IcoBloc>(repository); }
 };
 
-QString icoFailureText(const Failure& failure) {
-  static const QStringList kinds{"Server",    "Network",  "Cache",   "Validation", "Auth",   "Unauthorized",
-                                 "Forbidden", "NotFound", "Timeout", "Connection", "Unknown"};
-  return kinds[int(failure.kind())] + ": " + failure.message();
-}
-
-template <class T>
-QString icoResultText(const Result<T>& result) {
-  return result ? QStringLiteral("ok") : icoFailureText(result.error());
-}
-
 QString describeIco(const IcoState& state) {
   return std::visit(
       [](const auto& s) -> QString {
@@ -85,7 +75,7 @@ QString describeIco(const IcoState& state) {
               .arg(s.investment.offeringId)
               .arg(s.portfolio ? QString::number(s.portfolio->totalInvested) : QStringLiteral("none"));
         if constexpr (std::is_same_v<S, IcoError>)
-          return "Error(" + s.message + (s.failure ? " | " + icoFailureText(*s.failure) : QString()) + ")";
+          return "Error(" + s.message + (s.failure ? " | " + test::failureText(*s.failure) : QString()) + ")";
       },
       state);
 }
@@ -136,9 +126,9 @@ void IcoDataTest::listsAndPortfolioAnswerEmptyOnlyWhenMissing() {
     QCOMPARE(portfolio, Result<IcoPortfolioEntity>(IcoPortfolioEntity::empty()));
     QCOMPARE(transactions, Result<QList<IcoTransactionEntity>>());
   } else {
-    QCOMPARE(icoResultText(featured), expected);
-    QCOMPARE(icoResultText(portfolio), expected);
-    QCOMPARE(icoResultText(transactions), expected);
+    QCOMPARE(test::failureText(featured), expected);
+    QCOMPARE(test::failureText(portfolio), expected);
+    QCOMPARE(test::failureText(transactions), expected);
   }
 }
 
@@ -158,29 +148,29 @@ void IcoDataTest::performanceAndStatisticsMapEveryFailure() {
   QCOMPARE(test::await(stack.repository->getTransactions())->at(0).tokens, 2000.0);
 
   server.enqueue("GET", kIcoStatsPath, Reply::json(Json{{"message", "NOT FOUND"}}, 500));
-  QCOMPARE(icoResultText(stats()), QStringLiteral("Server: NOT FOUND"));
+  QCOMPARE(test::failureText(stats()), QStringLiteral("Server: NOT FOUND"));
   server.enqueue("GET", kIcoPerformancePath, Reply::json(Json{{"message", "Database down"}}, 500));
-  QCOMPARE(icoResultText(performance()), QStringLiteral("Server: Database down"));
+  QCOMPARE(test::failureText(performance()), QStringLiteral("Server: Database down"));
   server.enqueue("GET", kIcoStatsPath, Reply::json(Json::object(), 401));
-  QCOMPARE(icoResultText(stats()), QStringLiteral("Unknown: Unauthorized access"));
+  QCOMPARE(test::failureText(stats()), QStringLiteral("Unknown: Unauthorized access"));
   server.enqueue("GET", kIcoStatsPath, Reply::json(test::without(test::icoStats(), "roiGrowth")));
-  QVERIFY(icoResultText(stats()).startsWith("Unknown: "));
+  QVERIFY(test::failureText(stats()).startsWith("Unknown: "));
   server.enqueue("GET", kIcoPerformancePath, Reply::json(Json::object()));
-  QVERIFY(icoResultText(performance()).startsWith("Unknown: "));
+  QVERIFY(test::failureText(performance()).startsWith("Unknown: "));
 
   // Token types and blockchains have no backend call.
-  QCOMPARE(icoResultText(test::await(GetIcoTokenTypesUseCase(stack.repository).call({}))),
+  QCOMPARE(test::failureText(test::await(GetIcoTokenTypesUseCase(stack.repository).call({}))),
            QStringLiteral("Unknown: ICO token types is not available: the backend call is not defined"));
-  QCOMPARE(icoResultText(test::await(GetIcoBlockchainsUseCase(stack.repository).call({}))),
+  QCOMPARE(test::failureText(test::await(GetIcoBlockchainsUseCase(stack.repository).call({}))),
            QStringLiteral("Unknown: ICO blockchains is not available: the backend call is not defined"));
   QCOMPARE(test::await(GetFeaturedIcoOfferingsUseCase(stack.repository).call({}))->size(), 2);
 
   // Offline: no request.
   const int before = server.requests().size();
   stack.network->connected = false;
-  QCOMPARE(icoResultText(test::await(stack.repository->getPortfolio())),
+  QCOMPARE(test::failureText(test::await(stack.repository->getPortfolio())),
            QStringLiteral("Network: No internet connection"));
-  QCOMPARE(icoResultText(stats()), QStringLiteral("Network: No internet connection"));
+  QCOMPARE(test::failureText(stats()), QStringLiteral("Network: No internet connection"));
   QCOMPARE(server.requests().size(), before);
 }
 
@@ -192,8 +182,8 @@ void IcoDataTest::aTimeOutIsANetworkFailure() {
   auto stats = stack.repository->getIcoStats();
   QVERIFY(stack.backend.server.waitForRequests(2));
   stack.backend.clock.advance(61'000);
-  QCOMPARE(icoResultText(test::await(std::move(transactions))), QStringLiteral("Network: Connection timeout"));
-  QCOMPARE(icoResultText(test::await(std::move(stats))), QStringLiteral("Network: Connection timeout"));
+  QCOMPARE(test::failureText(test::await(std::move(transactions))), QStringLiteral("Network: Connection timeout"));
+  QCOMPARE(test::failureText(test::await(std::move(stats))), QStringLiteral("Network: Connection timeout"));
 }
 
 void IcoDataTest::dashboardAsksFourTimesBeforeAnyAnswer() {
@@ -230,19 +220,19 @@ void IcoDataTest::dashboardShowsTheFirstFailureInOrder() {
   server.enqueue("GET", kIcoStatsPath, Reply::dropConnection());
   bloc->add(IcoLoadDashboardDataRequested{});
   QVERIFY(recorder.waitIdle());
-  QCOMPARE(recorder.take(), QStringList({"Loading", "Error(Offerings down)"}));
+  QCOMPARE(recorder.take(), QStringList({"Loading", "Error(Offerings down | Server: Offerings down)"}));
 
   // A 401 for the transactions is an error, not an empty list.
   server.enqueue("GET", kIcoTransactionsPath, Reply::json(Json::object(), 401));
   bloc->add(IcoLoadDashboardDataRequested{});
   QVERIFY(recorder.waitIdle());
-  QCOMPARE(recorder.take(), QStringList({"Loading", "Error(Unauthorized access)"}));
+  QCOMPARE(recorder.take(), QStringList({"Loading", "Error(Unauthorized access | Auth: Unauthorized access)"}));
 
   // Statistics alone are enough for an error; one without a message gets the general text.
   server.enqueue("GET", kIcoStatsPath, Reply::json(Json{{"message", ""}}, 500));
   bloc->add(IcoLoadDashboardDataRequested{});
   QVERIFY(recorder.waitIdle());
-  QCOMPARE(recorder.take(), QStringList({"Loading", "Error(Internal server error)"}));
+  QCOMPARE(recorder.take(), QStringList({"Loading", "Error(Internal server error | Server: Internal server error)"}));
 }
 
 void IcoDataTest::portfolioAsksForItsMonthAfterIt() {
@@ -264,7 +254,7 @@ void IcoDataTest::portfolioAsksForItsMonthAfterIt() {
   server.enqueue("GET", kIcoPortfolioPath, Reply::json(Json{{"message", "Down"}}, 500));
   bloc->add(IcoLoadPortfolioRequested{});
   QVERIFY(recorder.waitIdle());
-  QCOMPARE(recorder.take(), QStringList({"Loading", "Error(Down)"}));
+  QCOMPARE(recorder.take(), QStringList({"Loading", "Error(Down | Server: Down)"}));
   QCOMPARE(server.countTo(kIcoPerformancePath), 3);
 }
 
@@ -283,7 +273,7 @@ void IcoDataTest::singleLoadsAndRefresh() {
   server.enqueue("GET", kIcoStatsPath, Reply::json(Json::object(), 403));
   bloc->add(IcoLoadStatsRequested{});
   QVERIFY(recorder.waitIdle());
-  QCOMPARE(recorder.take(), QStringList({"Loading", "Error(Access forbidden)"}));
+  QCOMPARE(recorder.take(), QStringList({"Loading", "Error(Access forbidden | Unknown: Access forbidden)"}));
 }
 
 void IcoDataTest::offeringDetailTransactionsAndInvestment() {

@@ -10,6 +10,7 @@
 #include "features/mlm/mlm_registrations.h"
 #include "features/mlm/presentation/bloc/mlm_blocs.h"
 #include "injection/service_registry.h"
+#include "support/failure_text.h"
 #include "support/state_recorder.h"
 #include "support/switchable_network_info.h"
 
@@ -38,17 +39,6 @@ struct MlmStack {
   }
 };
 
-QString mlmFailureText(const Failure& failure) {
-  static const QStringList kinds{"Server",    "Network",  "Cache",   "Validation", "Auth",   "Unauthorized",
-                                 "Forbidden", "NotFound", "Timeout", "Connection", "Unknown"};
-  return kinds[int(failure.kind())] + ": " + failure.message();
-}
-
-template <class T>
-QString mlmResultText(const Result<T>& result) {
-  return result ? QStringLiteral("ok") : mlmFailureText(result.error());
-}
-
 QString rewardIds(const QList<MlmRewardEntity>& rewards) {
   QStringList ids;
   for (const MlmRewardEntity& reward : rewards) ids << reward.id;
@@ -63,7 +53,8 @@ QString describeNetwork(const MlmNetworkState& state) {
   if (const auto* refreshing = std::get_if<MlmNetworkRefreshing>(&state))
     return "Refreshing(" + refreshing->network.userProfile.id + ")";
   const auto& error = std::get<MlmNetworkError>(state);
-  return "Error(" + mlmFailureText(error.failure) + (error.network ? " | " + error.network->userProfile.id : "") + ")";
+  return "Error(" + test::failureText(error.failure) + (error.network ? " | " + error.network->userProfile.id : "") +
+         ")";
 }
 
 QString describeRewards(const MlmRewardsState& state) {
@@ -83,7 +74,8 @@ QString describeRewards(const MlmRewardsState& state) {
               .arg(s.hasReachedEnd)
               .arg(s.selectedReward ? "|detail " + s.selectedReward->id : QString());
         if constexpr (std::is_same_v<S, MlmRewardsError>)
-          return "Error(" + mlmFailureText(s.failure) + (s.rewards ? " | " + rewardIds(*s.rewards) : QString()) + ")";
+          return "Error(" + test::failureText(s.failure) + (s.rewards ? " | " + rewardIds(*s.rewards) : QString()) +
+                 ")";
       },
       state);
 }
@@ -138,19 +130,20 @@ void MlmStateTest::failuresAreUnexpectedErrors() {
   MlmStack stack;
   auto& server = stack.backend.server;
   server.enqueue("GET", kMlmNetworkPath, Reply::json(Json::array()));
-  QVERIFY(
-      mlmResultText(test::await(stack.repository->getNetwork())).startsWith("Unknown: An unexpected error occurred: "));
+  QVERIFY(test::failureText(test::await(stack.repository->getNetwork()))
+              .startsWith("Unknown: An unexpected error occurred: "));
   server.enqueue("GET", kMlmNetworkPath, Reply::json(Json::object(), 401));
-  QCOMPARE(mlmResultText(test::await(stack.repository->getNetwork())),
+  QCOMPARE(test::failureText(test::await(stack.repository->getNetwork())),
            QStringLiteral("Unknown: An unexpected error occurred: Unauthorized access"));
   server.enqueue("GET", kMlmRewardsPath, Reply::json(Json{{"data", "none"}}));
-  QVERIFY(mlmResultText(test::await(stack.repository->getRewards(1, 10))).startsWith("Unknown: An unexpected error"));
+  QVERIFY(
+      test::failureText(test::await(stack.repository->getRewards(1, 10))).startsWith("Unknown: An unexpected error"));
   server.enqueue("GET", kMlmRewardsPath, Reply::json(Json{{"message", "Down"}}, 500));
-  QCOMPARE(mlmResultText(test::await(stack.repository->getRewards(1, 10))),
+  QCOMPARE(test::failureText(test::await(stack.repository->getRewards(1, 10))),
            QStringLiteral("Unknown: An unexpected error occurred: Down"));
   stack.network->connected = false;
   const int before = server.requests().size();
-  QCOMPARE(mlmResultText(test::await(stack.repository->getNetwork())),
+  QCOMPARE(test::failureText(test::await(stack.repository->getNetwork())),
            QStringLiteral("Network: No internet connection"));
   QCOMPARE(server.requests().size(), before);
 }
@@ -304,10 +297,10 @@ void MlmStateTest::dashboardAndConditionsAreNotAvailable() {
         MlmDashboardEvent(MlmDashboardRefreshRequested{}), MlmDashboardEvent(MlmDashboardRetryRequested{})}) {
     bloc->add(event);
     QTRY_VERIFY(std::holds_alternative<MlmDashboardError>(bloc->state()));
-    QCOMPARE(mlmFailureText(std::get<MlmDashboardError>(bloc->state()).failure),
+    QCOMPARE(test::failureText(std::get<MlmDashboardError>(bloc->state()).failure),
              QStringLiteral("Unknown: The affiliate dashboard is not available: the backend call is not defined"));
   }
-  QCOMPARE(mlmResultText(test::await(GetMlmConditionsUseCase(stack.repository).call({}))),
+  QCOMPARE(test::failureText(test::await(GetMlmConditionsUseCase(stack.repository).call({}))),
            QStringLiteral("Unknown: Affiliate reward conditions is not available: the backend call is not defined"));
   QCOMPARE(stack.backend.server.requests().size(), 0);
 }

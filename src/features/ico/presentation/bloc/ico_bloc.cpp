@@ -59,7 +59,7 @@ QCoro::Task<void> IcoBloc::loadDashboard() {
     for (const std::optional<Failure>& failure :
          {icoFailureOf(featured), icoFailureOf(portfolio), icoFailureOf(transactions), icoFailureOf(stats)}) {
       if (!failure) continue;
-      emitState(IcoError{failure->message().isEmpty() ? kDashboardFailed : failure->message(), std::nullopt});
+      emitState(IcoError{failure->message().isEmpty() ? kDashboardFailed : failure->message(), *failure});
       co_return;
     }
     emitState(IcoDashboardLoaded{*featured, *portfolio, *transactions, *stats});
@@ -76,7 +76,7 @@ QCoro::Task<void> IcoBloc::loadPortfolio() {
   auto performanceTask = repository_->getPortfolioPerformance(QString::fromLatin1(kPerformanceTimeframe));
   const Result<QList<PortfolioPerformancePointEntity>> performance = co_await std::move(performanceTask);
   if (!portfolio) {
-    emitState(IcoError{portfolio.error().message(), std::nullopt});
+    emitState(IcoError{portfolio.error().message(), portfolio.error()});
     co_return;
   }
   emitState(IcoPortfolioLoaded{*portfolio, performance.value_or(QList<PortfolioPerformancePointEntity>())});
@@ -89,7 +89,7 @@ QCoro::Task<void> IcoBloc::loadFeatured() {
   if (offerings)
     emitState(IcoOfferingsLoaded{*offerings, false});
   else
-    emitState(IcoError{offerings.error().message(), std::nullopt});
+    emitState(IcoError{offerings.error().message(), offerings.error()});
 }
 
 QCoro::Task<void> IcoBloc::loadStats() {
@@ -99,7 +99,7 @@ QCoro::Task<void> IcoBloc::loadStats() {
   if (stats)
     emitState(IcoStatsLoaded{*stats});
   else
-    emitState(IcoError{stats.error().message(), std::nullopt});
+    emitState(IcoError{stats.error().message(), stats.error()});
 }
 
 QCoro::Task<void> IcoBloc::loadOfferingDetail(QString offeringId) {

@@ -89,7 +89,7 @@ struct IcoInvestmentCreated {
 };
 struct IcoError {
   QString message;
-  std::optional<Failure> failure;  // set where the kind matters (an offering not found)
+  std::optional<Failure> failure;  // the failure shown; none for an unexpected error
   bool operator==(const IcoError&) const = default;
 };
 using IcoState =
