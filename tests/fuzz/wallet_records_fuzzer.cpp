@@ -1,14 +1,20 @@
 // Reads arbitrary JSON as exchange wallet records and answers: one wallet (which
 // must read back equal from what it writes), the wallets answer, the summary
-// answer and a cached grouping (which must write and read back to the same JSON).
+// answer and a cached grouping (which must write and read back to the same JSON);
+// AI investment plans and investments, the deposit currency answers and the
+// currency options (records read back equal from what they write).
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "core/errors/plain_exception.h"
 #include "core/json/wire_limits.h"
 #include "core/json/wire_reader.h"
 #include "features/wallet/data/datasources/wallet_answers.h"
+#include "features/wallet/data/models/ai_investment_models.h"
+#include "features/wallet/data/models/currency_option_model.h"
+#include "features/wallet/data/models/deposit_currency_models.h"
 #include "fuzz_refusals.h"
 
 namespace {
@@ -29,6 +35,42 @@ void readGroups(const qv::Json& body) {
   if (!(walletGroupsJson(walletGroupsFromJson(written)) == written)) std::abort();
 }
 
+// A record that reads must read back equal from what it writes.
+template <class Model>
+void roundTrip(const qv::Json& item) {
+  const auto model = qv::fuzz::readOrRefused([&] { return Model::fromJson(item); });
+  if (!model) return;
+  if (!(Model::fromJson(model->toJson()) == *model)) std::abort();
+}
+
+void readInvestment(const qv::Json& item) {
+  roundTrip<AiInvestmentModel>(item);
+  (void)qv::fuzz::readOrRefused([&] { return AiInvestmentModel::fromJson(item).toEntity(); });
+}
+
+void readDepositAnswers(const qv::Json& json) {
+  (void)qv::fuzz::readOrRefused([&] { return readAiPlansAnswer(json); });
+  (void)qv::fuzz::readOrRefused([&] { return readAiInvestmentsAnswer(json); });
+  (void)qv::fuzz::readOrRefused([&] { return readAiInvestmentAnswer(json); });
+  (void)qv::fuzz::readOrRefused([&] { return readSpotCurrenciesAnswer(json); });
+  (void)qv::fuzz::readOrRefused([&] { return readFuturesCurrencyCodes(json); });
+  (void)qv::fuzz::readOrRefused([&] { return readCurrencyOptionsAnswer(json); });
+  try {
+    (void)qv::fuzz::readOrRefused([&] { return readEcoCurrencyCodes(json); });
+  } catch (const qv::PlainException&) {
+    // "No ECO currencies ...": the source's own refusals
+  }
+}
+
+void readDepositRecords(const qv::Json& item) {
+  roundTrip<AiInvestmentPlanModel>(item);
+  roundTrip<AiInvestmentDurationModel>(item);
+  readInvestment(item);
+  roundTrip<SpotCurrencyModel>(item);
+  roundTrip<FuturesCurrencyModel>(item);
+  roundTrip<CurrencyOptionModel>(item);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,9 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;  // too large or too deep: refused before any record sees it
   }
   readWallet(json);
+  readDepositRecords(json);
   if (json.is_array()) {
-    for (const qv::Json& item : json) readWallet(item);
+    for (const qv::Json& item : json) {
+      readWallet(item);
+      readDepositRecords(item);
+    }
   }
+  readDepositAnswers(json);
   (void)qv::fuzz::readOrRefused([&] { return readWalletsAnswer(json); });
   (void)qv::fuzz::readOrRefused([&] { return readPnlAnswer(json); });
   readGroups(json);

@@ -5,9 +5,21 @@
 #include "core/storage/secure_store.h"
 #include "core/storage/user_data_cleaner.h"
 #include "core/time/clock.h"
+#include "features/wallet/data/datasources/ai_investment_remote_data_source.h"
+#include "features/wallet/data/datasources/deposit_currency_sources.h"
+#include "features/wallet/data/datasources/fiat_deposit_sources.h"
 #include "features/wallet/data/datasources/wallet_cache_data_source.h"
 #include "features/wallet/data/datasources/wallet_remote_data_source.h"
+#include "features/wallet/data/repositories/ai_investment_repository_impl.h"
+#include "features/wallet/data/repositories/deposit_repositories_impl.h"
+#include "features/wallet/data/repositories/fiat_deposit_repositories_impl.h"
 #include "features/wallet/data/repositories/wallet_repository_impl.h"
+#include "features/wallet/presentation/bloc/ai_investment_bloc.h"
+#include "features/wallet/presentation/bloc/currency_price_bloc.h"
+#include "features/wallet/presentation/bloc/deposit_bloc.h"
+#include "features/wallet/presentation/bloc/eco_deposit_bloc.h"
+#include "features/wallet/presentation/bloc/futures_deposit_bloc.h"
+#include "features/wallet/presentation/bloc/spot_deposit_bloc.h"
 #include "features/wallet/presentation/bloc/wallet_bloc.h"
 #include "injection/service_registry.h"
 
@@ -25,7 +37,106 @@ void registerLazyWalletUseCase(ServiceRegistry& r) {
   r.registerLazySingleton<UseCaseType>([&r] { return std::make_shared<UseCaseType>(r.get<WalletRepository>()); });
 }
 
+// A factory of a use case built with its repository.
+template <class UseCaseType, class Repository>
+void registerUseCase(ServiceRegistry& r) {
+  r.registerFactory<UseCaseType>([&r] { return std::make_shared<UseCaseType>(r.get<Repository>()); });
+}
+
 }  // namespace
+
+void registerAiInvestment(ServiceRegistry& r) {
+  r.registerFactory<AiInvestmentRemoteDataSource>(
+      [&r] { return std::make_shared<AiInvestmentRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<AiInvestmentRepository>([&r] {
+    return std::make_shared<AiInvestmentRepositoryImpl>(r.get<AiInvestmentRemoteDataSource>(), r.get<NetworkInfo>());
+  });
+  registerUseCase<GetAiInvestmentPlansUseCase, AiInvestmentRepository>(r);
+  registerUseCase<GetUserAiInvestmentsUseCase, AiInvestmentRepository>(r);
+  registerUseCase<CreateAiInvestmentUseCase, AiInvestmentRepository>(r);
+  r.registerFactory<AiInvestmentBloc>([&r] {
+    return makeStateHolder<AiInvestmentBloc>(r.get<GetAiInvestmentPlansUseCase>(), r.get<GetUserAiInvestmentsUseCase>(),
+                                             r.get<CreateAiInvestmentUseCase>());
+  });
+}
+
+void registerCryptoDeposits(ServiceRegistry& r) {
+  // The SPOT source needs only the client: the signed-in user and the encrypted
+  // store are not its business.
+  r.registerFactory<SpotDepositRemoteDataSource>(
+      [&r] { return std::make_shared<SpotDepositRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<SpotDepositRepository>(
+      [&r] { return std::make_shared<SpotDepositRepositoryImpl>(r.get<SpotDepositRemoteDataSource>()); });
+  r.registerFactory<EcoDepositRemoteDataSource>(
+      [&r] { return std::make_shared<EcoDepositRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<EcoDepositRepository>([&r] {
+    return std::make_shared<EcoDepositRepositoryImpl>(r.get<EcoDepositRemoteDataSource>(), r.get<NetworkInfo>());
+  });
+  r.registerFactory<FuturesDepositRemoteDataSource>(
+      [&r] { return std::make_shared<FuturesDepositRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<FuturesDepositRepository>([&r] {
+    return std::make_shared<FuturesDepositRepositoryImpl>(r.get<FuturesDepositRemoteDataSource>(),
+                                                          r.get<NetworkInfo>());
+  });
+  registerUseCase<GetSpotCurrenciesUseCase, SpotDepositRepository>(r);
+  registerUseCase<GetSpotNetworksUseCase, SpotDepositRepository>(r);
+  registerUseCase<GenerateSpotDepositAddressUseCase, SpotDepositRepository>(r);
+  registerUseCase<CreateSpotDepositUseCase, SpotDepositRepository>(r);
+  registerUseCase<VerifySpotDepositUseCase, SpotDepositRepository>(r);
+  registerUseCase<GetEcoCurrenciesUseCase, EcoDepositRepository>(r);
+  registerUseCase<GetEcoTokensUseCase, EcoDepositRepository>(r);
+  registerUseCase<GenerateEcoAddressUseCase, EcoDepositRepository>(r);
+  registerUseCase<GetFuturesCurrenciesUseCase, FuturesDepositRepository>(r);
+  registerUseCase<GetFuturesTokensUseCase, FuturesDepositRepository>(r);
+  registerUseCase<GenerateFuturesAddressUseCase, FuturesDepositRepository>(r);
+  r.registerFactory<SpotDepositBloc>([&r] {
+    return makeStateHolder<SpotDepositBloc>(SpotDepositUseCases{
+        r.get<GetSpotCurrenciesUseCase>(), r.get<GetSpotNetworksUseCase>(), r.get<GenerateSpotDepositAddressUseCase>(),
+        r.get<CreateSpotDepositUseCase>(), r.get<VerifySpotDepositUseCase>()});
+  });
+  r.registerFactory<FuturesDepositBloc>([&r] {
+    return makeStateHolder<FuturesDepositBloc>(FuturesDepositUseCases{r.get<GetFuturesCurrenciesUseCase>(),
+                                                                      r.get<GetFuturesTokensUseCase>(),
+                                                                      r.get<GenerateFuturesAddressUseCase>()});
+  });
+  r.registerFactory<EcoDepositBloc>([&r] {
+    // The use cases and the holder share one source, so stopping reaches the monitor.
+    const auto repository = r.get<EcoDepositRepository>();
+    return makeStateHolder<EcoDepositBloc>(EcoDepositCollaborators{
+        std::make_shared<GetEcoCurrenciesUseCase>(repository), std::make_shared<GetEcoTokensUseCase>(repository),
+        std::make_shared<GenerateEcoAddressUseCase>(repository), repository});
+  });
+}
+
+void registerFiatDeposits(ServiceRegistry& r) {
+  r.registerFactory<DepositRemoteDataSource>(
+      [&r] { return std::make_shared<DepositRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<DepositRepository>(
+      [&r] { return std::make_shared<DepositRepositoryImpl>(r.get<DepositRemoteDataSource>(), r.get<NetworkInfo>()); });
+  r.registerFactory<CurrencyPriceRemoteDataSource>(
+      [&r] { return std::make_shared<CurrencyPriceRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<CurrencyPriceRepository>(
+      [&r] { return std::make_shared<CurrencyPriceRepositoryImpl>(r.get<CurrencyPriceRemoteDataSource>()); });
+  registerUseCase<GetCurrencyOptionsUseCase, DepositRepository>(r);
+  registerUseCase<GetDepositMethodsUseCase, DepositRepository>(r);
+  registerUseCase<CreateFiatDepositUseCase, DepositRepository>(r);
+  registerUseCase<CreateStripePaymentIntentUseCase, DepositRepository>(r);
+  registerUseCase<VerifyStripePaymentUseCase, DepositRepository>(r);
+  registerUseCase<CreatePayPalOrderUseCase, DepositRepository>(r);
+  registerUseCase<VerifyPayPalPaymentUseCase, DepositRepository>(r);
+  registerUseCase<GetCurrencyPriceUseCase, CurrencyPriceRepository>(r);
+  registerUseCase<GetCurrencyWalletBalanceUseCase, CurrencyPriceRepository>(r);
+  r.registerFactory<DepositBloc>([&r] {
+    return makeStateHolder<DepositBloc>(DepositUseCases{
+        r.get<GetCurrencyOptionsUseCase>(), r.get<GetDepositMethodsUseCase>(), r.get<CreateFiatDepositUseCase>(),
+        r.get<CreateStripePaymentIntentUseCase>(), r.get<VerifyStripePaymentUseCase>(),
+        r.get<CreatePayPalOrderUseCase>(), r.get<VerifyPayPalPaymentUseCase>()});
+  });
+  r.registerFactory<CurrencyPriceBloc>([&r] {
+    return makeStateHolder<CurrencyPriceBloc>(r.get<GetCurrencyPriceUseCase>(),
+                                              r.get<GetCurrencyWalletBalanceUseCase>());
+  });
+}
 
 void registerWallet(ServiceRegistry& r) {
   Clock& clock = walletClockOf(r);
@@ -60,6 +171,9 @@ void registerWallet(ServiceRegistry& r) {
     cleaner->addSecureKey(kWalletsCacheTimestampKey);
     cleaner->addSecurePrefix(kWalletKeyPrefix);
   }
+  registerAiInvestment(r);
+  registerCryptoDeposits(r);
+  registerFiatDeposits(r);
 }
 
 }  // namespace qv::wallet

@@ -13,6 +13,15 @@ namespace qv::wallet {
 // repository of its first lookup; WalletBloc as a factory over those five,
 // replacing an earlier registration. The cache is the signed-in user's: its
 // entries are named to the UserDataCleaner, so sign-out removes them.
+// Then the three steps below.
 void registerWallet(ServiceRegistry& registry);
+
+// AI investment: source, repository, use cases and AiInvestmentBloc, all factories.
+void registerAiInvestment(ServiceRegistry& registry);
+// SPOT, ECO and FUTURES deposits: sources, repositories, use cases and holders,
+// all factories; an EcoDepositBloc's use cases share its repository and source.
+void registerCryptoDeposits(ServiceRegistry& registry);
+// Fiat deposits and the currency price and balance lookups, all factories.
+void registerFiatDeposits(ServiceRegistry& registry);
 
 }  // namespace qv::wallet
