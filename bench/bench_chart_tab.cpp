@@ -124,14 +124,14 @@ void BM_ChartTabRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartTabRebuild)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-// A pushed list of every position with new prices and profits: the snapshot test
+// The session's list of every position with new prices and profits: the snapshot test
 // finds nothing to rebuild.
 void BM_ChartTabPushedPrices(benchmark::State& state) {
   ChartTabRig& rig = *new ChartTabRig(int(state.range(0)), true);
   QList<ForexPosition> pushed;
   for (const ForexPosition& p : rig.model->positions()) pushed.append(p.copyWith(p.entryPrice * 1.001, 12.5));
   const int rebuilds = rig.model->rebuilds();
-  for (auto _ : state) rig.model->mergePositions(pushed, false);
+  for (auto _ : state) rig.model->takePositions(pushed);
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["rebuilds"] = double(rig.model->rebuilds() - rebuilds);
 }

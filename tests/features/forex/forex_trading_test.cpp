@@ -184,7 +184,7 @@ void ForexTradingTest::operations() {
   } else {
     fx.server.on(op.method, op.path, Reply::dropConnection());
   }
-  ForexTrading trading(fx.service, std::shared_ptr<ForexSession>(fx.session.get(), [](ForexSession*) {}));
+  ForexTrading trading(fx.service, fx.session.get());
   QCoro::Task<ForexTradeResult> running = op.run(trading);
   if (Answer(answer) != Answer::unreachable) {
     QVERIFY(fx.server.waitForRequests(1, 5000, op.path));
@@ -232,7 +232,7 @@ void ForexTradingTest::secondCallWhileRunningSendsNothing() {
   fx.startTerminal();
   op.taken(fx);
   fx.server.on(op.method, op.path, Reply::json(op.answer).after(300));
-  ForexTrading trading(fx.service, std::shared_ptr<ForexSession>(fx.session.get(), [](ForexSession*) {}));
+  ForexTrading trading(fx.service, fx.session.get());
   QCoro::Task<ForexTradeResult> first = op.run(trading);
   QVERIFY(fx.server.waitForRequests(1, 5000, op.path));
   const ForexTradeResult second = test::await(op.run(trading));
@@ -253,8 +253,7 @@ void ForexTradingTest::operationOutlivesItsCaller() {
   rest.erase(rest.begin());
   fx.positionsByAccount.insert(test::kLiveId, rest);
   fx.server.on("POST", kClosePath, Reply::json(Json{{"data", {{"message", "Closed"}}}}).after(200));
-  auto trading =
-      std::make_unique<ForexTrading>(fx.service, std::shared_ptr<ForexSession>(fx.session.get(), [](ForexSession*) {}));
+  auto trading = std::make_unique<ForexTrading>(fx.service, fx.session.get());
   QCoro::Task<ForexTradeResult> closing = trading->close(test::kLiveId, QStringLiteral("7f3a91"));
   QVERIFY(fx.server.waitForRequests(1, 5000, kClosePath));
   trading.reset();  // even the write path's owner is gone

@@ -119,7 +119,7 @@ void ForexChartPageTest::ticksRebuildOnlyForThePageOrAPositionsProfit() {
   auto model = f.model();
   QList<ForexPosition> held;
   if (!positionSymbol.isEmpty()) held.append(chartPagePosition("p1", positionSymbol.toUtf8().constData()));
-  model->mergePositions(held, true);
+  model->takePositions(held);
   model->rebuildNow();
   const int before = model->rebuilds();
 
@@ -184,8 +184,13 @@ void ForexChartPageTest::pushedPositionsMergeOrReplace() {
       {"one missing from a socket push stays", {chartPagePosition("n1", "EURUSD", "")}, false, {"7f3a92", "n1", "l1"}},
       {"one missing from the session's list goes", {chartPagePosition("n1", "EURUSD", "")}, true, {"n1"}},
   };
+  // Pushes go through the session, which merges them once; its own list replaces.
   for (const Step& step : steps) {
-    model->mergePositions(step.incoming, step.replace);
+    if (step.replace) {
+      model->takePositions(step.incoming);
+    } else {
+      emit f.fx.socket->positionsStream(step.incoming);
+    }
     QVERIFY2(chartPageIds(model->positions()) == step.ids, step.name);
   }
   // What the chart gets: the live-open positions of the page's symbol only.
@@ -198,12 +203,12 @@ void ForexChartPageTest::pricesAndProfitsAloneRebuildNothing() {
   QList<ForexPosition> moved;
   for (const ForexPosition& p : model->positions()) moved.append(p.copyWith(p.entryPrice * 1.01, 123.45));
   const int before = model->rebuilds();
-  model->mergePositions(moved, false);
-  model->mergePositions(moved, true);
+  model->takePositions(moved);
+  model->takePositions(moved);
   QCOMPARE(model->rebuilds(), before);
 
   moved[0].stopLossPrice = 1.0700;
-  model->mergePositions(moved, false);
+  model->takePositions(moved);
   QCOMPARE(model->rebuilds(), before + 1);
   QCOMPARE(model->positions().at(0).stopLossPrice, 1.0700);
   QVERIFY(!ForexChartPageModel::samePositionSnapshot(model->positions(), model->positions().mid(1)));

@@ -189,14 +189,35 @@ void ForexTradeBookTest::merge_data() {
       << QList{pushedPosition("x", "demo-1")} << false << QStringList{"a", "b", "c", "x"};
 }
 
+// Pushed positions are merged once, in the session; the trade book shows its list.
 void ForexTradeBookTest::merge() {
   QFETCH(QList<ForexPosition>, pushed);
   QFETCH(bool, withAccount);
-  const QList<ForexPosition> held{pushedPosition("a", "live-1"), pushedPosition("b", "live-1"),
-                                  pushedPosition("c", "")};
-  const std::optional<ForexAccount> account =
-      withAccount ? std::optional(tradeBookAccount(0, std::nullopt)) : std::nullopt;
-  QTEST(test::idsOf(ForexTradeBookModel::mergePushed(held, pushed, account)), "ids");
+  TradeBookFixture t(false);
+  Json held = Json::array({test::position("a", "EURUSD", "live-1"), test::position("b", "EURUSD", "live-1"),
+                           test::position("c", "EURUSD", "live-1")});
+  held[2].erase("accountId");
+  std::unique_ptr<ForexTradeBookModel> model;
+  if (withAccount) {
+    t.fx.accounts = Json::array({test::account("live-1", "12345678", "LIVE")});
+    t.fx.positionsByAccount.insert(QStringLiteral("live-1"), held);
+    t.fx.startWithAccount();
+    QVERIFY(test::waitUntil([&] { return t.fx.s().openPositions().size() == 3; }));
+    model = t.model();
+  } else {
+    // Without an account every push counts: the held ones arrive by a push too,
+    // once the empty account list and its empty tickets have arrived.
+    t.fx.accounts = Json::array();
+    test::await(t.fx.s().initialize());
+    model = t.model();
+    QList<ForexPosition> first;
+    for (const Json& j : held) first.append(ForexPosition::fromJson(j));
+    emit t.fx.socket->positionsStream(first);
+  }
+  QCOMPARE(test::idsOf(model->view().positions), QStringList({"a", "b", "c"}));
+  emit t.fx.socket->positionsStream(pushed);
+  QTEST(test::idsOf(t.fx.s().openPositions()), "ids");
+  QTEST(test::idsOf(model->view().positions), "ids");
 }
 
 void ForexTradeBookTest::otherAccountsPushChangesNothing() {

@@ -7,6 +7,7 @@
 #include "core/storage/preferences_store.h"
 #include "core/utils/ordered_text_set.h"
 #include "features/forex/data/services/forex_service.h"
+#include "features/forex/data/services/forex_trading.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 
 namespace qv {
@@ -31,6 +32,11 @@ ForexSession::~ForexSession() {
   flushCacheWrites();
   *alive_ = false;
   for (const auto& link : {accountSub_, positionsSub_, orderEventsSub_, pricesSub_}) disconnect(link);
+}
+
+ForexTrading& ForexSession::trading() {
+  if (!trading_) trading_ = new ForexTrading(service_, this, this);
+  return *trading_;
 }
 
 QCoro::Task<void> ForexSession::initialize() {

@@ -32,6 +32,7 @@
 namespace qv {
 
 class ForexService;
+class ForexTrading;
 class ForexWebSocketService;
 class PreferencesStore;
 
@@ -140,7 +141,12 @@ class ForexSession : public QObject {
   // the two conversion pairs of the quote currency.
   static QStringList priceSymbolsForPositions(const QList<ForexPosition>& positions);
 
-  // ---- Optimistic trade updates ----
+  // ---- Trading ----
+  // The one way screens place, change, close and cancel trades; made on first use
+  // and owned by the session, so an operation outlives the screen that asked.
+  ForexTrading& trading();
+
+  // ---- Optimistic trade updates (the steps ForexTrading takes) ----
   void applyOptimisticEntryFromOrderResult(const Json& orderResult, const QString& accountId,
                                            std::optional<qint64> leverage, const QString& orderType,
                                            const QString& side, double requestedPrice, double lots,
@@ -247,6 +253,7 @@ class ForexSession : public QObject {
   QMetaObject::Connection orderEventsSub_;
   QMetaObject::Connection pricesSub_;
   std::unique_ptr<ClockTimer> ticketTimer_;
+  ForexTrading* trading_ = nullptr;  // a child
   qint64 lastPricesPersistMs_ = 0;
   bool pricesCacheDirty_ = false;     // ticks arrived since the last prices write
   bool positionsCacheDirty_ = false;  // a pushed change waits for its write

@@ -57,15 +57,21 @@ QString answerId(const Json& answer, std::initializer_list<std::string_view> key
   return json::textOrNull(json::firstOf(answer, keys)).value_or(QString());
 }
 
+const QString kSessionGone = QStringLiteral("The trading session has ended");
+
+// Tells the screens which rows go before the session drops them.
+void announceClosing(const QStringList& ids, const QPointer<ForexTrading>& trading) {
+  if (trading) emit trading->closing(ids);
+}
+
 QString numberKey(std::optional<double> v) {
   return v ? QString::number(*v, 'g', 12) : QString();
 }
 
 }  // namespace
 
-ForexTrading::ForexTrading(std::shared_ptr<ForexService> service, std::shared_ptr<ForexSession> session,
-                           QObject* parent)
-    : QObject(parent), service_(std::move(service)), session_(std::move(session)) {}
+ForexTrading::ForexTrading(std::shared_ptr<ForexService> service, ForexSession* session, QObject* parent)
+    : QObject(parent), service_(std::move(service)), session_(session) {}
 
 ForexTrading::~ForexTrading() = default;
 
@@ -86,7 +92,8 @@ QCoro::Task<ForexTradeResult> ForexTrading::placeOrder(ForexEntryIntent intent, 
   if (runningKeys_->contains(key)) co_return skipped();
   RunningKey running(runningKeys_, key, this);
   const std::shared_ptr<ForexService> service = service_;
-  const std::shared_ptr<ForexSession> session = session_;
+  const QPointer<ForexSession> session = session_;
+  if (!session) co_return failedWith(kSessionGone);
   const bool before = rule == ForexShowRule::beforeAnswer;
 
   // Shown at once under a temporary id; the answer's record replaces it.
@@ -109,9 +116,10 @@ QCoro::Task<ForexTradeResult> ForexTrading::placeOrder(ForexEntryIntent intent, 
     answer = co_await std::move(sent);
   } catch (const std::exception& e) {
     // The refresh drops a temporary entry.
-    if (before) runDetached(session->refreshTicketsAfterOrder());
+    if (before && session) runDetached(session->refreshTicketsAfterOrder());
     co_return failedWith(errorText(e));
   }
+  if (!session) co_return failedWith(kSessionGone);
   session->applyOptimisticEntryFromOrderResult(answer, intent.accountId, intent.leverage, intent.type, intent.side,
                                                intent.shownPrice, intent.lots, intent.symbol, intent.stopLoss,
                                                intent.takeProfit);
@@ -140,7 +148,8 @@ QCoro::Task<ForexTradeResult> ForexTrading::modifyLevels(ForexLevelsIntent inten
   if (runningKeys_->contains(key)) co_return skipped();
   RunningKey running(runningKeys_, key, this);
   const std::shared_ptr<ForexService> service = service_;
-  const std::shared_ptr<ForexSession> session = session_;
+  const QPointer<ForexSession> session = session_;
+  if (!session) co_return failedWith(kSessionGone);
   const QString id = intent.positionId;
 
   if (rule == ForexShowRule::beforeAnswer) {
@@ -151,13 +160,14 @@ QCoro::Task<ForexTradeResult> ForexTrading::modifyLevels(ForexLevelsIntent inten
     QCoro::Task<Json> sent = service->modifyPosition(intent.accountId, id, intent.stopLoss, intent.takeProfit);
     answer = co_await std::move(sent);
   } catch (const std::exception& e) {
-    if (rule == ForexShowRule::beforeAnswer) {
+    if (rule == ForexShowRule::beforeAnswer && session) {
       // Written back whatever a push or a refresh put there meanwhile.
       session->applyOptimisticModify(id, intent.formerStopLoss, intent.formerTakeProfit, !intent.formerStopLoss,
                                      !intent.formerTakeProfit);
     }
     co_return failedWith(errorText(e));
   }
+  if (!session) co_return failedWith(kSessionGone);
   if (rule == ForexShowRule::onSuccess) session->applyOptimisticModify(id, intent.stopLoss, intent.takeProfit);
   runDetached(session->refreshTicketsAfterOrder());
   ForexTradeResult result;
@@ -171,9 +181,11 @@ QCoro::Task<ForexTradeResult> ForexTrading::modifyLevels(ForexLevelsIntent inten
 QCoro::Task<ForexTradeResult> ForexTrading::close(QString accountId, QString positionId) {
   const QString key = QStringLiteral("close:") + positionId;
   if (runningKeys_->contains(key)) co_return skipped();
+  const QPointer<ForexTrading> self(this);
   RunningKey running(runningKeys_, key, this);
   const std::shared_ptr<ForexService> service = service_;
-  const std::shared_ptr<ForexSession> session = session_;
+  const QPointer<ForexSession> session = session_;
+  if (!session) co_return failedWith(kSessionGone);
   Json answer;
   try {
     QCoro::Task<Json> sent = service->closePosition(accountId, positionId);
@@ -181,6 +193,8 @@ QCoro::Task<ForexTradeResult> ForexTrading::close(QString accountId, QString pos
   } catch (const std::exception& e) {
     co_return failedWith(errorText(e));
   }
+  if (!session) co_return failedWith(kSessionGone);
+  announceClosing({positionId}, self);
   session->applyOptimisticClose(positionId);
   runDetached(session->refreshTicketsAfterOrder());
   ForexTradeResult result;
@@ -194,11 +208,15 @@ QCoro::Task<ForexTradeResult> ForexTrading::closeSeveral(QString accountId, QStr
   std::sort(sorted.begin(), sorted.end());
   const QString key = QStringLiteral("close-several:") + sorted.join(u',');
   if (positionIds.isEmpty() || runningKeys_->contains(key)) co_return skipped();
+  const QPointer<ForexTrading> self(this);
   RunningKey running(runningKeys_, key, this);
   const std::shared_ptr<ForexService> service = service_;
-  const std::shared_ptr<ForexSession> session = session_;
+  const QPointer<ForexSession> session = session_;
+  if (!session) co_return failedWith(kSessionGone);
   QCoro::Task<ForexBulkCloseResult> sent = executeForexBulkClose(accountId, positionIds, *service);
   const ForexBulkCloseResult closed = co_await std::move(sent);
+  if (!session) co_return failedWith(kSessionGone);
+  if (!closed.successful.isEmpty()) announceClosing(closed.successful, self);
   for (const QString& id : closed.successful) session->applyOptimisticClose(id);
   runDetached(session->refreshTicketsAfterOrder());
   ForexTradeResult result;
@@ -213,15 +231,21 @@ QCoro::Task<ForexTradeResult> ForexTrading::cancelOrder(QString orderId) {
   if (runningKeys_->contains(key)) co_return skipped();
   RunningKey running(runningKeys_, key, this);
   const std::shared_ptr<ForexService> service = service_;
-  const std::shared_ptr<ForexSession> session = session_;
+  const QPointer<ForexSession> session = session_;
+  if (!session) co_return failedWith(kSessionGone);
   try {
     QCoro::Task<void> sent = service->cancelOrder(orderId);
     co_await std::move(sent);
   } catch (const std::exception& e) {
     co_return failedWith(errorText(e));
   }
-  session->applyOptimisticCancel(orderId);
-  runDetached(session->refreshTicketsAfterOrder());
+  if (!session) co_return failedWith(kSessionGone);
+  try {
+    co_await session->refreshTicketsAfterOrder();
+  } catch (...) {
+    // The order is dropped below all the same: the backend took the cancel.
+  }
+  if (session) session->applyOptimisticCancel(orderId);
   co_return ForexTradeResult{};
 }
 

@@ -8,7 +8,7 @@
 // fresh tickets afterwards. Screens keep only their own state (busy flags,
 // notices, which sheet is open) and show the typed result.
 //
-//   ForexTrading trading(service, session);
+//   ForexTrading& trading = session->trading();
 //   const ForexTradeResult r = co_await trading.close(accountId, positionId);
 //   if (r.failed()) showError(r.message);
 //
@@ -18,6 +18,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -54,7 +55,7 @@ struct ForexTradeResult {
   // What the session now shows for a placed order: the position or the pending order.
   std::optional<ForexPosition> position;
   std::optional<ForexOrder> order;
-  // A bulk close: the ids the backend closed.
+  // The ids the backend closed (one close or several).
   QStringList closed;
 
   bool ok() const { return outcome == ForexTradeOutcome::done; }
@@ -89,7 +90,9 @@ struct ForexLevelsIntent {
 class ForexTrading : public QObject {
   Q_OBJECT
  public:
-  ForexTrading(std::shared_ptr<ForexService> service, std::shared_ptr<ForexSession> session, QObject* parent = nullptr);
+  // The session owns its one instance (`ForexSession::trading()`); an operation
+  // whose session goes while it runs changes nothing more.
+  ForexTrading(std::shared_ptr<ForexService> service, ForexSession* session, QObject* parent = nullptr);
   ~ForexTrading() override;
 
   // Each operation outlives a screen that goes while it runs: the session still
@@ -99,6 +102,8 @@ class ForexTrading : public QObject {
   QCoro::Task<ForexTradeResult> close(QString accountId, QString positionId);
   // Never fails as a whole: `closed` lists what went, `message` says what to show.
   QCoro::Task<ForexTradeResult> closeSeveral(QString accountId, QStringList positionIds);
+  // Ends once the tickets asked for afterwards have arrived, so a screen may keep
+  // the cancelled row in its place until then.
   QCoro::Task<ForexTradeResult> cancelOrder(QString orderId);
 
   // True while an operation with this key runs ("close:<id>", "modify:<id>", ...).
@@ -110,12 +115,15 @@ class ForexTrading : public QObject {
  signals:
   // An operation started or ended: screens that show busy rows redraw.
   void runningChanged();
+  // The backend closed these positions; the session drops them right after this
+  // signal, so a screen that keeps closed rows in place takes them first.
+  void closing(const QStringList& positionIds);
 
  private:
   static QString entryKey(const ForexEntryIntent& intent);
 
   std::shared_ptr<ForexService> service_;
-  std::shared_ptr<ForexSession> session_;
+  QPointer<ForexSession> session_;
   // Outlives this object in the coroutines that still run.
   std::shared_ptr<QSet<QString>> runningKeys_ = std::make_shared<QSet<QString>>();
 };

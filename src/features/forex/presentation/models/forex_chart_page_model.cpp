@@ -11,8 +11,8 @@
 #include "features/forex/chart/domain/forex_chart_interval.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_trading.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
-#include "features/forex/presentation/models/forex_trade_book_model.h"
 #include "features/forex/presentation/utils/forex_live_values.h"
 #include "features/forex/presentation/utils/forex_margin_calculator.h"
 #include "features/forex/presentation/utils/forex_request_gate.h"
@@ -30,12 +30,6 @@ const QString kChartMarketOrder = QStringLiteral("MARKET");
 // An amount that counts toward free margin: finite and not below 0.
 double chartNonNegative(std::optional<double> value) {
   return value && std::isfinite(*value) && *value >= 0 ? *value : 0;
-}
-
-// The full text of a failure, as the trader reads it after a fixed prefix.
-QString chartFailureText(const std::exception& e) {
-  if (const auto* app = dynamic_cast<const AppException*>(&e)) return app->message();
-  return QString::fromUtf8(e.what());
 }
 
 }  // namespace
@@ -72,10 +66,8 @@ ForexChartPageModel::ForexChartPageModel(ForexTerminalServices services, QObject
   // The chart values positions with every symbol's ticks (the quote currency's
   // rate too), so it keeps them all; only relevant ones ask for a frame.
   connect(&socket, &ForexWebSocketService::pricesStream, this, &ForexChartPageModel::onPriceTick);
-  connect(&socket, &ForexWebSocketService::positionsStream, this,
-          [this](const QList<ForexPosition>& pushed) { mergePositions(pushed, false); });
-  connect(&session, &ForexSession::openPositionsStream, this,
-          [this](const QList<ForexPosition>& positions) { mergePositions(positions, true); });
+  // Pushed positions reach the page through the session, which merges them once.
+  connect(&session, &ForexSession::openPositionsStream, this, &ForexChartPageModel::takePositions);
   connect(&session, &ForexSession::pendingOrdersStream, this, [this](const QList<ForexOrder>& orders) {
     orders_ = orders;
     rebuildNow();
@@ -166,11 +158,12 @@ void ForexChartPageModel::setPositions(QList<ForexPosition> positions) {
   }
 }
 
-void ForexChartPageModel::mergePositions(const QList<ForexPosition>& incoming, bool replace) {
-  // The trade book's rule: live-open ones go in under their id, others leave, and
-  // another account's pushes are skipped.
-  QList<ForexPosition> merged =
-      ForexTradeBookModel::mergePushed(replace ? QList<ForexPosition>() : positions_, incoming, account_);
+void ForexChartPageModel::takePositions(const QList<ForexPosition>& sessionPositions) {
+  // The active account's live-open ones; prices and profits alone rebuild nothing.
+  QList<ForexPosition> merged;
+  for (const ForexPosition& p : sessionPositions) {
+    if (p.isLiveOpen() && positionBelongsTo(p, account_)) merged.append(p);
+  }
   if (samePositionSnapshot(positions_, merged)) return;
   setPositions(std::move(merged));
   rebuildNow();
@@ -386,36 +379,21 @@ QCoro::Task<void> ForexChartPageModel::trade(QString side, double lots) {
     co_return;
   }
   const ForexAccount account = *account_;  // eligibility needs an account
-  const double price = sidePrice(side);
-  const QString symbol = symbol_;
-  const std::shared_ptr<ForexSession> session = services_.session;
-  const std::shared_ptr<ForexService> service = services_.service;
-  QPointer<ForexChartPageModel> self(this);
-
   // Shown at once under a temporary id; the backend's answer replaces it.
-  session->applyOptimisticEntryFromOrderResult(Json::object(), account.id, account.leverage, kChartMarketOrder, side,
-                                               price, lots, symbol);
-  const ForexOrderRequest request{
-      .accountId = account.id, .symbol = symbol, .side = side, .type = kChartMarketOrder, .lots = lots};
-  auto send = [service, request]() { return service->createOrder(request); };
-  std::optional<QString> failure;
-  try {
-    const std::optional<Json> result = co_await tradeGate_->run(send);
-    if (result && self) {
-      session->applyOptimisticEntryFromOrderResult(*result, account.id, account.leverage, kChartMarketOrder, side,
-                                                   price, lots, symbol);
-      runDetached(session->refreshTicketsAfterOrder());
-    }
-  } catch (const std::exception& e) {
-    failure = chartFailureText(e);
-  }
-  if (failure) {
-    // The refresh drops the temporary entry.
-    runDetached(session->refreshTicketsAfterOrder());
-    if (!self) co_return;
-    emit notice({.message = *failure, .failure = true});
-  }
-  if (self) rebuildNow();
+  const ForexEntryIntent intent{.accountId = account.id,
+                                .leverage = account.leverage,
+                                .symbol = symbol_,
+                                .side = side,
+                                .type = kChartMarketOrder,
+                                .lots = lots,
+                                .shownPrice = sidePrice(side)};
+  QPointer<ForexChartPageModel> self(this);
+  ForexTrading* trading = &services_.session->trading();
+  auto send = [trading, intent]() { return trading->placeOrder(intent, ForexShowRule::beforeAnswer); };
+  const std::optional<ForexTradeResult> result = co_await tradeGate_->run(send);
+  if (!self) co_return;
+  if (result && result->failed()) emit notice({.message = result->message, .failure = true});
+  rebuildNow();
 }
 
 // ---- Chart requests ----
@@ -430,23 +408,17 @@ QCoro::Task<void> ForexChartPageModel::modifyFromChart(ForexPosition position, s
   const QString accountId = accountIdFor(position);
   if (accountId.isEmpty() || modifyGate_->busy()) co_return;
   QPointer<ForexChartPageModel> self(this);
-  const std::shared_ptr<ForexSession> session = services_.session;
-  const std::shared_ptr<ForexService> service = services_.service;
-  const QString id = position.id;
-  auto send = [service, accountId, id, stopLoss, takeProfit]() {
-    return service->modifyPosition(accountId, id, stopLoss, takeProfit);
-  };
-  std::optional<QString> failure;
-  try {
-    const std::optional<Json> result = co_await modifyGate_->run(send);
-    if (!result) co_return;
-    session->applyOptimisticModify(id, stopLoss, takeProfit);
-    if (!self) co_return;
-    runDetached(session->refreshTicketsAfterOrder());
-  } catch (const std::exception& e) {
-    failure = chartFailureText(e);
-  }
-  if (failure && self) emit notice({.message = kModifyFailed + *failure});
+  // Shown once the backend took the dragged levels.
+  const ForexLevelsIntent intent{.accountId = accountId,
+                                 .positionId = position.id,
+                                 .stopLoss = stopLoss,
+                                 .takeProfit = takeProfit,
+                                 .formerStopLoss = position.stopLossPrice,
+                                 .formerTakeProfit = position.takeProfitPrice};
+  ForexTrading* trading = &services_.session->trading();
+  auto send = [trading, intent]() { return trading->modifyLevels(intent, ForexShowRule::onSuccess); };
+  const std::optional<ForexTradeResult> result = co_await modifyGate_->run(send);
+  if (self && result && result->failed()) emit notice({.message = kModifyFailed + result->message});
 }
 
 QCoro::Task<void> ForexChartPageModel::closeConfirmed(ForexPosition position) {
@@ -456,19 +428,9 @@ QCoro::Task<void> ForexChartPageModel::closeConfirmed(ForexPosition position) {
   closing_.insert(id);
   rebuildNow();
   QPointer<ForexChartPageModel> self(this);
-  const std::shared_ptr<ForexSession> session = services_.session;
-  const std::shared_ptr<ForexService> service = services_.service;
-  const QString accountId = accountIdFor(position);
-  std::optional<QString> failure;
-  try {
-    co_await service->closePosition(accountId, id);
-    session->applyOptimisticClose(id);
-    if (self) runDetached(session->refreshTicketsAfterOrder());
-  } catch (const std::exception& e) {
-    failure = chartFailureText(e);
-  }
+  const ForexTradeResult result = co_await services_.session->trading().close(accountIdFor(position), id);
   if (!self) co_return;
-  if (failure) emit notice({.message = kCloseFailed + *failure});
+  if (result.failed()) emit notice({.message = kCloseFailed + result.message});
   closing_.remove(id);
   rebuildNow();
 }

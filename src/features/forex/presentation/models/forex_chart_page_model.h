@@ -1,13 +1,13 @@
 #pragma once
 // The chart tab's state without its widgets: the active account with its pushed
 // balance, the page's symbol and its newest tick, the account's open positions as
-// merged from pushes, the pending orders, the trading halt flag, the one-click lot
+// the session holds them, the pending orders, the trading halt flag, the one-click lot
 // size and trade gate, the modify gate and the positions being closed.
 //
 // It follows the session and the socket. Ticks are stored at once under the
 // symbol they name; only a tick of the page's symbol, or one that moves a
 // position's profit, asks for a rebuild, and all of those until the end of the
-// frame cost one (FrameCoalescer). Pushed position lists rebuild only when an id,
+// frame cost one (FrameCoalescer). The session's position lists rebuild only when an id,
 // a level, the side, the lots or the status changed. Each rebuild works out what
 // the chart and the one-click bar show (`view()`).
 //
@@ -151,8 +151,9 @@ class ForexChartPageModel : public QObject {
   void toggleBar();
 
   // ---- What the streams do (public for tests and benchmarks) ----
-  // A socket push merges into the positions held; a session list replaces them.
-  void mergePositions(const QList<ForexPosition>& incoming, bool replace);
+  // The session's list (pushes merged there) replaces the positions held: the
+  // active account's live-open ones.
+  void takePositions(const QList<ForexPosition>& sessionPositions);
   // Same ids with the same entry, levels, side, lots and status; prices and profits do not count.
   static bool samePositionSnapshot(const QList<ForexPosition>& before, const QList<ForexPosition>& after);
   void onPriceTick(const ForexPriceTick& tick);

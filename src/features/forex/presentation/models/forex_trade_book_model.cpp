@@ -9,9 +9,9 @@
 #include "core/errors/exceptions.h"
 #include "core/utils/haptics.h"
 #include "core/utils/symbol_text.h"
-#include "features/forex/data/services/forex_bulk_close.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_trading.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/models/forex_trade_book_actions.h"
 #include "features/forex/presentation/services/forex_price_hub.h"
@@ -28,12 +28,6 @@ constexpr quint32 kTradeBookLossRed = 0xFFD93025;
 // A figure shown only when it is a real amount above 0.
 bool isShownTradeBookFigure(const std::optional<double>& value) {
   return value && std::isfinite(*value) && *value > 0;
-}
-
-// The text form of a failed request: the failure's message.
-QString tradeBookErrorText(const std::exception& error) {
-  if (const auto* failure = dynamic_cast<const AppException*>(&error)) return failure->message();
-  return QString::fromUtf8(error.what());
 }
 
 }  // namespace
@@ -93,7 +87,7 @@ ForexTradeBookModel::ForexTradeBookModel(ForexTerminalServices services, QObject
             pushed_ = balance;
             rebuildNow();
           });
-  connect(&socket, &ForexWebSocketService::positionsStream, this, &ForexTradeBookModel::onPushedPositions);
+  // Pushed positions reach the page through the session, which merges them once.
   connect(&session, &ForexSession::openPositionsStream, this, [this](const QList<ForexPosition>& positions) {
     positions_ = positions;
     rebuildNow();
@@ -102,6 +96,15 @@ ForexTradeBookModel::ForexTradeBookModel(ForexTerminalServices services, QObject
   connect(&session, &ForexSession::pendingOrdersStream, this, [this](const QList<ForexOrder>& orders) {
     orders_ = orders;
     rebuildNow();
+  });
+  // Rows the backend closed for this page stay in their places until the refresh after.
+  connect(&session.trading(), &ForexTrading::closing, this, [this](const QStringList& ids) {
+    QList<ForexPosition> mine;
+    for (const QString& id : ids) {
+      const bool asked = busy_.contains(id) || bulkClosingIds_.contains(id);
+      if (const auto shown = shownPosition(id); asked && shown) mine.append(*shown);
+    }
+    if (!mine.isEmpty()) holdClosed(mine);
   });
 
   positions_ = session.openPositions();
@@ -201,56 +204,11 @@ void ForexTradeBookModel::rebuildNow() {
   emit changed();
 }
 
-QList<ForexPosition> ForexTradeBookModel::mergePushed(const QList<ForexPosition>& current,
-                                                      const QList<ForexPosition>& pushed,
-                                                      const std::optional<ForexAccount>& account) {
-  // An insertion-ordered map of id to position: a removed id put back goes last.
-  QList<std::optional<ForexPosition>> entries;
-  entries.reserve(current.size() + pushed.size());
-  QHash<QString, qsizetype> entryOf;
-  for (const ForexPosition& p : current) {
-    if (const auto known = entryOf.constFind(p.id); known != entryOf.cend()) {
-      entries[*known] = p;
-      continue;
-    }
-    entryOf.insert(p.id, entries.size());
-    entries.append(p);
-  }
-  for (const ForexPosition& p : pushed) {
-    // The socket pushes the positions of every account the user holds.
-    if (!positionBelongsTo(p, account)) continue;
-    const auto known = entryOf.constFind(p.id);
-    if (p.isLiveOpen()) {
-      if (known != entryOf.cend()) {
-        entries[*known] = p;
-      } else {
-        entryOf.insert(p.id, entries.size());
-        entries.append(p);
-      }
-    } else if (known != entryOf.cend()) {
-      entries[*known].reset();
-      entryOf.erase(known);
-    }
-  }
-  QList<ForexPosition> merged;
-  merged.reserve(entryOf.size());
-  for (auto& entry : entries) {
-    if (entry) merged.append(std::move(*entry));
-  }
-  return merged;
-}
-
 void ForexTradeBookModel::onActiveAccount(const std::optional<ForexAccount>& account) {
   account_ = account;
   pushed_ = services_.session->balanceFor(account);
   rebuildNow();
   runDetached(refresh());
-}
-
-void ForexTradeBookModel::onPushedPositions(const QList<ForexPosition>& pushed) {
-  positions_ = mergePushed(positions_, pushed, account_);
-  rebuildNow();
-  subscribeOpenSymbols();
 }
 
 void ForexTradeBookModel::subscribeOpenSymbols() {
@@ -325,28 +283,18 @@ QCoro::Task<void> ForexTradeBookModel::close(ForexPosition position) {
   if (!account_ || isClosing(position.id)) co_return;
   Haptics::selectionClick();
   QPointer<ForexTradeBookModel> self(this);
-  // The request and its effect on the session outlive a page that goes meanwhile.
-  const std::shared_ptr<ForexSession> session = services_.session;
-  const std::shared_ptr<ForexService> service = services_.service;
   const QString id = position.id;
-  const QString accountId = requestAccountFor(position);
   setBusy(id, true);
-  std::optional<QString> refusal;
-  try {
-    co_await service->closePosition(accountId, id);
-  } catch (const std::exception& e) {
-    refusal = tradeBookErrorText(e);
-  }
-  if (!refusal) {
-    // Held first: the session's removal must not move the rows below up under the pointer.
-    if (self) holdClosed({position});
-    session->applyOptimisticClose(id);
-    if (self) emit notice(forexClosedNotice(position), true);
-  } else if (self) {
-    emit notice(QStringLiteral("Close rejected: ") + tradeBookCleanError(*refusal), false);
+  // The row is held in its place (the `closing` signal) before the session drops it.
+  const ForexTradeResult result = co_await services_.session->trading().close(requestAccountFor(position), id);
+  if (!self) co_return;  // the session still completed the close
+  if (result.ok()) {
+    emit notice(forexClosedNotice(position), true);
+  } else if (result.failed()) {
+    emit notice(QStringLiteral("Close rejected: ") + tradeBookCleanError(result.message), false);
     runDetached(refresh(true));
   }
-  if (self) setBusy(id, false);
+  setBusy(id, false);
 }
 
 bool ForexTradeBookModel::canModify(const QString& positionId) const {
@@ -356,54 +304,41 @@ bool ForexTradeBookModel::canModify(const QString& positionId) const {
 QCoro::Task<void> ForexTradeBookModel::modify(ForexPosition position, ForexModifyLevels levels) {
   if (!canModify(position.id)) co_return;
   QPointer<ForexTradeBookModel> self(this);
-  const std::shared_ptr<ForexSession> session = services_.session;
-  const std::shared_ptr<ForexService> service = services_.service;
   const QString id = position.id;
-  const QString accountId = requestAccountFor(position);
-  const std::optional<double> formerStopLoss = position.stopLossPrice;
-  const std::optional<double> formerTakeProfit = position.takeProfitPrice;
   setBusy(id, true);
-  // The rows show the new levels before the backend answers.
-  session->applyOptimisticModify(id, levels.sl, levels.tp, !levels.sl, !levels.tp);
-  std::optional<QString> refusal;
-  try {
-    co_await service->modifyPosition(accountId, id, levels.sl, levels.tp);
-  } catch (const std::exception& e) {
-    refusal = tradeBookErrorText(e);
+  // The rows show the new levels before the backend answers; a refusal puts the former ones back.
+  const ForexLevelsIntent intent{.accountId = requestAccountFor(position),
+                                 .positionId = id,
+                                 .stopLoss = levels.sl,
+                                 .takeProfit = levels.tp,
+                                 .formerStopLoss = position.stopLossPrice,
+                                 .formerTakeProfit = position.takeProfitPrice};
+  const ForexTradeResult result =
+      co_await services_.session->trading().modifyLevels(intent, ForexShowRule::beforeAnswer);
+  if (!self) co_return;
+  if (result.ok()) {
+    emit notice(QStringLiteral("S/L \u00B7 T/P updated"), true);
+  } else if (result.failed()) {
+    emit notice(QStringLiteral("Modify rejected: ") + tradeBookCleanError(result.message), false);
   }
-  if (!refusal) {
-    if (self) emit notice(QStringLiteral("S/L \u00B7 T/P updated"), true);
-  } else {
-    // Written back whatever a push or a refresh put there meanwhile.
-    session->applyOptimisticModify(id, formerStopLoss, formerTakeProfit, !formerStopLoss, !formerTakeProfit);
-    if (self) emit notice(QStringLiteral("Modify rejected: ") + tradeBookCleanError(*refusal), false);
-  }
-  if (self) setBusy(id, false);
+  setBusy(id, false);
 }
 
 QCoro::Task<void> ForexTradeBookModel::cancelOrder(ForexOrder order) {
   if (cancelling_.contains(order.id)) co_return;
   QPointer<ForexTradeBookModel> self(this);
-  const std::shared_ptr<ForexService> service = services_.service;
   const QString id = order.id;
   setCancelling(id, true);
-  std::optional<QString> refusal;
-  try {
-    co_await service->cancelOrder(id);
-  } catch (const std::exception& e) {
-    refusal = tradeBookErrorText(e);
-  }
+  // Ends once the tickets asked for afterwards arrived: the row stays in its place,
+  // marked cancelling, until then, so the rows below do not move up under the pointer.
+  const ForexTradeResult result = co_await services_.session->trading().cancelOrder(id);
   if (!self) co_return;  // the page went while the request ran
-  if (!refusal) {
+  if (result.ok()) {
     emit notice(QStringLiteral("Order canceled"), true);
-    // The row stays in its place, marked cancelling, until the refresh has ended:
-    // the rows below do not move up under the pointer meanwhile.
-    co_await refresh(true);
-    if (!self) co_return;
     orders_.removeIf([&](const ForexOrder& o) { return o.id == id; });
     rebuildNow();
-  } else {
-    emit notice(QStringLiteral("Cancel rejected: ") + tradeBookCleanError(*refusal), false);
+  } else if (result.failed()) {
+    emit notice(QStringLiteral("Cancel rejected: ") + tradeBookCleanError(result.message), false);
   }
   setCancelling(id, false);
 }
@@ -411,26 +346,19 @@ QCoro::Task<void> ForexTradeBookModel::cancelOrder(ForexOrder order) {
 QCoro::Task<void> ForexTradeBookModel::closeAll(QList<ForexPosition> positions) {
   if (!account_ || positions.isEmpty() || bulkClosing_) co_return;
   QPointer<ForexTradeBookModel> self(this);
-  const std::shared_ptr<ForexSession> session = services_.session;
-  const std::shared_ptr<ForexService> service = services_.service;
   // The page lists only the active account's positions: they all go to its id.
   const QString accountId = account_->id;
   QStringList ids;
   ids.reserve(positions.size());
   for (const ForexPosition& p : positions) ids.append(p.id);
+  bulkClosingIds_ = QSet<QString>(ids.cbegin(), ids.cend());
   setBulkClosing(true);
-  // Never fails: a refused request closes nothing and says to try again.
-  const ForexBulkCloseResult result = co_await executeForexBulkClose(accountId, ids, *service);
-  if (self) {
-    QList<ForexPosition> closed;
-    for (const ForexPosition& p : positions) {
-      if (result.successful.contains(p.id)) closed.append(p);
-    }
-    holdClosed(closed);  // then refreshes silently
-  }
-  for (const QString& closed : result.successful) session->applyOptimisticClose(closed);
+  // Never fails: a refused request closes nothing and says to try again. The rows
+  // closed are held in their places (the `closing` signal) until the refresh after.
+  const ForexTradeResult result = co_await services_.session->trading().closeSeveral(accountId, ids);
   if (!self) co_return;
-  emit notice(result.message, false);
+  bulkClosingIds_.clear();
+  if (result.outcome != ForexTradeOutcome::skipped) emit notice(result.message, false);
   setBulkClosing(false);
 }
 

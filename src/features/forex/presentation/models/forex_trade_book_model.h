@@ -1,6 +1,6 @@
 #pragma once
 // The trade tab's state: the account shown with its pushed balance, its open
-// positions and pending orders as received, the page's copy of the latest ticks,
+// positions and pending orders as the session holds them (it merges pushes), the page's copy of the latest ticks,
 // and the figures worked out from them on each rebuild (live positions, floating
 // profit, equity, free margin, margin level). Ticks of the positions' symbols
 // reach it through the forex price hub, so any number of them between two frames
@@ -152,12 +152,6 @@ class ForexTradeBookModel : public QObject {
   int rebuilds() const { return rebuilds_; }
   bool isRebuildPending() const;
 
-  // A pushed list merged into `current`: a live-open position goes in under its id
-  // (a known id keeps its place, a new one is appended), any other leaves. Pushes of
-  // another account are skipped; one without an account name is taken.
-  static QList<ForexPosition> mergePushed(const QList<ForexPosition>& current, const QList<ForexPosition>& pushed,
-                                          const std::optional<ForexAccount>& account);
-
  signals:
   void changed();
   // An outcome for the trader: `brief` ones stay kBriefNoticeMs, others the standard time.
@@ -165,7 +159,6 @@ class ForexTradeBookModel : public QObject {
 
  private:
   void onActiveAccount(const std::optional<ForexAccount>& account);
-  void onPushedPositions(const QList<ForexPosition>& pushed);
   void subscribeOpenSymbols();
   // Keeps closed positions on screen in their places until a silent refresh has ended.
   void holdClosed(const QList<ForexPosition>& closed);
@@ -185,6 +178,7 @@ class ForexTradeBookModel : public QObject {
   QStringList subscribed_;
   bool refreshing_ = false;
   bool bulkClosing_ = false;
+  QSet<QString> bulkClosingIds_;  // the positions of the bulk close under way
   QSet<QString> expanded_;
   QSet<QString> busy_;
   QSet<QString> cancelling_;

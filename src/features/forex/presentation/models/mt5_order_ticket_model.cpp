@@ -7,8 +7,8 @@
 #include "core/errors/exceptions.h"
 #include "core/utils/haptics.h"
 #include "core/utils/symbol_text.h"
-#include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_trading.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/utils/forex_equity.h"
 #include "features/forex/presentation/utils/forex_live_values.h"
@@ -276,39 +276,27 @@ QCoro::Task<void> Mt5OrderTicketModel::submit(QString side) {
     co_return;
   }
 
-  const ForexOrderRequest request{.accountId = account->id,
-                                  .symbol = symbol_,
-                                  .side = side,
-                                  .type = type,
-                                  .lots = lots_,
-                                  .price = orderPrice,
-                                  .stopLossPrice = stopLoss,
-                                  .takeProfitPrice = takeProfit};
-  // The entry the session shows until the backend's own lists arrive.
-  const double entryPrice = isMarket ? marketPriceFor(side) : orderPrice.value_or(0);
-  const double lots = lots_;
-  const QString symbol = symbol_;
+  // Shown once the backend took it: the session enters the answer's record.
+  const ForexEntryIntent intent{.accountId = account->id,
+                                .leverage = account->leverage,
+                                .symbol = symbol_,
+                                .side = side,
+                                .type = type,
+                                .lots = lots_,
+                                .shownPrice = isMarket ? marketPriceFor(side) : orderPrice.value_or(0),
+                                .price = orderPrice,
+                                .stopLoss = stopLoss,
+                                .takeProfit = takeProfit};
   QPointer<Mt5OrderTicketModel> self(this);
-  std::shared_ptr<ForexService> service = services_.service;
-  std::shared_ptr<ForexSession> sessionHeld = services_.session;
-  auto send = [service, request]() { return service->createOrder(request); };
-  try {
-    const std::optional<Json> result = co_await gate_->run(send);
-    if (!self) co_return;
-    if (!result) {
-      emit changed();
-      co_return;
-    }
-    sessionHeld->applyOptimisticEntryFromOrderResult(*result, account->id, account->leverage, type, side, entryPrice,
-                                                     lots, symbol, stopLoss, takeProfit);
-    runDetached(sessionHeld->refreshTicketsAfterOrder());
+  ForexTrading* trading = &services_.session->trading();
+  auto send = [trading, intent]() { return trading->placeOrder(intent, ForexShowRule::onSuccess); };
+  const std::optional<ForexTradeResult> result = co_await gate_->run(send);
+  if (!self) co_return;
+  if (result && result->ok()) {
     emit closeRequested();
     co_return;
-  } catch (const AppException& e) {
-    if (self) emit notice({.message = failureText(e.message()), .failure = true});
-  } catch (const std::exception& e) {
-    if (self) emit notice({.message = failureText(QString::fromUtf8(e.what())), .failure = true});
   }
+  if (result && result->failed()) emit notice({.message = failureText(result->message), .failure = true});
   if (self) emit changed();
 }
 
