@@ -1,6 +1,7 @@
 // Reads arbitrary JSON as the P2P answers and records: the list and object
 // answers, offers, trades, users, payment methods, flags, chat messages and
-// timeline entries. Every record that reads is written back, what is written must
+// timeline entries, the market overview's statistics, highlights and top
+// currencies. Every record that reads is written back, what is written must
 // read again to the same record, and its entity is built (the offer's may refuse).
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "core/json/wire_limits.h"
 #include "core/json/wire_reader.h"
 #include "features/p2p/data/datasources/p2p_answers.h"
+#include "features/p2p/data/models/p2p_market_models.h"
 #include "features/p2p/data/models/p2p_models.h"
 
 namespace {
@@ -46,6 +48,9 @@ void p2pReadRecord(const qv::Json& json) {
   p2pRoundTrip<qv::p2p::P2POfferFlagModel>(json);
   p2pRoundTrip<qv::p2p::P2PTradeMessageModel>(json);
   p2pRoundTrip<qv::p2p::P2PTradeTimelineModel>(json);
+  p2pRoundTrip<qv::p2p::P2PMarketStatsModel>(json);
+  p2pRoundTrip<qv::p2p::P2PMarketHighlightModel>(json);
+  p2pRoundTrip<qv::p2p::P2PTopCryptoModel>(json);
 }
 
 }  // namespace
@@ -62,5 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const qv::Json list = qv::p2p::p2pListAnswer(json);
   if (!list.is_array()) std::abort();
   for (const qv::Json& item : list) p2pReadRecord(item);
+  p2pFuzzRead([&] { return qv::p2p::marketHighlightsOfAnswer(json); });
+  p2pFuzzRead([&] { return qv::p2p::topCryptosOfAnswer(json); });
   return 0;
 }

@@ -1,19 +1,76 @@
 #include "features/p2p/p2p_registrations.h"
 
 #include "core/network/api_client.h"
+#include "core/network/network_info.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/user_data_cleaner.h"
 #include "features/p2p/data/datasources/p2p_local_data_source.h"
+#include "features/p2p/data/datasources/p2p_market_remote_data_source.h"
 #include "features/p2p/data/datasources/p2p_remote_data_source.h"
+#include "features/p2p/data/repositories/p2p_market_repository_impl.h"
+#include "features/p2p/data/repositories/p2p_profile_repositories_impl.h"
+#include "features/p2p/domain/usecases/p2p_market_usecases.h"
+#include "features/p2p/domain/usecases/p2p_profile_usecases.h"
+#include "features/p2p/presentation/bloc/p2p_market_bloc.h"
+#include "features/p2p/presentation/bloc/p2p_user_profile_bloc.h"
 #include "injection/service_registry.h"
 
 namespace qv::p2p {
+
+namespace {
+
+template <class UseCaseType, class Repository>
+void registerP2PUseCase(ServiceRegistry& r) {
+  r.registerFactory<UseCaseType>([&r] { return std::make_shared<UseCaseType>(r.get<Repository>()); });
+}
+
+void registerP2PMarket(ServiceRegistry& r) {
+  r.registerFactory<P2PMarketRemoteDataSource>(
+      [&r] { return std::make_shared<P2PMarketRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<P2PMarketRepository>([&r] {
+    return std::make_shared<P2PMarketRepositoryImpl>(r.get<P2PRemoteDataSource>(), r.get<P2PLocalDataSource>(),
+                                                     r.get<NetworkInfo>(), r.get<P2PMarketRemoteDataSource>());
+  });
+  registerP2PUseCase<GetP2PMarketStatsUseCase, P2PMarketRepository>(r);
+  registerP2PUseCase<GetP2PMarketHighlightsUseCase, P2PMarketRepository>(r);
+  registerP2PUseCase<GetP2PTopCryptosUseCase, P2PMarketRepository>(r);
+  registerP2PUseCase<GetMarketStatsUseCase, P2PMarketRepository>(r);
+  registerP2PUseCase<GetMarketHighlightsUseCase, P2PMarketRepository>(r);
+  registerP2PUseCase<GetTopCurrenciesUseCase, P2PMarketRepository>(r);
+  r.registerFactory<P2PMarketBloc>([&r] {
+    return makeStateHolder<P2PMarketBloc>(r.get<GetP2PMarketStatsUseCase>(), r.get<GetP2PMarketHighlightsUseCase>(),
+                                          r.get<GetP2PTopCryptosUseCase>());
+  });
+}
+
+void registerP2PProfile(ServiceRegistry& r) {
+  r.registerFactory<P2PDashboardRepository>([&r] {
+    return std::make_shared<P2PDashboardRepositoryImpl>(r.get<P2PRemoteDataSource>(), r.get<P2PLocalDataSource>(),
+                                                        r.get<NetworkInfo>());
+  });
+  registerP2PUseCase<GetDashboardDataUseCase, P2PDashboardRepository>(r);
+  registerP2PUseCase<GetDashboardStatsUseCase, P2PDashboardRepository>(r);
+  registerP2PUseCase<GetPortfolioDataUseCase, P2PDashboardRepository>(r);
+  registerP2PUseCase<GetTradingActivityUseCase, P2PDashboardRepository>(r);
+  r.registerFactory<P2PReviewsRepository>([&r] {
+    return std::make_shared<P2PReviewsRepositoryImpl>(r.get<P2PRemoteDataSource>(), r.get<P2PLocalDataSource>(),
+                                                      r.get<NetworkInfo>());
+  });
+  registerP2PUseCase<GetReviewsUseCase, P2PReviewsRepository>(r);
+  registerP2PUseCase<GetUserReviewsUseCase, P2PReviewsRepository>(r);
+  r.registerFactory<P2PUserProfileBloc>(
+      [&r] { return makeStateHolder<P2PUserProfileBloc>(r.get<GetUserReviewsUseCase>()); });
+}
+
+}  // namespace
 
 void registerP2P(ServiceRegistry& r) {
   r.registerFactory<P2PRemoteDataSource>(
       [&r] { return std::make_shared<P2PRemoteDataSourceImpl>(r.get<ApiClient>()); });
   r.registerFactory<P2PLocalDataSource>(
       [&r] { return std::make_shared<P2PLocalDataSourceImpl>(r.get<PreferencesStore>()); });
+  registerP2PMarket(r);
+  registerP2PProfile(r);
   // The cached answers were fetched for the signed-in user: the next one starts without them.
   const auto cleaner = r.get<UserDataCleaner>();
   cleaner->addPreferenceKey(kP2PPaymentMethodsKey);
