@@ -14,6 +14,7 @@
 #include "core/widgets/snack_bar_view.h"
 #include "features/forex/chart/presentation/native_candlestick_chart.h"
 #include "features/forex/presentation/forex_chart_page_harness.h"
+#include "features/forex/presentation/models/forex_trade_book_model.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_lot_size_dialog.h"
 #include "features/forex/presentation/widgets/trade/mt5_one_click_trade_bar.h"
@@ -195,6 +196,29 @@ void ForexChartPageTest::pushedPositionsMergeOrReplace() {
   }
   // What the chart gets: the live-open positions of the page's symbol only.
   QCOMPARE(chartPageIds(model->view().positions), QStringList{"n1"});
+}
+
+// The session merges a push once; the chart and the trade book both follow its list.
+void ForexChartPageTest::aPushedCloseLeavesEveryScreenOnce() {
+  ChartPageFixture f;
+  auto chart = f.model();
+  ForexTradeBookModel book(f.services());
+  QVERIFY(test::waitUntil([&] { return !book.view().refreshing; }));
+  f.settle();
+  QVERIFY(chartPageIds(chart->positions()).contains(u"7f3a91"_qs));
+  QVERIFY(chartPageIds(book.view().positions).contains(u"7f3a91"_qs));
+  QSignalSpy published(f.fx.session.get(), &ForexSession::openPositionsStream);
+
+  emit f.fx.socket->positionsStream({chartPagePosition("7f3a91", "EURUSD", "live-1", "CLOSED")});
+  QCOMPARE(published.count(), 1);
+  QVERIFY(!chartPageIds(chart->positions()).contains(u"7f3a91"_qs));
+  QVERIFY(!chartPageIds(book.view().positions).contains(u"7f3a91"_qs));
+
+  // Another account's position reaches no screen.
+  emit f.fx.socket->positionsStream({chartPagePosition("d1", "EURUSD", "demo-1")});
+  QCOMPARE(published.count(), 1);
+  QVERIFY(!chartPageIds(chart->positions()).contains(u"d1"_qs));
+  QVERIFY(!chartPageIds(book.view().positions).contains(u"d1"_qs));
 }
 
 void ForexChartPageTest::pricesAndProfitsAloneRebuildNothing() {

@@ -9,6 +9,7 @@ class ForexChartPageTest : public QObject {
   void ticksRebuildOnlyForThePageOrAPositionsProfit();
   void aBurstOfTicksInOneFrameIsOneRebuild();
   void pushedPositionsMergeOrReplace();
+  void aPushedCloseLeavesEveryScreenOnce();
   void pricesAndProfitsAloneRebuildNothing();
   void timeframeLabels_data();
   void timeframeLabels();
