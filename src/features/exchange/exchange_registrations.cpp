@@ -21,12 +21,19 @@
 #include "features/exchange/data/services/price_animation_service.h"
 #include "features/exchange/data/services/trading_web_socket_service.h"
 #include "features/exchange/domain/usecases/chart_usecases.h"
+#include "features/exchange/domain/usecases/fullscreen_usecases.h"
 #include "features/exchange/domain/usecases/market_usecases.h"
 #include "features/exchange/domain/usecases/order_usecases.h"
+#include "features/exchange/presentation/bloc/chart_bloc.h"
 #include "features/exchange/presentation/bloc/dashboard_bloc.h"
+#include "features/exchange/presentation/bloc/fullscreen_bloc.h"
 #include "features/exchange/presentation/bloc/market_bloc.h"
+#include "features/exchange/presentation/bloc/order_book_bloc.h"
 #include "features/exchange/presentation/bloc/order_tabs_bloc.h"
+#include "features/exchange/presentation/bloc/trading_chart_bloc.h"
 #include "features/exchange/presentation/bloc/trading_form_bloc.h"
+#include "features/exchange/presentation/bloc/trading_header_bloc.h"
+#include "features/exchange/presentation/bloc/trading_pair_selector_bloc.h"
 #include "features/notification/presentation/global_notification_service.h"
 #include "features/wallet/domain/usecases/wallet_usecases.h"
 #include "injection/service_registry.h"
@@ -128,6 +135,37 @@ void registerSpotTrading(ServiceRegistry& r) {
       [&r] { return makeStateHolder<OrderTabsBloc>(r.get<GetOpenOrdersUseCase>(), r.get<GetOrderHistoryUseCase>()); });
 }
 
+// The spot chart, the full chart and its full-screen layout, the pair selector,
+// the order book and the header.
+void registerTradingPanels(ServiceRegistry& r, Clock& clock) {
+  r.registerFactory<TradingChartBloc>([&r, &clock] {
+    return makeStateHolder<TradingChartBloc>(r.get<GetTradingChartHistoryUseCase>(), r.get<TradingWebSocketService>(),
+                                             clock);
+  });
+  const auto recentTrades = std::make_shared<GetRecentTradesUseCase>();
+  r.registerFactory<GetRecentTradesUseCase>([recentTrades] { return recentTrades; });
+  const auto fullscreenLayout = std::make_shared<ManageFullscreenStateUseCase>();
+  r.registerFactory<ManageFullscreenStateUseCase>([fullscreenLayout] { return fullscreenLayout; });
+  r.registerFactory<ChartBloc>([&r] {
+    r.get<GetRecentTradesUseCase>();  // resolved; the chart shows no trades yet
+    return makeStateHolder<ChartBloc>(r.get<GetRealtimeTickerUseCase>(), r.get<GetChartHistoryUseCase>(),
+                                      r.get<GetChartWithVolumeUseCase>(), r.get<TradingWebSocketService>());
+  });
+  r.registerFactory<FullscreenBloc>(
+      [&r] { return makeStateHolder<FullscreenBloc>(r.get<ManageFullscreenStateUseCase>()); });
+  r.registerFactory<TradingPairSelectorBloc>([&r] {
+    return makeStateHolder<TradingPairSelectorBloc>(r.get<GetMarketsUseCase>(), r.get<GetRealtimeMarketsUseCase>());
+  });
+  r.registerFactory<OrderBookBloc>([&r] {
+    return makeStateHolder<OrderBookBloc>(r.get<GetRealtimeOrderbookUseCase>(), r.get<TradingWebSocketService>());
+  });
+  r.registerFactory<TradingHeaderBloc>([&r] {
+    return makeStateHolder<TradingHeaderBloc>(r.get<GetMarketsUseCase>(), r.get<ConnectTradingWebSocketUseCase>(),
+                                              r.get<TradingWebSocketService>(), r.get<MarketService>(),
+                                              [&r] { return r.get<PriceAnimationService>(); });
+  });
+}
+
 }  // namespace
 
 void registerExchangeStartServices(ServiceRegistry& r) {
@@ -151,6 +189,7 @@ void registerExchangeFeature(ServiceRegistry& r) {
   registerMarketList(r);
   registerChartData(r);
   registerSpotTrading(r);
+  registerTradingPanels(r, clock);
 }
 
 void registerExchange(ServiceRegistry& r) {

@@ -38,4 +38,10 @@ struct StartUpRig {
   }
 };
 
+// The holder's state when it is a `State`, else null.
+template <class State, class Holder>
+const State* stateAs(const std::shared_ptr<Holder>& holder) {
+  return std::get_if<State>(&holder->state());
+}
+
 }  // namespace qv::test

@@ -20,15 +20,19 @@ class PriceAnimationService {
 
   // Looks up the symbol's tracker; without one, does nothing.
   void updatePrice(const QString& symbol) {
+    ++priceUpdates_;
     const auto tracker = trackers_.find(symbol);
     if (tracker == trackers_.end()) return;
   }
+  // How many prices were handed in, for the holders' tests.
+  int priceUpdates() const { return priceUpdates_; }
   bool isIdle() const { return trackers_.isEmpty() && colours_.isEmpty() && timers_.isEmpty(); }
 
  private:
   QHash<QString, PriceTracker> trackers_;
   QHash<QString, quint32> colours_;  // the flash colour, ARGB
   QHash<QString, std::shared_ptr<ClockTimer>> timers_;
+  int priceUpdates_ = 0;
 };
 
 }  // namespace qv::exchange

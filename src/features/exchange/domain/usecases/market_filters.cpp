@@ -106,7 +106,7 @@ QList<MarketDataEntity> marketsInCategory(const QList<MarketDataEntity>& markets
   return marketsWhere(markets, [&category](const auto& m) { return inMarketCategory(m, category); });
 }
 
-QStringList marketCategories(const QList<MarketDataEntity>& markets) {
+QStringList quoteCurrenciesByCount(const QList<MarketDataEntity>& markets) {
   QStringList currencies;  // in order of first occurrence
   QHash<QString, int> counts;
   for (const MarketDataEntity& m : markets) {
@@ -115,8 +115,12 @@ QStringList marketCategories(const QList<MarketDataEntity>& markets) {
   }
   std::stable_sort(currencies.begin(), currencies.end(),
                    [&counts](const QString& a, const QString& b) { return counts.value(a) > counts.value(b); });
+  return currencies;
+}
+
+QStringList marketCategories(const QList<MarketDataEntity>& markets) {
   QStringList out{kAllCategories};
-  out.append(currencies.mid(0, kMaxMarketCategories));
+  out.append(quoteCurrenciesByCount(markets).mid(0, kMaxMarketCategories));
   return out;
 }
 

@@ -55,6 +55,9 @@ QList<MarketDataEntity> searchMarkets(const QList<MarketDataEntity>& markets, co
 bool inMarketCategory(const MarketDataEntity& market, const QString& category);
 QList<MarketDataEntity> marketsInCategory(const QList<MarketDataEntity>& markets, const QString& category);
 
+// The quote currencies by number of markets, most first (equal counts in the
+// order the currencies first occur).
+QStringList quoteCurrenciesByCount(const QList<MarketDataEntity>& markets);
 // "All" followed by the six quote currencies with the most markets (equal counts
 // in the order the currencies first occur).
 QStringList marketCategories(const QList<MarketDataEntity>& markets);
