@@ -1,7 +1,7 @@
 // Reads arbitrary JSON as the P2P answers and records: the list and object
 // answers, offers, trades, users, payment methods, flags, chat messages and
 // timeline entries, the market overview's statistics, highlights and top
-// currencies. Every record that reads is written back, what is written must
+// currencies, recommendations and their answers. Every record that reads is written back, what is written must
 // read again to the same record, and its entity is built (the offer's may refuse).
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "features/p2p/data/datasources/p2p_answers.h"
 #include "features/p2p/data/models/p2p_market_models.h"
 #include "features/p2p/data/models/p2p_models.h"
+#include "features/p2p/data/models/p2p_recommendation_model.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void p2pReadRecord(const qv::Json& json) {
   p2pRoundTrip<qv::p2p::P2PMarketStatsModel>(json);
   p2pRoundTrip<qv::p2p::P2PMarketHighlightModel>(json);
   p2pRoundTrip<qv::p2p::P2PTopCryptoModel>(json);
+  p2pRoundTrip<qv::p2p::P2PRecommendationModel>(json);
 }
 
 }  // namespace
@@ -69,5 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const qv::Json& item : list) p2pReadRecord(item);
   p2pFuzzRead([&] { return qv::p2p::marketHighlightsOfAnswer(json); });
   p2pFuzzRead([&] { return qv::p2p::topCryptosOfAnswer(json); });
+  p2pFuzzRead([&] { return qv::p2p::recommendationsOfAnswer(json); });
+  p2pFuzzRead([&] { return qv::p2p::recommendationPreferencesOfAnswer(json); });
+  p2pFuzzRead([&] { return qv::p2p::unreadCountOfAnswer(json); });
   return 0;
 }

@@ -6,12 +6,16 @@
 #include "core/storage/user_data_cleaner.h"
 #include "features/p2p/data/datasources/p2p_local_data_source.h"
 #include "features/p2p/data/datasources/p2p_market_remote_data_source.h"
+#include "features/p2p/data/datasources/p2p_recommendation_data_sources.h"
 #include "features/p2p/data/datasources/p2p_remote_data_source.h"
 #include "features/p2p/data/repositories/p2p_market_repository_impl.h"
 #include "features/p2p/data/repositories/p2p_profile_repositories_impl.h"
+#include "features/p2p/data/repositories/p2p_recommendation_repository_impl.h"
 #include "features/p2p/domain/usecases/p2p_market_usecases.h"
 #include "features/p2p/domain/usecases/p2p_profile_usecases.h"
+#include "features/p2p/domain/usecases/p2p_recommendation_usecases.h"
 #include "features/p2p/presentation/bloc/p2p_market_bloc.h"
+#include "features/p2p/presentation/bloc/p2p_recommendations_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_user_profile_bloc.h"
 #include "injection/service_registry.h"
 
@@ -62,6 +66,24 @@ void registerP2PProfile(ServiceRegistry& r) {
       [&r] { return makeStateHolder<P2PUserProfileBloc>(r.get<GetUserReviewsUseCase>()); });
 }
 
+void registerP2PRecommendations(ServiceRegistry& r) {
+  r.registerFactory<P2PRecommendationRemoteDataSource>(
+      [&r] { return std::make_shared<P2PRecommendationRemoteDataSource>(r.get<ApiClient>()); });
+  r.registerFactory<P2PRecommendationLocalDataSource>(
+      [&r] { return std::make_shared<P2PRecommendationLocalDataSource>(r.get<PreferencesStore>()); });
+  r.registerFactory<P2PRecommendationRepository>([&r] {
+    return std::make_shared<P2PRecommendationRepositoryImpl>(
+        r.get<P2PRecommendationRemoteDataSource>(), r.get<P2PRecommendationLocalDataSource>(), r.get<NetworkInfo>());
+  });
+  registerP2PUseCase<ManageRecommendationsUseCase, P2PRecommendationRepository>(r);
+  registerP2PUseCase<GetRecommendationsUseCase, P2PRecommendationRepository>(r);
+  registerP2PUseCase<CreatePriceAlertUseCase, P2PRecommendationRepository>(r);
+  r.registerFactory<P2PRecommendationsBloc>([&r] {
+    return makeStateHolder<P2PRecommendationsBloc>(
+        r.get<ManageRecommendationsUseCase>(), r.get<GetRecommendationsUseCase>(), r.get<CreatePriceAlertUseCase>());
+  });
+}
+
 }  // namespace
 
 void registerP2P(ServiceRegistry& r) {
@@ -71,12 +93,17 @@ void registerP2P(ServiceRegistry& r) {
       [&r] { return std::make_shared<P2PLocalDataSourceImpl>(r.get<PreferencesStore>()); });
   registerP2PMarket(r);
   registerP2PProfile(r);
+  registerP2PRecommendations(r);
   // The cached answers were fetched for the signed-in user: the next one starts without them.
   const auto cleaner = r.get<UserDataCleaner>();
   cleaner->addPreferenceKey(kP2PPaymentMethodsKey);
   cleaner->addPreferencePrefix(kP2POffersKeyPrefix);
   cleaner->addPreferenceKey(kP2PTradesListKey);
   cleaner->addPreferencePrefix(kP2PTimestampKeyPrefix);
+  // Recommendations are served offline: the next user must not see this one's.
+  cleaner->addPreferenceKey(kP2PRecommendationsKey);
+  cleaner->addPreferenceKey(kP2PRecommendationPreferencesKey);
+  cleaner->addPreferenceKey(kP2PUnreadCountKey);
 }
 
 }  // namespace qv::p2p
