@@ -322,6 +322,61 @@ void ForexServiceTest::cancelSendsIdempotencyHeader() {
   QVERIFY_THROWS_EXCEPTION(NotFoundException, test::await(service_->cancelOrder(QStringLiteral("o7"))));
 }
 
+// An order that got no answer may have been taken: the same order again within
+// two minutes carries the first key, so the server replays its first answer
+// instead of opening a second position. An answer, refusing or not, ends the key.
+void ForexServiceTest::unansweredOrderKeepsItsKey_data() {
+  QTest::addColumn<int>("firstStatus");  // 0: no answer within the receive limit
+  QTest::addColumn<qint64>("waitMs");    // on the service's clock before the second press
+  QTest::addColumn<bool>("sameKey");
+  QTest::newRow("no answer, pressed again") << 0 << qint64(1'000) << true;
+  QTest::newRow("no answer, pressed again at two minutes") << 0 << ForexService::kIntentWindowMs << true;
+  QTest::newRow("no answer, pressed again later") << 0 << ForexService::kIntentWindowMs + 1 << false;
+  QTest::newRow("refused as a duplicate") << 409 << qint64(1'000) << false;
+  QTest::newRow("refused") << 400 << qint64(1'000) << false;
+  QTest::newRow("server error") << 500 << qint64(1'000) << false;
+}
+
+void ForexServiceTest::unansweredOrderKeepsItsKey() {
+  QFETCH(int, firstStatus);
+  QFETCH(qint64, waitMs);
+  QFETCH(bool, sameKey);
+  const QString path = QStringLiteral("/api/forex/trade/order");
+  client_->setDefaultTimeouts(5'000, 300);
+  const Json opened{{"data", {{"id", "p1"}}}};
+  server_->enqueue("POST", path,
+                   firstStatus == 0 ? Reply::json(opened).after(1'500)
+                                    : Reply::json(Json{{"message", "Order refused"}}, firstStatus));
+  server_->on("POST", path, Reply::json(opened));
+  const ForexOrderRequest order{QStringLiteral("a1"),
+                                QStringLiteral("EURUSD"),
+                                QStringLiteral("BUY"),
+                                QStringLiteral("MARKET"),
+                                0.1,
+                                std::nullopt,
+                                std::nullopt,
+                                std::nullopt};
+
+  bool failed = false;
+  try {
+    test::await(service_->createOrder(order));
+  } catch (const NetworkException& e) {
+    failed = firstStatus == 0 && e.message() == QStringLiteral("Connection timeout");
+  } catch (const AppException& e) {
+    failed = firstStatus != 0 && e.message() == QStringLiteral("Order refused");
+  }
+  QVERIFY(failed);
+  clock_->advance(waitMs);
+  QCOMPARE(json::text(json::find(test::await(service_->createOrder(order)), "id")), QStringLiteral("p1"));
+  const QList<RecordedRequest> sent = server_->requestsTo(path);
+  QCOMPARE(sent.size(), 2);
+  QCOMPARE(keyOf(sent[1]) == keyOf(sent[0]), sameKey);
+
+  // Answered now: the next order is a new one.
+  test::await(service_->createOrder(order));
+  QVERIFY(keyOf(server_->requestsTo(path)[2]) != keyOf(sent[1]));
+}
+
 void ForexServiceTest::orderKeyHoldsLotsPriceAndLevels() {
   const QString path = QStringLiteral("/api/forex/trade/order");
   server_->on("POST", path, [](const RecordedRequest& r) {

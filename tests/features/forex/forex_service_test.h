@@ -36,6 +36,8 @@ class ForexServiceTest : public QObject {
   void differentActionWordsDoNotBlock();
   void cancelSendsIdempotencyHeader();
   void orderKeyHoldsLotsPriceAndLevels();
+  void unansweredOrderKeepsItsKey_data();
+  void unansweredOrderKeepsItsKey();
   void modifyAlwaysSendsBothLevels();
   void dataPathSegmentsArePercentEncoded_data();
   void dataPathSegmentsArePercentEncoded();

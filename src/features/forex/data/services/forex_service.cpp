@@ -191,8 +191,13 @@ QString ForexService::makeIdempotencyKey(const QString& action, const QString& i
 
 QString ForexService::idempotencyKeyFor(const QString& key, const QString& action, const QString& id) {
   auto it = idempotencyKeys_.find(key);
-  if (it == idempotencyKeys_.end()) it = idempotencyKeys_.insert(key, makeIdempotencyKey(action, id));
-  return *it;
+  if (it != idempotencyKeys_.end() && it->heldSinceMs && clock_.nowMs() - *it->heldSinceMs > kIntentWindowMs) {
+    idempotencyKeys_.erase(it);
+    it = idempotencyKeys_.end();
+  }
+  if (it == idempotencyKeys_.end()) it = idempotencyKeys_.insert(key, {makeIdempotencyKey(action, id), std::nullopt});
+  it->heldSinceMs.reset();
+  return it->key;
 }
 
 template <class T>
@@ -200,6 +205,7 @@ QCoro::Task<T> ForexService::finishAction(QHash<QString, SharedTask<T>>& inFligh
   using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
   std::optional<Value> value;
   std::exception_ptr error;
+  bool unanswered = false;
   try {
     if constexpr (std::is_void_v<T>) {
       co_await task;
@@ -207,12 +213,21 @@ QCoro::Task<T> ForexService::finishAction(QHash<QString, SharedTask<T>>& inFligh
     } else {
       value.emplace(co_await task);
     }
+  } catch (const NetworkException&) {
+    // No answer came: the server may have taken the action all the same.
+    error = std::current_exception();
+    unanswered = true;
   } catch (...) {
     error = std::current_exception();
   }
-  // The next action with this key is a new request with a new idempotency key.
   inFlight.remove(key);
-  idempotencyKeys_.remove(key);
+  if (unanswered) {
+    // The same action again soon is a retry of this one: it reuses the key.
+    if (auto it = idempotencyKeys_.find(key); it != idempotencyKeys_.end()) it->heldSinceMs = clock_.nowMs();
+  } else {
+    // Answered: the next action with this key is a new request with a new key.
+    idempotencyKeys_.remove(key);
+  }
   if (error) std::rethrow_exception(error);
   if constexpr (!std::is_void_v<T>) co_return std::move(*value);
 }

@@ -5,7 +5,10 @@
 // Trade actions are single-flight per action key: a call made while the same
 // action runs joins it and gets its answer (or failure) instead of sending again.
 // Each action carries an idempotency key made when it starts, so a request the
-// server already took is not executed twice.
+// server already took is not executed twice. After a failure that leaves the
+// outcome open (no answer: a time-out, a dropped connection) the same action
+// within kIntentWindowMs reuses the key, and the server replays its first answer
+// instead of trading twice; an answer that refuses the action ends the key.
 
 #include <QHash>
 #include <QList>
@@ -97,6 +100,7 @@ class ForexService {
 
   // "mobile:<action>:<id>:<microseconds since the epoch>:<secure random below 2^32>".
   static QString makeIdempotencyKey(const QString& action, const QString& id);
+  static constexpr qint64 kIntentWindowMs = 2 * 60 * 1000;
 
  private:
   template <class T>
@@ -113,7 +117,12 @@ class ForexService {
 
   std::shared_ptr<ApiClient> client_;
   Clock& clock_;
-  QHash<QString, QString> idempotencyKeys_;           // per running action key
+  // Per action key: running, or held after a failure without an answer.
+  struct IdempotencyKey {
+    QString key;
+    std::optional<qint64> heldSinceMs;  // unset while the action runs
+  };
+  QHash<QString, IdempotencyKey> idempotencyKeys_;
   QHash<QString, SharedTask<Json>> inFlightActions_;  // open, modify, close, bulk close
   QHash<QString, SharedTask<void>> inFlightCancels_;  // order cancellations
 };
