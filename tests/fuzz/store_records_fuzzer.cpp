@@ -59,9 +59,12 @@ void storeReadRecord(const qv::Json& json, const qv::Clock& clock) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const qv::Json json =
-      wire::readJson(std::string_view(reinterpret_cast<const char*>(data), size), wire::kMaxRestBodyBytes);
-  if (json.is_discarded()) return 0;
+  // ApiClient refuses what the wire reader refuses (too large, nested too deeply).
+  const auto read = storeFuzzRead([&] {
+    return wire::readJson(std::string_view(reinterpret_cast<const char*>(data), size), wire::kMaxRestBodyBytes);
+  });
+  if (!read || read->is_discarded()) return 0;
+  const qv::Json& json = *read;
   static const FixedClock clock;
   storeReadRecord(json, clock);
   storeFuzzRead([&] { return ordersOfAnswer(json, clock); });
