@@ -9,12 +9,14 @@
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/profile/presentation/profile_bloc.h"
 #include "features/profile/presentation/profile_service.h"
+#include "features/store/presentation/bloc/cart_bloc.h"
+#include "features/store/presentation/bloc/wishlist_bloc.h"
 #include "features/theme/presentation/theme_bloc.h"
 
 namespace qv {
 
 CryptoTradingApp::CryptoTradingApp(ServiceRegistry& registry, RootViewOptions options, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), registry_(registry) {
   setWindowTitle(AppConstants::appName());
   setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   resize(1280, 800);
@@ -26,6 +28,7 @@ CryptoTradingApp::CryptoTradingApp(ServiceRegistry& registry, RootViewOptions op
 
   authBloc_ = registry.get<AuthBloc>();
   profileBloc_ = registry.get<ProfileBloc>();
+  connect(authBloc_.get(), &StateHolderBase::changed, this, &CryptoTradingApp::authChanged);
   registry.get<ProfileService>()->initialize(profileBloc_);
 
   auto* column = new QVBoxLayout(this);
@@ -41,6 +44,24 @@ CryptoTradingApp::CryptoTradingApp(ServiceRegistry& registry, RootViewOptions op
 }
 
 CryptoTradingApp::~CryptoTradingApp() = default;
+
+store::CartBloc* CryptoTradingApp::cartBloc() {
+  if (!cartBloc_) cartBloc_ = registry_.get<store::CartBloc>();
+  return cartBloc_.get();
+}
+
+store::WishlistBloc* CryptoTradingApp::wishlistBloc() {
+  if (!wishlistBloc_) wishlistBloc_ = registry_.get<store::WishlistBloc>();
+  return wishlistBloc_.get();
+}
+
+void CryptoTradingApp::authChanged() {
+  // One user's cart and wishlist never reach the next user's session.
+  if (std::holds_alternative<AuthUnauthenticated>(authBloc_->state())) {
+    cartBloc_.reset();
+    wishlistBloc_.reset();
+  }
+}
 
 void CryptoTradingApp::applyTheme() {
   AppThemeHost::instance().apply(ThemeBloc::themeFor(themeBloc_->state()));

@@ -1,5 +1,6 @@
 // Reads arbitrary JSON as the store's answers and stored cart: products,
-// categories, orders (a bare list or wrapped), a placed order and a cart. Every
+// categories, orders (a bare list or wrapped), a placed order, a cart and the
+// stored wishlist. Every
 // product, category and cart that reads is written back, and what is written
 // must read again to the same record.
 
@@ -12,6 +13,7 @@
 #include "core/json/wire_limits.h"
 #include "core/json/wire_reader.h"
 #include "core/time/clock.h"
+#include "features/store/data/datasources/wishlist_storage.h"
 #include "features/store/data/models/cart_models.h"
 #include "features/store/data/models/order_models.h"
 #include "features/store/data/models/product_models.h"
@@ -54,6 +56,11 @@ void storeReadRecord(const qv::Json& json, const qv::Clock& clock) {
     CartModel::summaryJson(*cart);
   }
   if (auto order = storeFuzzRead([&] { return OrderModel::fromJson(json, clock); })) order->toJson();
+  // A stored wishlist product is written back in its twelve keys and must read again the same.
+  if (auto wished = storeFuzzRead([&] { return wishlist::productFromJson(json); })) {
+    const auto back = storeFuzzRead([&] { return wishlist::productFromJson(wishlist::productJson(*wished)); });
+    if (!back || !(*back == *wished)) std::abort();
+  }
 }
 
 }  // namespace
@@ -66,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!read || read->is_discarded()) return 0;
   const qv::Json& json = *read;
   static const FixedClock clock;
+  storeFuzzRead([&] { return wishlist::listFromText(QString::fromStdString(json.dump())); });
   storeReadRecord(json, clock);
   storeFuzzRead([&] { return ordersOfAnswer(json, clock); });
   if (json.is_array()) {

@@ -10,12 +10,21 @@
 #include "features/store/data/datasources/ecommerce_local_data_source.h"
 #include "features/store/data/datasources/ecommerce_remote_data_source.h"
 #include "features/store/data/datasources/ecommerce_remote_datasource.h"
+#include "features/store/data/datasources/wishlist_storage.h"
 #include "features/store/data/repositories/discount_repository_impl.h"
 #include "features/store/data/repositories/ecommerce_repository_impl.h"
 #include "features/store/domain/usecases/cart_usecases.h"
 #include "features/store/domain/usecases/discount_usecases.h"
 #include "features/store/domain/usecases/order_usecases.h"
 #include "features/store/domain/usecases/product_usecases.h"
+#include "features/store/domain/usecases/wishlist_usecases.h"
+#include "features/store/presentation/bloc/cart_bloc.h"
+#include "features/store/presentation/bloc/categories_bloc.h"
+#include "features/store/presentation/bloc/checkout_bloc.h"
+#include "features/store/presentation/bloc/orders_bloc.h"
+#include "features/store/presentation/bloc/products_bloc.h"
+#include "features/store/presentation/bloc/shop_bloc.h"
+#include "features/store/presentation/bloc/wishlist_bloc.h"
 #include "injection/service_registry.h"
 
 namespace qv {
@@ -25,6 +34,33 @@ namespace {
 template <class UseCaseType>
 void registerStoreUseCase(ServiceRegistry& r) {
   r.registerFactory<UseCaseType>([&r] { return std::make_shared<UseCaseType>(r.get<store::EcommerceRepository>()); });
+}
+
+void registerStoreStateHolders(ServiceRegistry& r) {
+  using namespace store;
+  r.registerFactory<ShopBloc>([&r] {
+    return makeStateHolder<ShopBloc>(r.get<GetProductsUseCase>(), r.get<GetCategoriesUseCase>(),
+                                     r.get<GetProductsByCategoryUseCase>());
+  });
+  r.registerFactory<ProductsBloc>(
+      [&r] { return makeStateHolder<ProductsBloc>(r.get<GetProductsUseCase>(), r.get<GetCategoriesUseCase>()); });
+  r.registerFactory<CategoriesBloc>([&r] { return makeStateHolder<CategoriesBloc>(r.get<GetCategoriesUseCase>()); });
+  r.registerFactory<CategoryProductsBloc>(
+      [&r] { return makeStateHolder<CategoryProductsBloc>(r.get<GetProductsByCategoryUseCase>()); });
+  r.registerFactory<CartBloc>([&r] {
+    return makeStateHolder<CartBloc>(r.get<GetCartUseCase>(), r.get<AddToCartUseCase>(),
+                                     r.get<UpdateCartItemQuantityUseCase>(), r.get<RemoveFromCartUseCase>(),
+                                     r.get<ClearCartUseCase>());
+  });
+  r.registerFactory<WishlistBloc>([&r] { return makeStateHolder<WishlistBloc>(r.get<PreferencesStore>()); });
+  r.registerFactory<OrdersBloc>([&r] { return makeStateHolder<OrdersBloc>(r.get<GetOrdersUseCase>()); });
+  r.registerFactory<OrderDetailBloc>([&r] { return makeStateHolder<OrderDetailBloc>(r.get<GetOrderByIdUseCase>()); });
+  r.registerFactory<CheckoutBloc>([&r] {
+    CheckoutUseCases useCases{r.get<GetCartUseCase>(), r.get<PlaceOrderUseCase>(), r.get<ClearCartUseCase>(),
+                              r.get<RemoveFromCartUseCase>(), r.get<ValidateDiscountUseCase>()};
+    return makeStateHolder<CheckoutBloc>(std::move(useCases));
+  });
+  r.registerFactory<AddReviewCubit>([] { return makeStateHolder<AddReviewCubit>(); });
 }
 
 }  // namespace
@@ -63,6 +99,9 @@ void registerStore(ServiceRegistry& r) {
   registerStoreUseCase<PlaceOrderUseCase>(r);
   registerStoreUseCase<DownloadDigitalProductUseCase>(r);
   registerStoreUseCase<AddReviewUseCase>(r);
+  registerStoreUseCase<GetWishlistUseCase>(r);
+  registerStoreUseCase<AddToWishlistUseCase>(r);
+  registerStoreUseCase<RemoveFromWishlistUseCase>(r);
 
   r.registerFactory<DiscountRemoteDataSource>([&r] {
     r.get<ApiClient>();
@@ -73,8 +112,14 @@ void registerStore(ServiceRegistry& r) {
   r.registerFactory<ValidateDiscountUseCase>(
       [&r] { return std::make_shared<ValidateDiscountUseCase>(r.get<DiscountRepository>()); });
 
-  // The cart is the signed-in user's: sign-out removes it, so the next user starts empty.
-  if (auto cleaner = r.getIfRegistered<UserDataCleaner>()) cleaner->addPreferenceKey(kCartKey);
+  registerStoreStateHolders(r);
+
+  // The cart and the wishlist are the signed-in user's: sign-out removes them,
+  // so the next user starts empty.
+  if (auto cleaner = r.getIfRegistered<UserDataCleaner>()) {
+    cleaner->addPreferenceKey(kCartKey);
+    cleaner->addPreferenceKey(kWishlistKey);
+  }
 }
 
 }  // namespace qv

@@ -20,6 +20,7 @@
 #include "features/store/domain/usecases/product_usecases.h"
 #include "features/store/store_fixtures.h"
 #include "features/store/store_registrations.h"
+#include "features/store/store_stack.h"
 #include "injection/service_registry.h"
 #include "support/switchable_network_info.h"
 
@@ -27,28 +28,12 @@ using namespace qv;
 using namespace qv::store;
 using backend::Reply;
 
+using test::kCategories;
+using test::kOrders;
+using test::kProducts;
+using test::StoreStack;
+
 namespace {
-
-const QString kProducts = datasource::kProductsPath;
-const QString kCategories = datasource::kCategoriesPath;
-const QString kOrders = datasource::kOrdersPath;
-
-// The store's repository over a loopback backend and an in-memory preferences store.
-struct StoreStack {
-  test::BackendFixture backend;
-  std::shared_ptr<InMemoryPreferencesStore> preferences = std::make_shared<InMemoryPreferencesStore>();
-  std::shared_ptr<test::SwitchableNetworkInfo> network = std::make_shared<test::SwitchableNetworkInfo>();
-  std::shared_ptr<datasource::EcommerceRemoteDataSourceImpl> remote =
-      std::make_shared<datasource::EcommerceRemoteDataSourceImpl>(backend.api, backend.clock);
-  std::shared_ptr<EcommerceLocalDataSourceImpl> local = std::make_shared<EcommerceLocalDataSourceImpl>(preferences);
-  std::shared_ptr<EcommerceRepositoryImpl> repository =
-      std::make_shared<EcommerceRepositoryImpl>(remote, local, network);
-
-  ~StoreStack() {
-    test::waitUntil([this] { return backend.api->requestsInFlight() == 0; });
-  }
-  std::optional<QString> storedCart() const { return preferences->getString(kCartKey); }
-};
 
 ProductEntity product(const std::string& id, double price) {
   return ProductModel::fromJson(test::storeProduct(id, price)).toEntity();
@@ -436,13 +421,7 @@ void StoreDataTest::registrationsBuildAnewAndSignOutRemovesTheCart() {
   test::BackendFixture backend;
   auto preferences = std::make_shared<InMemoryPreferencesStore>();
   ServiceRegistry r;
-  r.registerEagerSingleton<PreferencesStore>([&] { return preferences; });
-  r.registerEagerSingleton<SecureStore>([&] { return backend.secure; });
-  r.registerEagerSingleton<ApiClient>([&] { return backend.api; });
-  r.registerLazySingleton<PlainHttpClient>([] { return std::make_shared<PlainHttpClient>(); });
-  r.registerFactory<NetworkInfo>([] { return std::make_shared<NetworkInfoImpl>(); });
-  r.registerLazySingleton<UserDataCleaner>(
-      [&r] { return std::make_shared<UserDataCleaner>(r.get<PreferencesStore>(), r.get<SecureStore>()); });
+  test::registerStorePlatform(r, backend, preferences);
   registerStore(r);
 
   // The two data sources of the same name are two keys.

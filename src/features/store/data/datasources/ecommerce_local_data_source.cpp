@@ -3,6 +3,7 @@
 #include "core/storage/cache_step.h"
 #include "core/storage/json_entries.h"
 #include "core/storage/preferences_store.h"
+#include "features/store/data/datasources/wishlist_storage.h"
 
 namespace qv::store {
 
@@ -27,6 +28,19 @@ QCoro::Task<void> EcommerceLocalDataSourceImpl::saveCart(CartEntity cart) {
 QCoro::Task<void> EcommerceLocalDataSourceImpl::clearCart() {
   // The preferences store removes at once; the wait is the store's.
   jsonEntry::remove(*preferences_, kCartKey);
+  co_return;
+}
+
+QCoro::Task<QList<ProductEntity>> EcommerceLocalDataSourceImpl::getWishlist() {
+  co_return WishlistStorage(preferences_).read();
+}
+
+QCoro::Task<QList<ProductEntity>> EcommerceLocalDataSourceImpl::getWishlistForChange() {
+  co_return WishlistStorage(preferences_).readForChange();
+}
+
+QCoro::Task<void> EcommerceLocalDataSourceImpl::saveWishlist(QList<ProductEntity> products) {
+  WishlistStorage(preferences_).save(products);
   co_return;
 }
 

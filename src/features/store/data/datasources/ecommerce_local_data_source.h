@@ -25,6 +25,13 @@ class EcommerceLocalDataSource {
   virtual QCoro::Task<void> saveCart(CartEntity cart) = 0;
   // Removes the stored cart; the store's error reaches the caller.
   virtual QCoro::Task<void> clearCart() = 0;
+
+  // The wishlist under "ecommerce_wishlist" (WishlistStorage): the lenient read
+  // never fails; the read for a change throws when the stored text does not read;
+  // saving throws when the store refuses.
+  virtual QCoro::Task<QList<ProductEntity>> getWishlist() = 0;
+  virtual QCoro::Task<QList<ProductEntity>> getWishlistForChange() = 0;
+  virtual QCoro::Task<void> saveWishlist(QList<ProductEntity> products) = 0;
 };
 
 class EcommerceLocalDataSourceImpl : public EcommerceLocalDataSource {
@@ -33,6 +40,9 @@ class EcommerceLocalDataSourceImpl : public EcommerceLocalDataSource {
   QCoro::Task<CartModel> getCart() override;
   QCoro::Task<void> saveCart(CartEntity cart) override;
   QCoro::Task<void> clearCart() override;
+  QCoro::Task<QList<ProductEntity>> getWishlist() override;
+  QCoro::Task<QList<ProductEntity>> getWishlistForChange() override;
+  QCoro::Task<void> saveWishlist(QList<ProductEntity> products) override;
 
  private:
   std::shared_ptr<PreferencesStore> preferences_;

@@ -1,5 +1,6 @@
 #include "features/store/data/repositories/ecommerce_repository_impl.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "core/errors/exception_text.h"
@@ -7,6 +8,7 @@
 #include "core/network/network_info.h"
 #include "features/store/data/datasources/ecommerce_local_data_source.h"
 #include "features/store/data/datasources/ecommerce_remote_datasource.h"
+#include "features/store/data/datasources/wishlist_storage.h"
 #include "features/store/domain/entities/cart_changes.h"
 
 namespace qv::store {
@@ -62,6 +64,23 @@ QCoro::Task<Result<CartEntity>> changeCart(Local local, CartChange change) {
   std::optional<QString> error;
   try {
     co_await local->saveCart(*changed);
+  } catch (const std::exception& e) {
+    error = errorMessageText(e);
+  }
+  if (error) co_return fail(CacheFailure(*error));
+  co_return changed;
+}
+
+using WishlistChange = std::function<QList<ProductEntity>(QList<ProductEntity>)>;
+
+// Reads the stored wishlist for a change, changes it and stores it when it changed.
+QCoro::Task<Result<QList<ProductEntity>>> changeWishlist(Local local, WishlistChange change) {
+  std::optional<QString> error;
+  QList<ProductEntity> changed;
+  try {
+    const QList<ProductEntity> current = co_await local->getWishlistForChange();
+    changed = change(current);
+    if (changed != current) co_await local->saveWishlist(changed);
   } catch (const std::exception& e) {
     error = errorMessageText(e);
   }
@@ -148,6 +167,29 @@ QCoro::Task<Result<CartEntity>> EcommerceRepositoryImpl::clearCart() {
   // A cart that could not be removed is reported, so nobody waits on it forever.
   if (error) co_return fail(CacheFailure(*error));
   co_return CartEntity();
+}
+
+QCoro::Task<Result<QList<ProductEntity>>> EcommerceRepositoryImpl::getWishlist() {
+  Local local = local_;
+  co_return co_await local->getWishlist();
+}
+
+QCoro::Task<Result<QList<ProductEntity>>> EcommerceRepositoryImpl::addToWishlist(ProductEntity product) {
+  WishlistChange change = [product](QList<ProductEntity> list) {
+    const bool held =
+        std::any_of(list.cbegin(), list.cend(), [&](const ProductEntity& p) { return p.id == product.id; });
+    if (!held) list.append(wishlist::storedForm(product));
+    return list;
+  };
+  return changeWishlist(local_, std::move(change));
+}
+
+QCoro::Task<Result<QList<ProductEntity>>> EcommerceRepositoryImpl::removeFromWishlist(QString productId) {
+  WishlistChange change = [productId](QList<ProductEntity> list) {
+    list.removeIf([&](const ProductEntity& p) { return p.id == productId; });
+    return list;
+  };
+  return changeWishlist(local_, std::move(change));
 }
 
 QCoro::Task<Result<CartEntity>> EcommerceRepositoryImpl::addToCart(ProductEntity product, qint64 quantity) {

@@ -32,6 +32,9 @@ class EcommerceRepositoryImpl : public EcommerceRepository {
   QCoro::Task<Result<CartEntity>> addToCart(ProductEntity product, qint64 quantity) override;
   QCoro::Task<Result<CartEntity>> updateCartItemQuantity(QString productId, qint64 quantity) override;
   QCoro::Task<Result<CartEntity>> removeFromCart(QString productId) override;
+  QCoro::Task<Result<QList<ProductEntity>>> getWishlist() override;
+  QCoro::Task<Result<QList<ProductEntity>>> addToWishlist(ProductEntity product) override;
+  QCoro::Task<Result<QList<ProductEntity>>> removeFromWishlist(QString productId) override;
   QCoro::Task<Result<OrderEntity>> placeOrder(PlaceOrderParams params) override;
   QCoro::Task<Result<void>> addReview(AddReviewParams params) override;
   QCoro::Task<Result<OrderEntity>> trackOrder(QString orderId) override;

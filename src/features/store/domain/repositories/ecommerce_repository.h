@@ -32,6 +32,15 @@ class EcommerceRepository {
   virtual QCoro::Task<Result<CartEntity>> updateCartItemQuantity(QString productId, qint64 quantity) = 0;
   virtual QCoro::Task<Result<CartEntity>> removeFromCart(QString productId) = 0;
 
+  // The wishlist kept on this machine (the wishlist state holder's storage).
+  // Nothing stored, or a list that does not read, is the empty list.
+  virtual QCoro::Task<Result<QList<ProductEntity>>> getWishlist() = 0;
+  // Each change stores the changed list and answers it. A product already held
+  // (same id) is not added again. A stored list that does not read is never
+  // overwritten: the change answers CacheFailure, as does a store that refuses.
+  virtual QCoro::Task<Result<QList<ProductEntity>>> addToWishlist(ProductEntity product) = 0;
+  virtual QCoro::Task<Result<QList<ProductEntity>>> removeFromWishlist(QString productId) = 0;
+
   virtual QCoro::Task<Result<OrderEntity>> placeOrder(PlaceOrderParams params) = 0;
   virtual QCoro::Task<Result<void>> addReview(AddReviewParams params) = 0;
   // No backend call is defined for these: they answer the not-available failure.

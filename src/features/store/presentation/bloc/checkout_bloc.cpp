@@ -1,0 +1,188 @@
+#include "features/store/presentation/bloc/checkout_bloc.h"
+
+#include <algorithm>
+
+#include "core/errors/exception_text.h"
+#include "features/store/domain/usecases/cart_usecases.h"
+#include "features/store/domain/usecases/discount_usecases.h"
+#include "features/store/domain/usecases/order_usecases.h"
+
+namespace qv::store {
+
+QString walletGroupKey(const QString& walletType, const QString& currency) {
+  return walletType + QLatin1Char('-') + currency;
+}
+
+QString walletGroupKey(const ProductEntity& product) {
+  return walletGroupKey(walletTypeName(product.walletType).toUpper(), product.currency);
+}
+
+QMap<QString, CartGroup> groupByWallet(const CartEntity& cart) {
+  QMap<QString, CartGroup> groups;
+  for (const CartItemEntity& item : cart.items) {
+    CartGroup& group = groups[walletGroupKey(item.product)];
+    group.walletType = item.product.walletType;
+    group.currency = item.product.currency;
+    group.items.append(item);
+    group.total += item.total;
+  }
+  return groups;
+}
+
+bool CheckoutLoaded::isWalletSelectionComplete() const {
+  return std::all_of(cartByWallet.cbegin(), cartByWallet.cend(),
+                     [](const CartGroup& group) { return group.selectedWallet.has_value(); });
+}
+
+CheckoutBloc::CheckoutBloc(CheckoutUseCases useCases) : Bloc(CheckoutInitial{}), useCases_(std::move(useCases)) {}
+
+QCoro::Task<void> CheckoutBloc::handle(CheckoutEvent event) {
+  if (std::holds_alternative<CheckoutInitialized>(event)) {
+    co_await initialize();
+    co_return;
+  }
+  if (std::holds_alternative<CheckoutReset>(event)) {
+    emitState(CheckoutInitial{});
+    co_return;
+  }
+  const auto* current = std::get_if<CheckoutLoaded>(&state());
+  if (!current) co_return;
+  CheckoutLoaded next = *current;
+  if (const auto* loaded = std::get_if<WalletsLoaded>(&event)) {
+    const auto group = next.cartByWallet.find(walletGroupKey(loaded->walletType, loaded->currency));
+    if (group == next.cartByWallet.end()) co_return;
+    group->wallets = loaded->wallets;
+    // A chosen wallet the new list no longer holds is chosen again.
+    if (group->selectedWallet && !group->wallets.contains(*group->selectedWallet)) group->selectedWallet.reset();
+  } else if (const auto* selected = std::get_if<WalletSelected>(&event)) {
+    const auto group = next.cartByWallet.find(selected->groupKey);
+    if (group == next.cartByWallet.end()) co_return;
+    group->selectedWallet = selected->wallet;
+    next.error.reset();
+  } else if (const auto* address = std::get_if<ShippingAddressUpdated>(&event)) {
+    next.shippingAddress = address->address;
+  } else if (const auto* method = std::get_if<ShippingMethodSelected>(&event)) {
+    next.shippingMethod = method->method;
+  } else if (const auto* coupon = std::get_if<CouponApplied>(&event)) {
+    co_await applyCoupon(coupon->code);
+    co_return;
+  } else if (std::holds_alternative<CouponRemoved>(event)) {
+    next.coupon.reset();
+    next.couponError.reset();
+  } else if (std::holds_alternative<OrderPlaced>(event)) {
+    co_await place(std::move(next));
+    co_return;
+  }
+  emitState(std::move(next));
+}
+
+QCoro::Task<void> CheckoutBloc::initialize() {
+  emitState(CheckoutLoading{});
+  std::optional<Failure> failure;
+  try {
+    auto task = useCases_.getCart->call(NoParams{});
+    const auto cart = co_await std::move(task);
+    if (cart) {
+      CheckoutLoaded loaded;
+      loaded.cart = *cart;
+      loaded.cartByWallet = groupByWallet(*cart);
+      emitState(std::move(loaded));
+    } else {
+      failure = UnknownFailure(cart.error().message());
+    }
+  } catch (const std::exception& e) {
+    failure = UnknownFailure(errorMessageText(e));
+  }
+  if (failure) emitState(CheckoutError{*failure});
+}
+
+QCoro::Task<void> CheckoutBloc::applyCoupon(QString code) {
+  auto task = useCases_.validateDiscount->call(code.trimmed());
+  const auto discount = co_await std::move(task);
+  // The checkout may have changed while the code was checked: the answer joins its current state.
+  const auto* current = std::get_if<CheckoutLoaded>(&state());
+  if (!current) co_return;
+  CheckoutLoaded next = *current;
+  if (discount) {
+    next.coupon = *discount;
+    next.couponError.reset();
+  } else {
+    next.coupon.reset();
+    next.couponError = discount.error().message();
+  }
+  emitState(std::move(next));
+}
+
+QCoro::Task<void> CheckoutBloc::place(CheckoutLoaded loaded) {
+  emitState(CheckoutProcessing{});
+  if (!loaded.isWalletSelectionComplete() || loaded.cartByWallet.isEmpty()) {
+    loaded.error = loaded.cartByWallet.isEmpty() ? kEmptyCart : kChooseWallets;
+    emitState(std::move(loaded));
+    co_return;
+  }
+  std::optional<Failure> failure;
+  QList<OrderEntity> placed;
+  try {
+    failure = co_await placeGroups(loaded, placed);
+    if (!failure) {
+      auto task = useCases_.clearCart->call(NoParams{});
+      const auto cleared = co_await std::move(task);
+      if (!cleared) failure = cleared.error();
+    }
+  } catch (const std::exception& e) {
+    failure = UnknownFailure(errorMessageText(e));
+  }
+  // A reset while the order was under way has left the checkout.
+  if (!std::holds_alternative<CheckoutProcessing>(state())) co_return;
+  if (failure)
+    emitState(CheckoutError{*failure});
+  else
+    emitState(CheckoutPlaced{placed});
+}
+
+QCoro::Task<std::optional<Failure>> CheckoutBloc::placeGroups(const CheckoutLoaded& loaded,
+                                                              QList<OrderEntity>& placed) {
+  for (const CartGroup& group : loaded.cartByWallet) {
+    PlaceOrderParams params;
+    for (const CartItemEntity& item : group.items) params.lines.append({item.product.id, item.quantity});
+    params.walletType = group.walletType;
+    params.currency = group.currency;
+    params.shippingMethod = loaded.shippingMethod;
+    params.shippingAddress = loaded.shippingAddress;
+    auto task = useCases_.placeOrder->call(std::move(params));
+    const auto order = co_await std::move(task);
+    if (!order) co_return order.error();
+    placed.append(*order);
+    // A paid group leaves the cart at once, so a later failure never has it paid twice.
+    for (const CartItemEntity& item : group.items) {
+      auto removal = useCases_.removeFromCart->call(item.product.id);
+      co_await std::move(removal);
+    }
+  }
+  co_return std::nullopt;
+}
+
+void AddReviewCubit::setRating(int rating) {
+  if (rating < 1 || rating > 5) return;
+  AddReviewEditing next = editing();
+  next.rating = rating;
+  emitState(std::move(next));
+}
+
+void AddReviewCubit::setComment(const QString& comment) {
+  AddReviewEditing next = editing();
+  next.comment = comment;
+  emitState(std::move(next));
+}
+
+bool AddReviewCubit::isComplete() const {
+  const AddReviewEditing current = editing();
+  return current.rating >= 1 && !current.comment.trimmed().isEmpty();
+}
+
+AddReviewEditing AddReviewCubit::editing() const {
+  if (const auto* editing = std::get_if<AddReviewEditing>(&state())) return *editing;
+  return {};
+}
+
+}  // namespace qv::store

@@ -1,0 +1,178 @@
+#pragma once
+// The store's checkout: the cart's lines grouped by the wallet that pays them,
+// a wallet chosen per group, the shipping address and method, an optional
+// coupon, and placing one order per group. The review form's state beside it.
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "core/errors/failures.h"
+#include "core/state/state_holder.h"
+#include "features/store/domain/entities/store_entities.h"
+
+namespace qv::store {
+
+class GetCartUseCase;
+class PlaceOrderUseCase;
+class ClearCartUseCase;
+class RemoveFromCartUseCase;
+class ValidateDiscountUseCase;
+
+// The key of a payment group: the wallet type, "-", the currency ("ECO-BTC").
+QString walletGroupKey(const QString& walletType, const QString& currency);
+// The key of the group that pays a product: its wallet type upper-cased and its currency.
+QString walletGroupKey(const ProductEntity& product);
+
+// A wallet of the user that can pay a group.
+struct CheckoutWallet {
+  QString id;
+  double balance = 0;
+  bool operator==(const CheckoutWallet&) const = default;
+};
+
+struct CartGroup {
+  WalletType walletType = WalletType::fiat;
+  QString currency;
+  QList<CartItemEntity> items;
+  double total = 0;
+  QList<CheckoutWallet> wallets;  // what WalletsLoaded offered for this group
+  std::optional<CheckoutWallet> selectedWallet;
+  bool operator==(const CartGroup&) const = default;
+};
+
+// Groups the cart's lines by the products' wallet type and currency, keyed by walletGroupKey.
+QMap<QString, CartGroup> groupByWallet(const CartEntity& cart);
+
+struct CheckoutInitialized {
+  bool operator==(const CheckoutInitialized&) const = default;
+};
+// The user's wallets of one wallet type ("ECO") and currency ("BTC").
+struct WalletsLoaded {
+  QString walletType;
+  QString currency;
+  QList<CheckoutWallet> wallets;
+  bool operator==(const WalletsLoaded&) const = default;
+};
+struct WalletSelected {
+  QString groupKey;
+  CheckoutWallet wallet;
+  bool operator==(const WalletSelected&) const = default;
+};
+struct ShippingAddressUpdated {
+  AddressEntity address;
+  bool operator==(const ShippingAddressUpdated&) const = default;
+};
+struct ShippingMethodSelected {
+  ShippingMethodEntity method;
+  bool operator==(const ShippingMethodSelected&) const = default;
+};
+struct CouponApplied {
+  QString code;
+  bool operator==(const CouponApplied&) const = default;
+};
+struct CouponRemoved {
+  bool operator==(const CouponRemoved&) const = default;
+};
+struct OrderPlaced {
+  bool operator==(const OrderPlaced&) const = default;
+};
+struct CheckoutReset {
+  bool operator==(const CheckoutReset&) const = default;
+};
+using CheckoutEvent = std::variant<CheckoutInitialized, WalletsLoaded, WalletSelected, ShippingAddressUpdated,
+                                   ShippingMethodSelected, CouponApplied, CouponRemoved, OrderPlaced, CheckoutReset>;
+
+struct CheckoutInitial {
+  bool operator==(const CheckoutInitial&) const = default;
+};
+struct CheckoutLoading {
+  bool operator==(const CheckoutLoading&) const = default;
+};
+struct CheckoutLoaded {
+  CartEntity cart;
+  QMap<QString, CartGroup> cartByWallet;
+  std::optional<AddressEntity> shippingAddress;
+  std::optional<ShippingMethodEntity> shippingMethod;
+  std::optional<DiscountEntity> coupon;
+  std::optional<QString> couponError;  // why the last coupon was not taken
+  std::optional<QString> error;        // why the last order could not be placed
+
+  // Every group has its wallet chosen.
+  bool isWalletSelectionComplete() const;
+  bool operator==(const CheckoutLoaded&) const = default;
+};
+struct CheckoutProcessing {
+  bool operator==(const CheckoutProcessing&) const = default;
+};
+struct CheckoutPlaced {
+  QList<OrderEntity> orders;  // one per payment group
+  bool operator==(const CheckoutPlaced&) const = default;
+};
+struct CheckoutError {
+  Failure failure;
+  bool operator==(const CheckoutError&) const = default;
+};
+using CheckoutState =
+    std::variant<CheckoutInitial, CheckoutLoading, CheckoutLoaded, CheckoutProcessing, CheckoutPlaced, CheckoutError>;
+
+struct CheckoutUseCases {
+  std::shared_ptr<GetCartUseCase> getCart;
+  std::shared_ptr<PlaceOrderUseCase> placeOrder;
+  std::shared_ptr<ClearCartUseCase> clearCart;
+  std::shared_ptr<RemoveFromCartUseCase> removeFromCart;
+  std::shared_ptr<ValidateDiscountUseCase> validateDiscount;
+};
+
+class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
+  Q_OBJECT
+ public:
+  static inline const QString kChooseWallets = QStringLiteral("Choose a wallet for every payment group");
+  static inline const QString kEmptyCart = QStringLiteral("Your cart is empty");
+
+  explicit CheckoutBloc(CheckoutUseCases useCases);
+
+ protected:
+  QCoro::Task<void> handle(CheckoutEvent event) override;
+
+ private:
+  QCoro::Task<void> initialize();
+  QCoro::Task<void> applyCoupon(QString code);
+  QCoro::Task<void> place(CheckoutLoaded loaded);
+  // Places one order per group; the groups placed before a failure leave the cart.
+  QCoro::Task<std::optional<Failure>> placeGroups(const CheckoutLoaded& loaded, QList<OrderEntity>& placed);
+
+  CheckoutUseCases useCases_;
+};
+
+// The review form: a rating from 1 to 5 and a comment.
+struct AddReviewInitial {
+  bool operator==(const AddReviewInitial&) const = default;
+};
+struct AddReviewEditing {
+  int rating = 0;  // 0 until chosen
+  QString comment;
+  bool operator==(const AddReviewEditing&) const = default;
+};
+using AddReviewState = std::variant<AddReviewInitial, AddReviewEditing>;
+
+class AddReviewCubit : public Cubit<AddReviewState> {
+  Q_OBJECT
+ public:
+  AddReviewCubit() : StateHolder(AddReviewInitial{}) {}
+
+  // A rating outside 1 to 5 is ignored.
+  void setRating(int rating);
+  void setComment(const QString& comment);
+  void reset() { emitState(AddReviewInitial{}); }
+  // Both set: a rating chosen and a comment that is not blank.
+  bool isComplete() const;
+
+ private:
+  AddReviewEditing editing() const;
+};
+
+}  // namespace qv::store

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+class StoreStateTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void shopLoadsProductsThenCategoriesAndFeaturesTheFirstEight();
+  void shopShowsTheCategoriesFailure();
+  void shopRefreshKeepsTheStateOnFailureAndWaitsForALoadedState();
+  void shopCategorySearchAndSortReloadTheProducts();
+  void productListLoadsCategoriesWithoutDroppingProducts();
+  void productListSortsSearchesAndFiltersOnlyWhenLoaded();
+  void categoriesLoadSearchAndOneCategorysProducts();
+  void cartLoadsChangesAndClears();
+  void cartClearThatFailsEndsInAnError();
+  void wishlistReadsOnlyWhollyReadableLists_data();
+  void wishlistReadsOnlyWhollyReadableLists();
+  void wishlistAddsRemovesAndClears();
+  void wishlistNeverOverwritesAnUnreadableList();
+  void wishlistUseCasesShareTheHoldersStorage();
+  void ordersLoadFilterAndShowOne();
+  void checkoutPlacesOneOrderPerWalletGroup();
+  void checkoutGuardsResetAndCoupon();
+  void reviewFormKeepsARatingAndAComment();
+  void registryBuildsEachHolderAnewAndSignOutRemovesCartAndWishlist();
+};
