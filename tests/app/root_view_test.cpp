@@ -28,6 +28,8 @@
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/presentation/widgets/profile_menu.h"
 #include "features/profile/presentation/widgets/profile_switch_item.h"
+#include "features/store/presentation/bloc/cart_bloc.h"
+#include "features/store/presentation/bloc/wishlist_bloc.h"
 #include "features/theme/data/theme_local_data_source.h"
 #include "features/theme/presentation/theme_bloc.h"
 #include "support/test_support.h"
@@ -253,6 +255,32 @@ void RootViewTest::signingOutRemovesTheUsersCaches() {
   for (const char* kept : {"p2p_offersx", "theme_mode"}) QVERIFY2(root.prefs->containsKey(kept), kept);
   QVERIFY(!root.secure->values().contains("cached_wallets") && !root.secure->values().contains("wallet_a"));
   QVERIFY(root.secure->values().contains("walletx"));
+}
+
+// One user's cart and wishlist (holders and stored lists) never reach the next session.
+void RootViewTest::signingOutDropsTheStoresCartAndWishlist() {
+  RootView root(RootView::Start::storedSession);
+  root.open();
+  QVERIFY(root.reaches(View::signedIn));
+  QPointer<store::CartBloc> cart = root.app->cartBloc();
+  QPointer<store::WishlistBloc> wishlist = root.app->wishlistBloc();
+  QVERIFY(cart && root.app->cartBloc() == cart.data());
+  QVERIFY(wishlist && root.app->wishlistBloc() == wishlist.data());
+  store::ProductEntity product;
+  product.id = "p1";
+  wishlist->add(store::AddToWishlistRequested{product});
+  cart->add(store::AddToCartRequested{product, 1});
+  QVERIFY(test::waitUntil([&] { return root.prefs->containsKey("ECOMMERCE_CART"); }));
+  QVERIFY(root.prefs->containsKey("ecommerce_wishlist"));
+
+  signOut(root);
+  QVERIFY(root.reaches(View::signedOut));
+  QVERIFY(test::waitUntil([&] { return cart.isNull() && wishlist.isNull(); }));
+  QVERIFY(test::waitUntil([&] { return !root.prefs->containsKey("ecommerce_wishlist"); }));
+  QVERIFY(!root.prefs->containsKey("ECOMMERCE_CART"));
+  store::WishlistBloc* fresh = root.app->wishlistBloc();
+  QVERIFY(std::holds_alternative<store::WishlistInitial>(fresh->state()));
+  QVERIFY(std::holds_alternative<store::CartInitial>(root.app->cartBloc()->state()));
 }
 
 // A forced sign-out's reason outlives the clean-up and stays on the welcome screen

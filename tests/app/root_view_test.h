@@ -12,6 +12,7 @@ class RootViewTest : public QObject {
   void signingInLeavesOnlyTheSignedInTree();
   void signingOutClearsTheWindowAndTheProfile();
   void signingOutRemovesTheUsersCaches();
+  void signingOutDropsTheStoresCartAndWishlist();
   void forcedSignOutReasonShowsOnTheWelcomeScreen();
   void profileResetWhileSignedInFetchesAgain();
   void slowSettingsFallBackAfter22s();
