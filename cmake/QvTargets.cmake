@@ -72,13 +72,19 @@ endfunction()
 # data by them.
 set(QV_TEST_UNDEFINES -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 
+# The test programs' own sources drive the libraries, which keep the preset's
+# optimisation; compiled unoptimised they build about a third faster. Their
+# shared header is compiled the same way, or the compiler would not use it.
+set(QV_TEST_OPTIMIZATION "-O0" CACHE STRING "Optimisation flag of the test programs' own sources")
+set(QV_TEST_OPTIONS ${QV_TEST_UNDEFINES} ${QV_TEST_OPTIMIZATION})
+
 # The test programs' header: Qt Test, Widgets and the shared test support.
 function(qv_add_test_pch)
   add_library(qv_test_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/qv_pch.cpp")
   target_link_libraries(qv_test_pch PRIVATE Qt6::Test qv_test_support)
   target_include_directories(qv_test_pch PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_precompile_headers(qv_test_pch PRIVATE "${PROJECT_SOURCE_DIR}/cmake/qv_test_pch.h")
-  target_compile_options(qv_test_pch PRIVATE ${QV_TEST_UNDEFINES})
+  target_compile_options(qv_test_pch PRIVATE ${QV_TEST_OPTIONS})
   qv_warnings(qv_test_pch)
 endfunction()
 
@@ -90,7 +96,7 @@ function(qv_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test qv_test_support ${ARG_LIBS})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-  target_compile_options(${name} PRIVATE ${QV_TEST_UNDEFINES})
+  target_compile_options(${name} PRIVATE ${QV_TEST_OPTIONS})
   qv_common_options(${name} TEST_PCH)
   set(platform "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
   if(ARG_XVFB)
