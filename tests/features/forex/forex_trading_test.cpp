@@ -261,3 +261,28 @@ void ForexTradingTest::operationOutlivesItsCaller() {
   QVERIFY(!heldPosition(fx.s(), QStringLiteral("7f3a91")));
   QCOMPARE(fx.s().openPositions().size(), 1);
 }
+
+void ForexTradingTest::refreshAskedBeforeATradeIsDropped() {
+  // A slow ticket refresh asked for before a close answers after it with the list
+  // from before: the closed position must not come back.
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  fx.server.on("GET", test::kPositionsPath, Reply::json(Json{{"data", test::terminalPositions()}}).after(400));
+  const int before = fx.server.countTo(test::kPositionsPath);
+  QCoro::Task<void> slow = fx.s().refreshTickets();
+  QVERIFY(fx.server.waitForRequests(before + 1, 5000, test::kPositionsPath));
+  Json rest = test::terminalPositions();
+  rest.erase(rest.begin());
+  fx.server.on("GET", test::kPositionsPath, Reply::json(Json{{"data", rest}}));
+  fx.server.on("POST", kClosePath, Reply::json(Json{{"data", {{"message", "Closed"}}}}));
+  ForexTrading trading(fx.service, fx.session.get());
+  QVERIFY(test::await(trading.close(test::kLiveId, QStringLiteral("7f3a91"))).ok());
+  QVERIFY(!heldPosition(fx.s(), QStringLiteral("7f3a91")));
+  test::await(std::move(slow));
+  QVERIFY(!heldPosition(fx.s(), QStringLiteral("7f3a91")));
+  // The refresh that follows the close is a new request, not the slow one shared.
+  QVERIFY(test::waitUntil([&] { return fx.server.countTo(test::kPositionsPath) >= before + 2; }));
+  fx.settle(200);
+  QVERIFY(!heldPosition(fx.s(), QStringLiteral("7f3a91")));
+  QCOMPARE(fx.s().openPositions().size(), 1);
+}

@@ -9,4 +9,5 @@ class ForexTradingTest : public QObject {
   void secondCallWhileRunningSendsNothing_data();
   void secondCallWhileRunningSendsNothing();
   void operationOutlivesItsCaller();
+  void refreshAskedBeforeATradeIsDropped();
 };

@@ -268,6 +268,11 @@ class ForexSession : public QObject {
   SharedTask<void> ticketsInFlight_;
   QString ticketsInFlightAccountId_;  // the account the running refresh asked for
   SharedTask<void> ticketsFollowUp_;  // one more refresh once another account's ends
+  // Counts trades written to the held lists. A refresh asked for before the latest one
+  // may hold the backend's list from before that trade, so its answer is dropped and
+  // the refresh that follows the trade is not shared with it.
+  quint64 ticketWrites_ = 0;
+  quint64 ticketsInFlightWrites_ = 0;
 };
 
 }  // namespace qv

@@ -42,6 +42,7 @@ void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, 
                                                        const QString& side, double requestedPrice, double lots,
                                                        const QString& symbol, std::optional<double> stopLossPrice,
                                                        std::optional<double> takeProfitPrice) {
+  ++ticketWrites_;
   const QString type = orderType.toUpper();
   const QString sideUpper = side.toUpper();
   const QString sym = normalizeForexSymbol(symbol);
@@ -121,6 +122,7 @@ void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, 
 void ForexSession::applyOptimisticModify(const QString& positionId, std::optional<double> stopLossPrice,
                                          std::optional<double> takeProfitPrice, bool clearStopLoss,
                                          bool clearTakeProfit) {
+  ++ticketWrites_;
   QList<ForexPosition> next = openPositions_;
   bool replaced = false;
   for (ForexPosition& p : next) {
@@ -143,6 +145,7 @@ void ForexSession::applyOptimisticModify(const QString& positionId, std::optiona
 }
 
 void ForexSession::applyOptimisticClose(const QString& positionId) {
+  ++ticketWrites_;
   QList<ForexPosition> rest;
   for (const ForexPosition& p : openPositions_) {
     if (p.id != positionId) rest.append(p);
@@ -153,6 +156,7 @@ void ForexSession::applyOptimisticClose(const QString& positionId) {
 }
 
 void ForexSession::applyOptimisticCancel(const QString& orderId) {
+  ++ticketWrites_;
   QList<ForexOrder> rest;
   for (const ForexOrder& o : pendingOrders_) {
     if (o.id != orderId) rest.append(o);

@@ -36,17 +36,19 @@ bool samePlacement(const ForexPosition& a, const ForexPosition& b) {
 QCoro::Task<void> ForexSession::refreshTickets() {
   const QString wanted = activeAccountId();
   if (ticketsInFlight_.isRunning()) {
-    if (ticketsInFlightAccountId_ == wanted) {
+    if (ticketsInFlightAccountId_ == wanted && ticketsInFlightWrites_ == ticketWrites_) {
       co_await ticketsInFlight_;
       co_return;
     }
-    // The running refresh asked for another account and will drop its answer:
-    // one more refresh follows it, shared by everybody who asks meanwhile.
+    // The running refresh asked for another account, or before a trade was written,
+    // and will drop its answer: one more refresh follows it, shared by everybody who
+    // asks meanwhile.
     if (!ticketsFollowUp_.isRunning()) ticketsFollowUp_ = SharedTask<void>(refreshAfter(ticketsInFlight_));
     co_await ticketsFollowUp_;
     co_return;
   }
   ticketsInFlightAccountId_ = wanted;
+  ticketsInFlightWrites_ = ticketWrites_;
   ticketsInFlight_ = SharedTask<void>(doRefreshTickets());
   co_await ticketsInFlight_;
 }
@@ -74,6 +76,7 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
     co_return;
   }
   const QString id = activeAccount_->id;
+  const quint64 writes = ticketWrites_;
   auto alive = alive_;
   runDetached(socket_->ensurePositionsSocket());
 
@@ -89,6 +92,9 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   const QList<ForexOrder> orders = co_await ordersRequest;
   if (!*alive || !positionsOk) co_return;
   if (activeAccountId() != id || !activeAccount_) co_return;  // the account changed meanwhile
+  // A trade written meanwhile: this list may predate it (a closed position would come
+  // back), and the refresh that follows the trade brings the backend's list.
+  if (ticketWrites_ != writes) co_return;
 
   QList<ForexPosition> open;
   for (const ForexPosition& p : positions) {
