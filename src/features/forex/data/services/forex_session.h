@@ -44,6 +44,11 @@ using ForexMarketStatusMap = InsertionOrderedMap<QString, ForexMarketStatus>;
 // (Closed profit and the history use their own rules on purpose.)
 double liveProfitContractSize(const QString& symbol);
 
+// Whether `position` is one of `account`'s: always without an account or when the
+// position names none; otherwise its account name is the account's id or number.
+// The one account rule for held, cached, pushed and shown positions.
+bool positionBelongsTo(const ForexPosition& position, const std::optional<ForexAccount>& account);
+
 class ForexSession : public QObject {
   Q_OBJECT
  public:

@@ -130,10 +130,13 @@ void ForexSession::publishTickets(bool persist) {
   emit pendingOrdersStream(orders);
 }
 
+bool positionBelongsTo(const ForexPosition& position, const std::optional<ForexAccount>& account) {
+  if (!account || !position.accountId || position.accountId->isEmpty()) return true;
+  return *position.accountId == account->id || *position.accountId == account->accountId;
+}
+
 bool ForexSession::belongsToActiveAccount(const ForexPosition& position) const {
-  if (!activeAccount_) return true;
-  const QString owner = position.accountId.value_or(QString());
-  return owner.isEmpty() || owner == activeAccount_->id || owner == activeAccount_->accountId;
+  return positionBelongsTo(position, activeAccount_);
 }
 
 namespace {

@@ -7,11 +7,6 @@
 
 namespace qv {
 
-bool positionBelongsTo(const ForexPosition& p, const std::optional<ForexAccount>& account) {
-  if (!account || !p.accountId || p.accountId->isEmpty()) return true;
-  return *p.accountId == account->id || *p.accountId == account->accountId;
-}
-
 std::optional<ForexPriceTick> liveTickFor(const ForexLatestPrices& latest, const QString& symbol, const Clock& clock) {
   const auto it = latest.constFind(normalizeForexSymbol(symbol));
   if (it == latest.constEnd()) return std::nullopt;

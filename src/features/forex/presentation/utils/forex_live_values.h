@@ -34,10 +34,6 @@ std::optional<double> livePositionPrice(const ForexPosition& position, const std
 double livePositionProfit(const ForexSession& session, const ForexPosition& position, const ForexLatestPrices& latest,
                           const Clock& clock);
 
-// Whether `position` is one of `account`'s: always without an account or when the
-// position names none; otherwise its account name is the account's id or number.
-bool positionBelongsTo(const ForexPosition& position, const std::optional<ForexAccount>& account);
-
 // Positions of `account`; without one, all. A position without an account id
 // belongs to every account.
 QList<ForexPosition> positionsOfAccount(const QList<ForexPosition>& positions,
