@@ -1,24 +1,14 @@
-// qv_app_probe: the process that bench_app_footprint measures. It starts either
-// a bare Qt Widgets window or the real client (the same start-up as the
-// program's own main), and prints on standard output, one line each:
-//   first-window <epoch ms>   when the first window has painted
-//   home-shell <epoch ms>     when the signed-in tree is on screen (client only)
-//   rss-kb <kilobytes>        resident memory after the hold time
+// qv_app_probe: the client process that bench_app_footprint measures, started as
+// the program's own main starts it. Besides the lines of probe_report.h it prints
+//   home-shell <epoch ms>     when the signed-in tree is on screen
+// and its hold time starts then, or at once with --signed-out.
 // Usage:
-//   qv_app_probe bare   [--hold-ms N]
 //   qv_app_probe client --config FILE [--email E --password P] [--symbols A,B,...] [--hold-ms N]
-//                       [--keyring-file F]
+//                       [--keyring-file F] [--signed-out] [--idle-after-ms N]
 // --keyring-file plays the user's keyring with a file of the run's own (this
 // machine may have no keyring), so that a second run finds the first one's session.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDateTime>
-#include <QEvent>
-#include <QFile>
-#include <QLabel>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <cstdio>
 
 #include "app/app_startup.h"
 #include "app/diagnostics.h"
@@ -28,39 +18,9 @@
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "injection/service_registry.h"
+#include "probe_report.h"
 
 namespace {
-
-void report(const char* what, qint64 value) {
-  std::printf("%s %lld\n", what, static_cast<long long>(value));
-  std::fflush(stdout);
-}
-
-qint64 residentKilobytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-  }
-  return -1;
-}
-
-// Reports the first paint of any widget once: the first frame on screen (the
-// window itself gets no paint event when its children cover it).
-class FirstPaintWatch : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!seen_ && event->type() == QEvent::Paint) {
-      seen_ = true;
-      report("first-window", QDateTime::currentMSecsSinceEpoch());
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool seen_ = false;
-};
 
 // The signed-in tree is on screen once the home shell shows its tabs (the first
 // settings answer has come).
@@ -91,13 +51,6 @@ class KeyFileProvider : public qv::StoreKeyProvider {
   QString path_;
 };
 
-void holdThenReportMemory(int holdMs) {
-  QTimer::singleShot(holdMs, qApp, [] {
-    report("rss-kb", residentKilobytes());
-    QCoreApplication::exit(0);
-  });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,26 +71,22 @@ int main(int argc, char** argv) {
                                 QStringLiteral("ms"), QStringLiteral("0"));
   const QCommandLineOption keyring(QStringLiteral("keyring-file"), QStringLiteral("Stand-in keyring."),
                                    QStringLiteral("file"));
-  parser.addOptions({config, email, password, symbols, hold, keyring});
-  parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("bare or client"));
+  const QCommandLineOption signedOut(QStringLiteral("signed-out"),
+                                     QStringLiteral("Hold from the first window, without signing in."));
+  const QCommandLineOption idleAfter(QStringLiteral("idle-after-ms"),
+                                     QStringLiteral("Processor time is counted from this far into the hold."),
+                                     QStringLiteral("ms"), QStringLiteral("0"));
+  parser.addOptions({config, email, password, symbols, hold, keyring, signedOut, idleAfter});
+  parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("client"));
   parser.process(app);
   const QString mode = parser.positionalArguments().value(0);
   const int holdMs = parser.value(hold).toInt();
-  FirstPaintWatch firstPaint;
+  const int idleAfterMs = parser.value(idleAfter).toInt();
+  probe::FirstPaintWatch firstPaint;
   app.installEventFilter(&firstPaint);
 
-  if (mode == QLatin1String("bare")) {
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Bare window"));
-    window.resize(1280, 800);
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(QStringLiteral("Bare window"), &window));
-    window.show();
-    holdThenReportMemory(holdMs);
-    return app.exec();
-  }
   if (mode != QLatin1String("client")) {
-    std::fprintf(stderr, "mode must be bare or client\n");
+    std::fprintf(stderr, "mode must be client (the bare window is qv_bare_window)\n");
     return 2;
   }
 
@@ -152,6 +101,11 @@ int main(int argc, char** argv) {
   }
   started.window->show();
 
+  if (parser.isSet(signedOut)) {
+    // The reading is taken a hold time after the window shows, nobody signed in.
+    probe::holdThenReport(holdMs, idleAfterMs);
+    return app.exec();
+  }
   if (parser.isSet(email)) {
     qv::registry().get<qv::AuthBloc>()->add(qv::AuthLoginRequested{parser.value(email), parser.value(password)});
   }
@@ -161,11 +115,11 @@ int main(int argc, char** argv) {
   QObject::connect(&shellWatch, &QTimer::timeout, [&] {
     if (!homeShellShown()) return;
     shellWatch.stop();
-    report("home-shell", QDateTime::currentMSecsSinceEpoch());
+    probe::report("home-shell", QDateTime::currentMSecsSinceEpoch());
     if (!streamed.isEmpty()) {
       qv::runDetached(qv::registry().get<qv::ForexWebSocketService>()->subscribePrices(streamed));
     }
-    holdThenReportMemory(holdMs);
+    probe::holdThenReport(holdMs, idleAfterMs);
   });
   shellWatch.start();
   return app.exec();

@@ -1,13 +1,15 @@
-// Whole-client figures, each next to a bare Qt Widgets window measured the same
-// way in the same run:
-//  - time from process start to the first painted window;
-//  - time from process start to the home shell, signing in, and again with the
-//    session the first run left behind;
-//  - resident memory (Linux RSS) after a hold time signed in with 25 streamed
-//    symbols (goal: at most twice the bare window's).
-// The processes are qv_app_probe runs against the simulated backend, which this
-// program serves in-process on an ephemeral loopback port. Every client run gets
-// fresh data folders. QV_BENCH_HOLD_MS shortens the memory hold (default 60 s).
+// Whole-client figures, each next to the bare window (qv_bare_window: a Qt Widgets
+// window with a label, linking only Qt Widgets) measured the same way in the same run:
+//  - time from process start to the first painted window (goal: at most 1.3x);
+//  - time from process start to the home shell with the session a first run left behind;
+//  - resident memory (Linux RSS) signed out, 3 s after the window shows (goal: at
+//    most 1.5x), and signed in with 25 streamed symbols on the quotes tab (at most 2x);
+//  - processor time over the last 30 s of that signed-in hold, as a share of one
+//    core (goal: at most 1 %).
+// The client processes are qv_app_probe runs against the simulated backend, which
+// this program serves in-process on an ephemeral loopback port. Every run gets
+// fresh data folders. QV_BENCH_HOLD_MS sets the signed-in hold (default 60 s; the
+// processor time counts its last 30 s, or all of a shorter one).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -60,7 +63,8 @@ class Environment {
   // A data folder of its own for a client run (or a chain of runs sharing it).
   std::unique_ptr<QTemporaryDir> freshHome() const { return std::make_unique<QTemporaryDir>(); }
 
-  ProbeRun run(const QStringList& args, const QString& home, int holdMs) const {
+  ProbeRun run(const QStringList& args, const QString& home, int holdMs,
+               const QString& program = QStringLiteral("qv_app_probe")) const {
     QProcess probe;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -79,7 +83,7 @@ class Environment {
     QObject::connect(&guard, &QTimer::timeout, &probe, &QProcess::kill);
     guard.start(holdMs + 60'000);
     result.startedAt = QDateTime::currentMSecsSinceEpoch();
-    probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/qv_app_probe"), args);
+    probe.start(QCoreApplication::applicationDirPath() + u'/' + program, args);
     loop.exec();  // the backend keeps serving while the probe runs
     for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
       const auto parts = line.trimmed().split(' ');
@@ -87,6 +91,13 @@ class Environment {
     }
     result.ok = probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     return result;
+  }
+
+  ProbeRun bare(int holdMs, int idleAfterMs = 0) const {
+    auto home = freshHome();
+    return run({QStringLiteral("--hold-ms"), QString::number(holdMs), QStringLiteral("--idle-after-ms"),
+                QString::number(idleAfterMs)},
+               home->path(), holdMs, QStringLiteral("qv_bare_window"));
   }
 
   // Client runs sharing `home` share its stand-in keyring too.
@@ -118,23 +129,25 @@ int holdMs() {
   return ok ? value : 60'000;
 }
 
-void BM_FirstWindowBare(benchmark::State& state) {
+// Both sides each iteration, so a busy machine slows both alike.
+void BM_FirstWindow(benchmark::State& state) {
+  double bareTotal = 0;
+  double clientTotal = 0;
   for (auto _ : state) {
+    const auto bare = environment->bare(0);
     auto home = environment->freshHome();
-    const auto run = environment->run({QStringLiteral("bare")}, home->path(), 0);
-    if (!run.ok || !run.values.contains(QStringLiteral("first-window"))) return state.SkipWithError("probe failed");
-    state.SetIterationTime(run.millisTo(QStringLiteral("first-window")) / 1000.0);
+    const auto client = environment->run(environment->clientArgs(home->path(), true, 0, 0), home->path(), 0);
+    const QString mark = QStringLiteral("first-window");
+    if (!bare.ok || !client.ok || !bare.values.contains(mark) || !client.values.contains(mark)) {
+      return state.SkipWithError("probe failed");
+    }
+    bareTotal += bare.millisTo(mark);
+    clientTotal += client.millisTo(mark);
+    state.SetIterationTime(client.millisTo(mark) / 1000.0);
+    state.counters["home_shell_ms"] = client.millisTo(QStringLiteral("home-shell"));
   }
-}
-
-void BM_FirstWindowClient(benchmark::State& state) {
-  for (auto _ : state) {
-    auto home = environment->freshHome();
-    const auto run = environment->run(environment->clientArgs(home->path(), true, 0, 0), home->path(), 0);
-    if (!run.ok || !run.values.contains(QStringLiteral("first-window"))) return state.SkipWithError("probe failed");
-    state.SetIterationTime(run.millisTo(QStringLiteral("first-window")) / 1000.0);
-    state.counters["home_shell_ms"] = run.millisTo(QStringLiteral("home-shell"));
-  }
+  state.counters["bare_ms"] = bareTotal / static_cast<double>(state.iterations());
+  state.counters["client_to_bare"] = clientTotal / bareTotal;
 }
 
 // The second run starts on the session and caches the first one left behind.
@@ -153,15 +166,36 @@ void BM_HomeShellCachedState(benchmark::State& state) {
   }
 }
 
-void BM_ResidentMemorySignedIn(benchmark::State& state) {
-  const int hold = holdMs();
+void BM_ResidentMemorySignedOut(benchmark::State& state) {
+  constexpr int kHoldMs = 3000;
   for (auto _ : state) {
-    auto bareHome = environment->freshHome();
-    const auto bare = environment->run({QStringLiteral("bare"), QStringLiteral("--hold-ms"), QString::number(hold)},
-                                       bareHome->path(), hold);
-    auto clientHome = environment->freshHome();
-    const auto client =
-        environment->run(environment->clientArgs(clientHome->path(), true, 25, hold), clientHome->path(), hold);
+    const auto bare = environment->bare(kHoldMs);
+    auto home = environment->freshHome();
+    QStringList args = environment->clientArgs(home->path(), false, 0, kHoldMs);
+    args << QStringLiteral("--signed-out");
+    const auto client = environment->run(args, home->path(), kHoldMs);
+    const qint64 bareKb = bare.values.value(QStringLiteral("rss-kb"));
+    const qint64 clientKb = client.values.value(QStringLiteral("rss-kb"));
+    if (!bare.ok || !client.ok || bareKb <= 0 || clientKb <= 0) return state.SkipWithError("probe failed");
+    state.SetIterationTime(kHoldMs / 1000.0);
+    state.counters["bare_rss_MB"] = bareKb / 1024.0;
+    state.counters["client_rss_MB"] = clientKb / 1024.0;
+    state.counters["client_to_bare"] = static_cast<double>(clientKb) / static_cast<double>(bareKb);
+  }
+}
+
+// Signed in, 25 symbols streaming on the quotes tab (the first tab): memory at the
+// end of the hold and processor time over its last 30 s.
+void BM_SignedInStreaming(benchmark::State& state) {
+  const int hold = holdMs();
+  const int idleAfter = std::max(0, hold - 30'000);
+  const double idleMs = hold - idleAfter;
+  for (auto _ : state) {
+    const auto bare = environment->bare(hold, idleAfter);
+    auto home = environment->freshHome();
+    QStringList args = environment->clientArgs(home->path(), true, 25, hold);
+    args << QStringLiteral("--idle-after-ms") << QString::number(idleAfter);
+    const auto client = environment->run(args, home->path(), hold);
     const qint64 bareKb = bare.values.value(QStringLiteral("rss-kb"));
     const qint64 clientKb = client.values.value(QStringLiteral("rss-kb"));
     if (!bare.ok || !client.ok || bareKb <= 0 || clientKb <= 0) return state.SkipWithError("probe failed");
@@ -169,15 +203,18 @@ void BM_ResidentMemorySignedIn(benchmark::State& state) {
     state.counters["bare_rss_MB"] = bareKb / 1024.0;
     state.counters["client_rss_MB"] = clientKb / 1024.0;
     state.counters["client_to_bare"] = static_cast<double>(clientKb) / static_cast<double>(bareKb);
+    state.counters["bare_cpu_pct"] = 100.0 * static_cast<double>(bare.values.value(QStringLiteral("cpu-ms"))) / idleMs;
+    state.counters["client_cpu_pct"] =
+        100.0 * static_cast<double>(client.values.value(QStringLiteral("cpu-ms"))) / idleMs;
   }
 }
 
 }  // namespace
 
-BENCHMARK(BM_FirstWindowBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FirstWindowClient)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HomeShellCachedState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ResidentMemorySignedIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ResidentMemorySignedOut)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SignedInStreaming)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -1,0 +1,75 @@
+// The lines a probe process prints for bench_app_footprint, one per reading:
+//   first-window <epoch ms>   when the first widget has painted
+//   rss-kb <kilobytes>        resident memory at the end of the hold time
+//   cpu-ms <milliseconds>     processor time used during the hold time, from
+//                             `idleAfterMs` into it (the start-up settled)
+// Shared by the client probe and the bare window, so both are read the same way.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QFile>
+#include <QObject>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace probe {
+
+inline void report(const char* what, qint64 value) {
+  std::printf("%s %lld\n", what, static_cast<long long>(value));
+  std::fflush(stdout);
+}
+
+inline qint64 residentKilobytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  }
+  return -1;
+}
+
+// User and system time of the whole process, all threads.
+inline qint64 processorMillis() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return -1;
+  const auto ms = [](const timeval& t) { return static_cast<qint64>(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Reports the first paint of any widget once: the first frame on screen (the
+// window itself gets no paint event when its children cover it).
+class FirstPaintWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!seen_ && event->type() == QEvent::Paint) {
+      seen_ = true;
+      report("first-window", QDateTime::currentMSecsSinceEpoch());
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool seen_ = false;
+};
+
+// Holds for `holdMs`, then reports the memory and the processor time used from
+// `idleAfterMs` into the hold, and ends the program.
+inline void holdThenReport(int holdMs, int idleAfterMs = 0) {
+  auto cpuAtStart = std::make_shared<qint64>(processorMillis());
+  if (idleAfterMs > 0) {
+    QTimer::singleShot(idleAfterMs, qApp, [cpuAtStart] { *cpuAtStart = processorMillis(); });
+  }
+  QTimer::singleShot(holdMs, qApp, [cpuAtStart] {
+    report("cpu-ms", processorMillis() - *cpuAtStart);
+    report("rss-kb", residentKilobytes());
+    QCoreApplication::exit(0);
+  });
+}
+
+}  // namespace probe
