@@ -2,7 +2,8 @@
 // item of a list), limits alone, the market list answer and a ticker. A market or
 // ticker that reads is written back, and what is written must read again to the
 // same record; limits never fail. The same input is read as a chart history
-// answer: its candles become points.
+// answer: its candles become points, and as a futures market list: each market
+// that reads is written back, reads again to the same record and converts.
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "core/json/wire_limits.h"
 #include "core/json/wire_reader.h"
+#include "features/exchange/data/models/futures_market_model.h"
 #include "features/exchange/data/models/market_list_answer.h"
 #include "features/exchange/data/models/market_model.h"
 #include "features/exchange/data/models/ohlcv_model.h"
@@ -52,6 +54,17 @@ void readChartAnswer(const qv::Json& body) {
   }
 }
 
+void readFuturesAnswer(const qv::Json& body) {
+  try {
+    for (const FuturesMarketModel& market : futuresMarketModelsFromAnswer(body)) {
+      if (!(FuturesMarketModel::fromJson(market.toJson()) == market)) std::abort();
+      (void)futuresQuoteCurrency(market.toEntity().symbol);
+    }
+  } catch (const qv::json::TypeError&) {
+    // A row of the wrong kind, or metadata that does not read.
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -68,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const qv::json::TypeError&) {
   }
   readChartAnswer(json);
+  readFuturesAnswer(json);
   if (json.is_array()) {
     for (const qv::Json& item : json) readMarket(item);
   }

@@ -8,10 +8,12 @@
 #include "core/storage/preferences_store.h"
 #include "core/time/clock.h"
 #include "features/exchange/data/datasources/chart_remote_data_source.h"
+#include "features/exchange/data/datasources/futures_remote_data_sources.h"
 #include "features/exchange/data/datasources/market_realtime_data_source.h"
 #include "features/exchange/data/datasources/market_remote_data_source.h"
 #include "features/exchange/data/datasources/order_remote_data_source.h"
 #include "features/exchange/data/repositories/chart_repository_impl.h"
+#include "features/exchange/data/repositories/futures_repositories_impl.h"
 #include "features/exchange/data/repositories/market_repository_impl.h"
 #include "features/exchange/data/repositories/order_repository_impl.h"
 #include "features/exchange/data/services/chart_service.h"
@@ -22,6 +24,7 @@
 #include "features/exchange/data/services/trading_web_socket_service.h"
 #include "features/exchange/domain/usecases/chart_usecases.h"
 #include "features/exchange/domain/usecases/fullscreen_usecases.h"
+#include "features/exchange/domain/usecases/futures_usecases.h"
 #include "features/exchange/domain/usecases/market_usecases.h"
 #include "features/exchange/domain/usecases/order_usecases.h"
 #include "features/exchange/presentation/bloc/chart_bloc.h"
@@ -166,6 +169,43 @@ void registerTradingPanels(ServiceRegistry& r, Clock& clock) {
   });
 }
 
+// The futures markets, and the futures order, position and chart layers (whose
+// backend calls answer the not-available failure).
+void registerFuturesData(ServiceRegistry& r) {
+  r.registerFactory<FuturesMarketRemoteDataSource>(
+      [&r] { return std::make_shared<FuturesMarketRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<FuturesMarketRepository>([&r] {
+    return std::make_shared<FuturesMarketRepositoryImpl>(r.get<FuturesMarketRemoteDataSource>(), r.get<NetworkInfo>());
+  });
+  r.registerFactory<GetFuturesMarketsUseCase>(
+      [&r] { return std::make_shared<GetFuturesMarketsUseCase>(r.get<FuturesMarketRepository>()); });
+  r.registerFactory<FuturesOrderRemoteDataSource>(
+      [&r] { return std::make_shared<FuturesOrderRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<FuturesPositionRemoteDataSource>(
+      [&r] { return std::make_shared<FuturesPositionRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<FuturesChartRemoteDataSource>(
+      [&r] { return std::make_shared<FuturesChartRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<FuturesOrderRepository>([&r] {
+    return std::make_shared<FuturesOrderRepositoryImpl>(r.get<FuturesOrderRemoteDataSource>(), r.get<NetworkInfo>());
+  });
+  r.registerFactory<FuturesPositionRepository>([&r] {
+    return std::make_shared<FuturesPositionRepositoryImpl>(r.get<FuturesPositionRemoteDataSource>(),
+                                                           r.get<NetworkInfo>());
+  });
+  r.registerFactory<PlaceFuturesOrderUseCase>(
+      [&r] { return std::make_shared<PlaceFuturesOrderUseCase>(r.get<FuturesOrderRepository>()); });
+  r.registerFactory<GetFuturesOrdersUseCase>(
+      [&r] { return std::make_shared<GetFuturesOrdersUseCase>(r.get<FuturesOrderRepository>()); });
+  r.registerFactory<CancelFuturesOrderUseCase>(
+      [&r] { return std::make_shared<CancelFuturesOrderUseCase>(r.get<FuturesOrderRepository>()); });
+  r.registerFactory<ChangeLeverageUseCase>(
+      [&r] { return std::make_shared<ChangeLeverageUseCase>(r.get<FuturesPositionRepository>()); });
+  r.registerFactory<GetFuturesPositionsUseCase>(
+      [&r] { return std::make_shared<GetFuturesPositionsUseCase>(r.get<FuturesPositionRepository>()); });
+  r.registerFactory<ClosePositionUseCase>(
+      [&r] { return std::make_shared<ClosePositionUseCase>(r.get<FuturesPositionRepository>()); });
+}
+
 }  // namespace
 
 void registerExchangeStartServices(ServiceRegistry& r) {
@@ -190,6 +230,7 @@ void registerExchangeFeature(ServiceRegistry& r) {
   registerChartData(r);
   registerSpotTrading(r);
   registerTradingPanels(r, clock);
+  registerFuturesData(r);
 }
 
 void registerExchange(ServiceRegistry& r) {
