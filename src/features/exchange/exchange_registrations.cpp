@@ -30,6 +30,11 @@
 #include "features/exchange/presentation/bloc/chart_bloc.h"
 #include "features/exchange/presentation/bloc/dashboard_bloc.h"
 #include "features/exchange/presentation/bloc/fullscreen_bloc.h"
+#include "features/exchange/presentation/bloc/futures_chart_bloc.h"
+#include "features/exchange/presentation/bloc/futures_form_bloc.h"
+#include "features/exchange/presentation/bloc/futures_header_bloc.h"
+#include "features/exchange/presentation/bloc/futures_list_blocs.h"
+#include "features/exchange/presentation/bloc/futures_order_book_bloc.h"
 #include "features/exchange/presentation/bloc/market_bloc.h"
 #include "features/exchange/presentation/bloc/order_book_bloc.h"
 #include "features/exchange/presentation/bloc/order_tabs_bloc.h"
@@ -38,6 +43,7 @@
 #include "features/exchange/presentation/bloc/trading_header_bloc.h"
 #include "features/exchange/presentation/bloc/trading_pair_selector_bloc.h"
 #include "features/notification/presentation/global_notification_service.h"
+#include "features/wallet/domain/usecases/fiat_deposit_usecases.h"
 #include "features/wallet/domain/usecases/wallet_usecases.h"
 #include "injection/service_registry.h"
 
@@ -206,6 +212,31 @@ void registerFuturesData(ServiceRegistry& r) {
       [&r] { return std::make_shared<ClosePositionUseCase>(r.get<FuturesPositionRepository>()); });
 }
 
+// The futures trading screen's holders: header, form, order book, chart, orders
+// and positions, built anew at each lookup.
+void registerFuturesHolders(ServiceRegistry& r, Clock& clock) {
+  r.registerFactory<FuturesHeaderBloc>([&r, &clock] {
+    return makeStateHolder<FuturesHeaderBloc>(r.get<GetFuturesMarketsUseCase>(), r.get<FuturesWebSocketService>(),
+                                              r.get<wallet::GetCurrencyWalletBalanceUseCase>(),
+                                              r.get<MaintenanceService>(), clock);
+  });
+  r.registerFactory<FuturesFormBloc>([&r] {
+    return makeStateHolder<FuturesFormBloc>(r.get<PlaceFuturesOrderUseCase>(), r.get<ChangeLeverageUseCase>());
+  });
+  r.registerFactory<FuturesOrderBookBloc>(
+      [&r] { return makeStateHolder<FuturesOrderBookBloc>(r.get<FuturesWebSocketService>()); });
+  r.registerFactory<FuturesChartBloc>([&r] {
+    r.get<FuturesChartRemoteDataSource>();  // resolved; the backend serves no futures chart data yet
+    return makeStateHolder<FuturesChartBloc>(r.get<GetFuturesMarketsUseCase>(), r.get<FuturesWebSocketService>());
+  });
+  r.registerFactory<FuturesOrdersBloc>([&r] {
+    return makeStateHolder<FuturesOrdersBloc>(r.get<GetFuturesOrdersUseCase>(), r.get<CancelFuturesOrderUseCase>());
+  });
+  r.registerFactory<FuturesPositionsBloc>([&r] {
+    return makeStateHolder<FuturesPositionsBloc>(r.get<GetFuturesPositionsUseCase>(), r.get<ClosePositionUseCase>());
+  });
+}
+
 }  // namespace
 
 void registerExchangeStartServices(ServiceRegistry& r) {
@@ -231,6 +262,7 @@ void registerExchangeFeature(ServiceRegistry& r) {
   registerSpotTrading(r);
   registerTradingPanels(r, clock);
   registerFuturesData(r);
+  registerFuturesHolders(r, clock);
 }
 
 void registerExchange(ServiceRegistry& r) {

@@ -17,7 +17,9 @@ void registerExchangeStartServices(ServiceRegistry& registry);
 // on the preferences store; the market list's data sources, repository, use cases
 // and state holders and the dashboard's state holder (factories; the dashboard
 // looks GlobalNotificationService up when it is built); the chart history's
-// source, repository and use cases and GetRealtimeTickerUseCase, factories.
+// source, repository and use cases and GetRealtimeTickerUseCase, factories; the
+// futures markets, order, position and chart layers and the futures holders,
+// factories (the header on MaintenanceService and the registry's clock).
 void registerExchangeFeature(ServiceRegistry& registry);
 // Both of the above, in order.
 void registerExchange(ServiceRegistry& registry);

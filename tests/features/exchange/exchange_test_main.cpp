@@ -1,5 +1,6 @@
 #include "features/exchange/exchange_chart_holders_test.h"
 #include "features/exchange/exchange_chart_test.h"
+#include "features/exchange/exchange_futures_holders_test.h"
 #include "features/exchange/exchange_futures_test.h"
 #include "features/exchange/exchange_market_list_test.h"
 #include "features/exchange/exchange_records_test.h"
@@ -12,4 +13,4 @@
 
 QV_TEST_MAIN_CORE(ExchangeRecordsTest, ExchangeSocketTest, ExchangeServicesTest, ExchangeStartUpTest,
                   ExchangeMarketListTest, ExchangeDashboardTest, ExchangeChartTest, ExchangeSpotTradingTest,
-                  ExchangeTradingPanelsTest, ExchangeChartHoldersTest, ExchangeFuturesTest)
+                  ExchangeTradingPanelsTest, ExchangeChartHoldersTest, ExchangeFuturesTest, ExchangeFuturesHoldersTest)
