@@ -132,13 +132,19 @@ void ForexServiceTest::accountRows_data() {
       << QByteArray(R"({"data": {"x": 1}, "items": [{"id": "a"}]})") << 0;
   QTest::newRow("items") << QByteArray(R"({"items": [{"id": "a"}]})") << 1;
   QTest::newRow("null data skipped") << QByteArray(R"({"data": null, "accounts": [{"id": "a"}, {"id": "b"}]})") << 2;
-  QTest::newRow("text body") << QByteArray(R"("oops")") << 0;
+  // No list at all: an unreadable answer reaches us as its text and is refused,
+  // not read as "no accounts" (-1: refused).
+  QTest::newRow("text body") << QByteArray(R"("oops")") << -1;
 }
 
 void ForexServiceTest::accountRows() {
   QFETCH(QByteArray, body);
   QFETCH(int, count);
   server_->on("GET", "/api/forex/account", Reply::json(json::parse(body)));
+  if (count < 0) {
+    QVERIFY_THROWS_EXCEPTION(FormatException, test::await(service_->listAccounts()));
+    return;
+  }
   QCOMPARE(test::await(service_->listAccounts()).size(), count);
 }
 

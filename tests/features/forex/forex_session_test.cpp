@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include "core/errors/exceptions.h"
+#include "features/forex/data/services/forex_load_recovery.h"
 #include "features/forex/forex_registrations.h"
 #include "features/forex/forex_session_harness.h"
 #include "injection/service_registry.h"
@@ -197,6 +198,118 @@ void ForexSessionTest::failedAccountFetchReachesCallerAndKeepsState() {
   QCOMPARE(idsOf(h.s().accounts()), QStringList({"a1"}));
   QCOMPARE(h.s().activeAccount()->id, QStringLiteral("a1"));
   QCOMPARE(*h.prefs->getString(ForexSession::kCachedAccountsKey), cached);
+}
+
+namespace {
+
+// An answer nested deeper than the client reads.
+Json nestedTooDeeply() {
+  Json deep = Json::array();
+  for (int i = 0; i < 300; ++i) deep = Json::array({deep});
+  return deep;
+}
+
+enum class Refusal { nestedTooDeeply, notUtf8, nan, serverError };
+
+backend::Reply refusalReply(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::nestedTooDeeply:
+      return backend::Reply::json(nestedTooDeeply());
+    case Refusal::notUtf8:
+      return backend::Reply::text("{\"data\":[{\"symbol\":\"EUR\xff\"}]}");
+    case Refusal::nan:
+      return backend::Reply::text("{\"data\":[{\"symbol\":NaN}]}");
+    case Refusal::serverError:
+      break;
+  }
+  return backend::Reply::json(Json{{"message", "Service unavailable"}}, 503);
+}
+
+}  // namespace
+
+void ForexSessionTest::refusedLoadShowsItsErrorUntilOneLoads_data() {
+  QTest::addColumn<bool>("accounts");  // else the markets
+  QTest::addColumn<int>("refusal");
+  QTest::newRow("markets nested too deeply") << false << int(Refusal::nestedTooDeeply);
+  QTest::newRow("markets not UTF-8") << false << int(Refusal::notUtf8);
+  QTest::newRow("markets with NaN") << false << int(Refusal::nan);
+  QTest::newRow("accounts nested too deeply") << true << int(Refusal::nestedTooDeeply);
+  QTest::newRow("accounts server error") << true << int(Refusal::serverError);
+}
+
+void ForexSessionTest::refusedLoadShowsItsErrorUntilOneLoads() {
+  QFETCH(bool, accounts);
+  QFETCH(int, refusal);
+  ForexSessionHarness h;
+  h.scriptTerminal();
+  const QString path = accounts ? test::kAccountsPath : test::kMarketsPath;
+  bool refusing = true;
+  h.server.on("GET", path, [&](const backend::RecordedRequest& r) {
+    if (refusing) return refusalReply(Refusal(refusal));
+    const Json data = accounts ? h.accounts : h.marketsByAccount.value(r.query.queryItemValue("accountId"));
+    return backend::Reply::json(Json{{"data", data}});
+  });
+  ForexLoadRecovery& recovery = h.s().loadRecovery();
+  test::await(h.s().initialize());
+  QVERIFY(test::waitUntil([&] { return recovery.error().has_value(); }));
+  const QString expected =
+      accounts ? QStringLiteral("Could not load your trading accounts: ") : QStringLiteral("Could not load symbols: ");
+  QVERIFY2(recovery.error()->startsWith(expected) && recovery.error()->size() > expected.size(),
+           qPrintable(*recovery.error()));
+  QVERIFY(recovery.isFailing(accounts ? ForexLoad::accounts : ForexLoad::markets));
+  QCOMPARE(recovery.nextPauseMs(), std::optional<qint64>(ForexLoadRecovery::kFirstPauseMs));
+  QVERIFY(h.s().markets().isEmpty());
+
+  // Asked for again after the pause, the backend well now: everything loads.
+  refusing = false;
+  h.clock.advance(ForexLoadRecovery::kFirstPauseMs);
+  QVERIFY(test::waitUntil([&] { return h.s().markets().size() == 5 && h.s().activeAccount().has_value(); }));
+  QCOMPARE(recovery.error(), std::nullopt);
+  QCOMPARE(recovery.nextPauseMs(), std::nullopt);
+  QCOMPARE(recovery.failuresInRow(), 0);
+}
+
+void ForexSessionTest::failedLoadIsTriedAgainWithGrowingPauses() {
+  ForexSessionHarness h;
+  h.scriptTerminal();
+  bool refusing = true;
+  h.server.on("GET", test::kMarketsPath, [&](const backend::RecordedRequest& r) {
+    if (refusing) return backend::Reply::json(nestedTooDeeply());
+    return backend::Reply::json(Json{{"data", h.marketsByAccount.value(r.query.queryItemValue("accountId"))}});
+  });
+  ForexLoadRecovery& recovery = h.s().loadRecovery();
+  h.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return recovery.nextPauseMs().has_value(); }));
+
+  // 1, 2, 4 ... 60 s between tries, and 60 s from then on.
+  for (const qint64 pause : {1'000, 2'000, 4'000, 8'000, 16'000, 32'000, 60'000, 60'000}) {
+    QCOMPARE(recovery.nextPauseMs(), std::optional<qint64>(pause));
+    const int asked = h.server.countTo(test::kMarketsPath);
+    h.clock.advance(pause - 1);
+    QCOMPARE(recovery.nextPauseMs(), std::optional<qint64>(pause));  // not yet
+    h.clock.advance(1);
+    QVERIFY(h.server.waitForRequests(asked + 1, 5000, test::kMarketsPath));
+    QVERIFY(test::waitUntil([&] { return recovery.nextPauseMs().has_value(); }));
+  }
+
+  // The retry button tries at once; a success ends the schedule and the next
+  // failure starts again from one second.
+  refusing = false;
+  recovery.retryNow();
+  QVERIFY(test::waitUntil([&] { return h.s().markets().size() == 5; }));
+  QCOMPARE(recovery.error(), std::nullopt);
+  refusing = true;
+  test::await(h.s().refreshMarkets());
+  QCOMPARE(recovery.nextPauseMs(), std::optional<qint64>(ForexLoadRecovery::kFirstPauseMs));
+
+  // Sign-out stops the tries.
+  h.s().clearUserData();
+  QCOMPARE(recovery.nextPauseMs(), std::nullopt);
+  QCOMPARE(recovery.error(), std::nullopt);
+  const int asked = h.server.countTo(test::kMarketsPath);
+  h.clock.advance(10 * ForexLoadRecovery::kLongestPauseMs);
+  QCOMPARE(h.client->requestsInFlight(), 0);
+  QCOMPARE(h.server.countTo(test::kMarketsPath), asked);
 }
 
 void ForexSessionTest::signOutDropsTheUsersData() {

@@ -14,6 +14,9 @@ class ForexSessionTest : public QObject {
   void emptyAccountListClearsMarketsAndTickets();
   void failedAccountFetchReachesCallerAndKeepsState();
   void signOutDropsTheUsersData();
+  void refusedLoadShowsItsErrorUntilOneLoads_data();
+  void refusedLoadShowsItsErrorUntilOneLoads();
+  void failedLoadIsTriedAgainWithGrowingPauses();
   void selectAccountByIdMakesDemoPlaceholder();
   void balancePushStoredUnderLoginAndId();
   void staleMarketAnswerIsDropped();

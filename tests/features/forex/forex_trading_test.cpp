@@ -209,7 +209,10 @@ void ForexTradingTest::operations() {
       QVERIFY(test::waitUntil([&] { return !op.shown(fx.s()); }));  // rolled back where it was shown
       break;
     case Answer::unreachable:
-      QVERIFY(result.failed());
+      // No answer is not a refusal: the backend may have done it, and the session checks.
+      // (A bulk close that closed nothing says to try again.)
+      QVERIFY(severalClose ? result.failed() : result.checking());
+      if (!severalClose) QVERIFY2(result.message.startsWith(u"No answer from the server"), qPrintable(result.message));
       QVERIFY(!result.message.isEmpty());
       QVERIFY(test::waitUntil([&] { return !op.shown(fx.s()); }));
       break;
@@ -285,4 +288,54 @@ void ForexTradingTest::refreshAskedBeforeATradeIsDropped() {
   fx.settle(200);
   QVERIFY(!heldPosition(fx.s(), QStringLiteral("7f3a91")));
   QCOMPARE(fx.s().openPositions().size(), 1);
+}
+
+void ForexTradingTest::unansweredOrderIsCheckedNotPlacedTwice_data() {
+  QTest::addColumn<int>("rule");
+  QTest::newRow("order ticket") << int(ForexShowRule::onSuccess);
+  QTest::newRow("one-click bar") << int(ForexShowRule::beforeAnswer);
+}
+
+void ForexTradingTest::unansweredOrderIsCheckedNotPlacedTwice() {
+  // The backend opens the position but answers after the client gave up waiting;
+  // it answers a key it has seen with its first answer, as the real one does.
+  QFETCH(int, rule);
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  fx.client->setDefaultTimeouts(5'000, 300);
+  QHash<QString, Json> answers;  // by idempotency key
+  int opened = 0;
+  fx.server.on("POST", kOrderPath, [&](const backend::RecordedRequest& r) {
+    const QString key = json::text(json::find(r.json(), "idempotencyKey"));
+    if (answers.contains(key)) return Reply::json(answers.value(key));
+    ++opened;
+    Json positions = test::terminalPositions();
+    positions.push_back(test::position("p-new", "EURUSD", "live-1", 1.0863, 0.3));
+    fx.positionsByAccount.insert(test::kLiveId, positions);
+    answers.insert(key, Json{{"data", {{"positionId", "p-new"}, {"entryPrice", 1.0863}, {"message", "Filled"}}}});
+    return Reply::json(answers.value(key)).after(1'500);
+  });
+  const auto entered = [&] {
+    int n = 0;
+    for (const ForexPosition& p : fx.s().openPositions()) n += p.symbol == u"EURUSD" && p.lots == 0.3 ? 1 : 0;
+    return n;
+  };
+  ForexTrading trading(fx.service, fx.session.get());
+  const int refreshes = fx.server.countTo(test::kPositionsPath);
+
+  const ForexTradeResult first = test::await(trading.placeOrder(marketBuy(), ForexShowRule(rule)));
+  QCOMPARE(first.outcome, ForexTradeOutcome::checking);
+  QCOMPARE(first.message, ForexTrading::kCheckingText);
+  // Checked at once: fresh tickets show the position the backend did open.
+  QVERIFY(fx.server.waitForRequests(refreshes + 1, 5000, test::kPositionsPath));
+  QVERIFY(test::waitUntil([&] { return heldPosition(fx.s(), QStringLiteral("p-new")) && entered() == 1; }));
+
+  // Pressed again: the same key, the first answer replayed, still one position.
+  const ForexTradeResult second = test::await(trading.placeOrder(marketBuy(), ForexShowRule(rule)));
+  QVERIFY(second.ok());
+  QCOMPARE(fx.server.countTo(kOrderPath), 2);
+  QCOMPARE(opened, 1);
+  QCOMPARE(answers.size(), 1);
+  fx.settle(200);
+  QCOMPARE(entered(), 1);
 }

@@ -10,4 +10,6 @@ class ForexTradingTest : public QObject {
   void secondCallWhileRunningSendsNothing();
   void operationOutlivesItsCaller();
   void refreshAskedBeforeATradeIsDropped();
+  void unansweredOrderIsCheckedNotPlacedTwice_data();
+  void unansweredOrderIsCheckedNotPlacedTwice();
 };

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -13,7 +14,10 @@
 #include "core/theme/app_themes.h"
 #include "core/utils/frame_coalescer.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/error_widget.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/themed_label.h"
+#include "features/forex/data/services/forex_load_recovery.h"
 #include "features/forex/forex_session_harness.h"
 #include "features/forex/presentation/models/forex_quotes_model.h"
 #include "features/forex/presentation/pages/forex_quotes_page.h"
@@ -33,14 +37,26 @@ namespace {
 // Account a1 active with three markets; USDJPY quotes three decimals.
 struct QuotesHarness {
   ForexSessionHarness fx;
+  // The markets answer is nested too deeply for the client to read.
+  bool refuseMarkets = false;
 
-  QuotesHarness() {
+  explicit QuotesHarness(bool marketsRefused = false) : refuseMarkets(marketsRefused) {
     fx.accounts = Json::array({test::account("a1", "A-1", "LIVE")});
     Json jpy = test::market("USDJPY");
     jpy["precision"] = 3;
     fx.marketsByAccount.insert("a1", Json::array({test::market("EURUSD"), test::market("GBPUSD"), jpy}));
+    fx.server.on("GET", test::kMarketsPath, [this](const backend::RecordedRequest& r) {
+      if (refuseMarkets) {
+        Json deep = Json::array();
+        for (int i = 0; i < 300; ++i) deep = Json::array({deep});
+        return backend::Reply::json(deep);
+      }
+      return backend::Reply::json(
+          Json{{"data", fx.marketsByAccount.value(r.query.queryItemValue("accountId"), Json::array())}});
+    });
     fx.startWithAccount();
-    test::waitUntil([&] { return fx.s().markets().size() == 3; });
+    test::waitUntil(
+        [&] { return marketsRefused ? fx.s().loadRecovery().error().has_value() : fx.s().markets().size() == 3; });
     fx.settle();
   }
 
@@ -657,6 +673,46 @@ void ForexQuotesPageTest::doubleClickOpensOneSheet() {
     QVERIFY(test::waitUntil([&] { return !w.sheet<QuoteActionsSheet>(); }));
   }
   QCOMPARE(tabs.size(), 0);
+}
+
+void ForexQuotesPageTest::failedLoadShowsItsErrorAndRetries_data() {
+  QTest::addColumn<QString>("theme");
+  QTest::addColumn<int>("width");
+  QTest::newRow("light narrow") << "light" << 360;
+  QTest::newRow("light wide") << "light" << 900;
+  QTest::newRow("dark narrow") << "dark" << 360;
+  QTest::newRow("dark wide") << "dark" << 900;
+}
+
+void ForexQuotesPageTest::failedLoadShowsItsErrorAndRetries() {
+  QFETCH(QString, theme);
+  QFETCH(int, width);
+  AppThemeHost::instance().apply(theme == "dark" ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  QuotesHarness h(true);
+  QuotesWindow w(h, QSize(width, 560));
+  h.frame();
+
+  // The error and its retry button instead of "Loading symbols…".
+  ErrorWidget* error = w.page->loadErrorView();
+  QVERIFY(error->isVisible());
+  QVERIFY(w.page->emptyText().isEmpty());
+  QVERIFY(!w.page->list()->isVisible());
+  const QString text = error->messageLabel()->text();
+  QVERIFY2(text.startsWith(u"Could not load symbols: ") && text.size() > 24, qPrintable(text));
+  QCOMPARE(error->messageLabel()->textFormat(), Qt::PlainText);
+  QVERIFY(
+      !QImage(test::saveScreen(w.window.get(), QStringLiteral("forex_quotes_load_error_%1_%2").arg(theme).arg(width)))
+           .isNull());
+
+  // The backend is well again: the button loads the symbols.
+  h.refuseMarkets = false;
+  w.tap(error->retryButton());
+  QVERIFY(test::waitUntil([&] { return h.fx.s().markets().size() == 3; }));
+  h.frame();
+  QVERIFY(test::waitUntil([&] { return w.page->list()->isVisible(); }));
+  QVERIFY(!error->isVisible());
+  QCOMPARE(w.page->list()->model()->rowCount(), 3);
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 
 void ForexQuotesPageTest::screens_data() {

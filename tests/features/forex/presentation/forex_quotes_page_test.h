@@ -26,6 +26,8 @@ class ForexQuotesPageTest : public QObject {
   void addSymbolSheetFiltersAndAdds();
   void symbolActions();
   void doubleClickOpensOneSheet();
+  void failedLoadShowsItsErrorAndRetries_data();
+  void failedLoadShowsItsErrorAndRetries();
   void screens_data();
   void screens();
 };

@@ -10,6 +10,7 @@
 #include "core/theme/app_themes.h"
 #include "core/utils/frame_coalescer.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/error_widget.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/qv_stat.h"
 #include "core/widgets/themed_label.h"
@@ -449,6 +450,46 @@ void ForexTradeBookTest::pageWithoutAccount() {
   t.fx.scriptTerminal();
   t.fx.loadAccounts();
   QVERIFY(test::waitUntil([&] { return !page->showsNoAccount() && page->positionTiles().size() == 2; }));
+}
+
+void ForexTradeBookTest::failedAccountsLoadShowsItsErrorAndRetries_data() {
+  QTest::addColumn<QString>("theme");
+  QTest::addColumn<int>("width");
+  QTest::newRow("light narrow") << "light" << 360;
+  QTest::newRow("dark wide") << "dark" << 900;
+}
+
+void ForexTradeBookTest::failedAccountsLoadShowsItsErrorAndRetries() {
+  QFETCH(QString, theme);
+  QFETCH(int, width);
+  AppThemeHost::instance().apply(theme == "dark" ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  TradeBookFixture t(false);
+  bool refusing = true;
+  t.fx.server.on("GET", test::kAccountsPath, [&](const backend::RecordedRequest&) {
+    if (refusing) return backend::Reply::text("{\"data\":[{\"id\":NaN}]}");
+    return backend::Reply::json(Json{{"data", t.fx.accounts}});
+  });
+  test::await(t.fx.s().initialize());
+  auto* page = new ForexTradeBookPage({.services = t.services()});
+  TradeBookWindow w(page, width, 640);
+
+  // The error and its retry button instead of "Select a trading account".
+  QVERIFY(test::waitUntil([&] { return page->loadErrorView()->isVisible(); }));
+  QVERIFY(page->showsNoAccount());
+  QVERIFY(!page->emptySwitcher()->isVisible());
+  const QString text = page->loadErrorView()->messageLabel()->text();
+  QVERIFY2(text.startsWith(u"Could not load your trading accounts: "), qPrintable(text));
+  QVERIFY(!QImage(test::saveScreen(&w.window,
+                                   QStringLiteral("forex_trade_book_accounts_error_%1_%2").arg(theme).arg(width)))
+               .isNull());
+
+  // The backend is well again: the button loads the accounts and the book.
+  t.fx.scriptTerminal();
+  refusing = false;
+  QTest::mouseClick(page->loadErrorView()->retryButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return !page->showsNoAccount() && page->positionTiles().size() == 2; }));
+  QVERIFY(!page->loadErrorView()->isVisible());
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 
 void ForexTradeBookTest::fundingPushesPagesAndRefreshesAccounts() {

@@ -21,6 +21,8 @@ class ForexTradeBookTest : public QObject {
   void pendingOrderRowFollowsItsOrder();
   void pageWithoutOrdersOrPositions();
   void pageWithoutAccount();
+  void failedAccountsLoadShowsItsErrorAndRetries_data();
+  void failedAccountsLoadShowsItsErrorAndRetries();
   void fundingPushesPagesAndRefreshesAccounts();
   void chipLooks_data();
   void chipLooks();

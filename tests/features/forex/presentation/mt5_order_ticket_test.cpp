@@ -13,6 +13,7 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/snack_bar_view.h"
+#include "features/forex/data/services/forex_trading.h"
 #include "features/forex/forex_session_harness.h"
 #include "features/forex/presentation/models/mt5_order_ticket_model.h"
 #include "features/forex/presentation/utils/forex_price_input.h"
@@ -563,6 +564,27 @@ void Mt5OrderTicketTest::failureKeepsTheSheetAndFreesTheGate() {
   QCOMPARE(Mt5OrderTicketModel::failureText("Exception: Order rejected: Not enough money"),
            QStringLiteral("Not enough money"));
   QCOMPARE(Mt5OrderTicketModel::failureText(" Market closed "), QStringLiteral("Market closed"));
+  BottomSheet::containing(open.sheet)->dismiss();
+}
+
+void Mt5OrderTicketTest::noAnswerSaysTheOrderIsBeingChecked() {
+  // The backend takes the order and the connection drops before its answer.
+  TicketHarness h;
+  h.orderReply = [&h](const backend::RecordedRequest& r) {
+    h.accept(r.json());
+    return backend::Reply::dropConnection();
+  };
+  OpenTicket open(h, QStringLiteral("EURUSD"));
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.08601, 1.08614));
+  h.frame();
+  clickOn(open.sheet->buyButton());
+
+  QVERIFY(test::waitUntil([&] { return open.snack().has_value(); }));
+  QCOMPARE(open.snack(), std::optional<QString>(ForexTrading::kCheckingText));
+  QVERIFY(SnackBarHost::of(open.window.get())->currentView()->background() != kDownRed);
+  QVERIFY(open.isOpen());
+  // The check shows the position the backend opened.
+  QVERIFY(test::waitUntil([&] { return test::idsOf(h.fx.s().openPositions()).contains(u"p-77"); }));
   BottomSheet::containing(open.sheet)->dismiss();
 }
 

@@ -21,6 +21,7 @@ class Mt5OrderTicketTest : public QObject {
   void buyLimitSendsPriceAndTakeProfit();
   void levelsNotAboveZeroAreAbsent();
   void failureKeepsTheSheetAndFreesTheGate();
+  void noAnswerSaysTheOrderIsBeingChecked();
   void answersAfterClosingAreIgnored();
   void marginLineUsesAskSellChecksBid();
   void pickerClearsFieldsAndSelectsTheSymbol();

@@ -31,6 +31,14 @@ Json bodyObject(const Json& body) {
   return body.is_object() ? body : Json::object();
 }
 
+// The accounts and markets lists: an answer that is no JSON at all (invalid
+// UTF-8, NaN, a cut text reach us as the raw text) is refused rather than read
+// as an empty list, so the terminal shows why nothing came and asks again.
+const Json& readableListAnswer(const Json& body) {
+  if (body.is_string()) throw FormatException(QStringLiteral("The server's answer could not be read"));
+  return body;
+}
+
 template <class Record>
 QList<Record> records(const Json* list) {
   QList<Record> out;
@@ -79,7 +87,7 @@ ForexService::ForexService(std::shared_ptr<ApiClient> client, Clock& clock)
 
 QCoro::Task<QList<ForexAccount>> ForexService::listAccounts() {
   const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/account"));
-  const Json& body = response.data;
+  const Json& body = readableListAnswer(response.data);
   if (body.is_array()) co_return records<ForexAccount>(&body);
   // The first present key decides, even when it holds no list.
   co_return records<ForexAccount>(json::firstOf(body, {"data", "items", "accounts"}));
@@ -97,7 +105,7 @@ QCoro::Task<QList<ForexMarket>> ForexService::listMarkets(std::optional<QString>
   QUrlQuery query;
   if (accountId && !accountId->isEmpty()) addQueryValue(query, QStringLiteral("accountId"), *accountId);
   const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/market"), query);
-  const Json& body = response.data;
+  const Json& body = readableListAnswer(response.data);
   co_return records<ForexMarket>(body.is_array() ? &body : firstList(body, {"data"}));
 }
 

@@ -6,6 +6,7 @@
 #include "core/async/detached.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/ordered_text_set.h"
+#include "features/forex/data/services/forex_load_recovery.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_trading.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
@@ -23,6 +24,17 @@ ForexSession::ForexSession(std::shared_ptr<ForexService> service, std::shared_pt
   connect(cacheWriteTimer_.get(), &ClockTimer::timeout, this, [this] {
     if (positionsCacheDirty_) persistPositionsCache();
   });
+  loadRecovery_ = new ForexLoadRecovery(
+      clock_,
+      [this](bool accounts, bool markets) {
+        // The accounts bring the markets of the account they make active.
+        if (accounts) {
+          runDetached(refreshAccounts());
+        } else if (markets) {
+          runDetached(refreshMarkets());
+        }
+      },
+      this);
   if (QCoreApplication* app = QCoreApplication::instance()) {
     connect(app, &QCoreApplication::aboutToQuit, this, &ForexSession::flushCacheWrites);
   }

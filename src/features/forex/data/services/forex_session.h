@@ -31,6 +31,7 @@
 
 namespace qv {
 
+class ForexLoadRecovery;
 class ForexService;
 class ForexTrading;
 class ForexWebSocketService;
@@ -151,6 +152,11 @@ class ForexSession : public QObject {
   // and owned by the session, so an operation outlives the screen that asked.
   ForexTrading& trading();
 
+  // ---- Failed loads ----
+  // The accounts or markets answer that failed, shown by the screens that wait for
+  // it, and asked for again with a growing pause until a load succeeds (a child).
+  ForexLoadRecovery& loadRecovery() { return *loadRecovery_; }
+
   // ---- Optimistic trade updates (the steps ForexTrading takes) ----
   void applyOptimisticEntryFromOrderResult(const Json& orderResult, const QString& accountId,
                                            std::optional<qint64> leverage, const QString& orderType,
@@ -258,7 +264,8 @@ class ForexSession : public QObject {
   QMetaObject::Connection orderEventsSub_;
   QMetaObject::Connection pricesSub_;
   std::unique_ptr<ClockTimer> ticketTimer_;
-  ForexTrading* trading_ = nullptr;  // a child
+  ForexTrading* trading_ = nullptr;            // a child
+  ForexLoadRecovery* loadRecovery_ = nullptr;  // a child
   qint64 lastPricesPersistMs_ = 0;
   bool pricesCacheDirty_ = false;     // ticks arrived since the last prices write
   bool positionsCacheDirty_ = false;  // a pushed change waits for its write

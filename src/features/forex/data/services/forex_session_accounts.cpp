@@ -1,7 +1,9 @@
 // Accounts and balances of the forex session.
 #include "core/async/detached.h"
+#include "core/errors/exception_text.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/ordered_text_set.h"
+#include "features/forex/data/services/forex_load_recovery.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
@@ -74,9 +76,19 @@ void ForexSession::setActive(const std::optional<ForexAccount>& account) {
 QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
   auto alive = alive_;
   const quint64 user = userGeneration_;
-  const QList<ForexAccount> answer = co_await service_->listAccounts();
+  QList<ForexAccount> answer;
+  std::exception_ptr error;
+  try {
+    answer = co_await service_->listAccounts();
+  } catch (const std::exception& e) {
+    error = std::current_exception();
+    // The screens waiting for accounts show why, and the load is tried again.
+    if (*alive && user == userGeneration_) loadRecovery_->failed(ForexLoad::accounts, errorMessageText(e));
+  }
+  if (error) std::rethrow_exception(error);
   if (!*alive) co_return answer;
   if (user != userGeneration_) co_return answer;  // asked for a user who has signed out since
+  loadRecovery_->succeeded(ForexLoad::accounts);
   accounts_ = sortLiveFirst(answer);
   persistAccountsCache();
   emit accountsStream(accounts_);

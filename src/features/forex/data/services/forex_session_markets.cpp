@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "core/async/detached.h"
+#include "core/errors/exception_text.h"
 #include "core/errors/exceptions.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/ordered_text_set.h"
 #include "core/utils/symbol_text.h"
+#include "features/forex/data/services/forex_load_recovery.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
@@ -38,6 +40,7 @@ QCoro::Task<QList<ForexMarket>> ForexSession::refreshMarkets() {
     // (Copies are returned: QCoro moves from a member handed to co_return.)
     if (marketsGeneration_ != stamp || activeNow != askedFor) co_return QList<ForexMarket>(markets_);
 
+    loadRecovery_->succeeded(ForexLoad::markets);
     markets_ = answer;
     marketsBySymbol_.clear();
     QSet<QString> keys;
@@ -61,6 +64,11 @@ QCoro::Task<QList<ForexMarket>> ForexSession::refreshMarkets() {
     emit marketsStream(answer);
     runDetached(refreshMarketStatuses(answer));
     co_return answer;
+  } catch (const std::exception& e) {
+    if (!*alive) co_return QList<ForexMarket>();
+    // Only the newest request speaks for the markets shown; the quotes page waits
+    // for them and shows why they did not come, and they are asked for again.
+    if (marketsGeneration_ == stamp && !signedOut_) loadRecovery_->failed(ForexLoad::markets, errorMessageText(e));
   } catch (...) {
     if (!*alive) co_return QList<ForexMarket>();
   }

@@ -2,6 +2,7 @@
 // previous user's trading, not even while their own refresh runs or when it fails.
 #include "core/async/detached.h"
 #include "core/storage/preferences_store.h"
+#include "features/forex/data/services/forex_load_recovery.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 
@@ -13,6 +14,7 @@ void ForexSession::clearUserData() {
   ++marketsGeneration_;  // a market answer for the old account is dropped too
 
   if (ticketTimer_) ticketTimer_->stop();
+  loadRecovery_->stop();  // a failed load of the old user is not tried again
   orderEventRefreshTimer_.reset();
   cacheWriteTimer_->stop();
   positionsCacheDirty_ = false;

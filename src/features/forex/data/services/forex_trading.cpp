@@ -41,6 +41,21 @@ ForexTradeResult skipped() {
   return result;
 }
 
+// No answer came: the backend may have taken it; the fresh tickets asked for show whether it did.
+ForexTradeResult checkingWith(QString message) {
+  ForexTradeResult result;
+  result.outcome = ForexTradeOutcome::checking;
+  result.message = std::move(message);
+  return result;
+}
+
+const QString kCheckingLevels =
+    QStringLiteral("No answer from the server: checking whether the levels were changed\u2026");
+const QString kCheckingClose =
+    QStringLiteral("No answer from the server: checking whether the position was closed\u2026");
+const QString kCheckingCancel =
+    QStringLiteral("No answer from the server: checking whether the order was cancelled\u2026");
+
 ForexTradeResult failedWith(QString message) {
   ForexTradeResult result;
   result.outcome = ForexTradeOutcome::failed;
@@ -114,6 +129,12 @@ QCoro::Task<ForexTradeResult> ForexTrading::placeOrder(ForexEntryIntent intent, 
   try {
     QCoro::Task<Json> sent = service->createOrder(request);
     answer = co_await std::move(sent);
+  } catch (const NetworkException&) {
+    // A time-out or a dropped connection: the order may have been placed. The
+    // tickets show it (or drop the temporary entry), and pressing again within
+    // the service's intent window reuses the order's key, so it is not placed twice.
+    if (session) runDetached(session->refreshTicketsAfterOrder());
+    co_return checkingWith(kCheckingText);
   } catch (const std::exception& e) {
     // The refresh drops a temporary entry.
     if (before && session) runDetached(session->refreshTicketsAfterOrder());
@@ -165,7 +186,10 @@ QCoro::Task<ForexTradeResult> ForexTrading::modifyLevels(ForexLevelsIntent inten
       session->applyOptimisticModify(id, intent.formerStopLoss, intent.formerTakeProfit, !intent.formerStopLoss,
                                      !intent.formerTakeProfit);
     }
-    co_return failedWith(errorText(e));
+    if (!dynamic_cast<const NetworkException*>(&e)) co_return failedWith(errorText(e));
+    // No answer: the tickets show the levels the backend holds.
+    if (session) runDetached(session->refreshTicketsAfterOrder());
+    co_return checkingWith(kCheckingLevels);
   }
   if (!session) co_return failedWith(kSessionGone);
   if (rule == ForexShowRule::onSuccess) session->applyOptimisticModify(id, intent.stopLoss, intent.takeProfit);
@@ -190,6 +214,10 @@ QCoro::Task<ForexTradeResult> ForexTrading::close(QString accountId, QString pos
   try {
     QCoro::Task<Json> sent = service->closePosition(accountId, positionId);
     answer = co_await std::move(sent);
+  } catch (const NetworkException&) {
+    // The position may be closed: the tickets show whether it still is open.
+    if (session) runDetached(session->refreshTicketsAfterOrder());
+    co_return checkingWith(kCheckingClose);
   } catch (const std::exception& e) {
     co_return failedWith(errorText(e));
   }
@@ -236,6 +264,9 @@ QCoro::Task<ForexTradeResult> ForexTrading::cancelOrder(QString orderId) {
   try {
     QCoro::Task<void> sent = service->cancelOrder(orderId);
     co_await std::move(sent);
+  } catch (const NetworkException&) {
+    if (session) runDetached(session->refreshTicketsAfterOrder());
+    co_return checkingWith(kCheckingCancel);
   } catch (const std::exception& e) {
     co_return failedWith(errorText(e));
   }

@@ -11,6 +11,7 @@
 //   ForexTrading& trading = session->trading();
 //   const ForexTradeResult r = co_await trading.close(accountId, positionId);
 //   if (r.failed()) showError(r.message);
+//   if (r.checking()) showNotice(r.message);  // no answer: fresh tickets will tell
 //
 // Idempotency keys belong to the intent, not to the screen: the REST client
 // keys each action by what it does (the order's fields, the position or order
@@ -46,6 +47,9 @@ enum class ForexTradeOutcome {
   done,     // the backend took it
   failed,   // refused or not reached; `message` says why
   skipped,  // the same operation was already running: nothing was sent
+  // No answer came (a time-out, a dropped connection): the backend may have taken
+  // it. The session is asked for fresh tickets at once; `message` says so.
+  checking,
 };
 
 struct ForexTradeResult {
@@ -60,6 +64,7 @@ struct ForexTradeResult {
 
   bool ok() const { return outcome == ForexTradeOutcome::done; }
   bool failed() const { return outcome == ForexTradeOutcome::failed; }
+  bool checking() const { return outcome == ForexTradeOutcome::checking; }
 };
 
 struct ForexEntryIntent {
@@ -108,6 +113,10 @@ class ForexTrading : public QObject {
 
   // True while an operation with this key runs ("close:<id>", "modify:<id>", ...).
   bool isRunning(const QString& key) const { return runningKeys_->contains(key); }
+
+  // What a screen shows for an order, change, close or cancel that got no answer.
+  static inline const QString kCheckingText =
+      QStringLiteral("No answer from the server: checking whether the order was placed\u2026");
 
   // The text of a failure as the backend or the transport gave it.
   static QString errorText(const std::exception& e);

@@ -393,6 +393,8 @@ QCoro::Task<void> ForexChartPageModel::trade(QString side, double lots) {
   const std::optional<ForexTradeResult> result = co_await tradeGate_->run(send);
   if (!self) co_return;
   if (result && result->failed()) emit notice({.message = result->message, .failure = true});
+  // No answer: not a failure; the session is checking whether the order went in.
+  if (result && result->checking()) emit notice({.message = result->message});
   rebuildNow();
 }
 
@@ -419,6 +421,7 @@ QCoro::Task<void> ForexChartPageModel::modifyFromChart(ForexPosition position, s
   auto send = [trading, intent]() { return trading->modifyLevels(intent, ForexShowRule::onSuccess); };
   const std::optional<ForexTradeResult> result = co_await modifyGate_->run(send);
   if (self && result && result->failed()) emit notice({.message = kModifyFailed + result->message});
+  if (self && result && result->checking()) emit notice({.message = result->message});
 }
 
 QCoro::Task<void> ForexChartPageModel::closeConfirmed(ForexPosition position) {
@@ -431,6 +434,7 @@ QCoro::Task<void> ForexChartPageModel::closeConfirmed(ForexPosition position) {
   const ForexTradeResult result = co_await services_.session->trading().close(accountIdFor(position), id);
   if (!self) co_return;
   if (result.failed()) emit notice({.message = kCloseFailed + result.message});
+  if (result.checking()) emit notice({.message = result.message});
   closing_.remove(id);
   rebuildNow();
 }

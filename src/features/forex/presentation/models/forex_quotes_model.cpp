@@ -10,6 +10,7 @@
 #include "core/utils/frame_coalescer.h"
 #include "core/utils/ordered_text_set.h"
 #include "core/utils/symbol_text.h"
+#include "features/forex/data/services/forex_load_recovery.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/utils/forex_price_digits.h"
@@ -136,6 +137,7 @@ ForexQuotesModel::ForexQuotesModel(ForexTerminalServices services, QObject* pare
     frame_->request();
   });
   connect(socket, &ForexWebSocketService::pricesStream, this, &ForexQuotesModel::onTick);
+  connect(&session->loadRecovery(), &ForexLoadRecovery::changed, this, &ForexQuotesModel::changed);
   if (session->markets().isEmpty()) runDetached(session->refreshMarkets());
   resubscribe();
   followDisplayed();
@@ -157,6 +159,16 @@ std::optional<ForexMarket> ForexQuotesModel::marketOf(const QString& symbol) con
 QString ForexQuotesModel::emptyText() const {
   if (!rows_.isEmpty()) return {};
   return isConnected() && !services_.session->markets().isEmpty() ? kNoQuotesText : kLoadingText;
+}
+
+std::optional<QString> ForexQuotesModel::loadError() const {
+  // Only while the loading text would show: held markets are shown as they are.
+  if (!rows_.isEmpty() || !isConnected() || !services_.session->markets().isEmpty()) return std::nullopt;
+  return services_.session->loadRecovery().error();
+}
+
+void ForexQuotesModel::retryLoad() {
+  if (isConnected()) services_.session->loadRecovery().retryNow();
 }
 
 std::optional<ForexPriceTick> ForexQuotesModel::lastTick(const QString& symbol) const {

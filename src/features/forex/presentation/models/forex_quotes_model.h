@@ -100,6 +100,11 @@ class ForexQuotesModel : public QObject {
   std::optional<ForexMarket> marketOf(const QString& symbol) const;
   // The text shown instead of the rows; empty while there are rows.
   QString emptyText() const;
+  // Why the symbols did not come while the page waits for them (shown with a
+  // retry button instead of the loading text); none otherwise.
+  std::optional<QString> loadError() const;
+  // The retry button: the failed load is asked for again now.
+  void retryLoad();
   bool editMode() const { return editMode_; }
   // Width of each price column in a window `windowWidth` wide.
   static int priceColumnWidth(int windowWidth) { return windowWidth < kNarrowWindow ? 96 : 108; }

@@ -9,6 +9,7 @@
 #include "core/errors/exceptions.h"
 #include "core/utils/haptics.h"
 #include "core/utils/symbol_text.h"
+#include "features/forex/data/services/forex_load_recovery.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_trading.h"
@@ -81,6 +82,7 @@ ForexTradeBookModel::ForexTradeBookModel(ForexTerminalServices services, QObject
     rebuildNow();
   });
   connect(&session, &ForexSession::accountsStream, this, [this] { rebuildNow(); });
+  connect(&session.loadRecovery(), &ForexLoadRecovery::changed, this, [this] { rebuildNow(); });
   connect(&session, &ForexSession::activeAccountStream, this, &ForexTradeBookModel::onActiveAccount);
   connect(&session, &ForexSession::liveBalanceStream, this,
           [this](const std::optional<ForexAccountBalanceUpdate>& balance) {
@@ -279,6 +281,16 @@ QString ForexTradeBookModel::requestAccountFor(const ForexPosition& position) co
   return own.isEmpty() && account_ ? account_->id : own;
 }
 
+std::optional<QString> ForexTradeBookModel::accountsLoadError() const {
+  if (account_) return std::nullopt;
+  const ForexLoadRecovery& recovery = services_.session->loadRecovery();
+  return recovery.isFailing(ForexLoad::accounts) ? recovery.error() : std::nullopt;
+}
+
+void ForexTradeBookModel::retryLoad() {
+  services_.session->loadRecovery().retryNow();
+}
+
 QCoro::Task<void> ForexTradeBookModel::close(ForexPosition position) {
   if (!account_ || isClosing(position.id)) co_return;
   Haptics::selectionClick();
@@ -293,6 +305,8 @@ QCoro::Task<void> ForexTradeBookModel::close(ForexPosition position) {
   } else if (result.failed()) {
     emit notice(QStringLiteral("Close rejected: ") + tradeBookCleanError(result.message), false);
     runDetached(refresh(true));
+  } else if (result.checking()) {
+    emit notice(result.message, false);  // the session is checking what the backend did
   }
   setBusy(id, false);
 }
@@ -320,6 +334,8 @@ QCoro::Task<void> ForexTradeBookModel::modify(ForexPosition position, ForexModif
     emit notice(QStringLiteral("S/L \u00B7 T/P updated"), true);
   } else if (result.failed()) {
     emit notice(QStringLiteral("Modify rejected: ") + tradeBookCleanError(result.message), false);
+  } else if (result.checking()) {
+    emit notice(result.message, false);  // the session is checking what the backend did
   }
   setBusy(id, false);
 }
@@ -339,6 +355,8 @@ QCoro::Task<void> ForexTradeBookModel::cancelOrder(ForexOrder order) {
     rebuildNow();
   } else if (result.failed()) {
     emit notice(QStringLiteral("Cancel rejected: ") + tradeBookCleanError(result.message), false);
+  } else if (result.checking()) {
+    emit notice(result.message, false);  // the session is checking what the backend did
   }
   setCancelling(id, false);
 }

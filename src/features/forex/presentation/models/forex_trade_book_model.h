@@ -116,6 +116,12 @@ class ForexTradeBookModel : public QObject {
   void setCancelling(const QString& orderId, bool cancelling);
   void setBulkClosing(bool closing);
 
+  // Why the accounts did not load while the page has no account to show (shown
+  // with a retry button); none otherwise.
+  std::optional<QString> accountsLoadError() const;
+  // The retry button: the failed load is asked for again now.
+  void retryLoad();
+
   // Reloads the tickets through the session (shared with a refresh under way);
   // a silent one never shows the progress bar. Never fails.
   QCoro::Task<void> refresh(bool silent = false);

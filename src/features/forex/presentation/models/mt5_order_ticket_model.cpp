@@ -297,6 +297,8 @@ QCoro::Task<void> Mt5OrderTicketModel::submit(QString side) {
     co_return;
   }
   if (result && result->failed()) emit notice({.message = failureText(result->message), .failure = true});
+  // No answer: not a failure; the session is checking whether the order went in.
+  if (result && result->checking()) emit notice({.message = result->message});
   if (self) emit changed();
 }
 

@@ -18,6 +18,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/widgets/error_widget.h"
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/themed_label.h"
@@ -350,6 +351,10 @@ ForexQuotesPage::ForexQuotesPage(ForexTerminalServices services, QWidget* parent
   empty_->setWordWrap(true);
   empty_->setContentsMargins(24, 0, 24, 0);
   column->addWidget(empty_, 1);
+  loadError_ = new ErrorWidget(QString(), [this] { model_->retryLoad(); });
+  loadError_->setObjectName(QStringLiteral("quotesLoadError"));
+  loadError_->messageLabel()->setTextFormat(Qt::PlainText);  // the backend's text
+  column->addWidget(loadError_, 1);
 
   connect(add_, &QAbstractButton::clicked, this, [this] { runDetached(addSymbol()); });
   connect(edit_, &QAbstractButton::clicked, this, [this] { model_->toggleEditMode(); });
@@ -383,12 +388,22 @@ void ForexQuotesPage::render() {
   list_->setHidden(!empty.isEmpty());
   empty_->setHidden(empty.isEmpty());
   empty_->setText(empty);
+  renderLoadError();
   auto* edit = static_cast<QuoteTitleButton*>(edit_);
   const QString tip = model_->editMode() ? QStringLiteral("Done") : QStringLiteral("Edit quotes");
   edit->setIconName(model_->editMode() ? QStringLiteral("check") : QStringLiteral("edit"));
   edit->setToolTip(tip);
   edit->setAccessibleName(tip);
   list_->viewport()->update();
+}
+
+// A failed load replaces the loading text with its error and a retry button.
+void ForexQuotesPage::renderLoadError() {
+  const std::optional<QString> error = model_->loadError();
+  loadError_->setHidden(!error);
+  if (!error) return;
+  empty_->setHidden(true);
+  loadError_->messageLabel()->setText(*error);
 }
 
 void ForexQuotesPage::renderRows(int first, int last) {

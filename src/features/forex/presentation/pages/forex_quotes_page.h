@@ -16,6 +16,7 @@ class QListView;
 
 namespace qv {
 
+class ErrorWidget;
 class ThemedLabel;
 
 class ForexQuotesPage : public QWidget {
@@ -34,6 +35,8 @@ class ForexQuotesPage : public QWidget {
   QAbstractButton* editButton() const { return edit_; }
   // The text shown instead of the rows; empty while rows are shown.
   QString emptyText() const;
+  // Why the symbols did not load, with a retry button; hidden unless they failed.
+  ErrorWidget* loadErrorView() const { return loadError_; }
   // Width of each price column at the window's current width.
   int priceColumnWidth() const;
   // Where row `row` and its remove button (edit mode) are, in the list's viewport.
@@ -52,6 +55,7 @@ class ForexQuotesPage : public QWidget {
  private:
   void render();
   void renderRows(int first, int last);
+  void renderLoadError();
   void onRowTapped(int row, QPoint at);
   void onRowLongPressed(int row);
   void showError(const QString& message);
@@ -61,6 +65,7 @@ class ForexQuotesPage : public QWidget {
   QAbstractButton* edit_ = nullptr;
   QListView* list_ = nullptr;
   ThemedLabel* empty_ = nullptr;
+  ErrorWidget* loadError_ = nullptr;
 };
 
 }  // namespace qv

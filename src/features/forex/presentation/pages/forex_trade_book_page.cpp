@@ -15,6 +15,7 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/theme/tabular_figures.h"
+#include "core/widgets/error_widget.h"
 #include "core/widgets/hairline_divider.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/pull_to_refresh.h"
@@ -238,7 +239,10 @@ QWidget* ForexTradeBookPage::buildHeader() {
 
 QWidget* ForexTradeBookPage::buildNoAccount() {
   auto* box = new QWidget;
-  auto* column = new QVBoxLayout(box);
+  auto* outer = new QVBoxLayout(box);
+  outer->setContentsMargins(0, 0, 0, 0);
+  noAccountPrompt_ = new QWidget;
+  auto* column = new QVBoxLayout(noAccountPrompt_);
   column->addStretch(1);
   auto* text = new ThemedLabel(kNoAccountText, &GlobalThemeExtensions::bodyM);
   text->setAlignment(Qt::AlignCenter);
@@ -248,7 +252,21 @@ QWidget* ForexTradeBookPage::buildNoAccount() {
   emptySwitcher_ = new ForexAccountSwitcher(deps_.services.session, std::nullopt, noAccountsAction(), false);
   column->addWidget(emptySwitcher_, 0, Qt::AlignHCenter);
   column->addStretch(1);
+  outer->addWidget(noAccountPrompt_, 1);
+  loadError_ = new ErrorWidget(QString(), [this] { model_->retryLoad(); });
+  loadError_->setObjectName(QStringLiteral("accountsLoadError"));
+  loadError_->messageLabel()->setTextFormat(Qt::PlainText);  // the backend's text
+  loadError_->hide();
+  outer->addWidget(loadError_, 1);
   return box;
+}
+
+// A failed accounts load replaces the prompt with its error and a retry button.
+void ForexTradeBookPage::renderLoadError() {
+  const std::optional<QString> error = model_->accountsLoadError();
+  noAccountPrompt_->setHidden(error.has_value());
+  loadError_->setHidden(!error);
+  if (error) loadError_->messageLabel()->setText(*error);
 }
 
 QWidget* ForexTradeBookPage::buildBook() {
@@ -352,6 +370,7 @@ void ForexTradeBookPage::render() {
   const ForexTradeBookView& view = model_->view();
   renderHeader(view);
   body_->setCurrentWidget(view.hasAccount() ? book_ : noAccount_);
+  renderLoadError();
   if (view.hasAccount()) {
     progress_->setVisible(view.refreshing || view.bulkClosing);
     renderSummary(view);

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace qv {
 
+class ErrorWidget;
 class ForexAccountSwitcher;
 class Mt5DottedSummaryRow;
 class Mt5PositionTile;
@@ -90,6 +91,8 @@ class ForexTradeBookPage : public QWidget {
   ForexAccountSwitcher* headerSwitcher() const { return switcher_; }
   ForexAccountSwitcher* emptySwitcher() const { return emptySwitcher_; }
   bool showsNoAccount() const;
+  // Why the accounts did not load, with a retry button; hidden unless they failed.
+  ErrorWidget* loadErrorView() const { return loadError_; }
   bool isProgressShown() const;
   // The shown summary lines in order.
   QList<ForexSummaryLine> summaryShown() const;
@@ -123,6 +126,7 @@ class ForexTradeBookPage : public QWidget {
  private:
   QWidget* buildHeader();
   QWidget* buildNoAccount();
+  void renderLoadError();
   QWidget* buildBook();
   void render();
   void renderHeader(const ForexTradeBookView& view);
@@ -158,6 +162,8 @@ class ForexTradeBookPage : public QWidget {
   QStackedWidget* body_ = nullptr;
   QWidget* noAccount_ = nullptr;
   ForexAccountSwitcher* emptySwitcher_ = nullptr;
+  QWidget* noAccountPrompt_ = nullptr;  // the text and the switcher
+  ErrorWidget* loadError_ = nullptr;
   QWidget* book_ = nullptr;
   ThinProgressBar* progress_ = nullptr;
   PullToRefresh* pull_ = nullptr;
