@@ -501,6 +501,29 @@ void WalletDepositTest::ecoHolderLoadsAndMonitors() {
       run(*plain, plainStates, EcoDepositTokensRequested{{"USDT"}}).last().startsWith("Error(Failed to load tokens"));
 }
 
+void WalletDepositTest::ecoRepositoryKeepsOneMonitor() {
+  DepositStack s;
+  const auto source = std::make_shared<MonitoredEcoSource>(s.backend.api);
+  EcoDepositRepositoryImpl repository(source, s.network);
+  const EcoMonitoredDeposit firstDeposit{"USDT", "ETH", "0xa", "PERMIT"};
+  const EcoMonitoredDeposit secondDeposit{"USDT", "ETH", "0xb", "PERMIT"};
+  const auto first = test::await(repository.startMonitoring(firstDeposit));
+  QVERIFY(first.has_value() && first->stream == source->stream);
+  // The opened monitor, the source and the test each hold the stream: opening
+  // released none of their shares.
+  QCOMPARE(first->stream.use_count(), 3);
+  const auto firstConnection = source->connection;
+
+  // A second monitor closes the first instead of leaving it open out of reach.
+  const auto second = test::await(repository.startMonitoring(secondDeposit));
+  QVERIFY(second.has_value());
+  QVERIFY(firstConnection->closed && first->stream->isClosed());
+  QVERIFY(!source->connection->closed && !second->stream->isClosed());
+  QCOMPARE(first->stream.use_count(), 1);
+  repository.stopMonitoring();
+  QVERIFY(source->connection->closed && second->stream->isClosed());
+}
+
 void WalletDepositTest::walletBalanceLookup() {
   const Json wallets =
       Json::array({test::walletJson("s1", "SPOT", "USDT", 12.5), test::walletJson("s2", "SPOT", "BTC", 2),

@@ -15,6 +15,7 @@ class WalletDepositTest : public QObject {
   void undefinedCallsAnswerNotAvailable();
   void spotAndFuturesHolders();
   void ecoHolderLoadsAndMonitors();
+  void ecoRepositoryKeepsOneMonitor();
   void walletBalanceLookup();
   void fiatDepositAndPriceHolders();
 };

@@ -98,6 +98,9 @@ void EcoDepositRemoteDataSourceImpl::dispose() {
 
 void EcoDepositRemoteDataSourceImpl::attachMonitoring(std::shared_ptr<EcoMonitoringConnection> connection,
                                                       std::shared_ptr<EcoVerificationStream> stream) {
+  // One monitor at a time: a former one would otherwise stay open where
+  // dispose() can no longer reach it.
+  if (connection_ != connection || stream_ != stream) dispose();
   connection_ = std::move(connection);
   stream_ = std::move(stream);
 }

@@ -107,7 +107,8 @@ class EcoDepositRemoteDataSourceImpl : public EcoDepositRemoteDataSource {
   void dispose() override;
 
  protected:
-  // Keeps an opened monitor's connection and stream, for dispose() to close.
+  // Keeps an opened monitor's connection and stream, for dispose() to close; a
+  // monitor still kept is closed first.
   void attachMonitoring(std::shared_ptr<EcoMonitoringConnection> connection,
                         std::shared_ptr<EcoVerificationStream> stream);
 

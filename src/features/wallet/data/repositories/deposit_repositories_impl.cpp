@@ -61,7 +61,10 @@ QCoro::Task<QList<EcoTokenEntity>> futuresTokens(std::shared_ptr<FuturesDepositR
 }
 
 QCoro::Task<EcoMonitor> openMonitor(std::shared_ptr<EcoDepositRemoteDataSource> remote, EcoMonitoredDeposit deposit) {
-  co_return EcoMonitor{co_await remote->startMonitoring(std::move(deposit))};
+  // Named before it goes into the record: g++ 12 destroys a co_await result
+  // written inside braces twice, which let the stream go while still in use.
+  std::shared_ptr<EcoVerificationStream> stream = co_await remote->startMonitoring(std::move(deposit));
+  co_return EcoMonitor{std::move(stream)};
 }
 
 }  // namespace
