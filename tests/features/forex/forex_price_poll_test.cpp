@@ -182,6 +182,22 @@ void ForexPricePollTest::timesOutAfter3500Ms() {
   QVERIFY(waitUntil([&] { return h.service->pollFailures() == 1; }));
 }
 
+void ForexPricePollTest::endsItsRequestsWhenDestroyed() {
+  ForexSocketHarness h;
+  h.server.on("GET", kTickerPath, backend::Reply::json(Json{{"data", Json::array()}}).after(60'000));
+  startWithDefaults(h);
+  await(h.service->subscribePrices({"XAGUSD"}));  // a backfill request of its own
+  QVERIFY(h.server.waitForRequests(2, 5000, kTickerPath));
+  QVERIFY(h.clock.activeTimers() > 0);
+  // Gone without another turn of the event loop (as at exit): the requests still
+  // out have ended with it, so no request is left holding its connection. Only
+  // deferred deletes run here (an ended request's time limits go that way), not
+  // the queued resumes a waiting request would still need.
+  h.service.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCOMPARE(h.clock.activeTimers(), 0);
+}
+
 void ForexPricePollTest::publishesMatchedRowsWithLocalTime() {
   ForexSocketHarness h;
   h.server.on(

@@ -13,6 +13,7 @@ class ForexPricePollTest : public QObject {
   void pausesAfterFailures();
   void successResetsTheFailureCount();
   void timesOutAfter3500Ms();
+  void endsItsRequestsWhenDestroyed();
   void publishesMatchedRowsWithLocalTime();
   void recentSocketTickWinsOverRestRow();
   void backfillsNewSubscriptionsAtOnce();

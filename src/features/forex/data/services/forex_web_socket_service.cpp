@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrl>
 #include <QWebSocket>
 #include <coroutine>
@@ -44,9 +45,17 @@ ForexWebSocketService::ForexWebSocketService(std::shared_ptr<SecureStore> storag
 
 ForexWebSocketService::~ForexWebSocketService() {
   *alive_ = false;
-  // Let suspended requests and handshakes finish now, while their frames can still unwind.
+  // Requests still out end here, not on a later turn of the event loop (at exit
+  // there is none): a deleted reply resumes its waiting frame at once, which then
+  // unwinds and lets go of the connection object it shares.
   if (http_) {
-    for (QNetworkReply* reply : http_->findChildren<QNetworkReply*>()) reply->abort();
+    QList<QPointer<QNetworkReply>> replies;
+    for (QNetworkReply* reply : http_->findChildren<QNetworkReply*>()) replies.append(reply);
+    for (const QPointer<QNetworkReply>& reply : replies) {
+      if (!reply) continue;
+      reply->abort();
+      delete reply.data();
+    }
   }
   if (channel_) {
     channel_->disconnect(this);
