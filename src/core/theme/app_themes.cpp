@@ -144,12 +144,16 @@ QString AppThemes::styleSheet(const AppTheme& t) {
   rule(QStringLiteral("QPushButton[variant=\"danger\"]"),
        QStringLiteral("background: %1; color: %2;").arg(css(s.error), css(s.onError)));
 
+  // The edge of a field or an unchosen mark: 3:1 against the field and the page in
+  // both themes, so an empty field still shows where it is.
+  const QColor fieldLine = s.dark ? QColor(0x71757A) : QColor(0x7C828C);
+
   // Input fields.
   const QString fields = QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox");
   rule(fields,
        QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 13px 15px; "
                       "font-size: 14px; selection-background-color: %4; selection-color: %5;")
-           .arg(css(input), css(s.onSurface), css(d.border), css(s.primary), css(s.onPrimary)));
+           .arg(css(input), css(s.onSurface), css(fieldLine), css(s.primary), css(s.onPrimary)));
   rule(QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus, "
                       "QDoubleSpinBox:focus"),
        QStringLiteral("border: 2px solid %1; padding: 12px 14px;").arg(css(s.primary)));
@@ -165,6 +169,22 @@ QString AppThemes::styleSheet(const AppTheme& t) {
 
   rule(QStringLiteral("QCheckBox, QRadioButton"),
        QStringLiteral("color: %1; spacing: 8px; font-size: 14px;").arg(css(s.onSurface)));
+  // The style draws the rings of radio buttons and the boxes of check boxes a
+  // shade off the window colour, which vanishes on a dark page: they get the
+  // field edge. A chosen radio button is a primary ring with a dot; a ticked box
+  // keeps the style's tick.
+  rule(QStringLiteral("QRadioButton::indicator"),
+       QStringLiteral("width: 14px; height: 14px; border: 2px solid %1; border-radius: 9px; background: transparent;")
+           .arg(css(fieldLine)));
+  rule(QStringLiteral("QCheckBox::indicator:unchecked"),
+       QStringLiteral("width: 10px; height: 10px; border: 2px solid %1; border-radius: 3px; background: transparent;")
+           .arg(css(fieldLine)));
+  rule(QStringLiteral("QRadioButton::indicator:checked"),
+       QStringLiteral("border: 2px solid %1; background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, "
+                      "fy: 0.5, stop: 0 %1, stop: 0.55 %1, stop: 0.6 transparent, stop: 1 transparent);")
+           .arg(css(s.primary)));
+  rule(QStringLiteral("QRadioButton::indicator:disabled"),
+       QStringLiteral("border-color: %1;").arg(css(d.textTertiary)));
 
   // Lists and tables sit on cards.
   rule(

@@ -25,6 +25,7 @@
 #include "features/kyc/kyc_screen_rows.h"
 #include "features/kyc/presentation/pages/kyc_level_application_page.h"
 #include "features/kyc/presentation/widgets/kyc_field_controls.h"
+#include "support/screen_checks.h"
 
 using namespace qv;
 using backend::Reply;
@@ -429,6 +430,23 @@ void KycLevelPageTest::closingWhileSubmittingShowsNothing() {
     QVERIFY(!h.snack());
     QCOMPARE(h.stack->depth(), 1);
   }
+}
+
+void KycLevelPageTest::controlsStandOut_data() {
+  QTest::addColumn<bool>("dark");
+  QTest::newRow("light") << false;
+  QTest::newRow("dark") << true;
+}
+
+// Every field, button and choice, chosen or not, reads at 3:1 or more against
+// what lies behind it.
+void KycLevelPageTest::controlsStandOut() {
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  KycPageHarness h(kKycPageFields, "Tell us who you are.", QSize(700, 2300));
+  h.find<QRadioButton>("pep/yes")->click();
+  const QStringList faint = test::faintControls(&h.window);
+  QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
 }
 
 void KycLevelPageTest::screens_data() {

@@ -14,6 +14,8 @@ class KycLevelPageTest : public QObject {
   void identitySlotUploadAndTypeSwitch();
   void typedTextSurvivesHiding();
   void closingWhileSubmittingShowsNothing();
+  void controlsStandOut_data();
+  void controlsStandOut();
   void screens_data();
   void screens();
 };

@@ -23,6 +23,7 @@
 #include "features/news/presentation/widgets/news_item.h"
 #include "features/news/presentation/widgets/news_list.h"
 #include "features/news/presentation/widgets/news_search_bar.h"
+#include "support/screen_checks.h"
 
 using namespace qv;
 using backend::Reply;
@@ -332,6 +333,32 @@ void NewsPageTest::picturesRefusedOrTooLargeShowTheBrokenMark() {
   }
   // Only the plain http ones reached the server; none carried a session.
   QCOMPARE(pictures.requests().size(), 4);
+}
+
+// A page open while the theme changes looks as one built in the new theme:
+// background, icons and the Retry button included.
+void NewsPageTest::followsAThemeChangeWhileOpen() {
+  const auto failedPage = [](NewsPageFixture& f) {
+    if (!f.waitForView(NewsPage::View::list)) return false;
+    f.h.news.on("GET", test::NewsHarness::kListPath, Reply::empty(503));
+    f.h.clock.advance(300'000);
+    f.page->tapTab(NewsPage::trending);
+    return f.waitForView(NewsPage::View::error);
+  };
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+  NewsPageFixture switched;
+  QVERIFY(failedPage(switched));
+  AppThemeHost::instance().apply(AppThemes::darkTheme());
+  QCoreApplication::processEvents();
+  const QImage afterSwitch = switched.stack->grab().toImage();
+
+  NewsPageFixture built;
+  QVERIFY(failedPage(built));
+  QCoreApplication::processEvents();
+  const QImage fresh = built.stack->grab().toImage();
+  QVERIFY2(test::differingPixelShare(afterSwitch, fresh) < 0.002,
+           qPrintable(QString::number(test::differingPixelShare(afterSwitch, fresh))));
+  test::saveScreen(switched.stack.get(), "news_error_after_theme_switch_dark");
 }
 
 void NewsPageTest::screens_data() {

@@ -17,6 +17,7 @@ class NewsPageTest : public QObject {
   void ageText_data();
   void ageText();
   void picturesRefusedOrTooLargeShowTheBrokenMark();
+  void followsAThemeChangeWhileOpen();
   void screens_data();
   void screens();
 };

@@ -150,3 +150,23 @@ void ChartGeometryTest::computedStudyRecord() {
   QCOMPARE(study.plots[0].strokeWidth, 1.35);
   QVERIFY(!study.spec.fixedMin && !study.spec.fixedMax && study.spec.levels.isEmpty());
 }
+
+void ChartGeometryTest::stackApart_data() {
+  QTest::addColumn<std::vector<double>>("wished");
+  QTest::addColumn<std::vector<double>>("tops");
+  // Boxes 10 high, 2 apart, inside [0, 100].
+  QTest::newRow("apart already") << std::vector<double>{10, 40} << std::vector<double>{10, 40};
+  QTest::newRow("one over another") << std::vector<double>{20, 20, 20} << std::vector<double>{20, 32, 44};
+  QTest::newRow("order given is kept") << std::vector<double>{30, 25} << std::vector<double>{37, 25};
+  QTest::newRow("above the top") << std::vector<double>{-5, 0} << std::vector<double>{0, 12};
+  QTest::newRow("pushed up from the bottom") << std::vector<double>{88, 90, 95} << std::vector<double>{66, 78, 90};
+  QTest::newRow("no room: pinned to the top")
+      << std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0, 0} << std::vector<double>{0, 6, 18, 30, 42, 54, 66, 78, 90};
+}
+
+void ChartGeometryTest::stackApart() {
+  QFETCH(std::vector<double>, wished);
+  QFETCH(std::vector<double>, tops);
+  const std::vector<double> heights(wished.size(), 10.0);
+  QCOMPARE(ChartGeometry::stackApart(wished, heights, 2, 0, 100), tops);
+}

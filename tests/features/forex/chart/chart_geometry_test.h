@@ -12,6 +12,8 @@ class ChartGeometryTest : public QObject {
   void visibleSlice();
   void visiblePriceRange_data();
   void visiblePriceRange();
+  void stackApart_data();
+  void stackApart();
   void draggedLevelRecord();
   void computedStudyRecord();
 };

@@ -202,11 +202,106 @@ void ChartPainterTest::entryAboveRangeIsPinned() {
   QCOMPARE(int(labels.size()), 1);
   QVERIFY(labels.front().shaped->text.startsWith(QStringLiteral("\u25B2 BUY")));
   const auto boxes = scene.rectsOf(ChartPart::tradeLabel);
-  QCOMPARE(boxes.front().top(), 18.0);
+  // Below the header line and the indicator chips, clear of both.
+  QCOMPARE(boxes.front().top(), ChartGeometry::kLevelLabelTop);
+  QVERIFY(boxes.front().top() > ChartGeometry::kChipRowTop + ChartGeometry::kChipRowHeight);
   QVERIFY(scene.linesOf(ChartPart::entryLine).empty());
   QVERIFY(scene.textsOf(ChartPart::priceTag).empty());
   // Its stop-loss lies below the range: not drawn at all.
   QVERIFY(scene.opsOf(ChartPart::stopLossLine).empty());
+}
+
+namespace {
+
+ForexOrder pendingOrder(QString id, double price) {
+  ForexOrder order;
+  order.id = std::move(id);
+  order.side = QStringLiteral("SELL");
+  order.type = QStringLiteral("SELL_LIMIT");
+  order.lots = 0.2;
+  order.price = price;
+  return order;
+}
+
+bool overlapVertically(const QRectF& a, const QRectF& b) {
+  return a.top() < b.bottom() && b.top() < a.bottom();
+}
+
+}  // namespace
+
+// A level's price tag hides the axis labels it would cover; the others stay.
+void ChartPainterTest::levelTagsLeaveAxisLabelsReadable() {
+  PainterFixture f;
+  const QStringList allLabels = [&] {
+    f.layout();
+    return f.texts_(ChartPart::priceLabel);
+  }();
+  // On a grid line (1.1025 with a range of 1.0990 to 1.1060 and 14 intervals).
+  f.positions = {position("p1", "buy", 1.1025, std::nullopt, 1.10475)};
+  const ChartScene& scene = f.layout();
+  const auto tags = scene.rectsOf(ChartPart::priceTag);
+  QCOMPARE(int(tags.size()), 2);
+  const auto labels = scene.textsOf(ChartPart::priceLabel);
+  QVERIFY(qsizetype(labels.size()) < allLabels.size());
+  QVERIFY(!f.texts_(ChartPart::priceLabel).contains(QStringLiteral("1.10250")));
+  for (const ChartTextItem& label : labels) {
+    const QRectF box(label.topLeft, label.shaped->size);
+    for (const QRectF& tag : tags) QVERIFY2(!overlapVertically(box, tag), qPrintable(label.shaped->text));
+  }
+}
+
+void ChartPainterTest::levelLabelsAndTagsStackApart_data() {
+  QTest::addColumn<QList<double>>("prices");
+  QTest::newRow("orders a pip apart") << QList<double>{1.1020, 1.1021, 1.1022, 1.1020};
+  QTest::newRow("above the range, all pinned") << QList<double>{1.2000, 1.2100, 1.2200};
+  QTest::newRow("below the range, all pinned") << QList<double>{1.0000, 1.0100, 1.0200};
+  QTest::newRow("near the top of the range") << QList<double>{1.1059, 1.1058, 1.1057};
+}
+
+// Labels of levels close together (or pinned to one edge after panning) never
+// lie on each other, nor their price tags; labels stay below the chip row.
+void ChartPainterTest::levelLabelsAndTagsStackApart() {
+  QFETCH(QList<double>, prices);
+  PainterFixture f;
+  for (int i = 0; i < prices.size(); ++i) f.orders.append(pendingOrder(QStringLiteral("o%1").arg(i), prices[i]));
+  const ChartScene& scene = f.layout();
+  const auto labels = scene.rectsOf(ChartPart::tradeLabel);
+  QCOMPARE(int(labels.size()), int(prices.size()));
+  const auto tags = scene.rectsOf(ChartPart::priceTag);
+  const double mainBottom = ChartGeometry(kArea, 0).mainBottom();
+  for (size_t i = 0; i < labels.size(); ++i) {
+    QVERIFY(labels[i].top() >= ChartGeometry::kLevelLabelTop);
+    QVERIFY(labels[i].bottom() <= mainBottom);
+    for (size_t j = i + 1; j < labels.size(); ++j) QVERIFY(!overlapVertically(labels[i], labels[j]));
+  }
+  for (size_t i = 0; i < tags.size(); ++i) {
+    for (size_t j = i + 1; j < tags.size(); ++j) QVERIFY(!overlapVertically(tags[i], tags[j]));
+  }
+}
+
+// Overlay studies are clipped to the price area below the header line, so a
+// value above the range never paints over the symbol and timeframe.
+void ChartPainterTest::overlayAboveTheRangeStaysOffTheHeader() {
+  PainterFixture f;
+  f.bars = chartBars(10);
+  ChartIndicatorSpec spec;
+  spec.pane = ChartIndicatorPane::overlay;
+  StudyFixture study{spec, {{1.1010, 1.1020, 1.1040, 1.1080, 1.1200, 1.1300, 1.1400, 1.1500, 1.1600, 1.1700}}, {}};
+  f.overlays.push_back(study.view());
+  const ChartScene& scene = f.layout();
+  std::vector<QRectF> clips;
+  for (const ChartOp& op : scene.ops()) {
+    if (op.kind == ChartOpKind::clip) clips.push_back(scene.rects(op).front());
+  }
+  QVERIFY(!clips.empty());
+  double headerBottom = 0;
+  for (const ChartTextItem& item : scene.textsOf(ChartPart::header)) {
+    headerBottom = std::max(headerBottom, item.topLeft.y() + item.shaped->ascent);
+  }
+  for (const QRectF& clip : clips) {
+    QCOMPARE(clip.top(), ChartGeometry::kTopInset);
+    QVERIFY(clip.top() >= headerBottom - 1);  // the glyphs' baseline
+  }
 }
 
 void ChartPainterTest::profitSuffix_data() {
@@ -375,7 +470,8 @@ void ChartPainterTest::histogramColoursBySign() {
   QCOMPARE(bars.back()->color, QColor::fromRgba(ChartColors::kHistogramUp));
   QCOMPARE(int(bars.front()->count), 99);
   QCOMPARE(int(bars.back()->count), 1);
-  QCOMPARE(scene.topOps().back().count, std::size_t(1));
+  const auto top = scene.topOps();
+  QVERIFY(bars.back() >= top.data() && bars.back() < top.data() + top.size());  // the live bar is on top
   // Width max(0.52 × 6.5, 1.5).
   QVERIFY(qFuzzyCompare(scene.rects(*bars.front()).front().width(), 3.38));
 
@@ -628,7 +724,7 @@ void ChartPainterTest::liveCandleDrawnOverThePicture() {
       std::find_if(top.begin(), top.end(), [](const ChartOp& op) { return op.kind == ChartOpKind::clip; });
   QCOMPARE(clipAt != top.end(), clipped);
   if (clipped) {
-    QCOMPARE(scene.rects(*clipAt).front(), QRectF(0, 0, 838, 574));
+    QCOMPARE(scene.rects(*clipAt).front(), QRectF(0, ChartGeometry::kTopInset, 838, 574 - ChartGeometry::kTopInset));
     QVERIFY(std::any_of(clipAt, top.end(), [](const ChartOp& op) { return op.kind == ChartOpKind::unclip; }));
   }
   ChartSceneRenderer renderer;

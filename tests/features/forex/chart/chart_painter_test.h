@@ -12,6 +12,10 @@ class ChartPainterTest : public QObject {
   void timeLabels_data();
   void timeLabels();
   void entryAboveRangeIsPinned();
+  void levelTagsLeaveAxisLabelsReadable();
+  void levelLabelsAndTagsStackApart_data();
+  void levelLabelsAndTagsStackApart();
+  void overlayAboveTheRangeStaysOffTheHeader();
   void profitSuffix_data();
   void profitSuffix();
   void pendingOrderNeedsPrice_data();

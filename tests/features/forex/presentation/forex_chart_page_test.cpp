@@ -8,6 +8,8 @@
 #include <QToolButton>
 
 #include "core/async/detached.h"
+#include "core/theme/app_theme_host.h"
+#include "core/theme/app_themes.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/confirm_dialog.h"
@@ -20,6 +22,7 @@
 #include "features/forex/presentation/widgets/trade/mt5_one_click_trade_bar.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
+#include "support/screen_checks.h"
 
 using namespace qv;
 using test::ChartPageFixture;
@@ -671,4 +674,21 @@ void ForexChartPageTest::lotDialogReadsTheTextAsTyped() {
   QCOMPARE(page.model()->oneClickLots(), 1.49);
   showSymbol(f, *page.model(), QStringLiteral("USDJPY"));
   QCOMPARE(page.model()->oneClickLots(), 1.49);
+}
+
+// The timeframe label and the tools follow a theme change made while the page
+// is open: none stays in the old theme's colour (white on white in light).
+void ForexChartPageTest::toolsStandOutAfterAThemeChange() {
+  for (const bool toDark : {false, true}) {
+    AppThemeHost::instance().apply(toDark ? AppThemes::lightTheme() : AppThemes::darkTheme());
+    ChartPageFixture f;
+    ChartPageWindow w(f, 1000, 820);
+    f.settle();
+    AppThemeHost::instance().apply(toDark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+    QCoreApplication::processEvents();
+    QWidget* bar = w.page->timeframeButton()->parentWidget();
+    const QStringList faint = test::faintControls(bar);
+    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
+  }
+  AppThemeHost::instance().apply(AppThemes::darkTheme());
 }

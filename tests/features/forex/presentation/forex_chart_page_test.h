@@ -30,4 +30,5 @@ class ForexChartPageTest : public QObject {
   void pageToolsDriveTheChart();
   void closeDialogAndPickerFromTheChart();
   void lotDialogReadsTheTextAsTyped();
+  void toolsStandOutAfterAThemeChange();
 };

@@ -520,8 +520,52 @@ void ForexQuotesPageTest::properties() {
                                 "Volume step:", "Session:"}));
   QCOMPARE(shown.mid(0, 6), values);
   QCOMPARE(shown.last(), formatForexMarketStatus(h.fx.s().marketStatusFor(m.symbol)));
-  QCOMPARE(ForexQuotesModel::propertiesTitle(m), m.symbol + QStringLiteral(" \u2014 ") + m.displayName);
-  QCOMPARE(ForexQuotesModel::actionsTitle(m), m.symbol + QStringLiteral(": ") + m.displayName);
+  // A market without a name of its own is titled by its symbol alone.
+  const bool named = m.symbol == u"EURUSD";
+  QCOMPARE(ForexQuotesModel::propertiesTitle(m), named ? QStringLiteral("EURUSD \u2014 Euro / US Dollar") : m.symbol);
+  QCOMPARE(ForexQuotesModel::actionsTitle(m), named ? QStringLiteral("EURUSD: Euro / US Dollar") : m.symbol);
+}
+
+void ForexQuotesPageTest::titlesNameTheMarketOnce_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("actions");
+  QTest::addColumn<QString>("properties");
+  QTest::addColumn<QString>("rowName");
+  QTest::newRow("own name") << "EURUSD"
+                            << "Euro / Dollar"
+                            << "EURUSD: Euro / Dollar"
+                            << "EURUSD \u2014 Euro / Dollar"
+                            << "Euro / Dollar";
+  QTest::newRow("name repeats the symbol") << "USDJPY"
+                                           << "USDJPY"
+                                           << "USDJPY"
+                                           << "USDJPY"
+                                           << "";
+  QTest::newRow("name repeats it in another form") << "USDJPY"
+                                                   << "usd/jpy"
+                                                   << "USDJPY"
+                                                   << "USDJPY"
+                                                   << "";
+  QTest::newRow("no name") << "XAUUSD"
+                           << ""
+                           << "XAUUSD"
+                           << "XAUUSD"
+                           << "";
+}
+
+void ForexQuotesPageTest::titlesNameTheMarketOnce() {
+  QFETCH(QString, symbol);
+  QFETCH(QString, name);
+  QFETCH(QString, actions);
+  QFETCH(QString, properties);
+  QFETCH(QString, rowName);
+  ForexMarket market;
+  market.symbol = symbol;
+  market.displayName = name;
+  QCOMPARE(ForexQuotesModel::actionsTitle(market), actions);
+  QCOMPARE(ForexQuotesModel::propertiesTitle(market), properties);
+  QCOMPARE(QuoteRowLook::of({.market = market}).displayName, rowName);
 }
 
 void ForexQuotesPageTest::priceColumnsNarrowBelow380() {
@@ -620,7 +664,7 @@ void ForexQuotesPageTest::symbolActions() {
   w.tapRow(2);
   auto* actions = w.sheet<QuoteActionsSheet>();
   QVERIFY(actions);
-  QCOMPARE(actions->title(), QStringLiteral("USDJPY: USDJPY"));
+  QCOMPARE(actions->title(), QStringLiteral("USDJPY"));  // its name only repeats the symbol
   QCOMPARE(actions->entries().size(), 3);
   w.tap(actions->entries()[1]);
   QVERIFY(test::waitUntil([&] { return tabs.size() == 1; }));
@@ -635,7 +679,7 @@ void ForexQuotesPageTest::symbolActions() {
   QVERIFY(test::waitUntil([&] { return w.sheet<QuoteActionsSheet>() != nullptr; }));
   w.tap(w.sheet<QuoteActionsSheet>()->entries()[2]);
   QVERIFY(test::waitUntil([&] { return w.sheet<QuotePropertiesSheet>() != nullptr; }));
-  QCOMPARE(w.sheet<QuotePropertiesSheet>()->title(), QStringLiteral("GBPUSD \u2014 GBPUSD"));
+  QCOMPARE(w.sheet<QuotePropertiesSheet>()->title(), QStringLiteral("GBPUSD"));
   const auto rows = w.sheet<QuotePropertiesSheet>()->findChildren<Mt5DottedSummaryRow*>();
   QCOMPARE(rows.size(), 7);
   QCOMPARE(rows[0]->label(), QStringLiteral("Category:"));

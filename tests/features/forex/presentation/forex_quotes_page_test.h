@@ -20,6 +20,8 @@ class ForexQuotesPageTest : public QObject {
   void emptyWatchlistAndAddSymbol();
   void properties_data();
   void properties();
+  void titlesNameTheMarketOnce_data();
+  void titlesNameTheMarketOnce();
   void priceColumnsNarrowBelow380();
   void withoutServicesShowsTheTitle();
   void editModeRemovesAtOnce();

@@ -123,10 +123,11 @@ void Mt5LiveFundingTrackerTest::chips_data() {
   QTest::newRow("paid") << QByteArray(R"({"status": "PAID"})") << "COMPLETED" << green;
   QTest::newRow("success lower-case") << QByteArray(R"({"status": "success"})") << "COMPLETED" << green;
   QTest::newRow("processing") << QByteArray(R"({"status": "PROCESSING"})") << "PROCESSING" << kTrackerAmber;
-  QTest::newRow("in progress") << QByteArray(R"({"status": "in_progress"})") << "IN_PROGRESS" << kTrackerAmber;
+  QTest::newRow("in progress") << QByteArray(R"({"status": "in_progress"})") << "IN PROGRESS" << kTrackerAmber;
   QTest::newRow("expired") << QByteArray(R"({"status": "EXPIRED"})") << "EXPIRED" << red;
   QTest::newRow("canceled") << QByteArray(R"({"status": "CANCELED"})") << "CANCELED" << red;
-  QTest::newRow("on hold") << QByteArray(R"({"status": "ON_HOLD"})") << "ON_HOLD" << kTrackerBlue;
+  QTest::newRow("on hold") << QByteArray(R"({"status": "ON_HOLD"})") << "ON HOLD" << kTrackerBlue;
+  QTest::newRow("unknown code") << QByteArray(R"({"status": "AWAITING_BANK"})") << "AWAITING BANK" << kTrackerBlue;
   QTest::newRow("no status") << QByteArray(R"({"type": "DEPOSIT"})") << "PENDING" << kTrackerAmber;
   QTest::newRow("null status") << QByteArray(R"({"status": null})") << "PENDING" << kTrackerAmber;
 }

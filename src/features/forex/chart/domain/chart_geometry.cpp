@@ -1,6 +1,7 @@
 #include "features/forex/chart/domain/chart_geometry.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace qv {
 
@@ -20,6 +21,29 @@ double ChartGeometry::priceToY(double price, const PriceRange& range) const {
 double ChartGeometry::yToPrice(double y, const PriceRange& range) const {
   const double share = std::clamp((y - kTopInset) / std::max(mainBottom() - kTopInset, 1.0), 0.0, 1.0);
   return range.high - share * (range.high - range.low);
+}
+
+std::vector<double> ChartGeometry::stackApart(std::span<const double> wishedTops, std::span<const double> heights,
+                                              double gap, double lo, double hi) {
+  const size_t n = wishedTops.size();
+  std::vector<double> tops(wishedTops.begin(), wishedTops.end());
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return wishedTops[a] < wishedTops[b]; });
+  // Downwards: each box starts below the one above it.
+  double floor = lo;
+  for (const size_t i : order) {
+    tops[i] = std::max(tops[i], floor);
+    floor = tops[i] + heights[i] + gap;
+  }
+  // Upwards: what ran past the bottom pushes the ones above it up, never above lo.
+  double ceiling = hi;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const size_t i = *it;
+    tops[i] = std::max(lo, std::min(tops[i], ceiling - heights[i]));
+    ceiling = tops[i] - gap;
+  }
+  return tops;
 }
 
 double ChartGeometry::xOrigin(qsizetype visibleCount, double spacing) const {

@@ -4,6 +4,8 @@
 // area's top-left corner.
 
 #include <QSizeF>
+#include <span>
+#include <vector>
 
 #include "features/forex/chart/domain/chart_view_records.h"
 
@@ -15,6 +17,18 @@ class ChartGeometry {
   static constexpr double kTopInset = 16;
   static constexpr double kTimeAxisHeight = 26;
   static constexpr int kMaxSubpanes = 3;
+  // The indicator chip row lies over the plot under the header line.
+  static constexpr double kChipRowTop = 36;
+  static constexpr double kChipRowHeight = 24;
+  // Trade-level labels stay below the header and the chip row.
+  static constexpr double kLevelLabelTop = kChipRowTop + kChipRowHeight + 4;
+
+  // Tops for boxes of `heights` that wish to sit at `wishedTops`, moved apart so
+  // that none overlaps another (at least `gap` between them) and kept inside
+  // [lo, hi] where the room allows; each stays as near its wish as it can. In the
+  // order given.
+  static std::vector<double> stackApart(std::span<const double> wishedTops, std::span<const double> heights, double gap,
+                                        double lo, double hi);
 
   // `subpanes`: indicator sub-panes shown under the price area (0 to 3).
   ChartGeometry(QSizeF size, int subpanes) : size_(size), subpanes_(subpanes) {}

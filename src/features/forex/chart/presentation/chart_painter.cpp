@@ -62,7 +62,12 @@ void ChartPainter::layout(const ChartPaintInput& input, QSizeF size) {
   priceToY_ = ChartValueToY{input.range.high, std::max(input.range.high - input.range.low, 1e-9),
                             ChartGeometry::kTopInset, mainBottom - ChartGeometry::kTopInset, false};
 
-  drawPriceGrid(mainBottom, subpaneCount > 0 ? kPriceIntervalsWithSubpanes : kPriceIntervals);
+  // Trade levels first: the price axis leaves out the labels their tags cover.
+  addPositions(mainBottom);
+  addOrders(mainBottom);
+  placeLevels(mainBottom);
+  const int priceIntervals = subpaneCount > 0 ? kPriceIntervalsWithSubpanes : kPriceIntervals;
+  drawPriceGrid(mainBottom, priceIntervals);
   // Each sub-pane's value range, worked out once for both parts.
   std::array<PriceRange, ChartGeometry::kMaxSubpanes> paneRanges{};
   for (int j = 0; j < subpaneCount; ++j) paneRanges[size_t(j)] = subpaneRange(input.subpanes[size_t(j)]);
@@ -70,7 +75,8 @@ void ChartPainter::layout(const ChartPaintInput& input, QSizeF size) {
   // live candle and what follows it on top.
   const auto drawSeries = [&](Span span) {
     if (input.candles.empty()) return;
-    clipTo(QRectF(0, 0, plotRight_, mainBottom), span);
+    // From the top inset down: a study above the price range stays off the header.
+    clipTo(QRectF(0, ChartGeometry::kTopInset, plotRight_, mainBottom - ChartGeometry::kTopInset), span);
     drawCandles(span);
     const double baseY = priceToY_(0);
     for (const ChartStudyView& study : input.overlays) {
@@ -95,8 +101,9 @@ void ChartPainter::layout(const ChartPaintInput& input, QSizeF size) {
   drawHeader();
   scene_.beginTopLayer();
   drawSeries(Span::live);
-  drawPositions(mainBottom);
-  drawOrders(mainBottom);
+  // The axis labels go with the levels: dragging a level past one leaves the base picture as it is.
+  drawPriceLabels(mainBottom, priceIntervals);
+  drawLevels();
   drawCrosshair(mainBottom);
   in_ = nullptr;
 }
@@ -108,13 +115,20 @@ void ChartPainter::drawPriceGrid(double mainBottom, int intervals) {
     const double y = top + (mainBottom - top) * i / intervals;
     scene_.dashedLine(ChartPart::priceGrid, in.colors.grid, kGridStroke, {0, y}, {plotRight_, y}, kGridDash, kGridGap);
   }
+}
+
+void ChartPainter::drawPriceLabels(double mainBottom, int intervals) {
+  const ChartPaintInput& in = *in_;
+  const double top = ChartGeometry::kTopInset;
   ChartTextLine label;
   for (int i = 0; i <= intervals; ++i) {
     const double y = top + (mainBottom - top) * i / intervals;
     const double price = in.range.high - i * (in.range.high - in.range.low) / intervals;
     const ChartShapedText& text =
         texts_.text(ChartTextStyle::axisLabel, label.clear().appendFixed(price, in.digits).view(), 58);
-    scene_.text(ChartPart::priceLabel, in.colors.text, text, {plotRight_ + 5, y - text.size.height() / 2});
+    const double labelTop = y - text.size.height() / 2;
+    if (underPriceTag(labelTop, labelTop + text.size.height())) continue;
+    scene_.text(ChartPart::priceLabel, in.colors.text, text, {plotRight_ + 5, labelTop});
   }
 }
 
@@ -363,7 +377,7 @@ void ChartPainter::drawHeader() {
   if (in.marketClosed) place(ChartTextStyle::headerNotice, in.colors.text, u" \u00B7 Market closed");
 }
 
-void ChartPainter::drawPositions(double mainBottom) {
+void ChartPainter::addPositions(double mainBottom) {
   const ChartPaintInput& in = *in_;
   ChartTextLine label;
   for (const ForexPosition& p : in.positions) {
@@ -374,7 +388,7 @@ void ChartPainter::drawPositions(double mainBottom) {
     if (p.profit && std::isfinite(*p.profit)) {
       label.append(*p.profit >= 0 ? u"  +$" : u"  $").appendFixed(*p.profit, 2);
     }
-    drawTradeLevel(ChartPart::entryLine, side, false, label.view(), mainBottom, p.entryPrice, true);
+    addTradeLevel(ChartPart::entryLine, side, false, label.view(), mainBottom, p.entryPrice, true);
 
     const auto levelOf = [&](LevelKind kind, const std::optional<double>& stored) -> std::optional<double> {
       if (!stored) return std::nullopt;  // a level the position lacks is not drawn, even while dragged
@@ -384,18 +398,18 @@ void ChartPainter::drawPositions(double mainBottom) {
     };
     if (const auto sl = levelOf(LevelKind::stopLoss, p.stopLossPrice)) {
       label.clear().append(u"SL ").appendFixed(*sl, in.digits);
-      drawTradeLevel(ChartPart::stopLossLine, QColor::fromRgba(ChartColors::kSell), true, label.view(), mainBottom, *sl,
-                     false);
+      addTradeLevel(ChartPart::stopLossLine, QColor::fromRgba(ChartColors::kSell), true, label.view(), mainBottom, *sl,
+                    false);
     }
     if (const auto tp = levelOf(LevelKind::takeProfit, p.takeProfitPrice)) {
       label.clear().append(u"TP ").appendFixed(*tp, in.digits);
-      drawTradeLevel(ChartPart::takeProfitLine, QColor::fromRgba(ChartColors::kBuy), true, label.view(), mainBottom,
-                     *tp, false);
+      addTradeLevel(ChartPart::takeProfitLine, QColor::fromRgba(ChartColors::kBuy), true, label.view(), mainBottom, *tp,
+                    false);
     }
   }
 }
 
-void ChartPainter::drawOrders(double mainBottom) {
+void ChartPainter::addOrders(double mainBottom) {
   const ChartPaintInput& in = *in_;
   ChartTextLine label;
   for (const ForexOrder& o : in.orders) {
@@ -403,36 +417,78 @@ void ChartPainter::drawOrders(double mainBottom) {
     label.clear().appendUpper(o.side).append(u" ").appendUpper(o.type).append(u" ");
     appendLots(label, o.lots).append(u" @ ").appendFixed(*o.price, in.digits);
     const QColor side = QColor::fromRgba(isBuySide(o.side) ? ChartColors::kBuy : ChartColors::kSell);
-    drawTradeLevel(ChartPart::orderLine, side, true, label.view(), mainBottom, *o.price, true);
+    addTradeLevel(ChartPart::orderLine, side, true, label.view(), mainBottom, *o.price, true);
   }
 }
 
-void ChartPainter::drawTradeLevel(ChartPart part, QColor color, bool dashed, QStringView label, double mainBottom,
-                                  double price, bool showOutsideRange) {
+void ChartPainter::addTradeLevel(ChartPart part, QColor color, bool dashed, QStringView label, double mainBottom,
+                                 double price, bool showOutsideRange) {
   const PriceRange& range = in_->range;
   const bool above = price > range.high;
   const bool below = price < range.low;
   if ((above || below) && !showOutsideRange) return;
-  const double y = clampPinned(priceToY_(price), 26, mainBottom - 12);
-  if (!above && !below) {
-    const QColor lineColor = withOpacity(color, 0.9);
-    if (dashed) {
-      dashedLine(part, lineColor, 1.0, {0, y}, {plotRight_, y}, 4, 3);
-    } else {
-      scene_.line(part, lineColor, 1.25, {0, y}, {plotRight_, y});
-    }
+  TradeLevel level{part, color, dashed, !above && !below, clampPinned(priceToY_(price), 26, mainBottom - 12)};
+  if (level.inRange) {
     ChartTextLine tag;
-    priceTag(tag.appendFixed(price, in_->digits).view(), color, y, mainBottom);
+    level.tag = &texts_.text(ChartTextStyle::priceTag, tag.appendFixed(price, in_->digits).view());
+    const double h = level.tag->size.height() + 4;
+    level.tagBox =
+        QRectF(plotRight_, std::clamp(level.y - h / 2, 0.0, std::max(mainBottom - h, 0.0)), kPriceTagWidth, h);
   }
   ChartTextLine text;
   if (above) text.append(u"\u25B2 ");
   if (below) text.append(u"\u25BC ");
   text.append(label);
-  const ChartShapedText& shaped = texts_.text(ChartTextStyle::tradeLabel, text.view(), std::max(plotRight_ - 16, 0.0));
-  const double h = shaped.size.height();
-  const double top = clampPinned(y - h - 5, 18, mainBottom - 20);
-  scene_.roundRect(ChartPart::tradeLabel, withOpacity(color, 0.92), QRectF(6, top, shaped.size.width() + 10, h + 4), 4);
-  scene_.text(ChartPart::tradeLabel, Qt::white, shaped, {11, top + 2});
+  level.label = &texts_.text(ChartTextStyle::tradeLabel, text.view(), std::max(plotRight_ - 16, 0.0));
+  const double h = level.label->size.height();
+  const double top = clampPinned(level.y - h - 5, ChartGeometry::kLevelLabelTop, mainBottom - 20);
+  level.labelBox = QRectF(6, top, level.label->size.width() + 10, h + 4);
+  levels_.push_back(level);
+}
+
+void ChartPainter::placeLevels(double mainBottom) {
+  if (levels_.empty()) return;
+  std::vector<double> wished;
+  std::vector<double> heights;
+  const auto stack = [&](auto box, double gap, double lo, double hi, bool tagsOnly) {
+    wished.clear();
+    heights.clear();
+    std::vector<TradeLevel*> placed;
+    for (TradeLevel& level : levels_) {
+      if (tagsOnly && !level.tag) continue;
+      placed.push_back(&level);
+      wished.push_back((level.*box).top());
+      heights.push_back((level.*box).height());
+    }
+    const std::vector<double> tops = ChartGeometry::stackApart(wished, heights, gap, lo, hi);
+    for (size_t i = 0; i < placed.size(); ++i) (placed[i]->*box).moveTop(tops[i]);
+  };
+  // Labels all sit at the left edge: one column; tags share the price axis.
+  stack(&TradeLevel::labelBox, 2, ChartGeometry::kLevelLabelTop, std::max(mainBottom - 2, 0.0), false);
+  stack(&TradeLevel::tagBox, 1, 0, std::max(mainBottom, 0.0), true);
+}
+
+bool ChartPainter::underPriceTag(double top, double bottom) const {
+  return std::any_of(levels_.begin(), levels_.end(), [&](const TradeLevel& level) {
+    return level.tag && top < level.tagBox.bottom() && bottom > level.tagBox.top();
+  });
+}
+
+void ChartPainter::drawLevels() {
+  for (const TradeLevel& level : levels_) {
+    if (level.inRange) {
+      const QColor lineColor = withOpacity(level.color, 0.9);
+      if (level.dashed) {
+        dashedLine(level.part, lineColor, 1.0, {0, level.y}, {plotRight_, level.y}, 4, 3);
+      } else {
+        scene_.line(level.part, lineColor, 1.25, {0, level.y}, {plotRight_, level.y});
+      }
+      scene_.rect(ChartPart::priceTag, level.color, level.tagBox);
+      scene_.text(ChartPart::priceTag, Qt::white, *level.tag, {plotRight_ + 5, level.tagBox.top() + 2});
+    }
+    scene_.roundRect(ChartPart::tradeLabel, withOpacity(level.color, 0.92), level.labelBox, 4);
+    scene_.text(ChartPart::tradeLabel, Qt::white, *level.label, {level.labelBox.left() + 5, level.labelBox.top() + 2});
+  }
 }
 
 void ChartPainter::priceTag(QStringView text, QColor color, double y, double mainBottom) {

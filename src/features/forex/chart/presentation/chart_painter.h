@@ -6,10 +6,12 @@
 // the chart view picks the candles, range, spacing and studies.
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "features/forex/chart/domain/candle.h"
 #include "features/forex/chart/domain/chart_geometry.h"
@@ -23,6 +25,7 @@ namespace qv {
 
 class ChartScene;
 class ChartTextCache;
+struct ChartShapedText;
 enum class ChartPart : quint8;
 
 // One active study's plots, cut to the visible candles; views into buffers the
@@ -85,8 +88,10 @@ class ChartPainter {
   // `range` is subpaneRange(study), worked out by the caller.
   void drawSubpaneStudy(const ChartStudyView& study, const PriceRange& range, double plotRight, double paneBottom,
                         double paneTop, double xOrigin, Span span);
-  void drawTradeLevel(ChartPart part, QColor color, bool dashed, QStringView label, double mainBottom, double price,
-                      bool showOutsideRange);
+  // Adds one trade line with its label and price tag; drawLevels() places and
+  // draws them all, so that labels and tags that would overlap are stacked.
+  void addTradeLevel(ChartPart part, QColor color, bool dashed, QStringView label, double mainBottom, double price,
+                     bool showOutsideRange);
   void priceTag(QStringView text, QColor color, double y, double mainBottom);
   void dashedLine(ChartPart part, QColor color, double width, QPointF from, QPointF to, double dash = 4,
                   double gap = 3);
@@ -97,6 +102,7 @@ class ChartPainter {
 
  private:
   void drawPriceGrid(double mainBottom, int intervals);
+  void drawPriceLabels(double mainBottom, int intervals);
   void drawTimeGrid();
   void drawCandles(Span span);
   // The live candle's index: everything from it on is drawn in the top layer.
@@ -105,8 +111,13 @@ class ChartPainter {
   void endClip(Span span);
   void drawSubpaneGuides(const ChartStudyView& study, double plotRight, const ChartValueToY& valToY);
   void drawHeader();
-  void drawPositions(double mainBottom);
-  void drawOrders(double mainBottom);
+  void addPositions(double mainBottom);
+  void addOrders(double mainBottom);
+  // Stacks the added levels' labels (below the chip row) and price tags (on the axis).
+  void placeLevels(double mainBottom);
+  void drawLevels();
+  // Whether a price axis label spanning [top, bottom] would lie under a level's price tag.
+  bool underPriceTag(double top, double bottom) const;
   void drawCrosshair(double mainBottom);
 
   ChartTextCache& texts_;
@@ -117,6 +128,19 @@ class ChartPainter {
   double plotBottom_ = 0;
   double xOrigin_ = 0;
   ChartValueToY priceToY_;
+
+  struct TradeLevel {
+    ChartPart part;
+    QColor color;
+    bool dashed = false;
+    bool inRange = false;
+    double y = 0;
+    const ChartShapedText* label = nullptr;
+    const ChartShapedText* tag = nullptr;  // in range only
+    QRectF labelBox;
+    QRectF tagBox;
+  };
+  std::vector<TradeLevel> levels_;
 };
 
 }  // namespace qv

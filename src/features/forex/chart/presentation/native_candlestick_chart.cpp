@@ -215,7 +215,9 @@ void NativeCandlestickChart::syncOverlays() {
 }
 
 void NativeCandlestickChart::resizeEvent(QResizeEvent*) {
-  chipRow_->setGeometry(6, 36, std::max(width() - 6 - 68, 0), ChartIndicatorChipRow::kHeight);
+  static_assert(ChartIndicatorChipRow::kHeight == int(ChartGeometry::kChipRowHeight));
+  chipRow_->setGeometry(6, int(ChartGeometry::kChipRowTop), std::max(width() - 6 - 68, 0),
+                        ChartIndicatorChipRow::kHeight);
   wheelLayer_->setGeometry(rect());
 }
 

@@ -7,6 +7,7 @@
 #include "core/errors/exceptions.h"
 #include "core/utils/forex_market_hours.h"
 #include "core/utils/frame_coalescer.h"
+#include "core/utils/market_name.h"
 #include "core/utils/symbol_text.h"
 #include "features/forex/chart/domain/forex_chart_interval.h"
 #include "features/forex/data/services/forex_service.h"
@@ -254,7 +255,7 @@ int ForexChartPageModel::digits() const {
 
 QString ForexChartPageModel::subtitle() const {
   const auto m = market();
-  return m ? m->displayName : QString();
+  return m ? distinctMarketName(m->displayName, m->symbol) : QString();
 }
 
 bool ForexChartPageModel::marketClosed() const {

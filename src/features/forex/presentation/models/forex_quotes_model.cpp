@@ -8,6 +8,7 @@
 #include "core/async/detached.h"
 #include "core/errors/exceptions.h"
 #include "core/utils/frame_coalescer.h"
+#include "core/utils/market_name.h"
 #include "core/utils/ordered_text_set.h"
 #include "core/utils/symbol_text.h"
 #include "features/forex/data/services/forex_load_recovery.h"
@@ -58,7 +59,7 @@ QuoteSideMove quoteMoveBetween(double before, double now, QuoteSideMove kept) {
 QuoteRowLook QuoteRowLook::of(const QuoteRowInput& in) {
   QuoteRowLook look;
   look.symbol = in.market.symbol;
-  look.displayName = in.market.displayName;
+  look.displayName = distinctMarketName(in.market.displayName, in.market.symbol);
   look.digits = static_cast<int>(std::clamp<qint64>(in.market.precision, 0, 8));
   const double point = std::pow(10.0, -look.digits);
   if (in.tick) {
@@ -351,11 +352,11 @@ void ForexQuotesModel::selectSymbol(const QString& symbol) {
 }
 
 QString ForexQuotesModel::actionsTitle(const ForexMarket& market) {
-  return market.symbol + QStringLiteral(": ") + market.displayName;
+  return symbolWithName(market.symbol, market.displayName, u": ");
 }
 
 QString ForexQuotesModel::propertiesTitle(const ForexMarket& market) {
-  return market.symbol + QStringLiteral(" \u2014 ") + market.displayName;
+  return symbolWithName(market.symbol, market.displayName, u" \u2014 ");
 }
 
 QList<QuotePropertyLine> ForexQuotesModel::propertiesOf(const ForexMarket& market) const {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/async/detached.h"
+#include "core/utils/status_text.h"
 #include "features/forex/data/models/forex_account_balance_update.h"
 #include "features/forex/data/services/client_ledger.h"
 #include "features/forex/data/services/forex_service.h"
@@ -63,9 +64,11 @@ FundingStatusChip chipFor(const QString& status) {
   if (completed.contains(status)) {
     return {QStringLiteral("COMPLETED"), FundingTrackerColors::kCompletedGreen};
   }
-  if (pending.contains(status)) return {status, FundingTrackerColors::kLiveAmber};
-  if (failed.contains(status)) return {status, FundingTrackerColors::kFailedRed};
-  return {status, FundingTrackerColors::kIdleBlue};
+  // Codes such as "ON_HOLD" read as words on the chip.
+  const QString text = statusBadgeText(status);
+  if (pending.contains(status)) return {text, FundingTrackerColors::kLiveAmber};
+  if (failed.contains(status)) return {text, FundingTrackerColors::kFailedRed};
+  return {text, FundingTrackerColors::kIdleBlue};
 }
 
 QString shownReference(const Json& row, const Json& metadata) {

@@ -6,6 +6,7 @@
 #include "core/async/detached.h"
 #include "core/errors/exceptions.h"
 #include "core/utils/haptics.h"
+#include "core/utils/market_name.h"
 #include "core/utils/symbol_text.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_trading.h"
@@ -104,9 +105,7 @@ std::optional<ForexMarket> Mt5OrderTicketModel::market() const {
 
 QString Mt5OrderTicketModel::displayName() const {
   const auto m = market();
-  const QString name = m ? m->displayName.trimmed() : QString();
-  // Markets without a name of their own carry their symbol there: not shown twice.
-  return sameForexSymbol(name, symbol_) ? QString() : name;
+  return m ? distinctMarketName(m->displayName, symbol_) : QString();
 }
 
 int Mt5OrderTicketModel::digits() const {

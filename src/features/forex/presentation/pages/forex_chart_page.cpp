@@ -178,11 +178,13 @@ void ForexChartPage::renderTools() {
     highlighted_ = lit;
   }
   const QString label = timeframeText();
-  if (timeframe_->text() != label || renders_ == 0) {
-    timeframe_->setText(label);
+  if (timeframe_->text() != label) timeframe_->setText(label);
+  // Styled again when the theme changes its ink, not only when the label does.
+  if (timeframeInk_ != t.textPrimary()) {
+    timeframeInk_ = t.textPrimary();
     timeframe_->setStyleSheet(QStringLiteral("QToolButton { font-family: \"%1\"; font-size: 15px; font-weight: 700; "
                                              "color: %2; padding: 0px 6px; }")
-                                  .arg(AppFonts::family(), t.textPrimary().name()));
+                                  .arg(AppFonts::family(), timeframeInk_.name()));
   }
 }
 

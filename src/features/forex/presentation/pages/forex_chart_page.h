@@ -95,6 +95,7 @@ class ForexChartPage : public QWidget {
   QToolButton* ticket_ = nullptr;
   QList<std::pair<QToolButton*, QString>> iconTools_;
   QList<QToolButton*> highlighted_;
+  QColor timeframeInk_;  // the text colour the timeframe label was styled with
   int renders_ = 0;
 };
 

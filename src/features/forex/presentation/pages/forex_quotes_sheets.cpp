@@ -8,6 +8,8 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/utils/market_name.h"
+#include "core/utils/symbol_text.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/themed_label.h"
@@ -80,12 +82,13 @@ QuoteAddSymbolSheet::QuoteAddSymbolSheet(QList<ForexMarket> candidates, int heig
         market.symbol, [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 800, 14.5); });
     symbol->setTextFormat(Qt::PlainText);
     texts->addWidget(symbol);
-    auto* name = new ThemedLabel(market.displayName, [](const GlobalThemeExtensions& t) {
-      return AppFonts::inter(t.textSecondary(), 400, 11.5);
-    });
-    name->setTextFormat(Qt::PlainText);
-    name->setElided(true);
-    texts->addWidget(name);
+    if (const QString ownName = distinctMarketName(market.displayName, market.symbol); !ownName.isEmpty()) {
+      auto* name = new ThemedLabel(
+          ownName, [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textSecondary(), 400, 11.5); });
+      name->setTextFormat(Qt::PlainText);
+      name->setElided(true);
+      texts->addWidget(name);
+    }
     line->addLayout(texts, 1);
     line->addWidget(new Mt5SheetIcon(QStringLiteral("add_circle_outline"), kQuoteUpBlue, 22));
     const QString chosen = market.symbol;

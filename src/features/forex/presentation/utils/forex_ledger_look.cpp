@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/utils/status_text.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 
 namespace qv {
@@ -51,7 +52,7 @@ ForexLedgerRowLook ForexLedgerRowLook::of(const Json& row) {
   const double amount = clientLedgerAmount(row);
   // A withdrawal of 0 stays 0, so it reads "+0.00" rather than "-0.00".
   look.signedAmount = look.kind == ClientLedgerKind::withdrawal && amount != 0 ? -amount : amount;
-  look.status = json::text(json::find(row, "status")).trimmed().toUpper();
+  look.status = statusBadgeText(json::text(json::find(row, "status")));
   if (look.status.isEmpty()) look.status = QStringLiteral("COMPLETED");
   look.description = json::text(json::find(row, "description")).trimmed();
   if (look.description.isEmpty()) look.description = look.label;

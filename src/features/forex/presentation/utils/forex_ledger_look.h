@@ -27,7 +27,7 @@ struct ForexLedgerRowLook {
   QString label;                  // "Deposit", "Withdrawal", "Bonus", "Credit" or "Balance"
   quint32 color = 0;              // ARGB of the kind
   double signedAmount = 0;        // negative for a withdrawal (0 stays 0)
-  QString status;                 // upper-cased, "COMPLETED" when absent
+  QString status;                 // in capitals as words ("ON HOLD"), "COMPLETED" when absent
   QString description;            // trimmed, the label when empty
   QString reference;              // "referenceId", else "id", trimmed; the em dash when neither
   std::optional<QDateTime> time;  // "createdAt", else "created_at"; none when unreadable

@@ -12,6 +12,7 @@
 
 #include "core/platform/url_opener.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/theme/theme_follow.h"
 #include "core/time/clock.h"
 #include "core/widgets/back_app_bar.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -212,16 +213,15 @@ NewsPage::NewsPage(std::shared_ptr<NewsBloc> bloc, std::shared_ptr<PlainHttpClie
   readingColumn->addWidget(content_, 1);
   column->addWidget(centred, 1);
 
-  const GlobalThemeExtensions t(this);
   setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, t.background());
-  setPalette(palette);
-  divider->setStyleSheet(QStringLiteral("background: %1;").arg(t.dividerColor().name(QColor::HexArgb)));
-  retry->setStyleSheet(
-      QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 0 20px; "
-                     "font-weight: 600; }")
-          .arg(t.colors().primary.name()));
+  styleNewsActionButton(retry);
+  followTheme(this, [this, divider] {
+    const GlobalThemeExtensions t(this);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, t.background());
+    setPalette(palette);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(t.dividerColor().name(QColor::HexArgb)));
+  });
 
   connect(bloc_.get(), &StateHolderBase::changed, this, &NewsPage::render);
   render();

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/global_theme_extensions.h"
+#include "core/theme/theme_follow.h"
 #include "core/widgets/pull_to_refresh.h"
 #include "core/widgets/qv_icon_view.h"
 #include "core/widgets/themed_label.h"
@@ -74,11 +75,16 @@ NewsList::NewsList(Actions actions, std::shared_ptr<const NewsImageLoader> image
   stack_->addWidget(pull_);
   stack_->setCurrentWidget(empty_);
 
-  const GlobalThemeExtensions t(this);
-  loadMore_->setStyleSheet(
-      QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 0 20px; "
-                     "font-weight: 600; }")
-          .arg(t.colors().primary.name()));
+  styleNewsActionButton(loadMore_);
+}
+
+void styleNewsActionButton(QPushButton* button) {
+  followTheme(button, [button] {
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+                       "padding: 0 20px; font-weight: 600; }")
+            .arg(GlobalThemeExtensions(button).colors().primary.name()));
+  });
 }
 
 bool NewsList::showsEmptyView() const {

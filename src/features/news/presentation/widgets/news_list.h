@@ -23,6 +23,10 @@ class NewsImageLoader;
 class NewsItem;
 class PullToRefresh;
 
+// The news screens' filled action button (Retry, Load more) in the theme of
+// `button`, kept up to date across theme changes.
+void styleNewsActionButton(QPushButton* button);
+
 class NewsList : public QWidget {
   Q_OBJECT
  public:

@@ -14,6 +14,7 @@
 #include "core/async/detached.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/theme/tabular_figures.h"
+#include "core/utils/market_name.h"
 #include "core/utils/symbol_text.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/hairline_divider.h"
@@ -287,17 +288,15 @@ class SymbolPickerList : public QWidget {
     if (look_.badges) line->addWidget(new QvSymbolBadge(market.symbol, 22), 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(look_.badges ? 0 : 1);
-    const bool named = !market.displayName.trimmed().isEmpty() && !sameForexSymbol(market.displayName, market.symbol);
+    const QString ownName = distinctMarketName(market.displayName, market.symbol);
     auto* symbol = new ThemedLabel(market.symbol, [size = look_.badges ? 14 : 14.5](const GlobalThemeExtensions& t) {
       return AppFonts::inter(t.textPrimary(), 800, size);
     });
     symbol->setTextFormat(Qt::PlainText);
     lines->addWidget(symbol);
-    // Markets without a name of their own carry their symbol there: not shown twice.
-    if (named) {
-      auto* name = new ThemedLabel(market.displayName.trimmed(), [](const GlobalThemeExtensions& t) {
-        return AppFonts::inter(t.textSecondary(), 400, 11.5);
-      });
+    if (!ownName.isEmpty()) {
+      auto* name = new ThemedLabel(
+          ownName, [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textSecondary(), 400, 11.5); });
       name->setTextFormat(Qt::PlainText);
       lines->addWidget(name);
     }

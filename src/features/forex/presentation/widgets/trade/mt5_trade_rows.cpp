@@ -11,6 +11,7 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/theme/tabular_figures.h"
+#include "core/utils/status_text.h"
 #include "core/widgets/stray_press_guard.h"
 #include "features/forex/presentation/utils/closed_pnl.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
@@ -353,7 +354,7 @@ Mt5OrderTileLook Mt5OrderTileLook::of(const Mt5OrderTileInput& in, const GlobalT
                  600};
 
   const QString status = o.status.toUpper();
-  look.status = {status == u"CLOSED" ? QStringLiteral("FILLED") : status, t.textSecondary(), 12, 700};
+  look.status = {status == u"CLOSED" ? QStringLiteral("FILLED") : statusBadgeText(status), t.textSecondary(), 12, 700};
 
   look.showBlock = in.expanded;
   look.block = {

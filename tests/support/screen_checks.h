@@ -1,0 +1,111 @@
+#pragma once
+// Checks of what a screen shows, read from its pixels: how far two captures
+// differ, and whether each control stands out from what lies behind it.
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHash>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStringList>
+#include <QStyleOptionButton>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace qv::test {
+
+// The share of pixels (0 to 1) in which two images differ; 1 when their sizes differ.
+inline double differingPixelShare(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return 1;
+  const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+  const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+  qint64 differing = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+    const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+    for (int col = 0; col < x.width(); ++col) differing += p[col] != q[col];
+  }
+  return double(differing) / (double(x.width()) * x.height());
+}
+
+// Relative luminance contrast of two opaque colours (1 to 21).
+inline double contrastRatio(QColor a, QColor b) {
+  const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  const auto luminance = [&](QColor c) {
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most pixels of `rect` in `image` have: what lies behind text and lines.
+inline QColor dominantColor(const QImage& image, const QRect& rect) {
+  QHash<QRgb, int> counts;
+  const QRect r = rect.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+  }
+  QRgb best = 0xFF000000u;
+  int most = -1;
+  for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+    if (it.value() > most) {
+      most = it.value();
+      best = it.key();
+    }
+  }
+  return QColor::fromRgb(best);
+}
+
+// The strongest contrast of any pixel of `rect` against `background`.
+inline double strongestInk(const QImage& image, const QRect& rect, QColor background) {
+  double best = 1;
+  const QRect r = rect.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) {
+      best = std::max(best, contrastRatio(QColor::fromRgb(image.pixel(x, y)), background));
+    }
+  }
+  return best;
+}
+
+// The controls under `root` a trader cannot make out: buttons, fields and
+// choices whose text and outline all stay under `minimum` (3:1) against the
+// colour behind them, and radio buttons and check boxes whose mark does. Each
+// entry names the control and its best contrast.
+inline QStringList faintControls(QWidget* root, double minimum = 3.0) {
+  QCoreApplication::processEvents();
+  const QImage shot = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QStringList faint;
+  const auto name = [](QWidget* w) {
+    const QString text = w->property("text").toString();
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QString::fromLatin1(w->metaObject()->className()), text.isEmpty() ? w->accessibleName() : text);
+  };
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    const bool control =
+        qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+    if (!control || !w->isVisibleTo(root) || w->width() < 4 || w->height() < 4) continue;
+    if (qobject_cast<QLineEdit*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())) continue;
+    const QRect area(w->mapTo(root, QPoint(0, 0)), w->size());
+    if (!shot.rect().contains(area.center())) continue;
+    const QColor behind = dominantColor(shot, area);
+    const double ink = strongestInk(shot, area, behind);
+    if (ink < minimum) faint << QStringLiteral("%1: %2").arg(name(w)).arg(ink, 0, 'f', 2);
+    if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w)) {
+      QStyleOptionButton option;
+      option.initFrom(w);
+      const bool radio = qobject_cast<QRadioButton*>(w);
+      const QRect mark = w->style()->subElementRect(
+          radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, w);
+      const double markInk = strongestInk(shot, mark.translated(area.topLeft()), behind);
+      if (markInk < minimum) faint << QStringLiteral("%1 mark: %2").arg(name(w)).arg(markInk, 0, 'f', 2);
+    }
+  }
+  return faint;
+}
+
+}  // namespace qv::test
