@@ -1,10 +1,12 @@
 #include "support/test_support.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTcpServer>
@@ -72,6 +74,66 @@ QString writeTempConfig(const Json& config) {
 QString freshTempPath(const QString& name) {
   static int counter = 0;
   return tempDir().path() + QStringLiteral("/fresh-%1/").arg(++counter) + name;
+}
+
+namespace {
+
+QString widgetName(const QWidget* w) {
+  QString name = QString::fromLatin1(w->metaObject()->className());
+  if (!w->objectName().isEmpty()) name += '#' + w->objectName();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(w); button && !button->text().isEmpty()) {
+    name += " \"" + button->text() + '"';
+  }
+  return name;
+}
+
+void collectLayoutFaults(const QWidget* parent, QStringList& faults) {
+  QList<const QWidget*> managed;
+  for (const QObject* child : parent->children()) {
+    const auto* w = qobject_cast<const QWidget*>(child);
+    if (!w || w->isWindow() || !w->isVisibleTo(parent)) continue;
+    collectLayoutFaults(w, faults);
+    // Only widgets a layout places count: overlays may lie over their siblings.
+    if (parent->layout() && parent->layout()->indexOf(const_cast<QWidget*>(w)) < 0) {
+      bool inNested = false;
+      for (const QLayout* l : parent->layout()->findChildren<const QLayout*>()) {
+        inNested = inNested || l->indexOf(const_cast<QWidget*>(w)) >= 0;
+      }
+      if (!inNested) continue;
+    }
+    if (!parent->layout()) continue;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+      const QSize hint = button->sizeHint();
+      if (button->height() < hint.height() || button->width() < qMin(hint.width(), button->minimumSizeHint().width())) {
+        faults << QStringLiteral("%1 is %2x%3, below its size hint %4x%5")
+                      .arg(widgetName(w))
+                      .arg(w->width())
+                      .arg(w->height())
+                      .arg(hint.width())
+                      .arg(hint.height());
+      }
+    }
+    for (const QWidget* other : managed) {
+      const QRect overlap = other->geometry() & w->geometry();
+      if (overlap.width() > 1 && overlap.height() > 1) {
+        faults << QStringLiteral("%1 overlaps %2 in %3 (%4,%5 %6x%7)")
+                      .arg(widgetName(w), widgetName(other), widgetName(parent))
+                      .arg(overlap.x())
+                      .arg(overlap.y())
+                      .arg(overlap.width())
+                      .arg(overlap.height());
+      }
+    }
+    managed << w;
+  }
+}
+
+}  // namespace
+
+QStringList layoutFaults(const QWidget* root) {
+  QStringList faults;
+  collectLayoutFaults(root, faults);
+  return faults;
 }
 
 void type(QLineEdit* field, const QString& text) {

@@ -74,6 +74,11 @@ T await(QCoro::Task<T>&& task, int timeoutMs = 10000) {
 // Replaces the text of `field` as typing would (its edit signals fire).
 void type(QLineEdit* field, const QString& text);
 
+// Faults of the laid-out widgets under `root`, one line each: a shown child
+// that overlaps a shown sibling of the same layout, a button shorter or
+// narrower than its size hint. Empty when the layout holds.
+QStringList layoutFaults(const QWidget* root);
+
 // Spins the event loop until `condition` holds or `timeoutMs` passes.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 

@@ -405,6 +405,37 @@ void KycDashboardPageTest::contentIsAtMost880Wide() {
   QVERIFY(qAbs(left - (h.page->width() - KycPage::kMaxContentWidth) / 2) <= 8);
 }
 
+// A reload rebuilds the cards inside a shown, scrolled column: at once, as a
+// screen capture right after the answer sees it, each card has its full height,
+// no text lies on another and no button is squeezed.
+void KycDashboardPageTest::reloadKeepsTheLayout() {
+  AppThemeHost::instance().apply(AppThemes::darkTheme());
+  KycBoardHarness h(QSize(1280, 900));
+  h.serve(boardLevels(), Json::array());
+  h.open();
+  QStringList faultsAtRebuild;
+  int rebuilds = 0;
+  QObject::connect(&h.page->bloc(), &StateHolderBase::changed, h.page, [&] {
+    if (h.page->view() != KycPage::View::dashboard) return;
+    ++rebuilds;
+    faultsAtRebuild << test::layoutFaults(h.page->dashboardColumn());
+  });
+  // After a submission: the form closes with true and the dashboard loads again.
+  h.page->levelCards()[0]->button("Start level")->click();
+  QVERIFY(h.top<KycLevelApplicationPage>());
+  h.serve(boardLevels(), boardApplications("1P"));
+  h.stack->pop(true);
+  QVERIFY(test::waitUntil([&] { return rebuilds == 1; }));
+  QCOMPARE(h.page->applicationTiles().size(), 1);
+  h.settle();
+  h.page->pullToRefresh()->refresh();
+  QVERIFY(test::waitUntil([&] { return rebuilds == 2; }));
+  QVERIFY2(faultsAtRebuild.isEmpty(), qPrintable(faultsAtRebuild.join('\n')));
+  h.settle();
+  QCOMPARE(test::layoutFaults(h.page->dashboardColumn()), QStringList());
+  test::saveScreen(&h.window, "kyc_dashboard_reloaded");
+}
+
 void KycDashboardPageTest::screens_data() {
   test::addKycScreenRows();
 }

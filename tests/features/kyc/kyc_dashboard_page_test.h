@@ -18,6 +18,7 @@ class KycDashboardPageTest : public QObject {
   void tilesAndViewOpenTheApplication();
   void pullingReloads();
   void contentIsAtMost880Wide();
+  void reloadKeepsTheLayout();
   void screens_data();
   void screens();
 };

@@ -256,8 +256,8 @@ void KycPage::render() {
     SnackBarHost::of(this)->show({.message = kSubmittedMessage, .background = kKycGreen});
     reload();
   } else if (std::holds_alternative<KycDashboardLoaded>(state)) {
+    showOnly(pull_);  // first, so the new cards are laid out in a shown column
     showDashboard();
-    showOnly(pull_);
   } else {
     showOnly(blank_);
   }
@@ -303,6 +303,7 @@ void KycPage::showDashboard() {
   }
   column->addWidget(kycBenefitsCard());
   column->addStretch(1);
+  dashboard_->settleColumn();
 }
 
 QCoro::Task<void> KycPage::openApply(KycLevelEntity level) {

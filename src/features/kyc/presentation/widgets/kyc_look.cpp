@@ -1,5 +1,6 @@
 #include "features/kyc/presentation/widgets/kyc_look.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -153,6 +154,18 @@ void KycCentredScroll::clearColumn() {
     }
     delete item;
   }
+}
+
+void KycCentredScroll::settleColumn() {
+  if (!column_->isVisible()) return;  // laid out when shown
+  for (int i = 0; i < columnLayout_->count(); ++i) {
+    QWidget* widget = columnLayout_->itemAt(i)->widget();
+    if (widget && !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))) widget->show();
+  }
+  columnLayout_->activate();
+  outer_->activate();
+  QEvent request(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(this, &request);  // the scroll area sizes its canvas again
 }
 
 void KycCentredScroll::applyPadding() {

@@ -95,6 +95,11 @@ class KycCentredScroll : public QScrollArea {
   QVBoxLayout* columnLayout() const { return columnLayout_; }
   // Deletes everything in the column.
   void clearColumn();
+  // Lays out what was just added to the shown column at once: Qt shows widgets
+  // added to a shown parent only on the next event-loop turn, so until then the
+  // layouts measure the column without them and the scroll area keeps the old
+  // height, squeezing the new cards into it.
+  void settleColumn();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
