@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -102,6 +103,17 @@ void collectLayoutFaults(const QWidget* parent, QStringList& faults) {
       if (!inNested) continue;
     }
     if (!parent->layout()) continue;
+    if (!parent->rect().contains(w->geometry())) {
+      faults << QStringLiteral("%1 at (%2,%3 %4x%5) is clipped by %6 (%7x%8)")
+                    .arg(widgetName(w))
+                    .arg(w->x())
+                    .arg(w->y())
+                    .arg(w->width())
+                    .arg(w->height())
+                    .arg(widgetName(parent))
+                    .arg(parent->width())
+                    .arg(parent->height());
+    }
     if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
       const QSize hint = button->sizeHint();
       if (button->height() < hint.height() || button->width() < qMin(hint.width(), button->minimumSizeHint().width())) {
@@ -129,6 +141,14 @@ void collectLayoutFaults(const QWidget* parent, QStringList& faults) {
 }
 
 }  // namespace
+
+QString shownToolTip(const QWidget* widget) {
+  const QString tip = widget->toolTip();
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument document;
+  document.setHtml(tip);
+  return document.toPlainText();
+}
 
 QStringList layoutFaults(const QWidget* root) {
   QStringList faults;

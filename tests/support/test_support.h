@@ -75,9 +75,14 @@ T await(QCoro::Task<T>&& task, int timeoutMs = 10000) {
 void type(QLineEdit* field, const QString& text);
 
 // Faults of the laid-out widgets under `root`, one line each: a shown child
-// that overlaps a shown sibling of the same layout, a button shorter or
-// narrower than its size hint. Empty when the layout holds.
+// that overlaps a shown sibling of the same layout or reaches outside its
+// parent, a button shorter or narrower than its size hint. Empty when the
+// layout holds.
 QStringList layoutFaults(const QWidget* root);
+
+// The text a widget's tooltip shows, as Qt renders it (markup when it looks
+// like markup, else the text itself).
+QString shownToolTip(const QWidget* widget);
 
 // Spins the event loop until `condition` holds or `timeoutMs` passes.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);

@@ -400,6 +400,8 @@ void HistoryTabTest::screens() {
   h.showTab(HistoryTab::funds);
   QVERIFY(detailOf(QStringLiteral("d1")));
   QVERIFY(save(QStringLiteral("history_detail_deposit")));
+  // Every card and button of the detail gets its whole height, the last button's border included.
+  QVERIFY2(test::layoutFaults(h.detail()).isEmpty(), qPrintable(test::layoutFaults(h.detail()).join('\n')));
   h.stack->pop();
   QVERIFY(detailOf(QStringLiteral("w1")));
   QVERIFY(save(QStringLiteral("history_detail_withdrawal")));

@@ -310,6 +310,14 @@ void HomePageTest::forcedLogoutAfterTheShellWentIsIgnored() {
   QVERIFY(std::holds_alternative<AuthAuthenticated>(h.auth->state()));
 }
 
+// The display name comes from the profile the backend holds: shown as typed.
+void HomePageTest::railAvatarTooltipIsPlain() {
+  HomeNavigationRail rail({}, 0, [](int) {});
+  const QString name = QStringLiteral("<b>Ada</b> <img src=\"http://evil.example/x.png\">");
+  rail.setProfile({.displayName = name});
+  QCOMPARE(test::shownToolTip(rail.avatar()), name);
+}
+
 void HomePageTest::navProfileFollowsProfileAndUser() {
   HomeHarness h;
   QImage picture(8, 8, QImage::Format_RGB32);

@@ -19,6 +19,7 @@ class HomePageTest : public QObject {
   void forcedLogoutSignsOut();
   void forcedLogoutAfterTheShellWentIsIgnored();
   void navProfileFollowsProfileAndUser();
+  void railAvatarTooltipIsPlain();
   void resumeRefreshesTickets();
   void updateCheckRunsOnceAfterTheFirstFrame();
   void registryConstructorUsesTheRegistry();

@@ -104,6 +104,25 @@ void TicketDetailPageTest::bubbleLooks() {
   QCOMPARE(assistant.timeText(), "Just now");
 }
 
+void TicketDetailPageTest::headerSubjectTooltipIsPlain_data() {
+  QTest::addColumn<QString>("subject");
+  QTest::newRow("plain") << QStringLiteral("Card deposit failed");
+  QTest::newRow("bold tag") << QStringLiteral("<b>URGENT</b> refund");
+  QTest::newRow("image") << QStringLiteral("<img src=\"http://evil.example/x.png\"> hi");
+  QTest::newRow("entity and link") << QStringLiteral("R&amp;D <a href=\"https://x.example\">click</a>");
+  QTest::newRow("qt marker") << QStringLiteral("<qt>styled</qt>");
+}
+
+// The subject comes from the backend: its tooltip shows it as typed, never as markup.
+void TicketDetailPageTest::headerSubjectTooltipIsPlain() {
+  QFETCH(QString, subject);
+  SupportTicketEntity ticket;
+  ticket.id = "t1";
+  ticket.subject = subject;
+  TicketHeader header(ticket, {});
+  QCOMPARE(test::shownToolTip(header.subject()), subject);
+}
+
 void TicketDetailPageTest::headerShowsSubjectBadgesAndShortId() {
   SupportTicketEntity ticket;
   ticket.id = "abcdef123";

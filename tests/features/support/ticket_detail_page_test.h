@@ -7,6 +7,8 @@ class TicketDetailPageTest : public QObject {
  private slots:
   void bubbleLooks();
   void headerShowsSubjectBadgesAndShortId();
+  void headerSubjectTooltipIsPlain_data();
+  void headerSubjectTooltipIsPlain();
   void replyShowsAtOnceThenTheFetchedThread();
   void blankReplySendsNothing();
   void closedTicketShowsNoticeInsteadOfReplyBox();

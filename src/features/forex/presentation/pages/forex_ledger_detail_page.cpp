@@ -89,10 +89,14 @@ void styleLedgerButton(QPushButton* button, bool filled, const QString& icon, QW
   button->setFixedHeight(kLedgerDetailButtonHeight);
   const auto paint = [button, filled, icon, owner] {
     const GlobalThemeExtensions t(owner);
+    // The height is the sheet's too: the app's button rule would otherwise add its
+    // own minimum and the border, growing the button past the card that holds it.
+    const int border = filled ? 0 : 1;
     const QString base = QStringLiteral(
                              "font-family: \"%1\"; font-size: 14px; font-weight: 700; border-radius: 8px; "
-                             "padding: 0px 12px;")
-                             .arg(AppFonts::family());
+                             "padding: 0px 12px; min-height: %2px; max-height: %2px;")
+                             .arg(AppFonts::family())
+                             .arg(kLedgerDetailButtonHeight - 2 * border);
     const QColor blue = QColor::fromRgba(ForexLedgerColors::kDepositBlue);
     if (filled) {
       button->setStyleSheet(

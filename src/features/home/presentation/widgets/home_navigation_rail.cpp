@@ -7,6 +7,7 @@
 
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/mt5_nav_icon_painter.h"
+#include "core/widgets/plain_tool_tip.h"
 #include "features/home/presentation/widgets/nav_avatar.h"
 
 namespace qv {
@@ -82,7 +83,7 @@ HomeNavigationRail::HomeNavigationRail(QList<HomeTab> tabs, int currentIndex, st
 
 void HomeNavigationRail::setProfile(const NavProfile& profile) {
   avatar_->setProfile(profile.initial(), profile.avatarUrl);
-  avatar_->setToolTip(profile.displayName);
+  setPlainToolTip(avatar_, profile.displayName);
   avatar_->setAccessibleName(profile.displayName);
 }
 

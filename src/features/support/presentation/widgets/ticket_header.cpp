@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_fonts.h"
+#include "core/widgets/plain_tool_tip.h"
 #include "core/widgets/themed_label.h"
 #include "features/support/presentation/widgets/support_icons.h"
 
@@ -153,7 +154,7 @@ TicketHeader::TicketHeader(const SupportTicketEntity& ticket, std::function<void
 
 void TicketHeader::setTicket(const SupportTicketEntity& ticket) {
   subject_->setText(ticket.subject);
-  subject_->setToolTip(ticket.subject);
+  setPlainToolTip(subject_, ticket.subject);
   status_->setBadge(ticketStatusWireName(ticket.status), ticketStatusColor(ticket.status));
   priority_->setBadge(ticketImportanceWireName(ticket.importance), ticketImportanceColor(ticket.importance));
   shortId_->setText(shortTicketId(ticket.id, 6));
