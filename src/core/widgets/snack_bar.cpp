@@ -1,16 +1,52 @@
 #include "core/widgets/snack_bar.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "core/time/clock.h"
+#include "core/widgets/page_stack.h"
 #include "core/widgets/snack_bar_view.h"
 
 namespace qv {
 
 namespace {
 constexpr const char* kHostName = "_qv_snack_bar_host";
+// Between a snack bar and a control it moves above.
+constexpr int kGapAboveControl = 8;
+
+// The window's outermost page stack, the one pages are pushed on; a shown one
+// before a hidden one (a window may keep the signed-out screens' stack aside).
+PageStack* windowPageStack(QWidget* window) {
+  PageStack* hidden = nullptr;
+  for (PageStack* stack : window->findChildren<PageStack*>()) {
+    if (PageStack::of(stack->parentWidget())) continue;
+    if (stack->isVisible()) return stack;
+    if (!hidden) hidden = stack;
+  }
+  return hidden;
 }
+
+// A control a trader types in or presses, fixed on screen (not in a list that
+// scrolls it away).
+bool isFixedControl(const QWidget* w, const QWidget* window) {
+  const bool control = qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+                       qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+                       qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+  if (!control) return false;
+  for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+    if (area && area->viewport() == p) return false;
+  }
+  return true;
+}
+}  // namespace
 
 SnackBarHost::SnackBarHost(QWidget* window) : QObject(window), window_(window), clock_(&Clock::system()) {
   setObjectName(QString::fromLatin1(kHostName));
@@ -25,15 +61,43 @@ SnackBarHost* SnackBarHost::of(QWidget* anyWidgetInWindow) {
   return new SnackBarHost(window);
 }
 
+SnackBarHost::Entry SnackBarHost::entryFor(SnackBarSpec spec) {
+  Entry entry{.spec = std::move(spec)};
+  if (entry.spec.outlivesSignOut) return entry;
+  if (PageStack* stack = windowPageStack(window_)) {
+    connect(stack, &PageStack::pagesChanged, this, &SnackBarHost::pagesChanged, Qt::UniqueConnection);
+    entry.stack = stack;
+    entry.page = stack->top();
+    entry.bound = true;
+  }
+  return entry;
+}
+
+bool SnackBarHost::belongsOffScreen(const Entry& entry) const {
+  if (!entry.bound) return false;
+  const auto* stack = qobject_cast<const PageStack*>(entry.stack.data());
+  return !stack || !entry.page || stack->top() != entry.page;
+}
+
+void SnackBarHost::pagesChanged() {
+  std::erase_if(queue_, [this](const Entry& entry) { return belongsOffScreen(entry); });
+  if (shown_ && belongsOffScreen(*shown_)) {
+    closeCurrent();
+    showNext();
+  } else {
+    place();  // the new page may have its own bottom controls
+  }
+}
+
 void SnackBarHost::show(SnackBarSpec spec) {
-  queue_.push_back(std::move(spec));
+  queue_.push_back(entryFor(std::move(spec)));
   if (!view_) showNext();
 }
 
 void SnackBarHost::replace(SnackBarSpec spec) {
   queue_.clear();
   closeCurrent();
-  queue_.push_back(std::move(spec));
+  queue_.push_back(entryFor(std::move(spec)));
   showNext();
 }
 
@@ -44,10 +108,10 @@ void SnackBarHost::hideCurrent() {
 }
 
 void SnackBarHost::removeAll() {
-  std::deque<SnackBarSpec> notices;
-  if (view_ && shown_ && shown_->outlivesSignOut) notices.push_back(*shown_);
-  for (SnackBarSpec& spec : queue_) {
-    if (spec.outlivesSignOut) notices.push_back(std::move(spec));
+  std::deque<Entry> notices;
+  if (view_ && shown_ && shown_->spec.outlivesSignOut) notices.push_back(*shown_);
+  for (Entry& entry : queue_) {
+    if (entry.spec.outlivesSignOut) notices.push_back(std::move(entry));
   }
   queue_ = std::move(notices);
   if (view_) closeCurrent();
@@ -79,11 +143,12 @@ void SnackBarHost::closeCurrent() {
 
 void SnackBarHost::showNext() {
   if (view_ || queue_.empty()) return;
-  SnackBarSpec spec = std::move(queue_.front());
+  Entry entry = std::move(queue_.front());
   queue_.pop_front();
+  const SnackBarSpec& spec = entry.spec;
   auto action = spec.action;
   view_ = new SnackBarView(spec, window_);
-  shown_ = spec;
+  shown_ = entry;
   connect(view_, &SnackBarView::actionPressed, this, [this, action] {
     if (action) action();
     hideCurrent();
@@ -99,7 +164,27 @@ void SnackBarHost::place() {
   if (!view_) return;
   const int width = qMin(window_->width() - 2 * SnackBarView::kMargin, SnackBarView::kMaxWidth);
   const int height = view_->hasHeightForWidth() ? view_->heightForWidth(width) : view_->sizeHint().height();
-  view_->setGeometry((window_->width() - width) / 2, window_->height() - SnackBarView::kMargin - height, width, height);
+  const int x = (window_->width() - width) / 2;
+  const int lowest = window_->height() - SnackBarView::kMargin;
+  int bottom = lowest;
+  // Up above each fixed control it would cover (a bar of them stacks a few high).
+  for (int step = 0; step < 4; ++step) {
+    const int clear = bottomClearance(QRect(x, bottom - height, width, height));
+    if (clear >= bottom) break;
+    bottom = clear - kGapAboveControl;
+  }
+  if (bottom - height < 0) bottom = lowest;  // no room above them: the window's bottom after all
+  view_->setGeometry(x, bottom - height, width, height);
+}
+
+int SnackBarHost::bottomClearance(const QRect& band) const {
+  int top = band.bottom() + 1;
+  for (const QWidget* w : window_->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w == view_ || (view_ && view_->isAncestorOf(w)) || !isFixedControl(w, window_)) continue;
+    const QRect area(w->mapTo(window_, QPoint(0, 0)), w->size());
+    if (area.intersects(band)) top = std::min(top, area.top());
+  }
+  return top;
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {

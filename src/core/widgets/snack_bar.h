@@ -1,6 +1,11 @@
 #pragma once
 // Snack bars: short messages floating at the bottom of a window, one at a time.
 // Each window has one host; a new message waits behind the one on screen.
+// A message belongs to the page on top of the window's page stack when it is
+// shown: it goes (or is dropped from the queue) when that page is popped or
+// covered by another page, so a page that closes itself shows its message
+// after popping. It floats above the page's fixed bottom controls (a submit
+// bar, a reply box, the navigation bar), never over them.
 //
 //   SnackBarHost::of(this)->show({.message = "Copied " + id, .durationMs = 1200});
 //   SnackBarHost::of(this)->replace({.message = error, .background = t.colors().error,
@@ -38,7 +43,8 @@ struct SnackBarSpec {
   QString actionLabel;
   std::function<void()> action;
   // A notice about the sign-out itself ("Session ended: ..."): removeAll keeps it
-  // and shows it again, its whole duration, on the screen that follows.
+  // and shows it again, its whole duration, on the screen that follows; it
+  // belongs to no page.
   bool outlivesSignOut = false;
 };
 
@@ -75,15 +81,27 @@ class SnackBarHost : public QObject {
 
  private:
   explicit SnackBarHost(QWidget* window);
+  // A message and the page it belongs to (none: it stays across pages).
+  struct Entry {
+    SnackBarSpec spec;
+    QPointer<QWidget> stack;
+    QPointer<QWidget> page;
+    bool bound = false;
+  };
+
+  Entry entryFor(SnackBarSpec spec);
+  bool belongsOffScreen(const Entry& entry) const;
+  void pagesChanged();
   void showNext();
   void closeCurrent();
   void place();
+  int bottomClearance(const QRect& band) const;
 
   QWidget* window_;
   Clock* clock_;
-  std::deque<SnackBarSpec> queue_;
+  std::deque<Entry> queue_;
   QPointer<SnackBarView> view_;
-  std::optional<SnackBarSpec> shown_;
+  std::optional<Entry> shown_;
   std::unique_ptr<ClockTimer> timer_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -115,6 +116,75 @@ void ToolkitTest::snackBarFloatsAtTheBottom() {
   g = host->currentView()->geometry();
   QCOMPARE(g.width(), 400 - 2 * SnackBarView::kMargin);
   QCOMPARE(g.bottom() + 1, 500 - SnackBarView::kMargin);
+  host->removeAll();
+}
+
+// A message belongs to the page on top when it appears: covering or popping
+// that page takes it away, queued ones included; one shown after a pop stays.
+void ToolkitTest::snackBarLeavesWithItsPage() {
+  auto window = makeWindow();
+  auto* column = new QVBoxLayout(window.get());
+  auto* stack = new PageStack(new QLabel("first"));
+  column->addWidget(stack);
+  ManualClock clock;
+  auto* host = SnackBarHost::of(window.get());
+  host->setClock(clock);
+  auto* withdraw = new QLabel("withdraw");
+  stack->push(withdraw);
+  host->show({.message = "Withdrawal submitted"});
+  host->show({.message = "queued on withdraw"});
+  stack->push(new QLabel("chat"));  // covered: both go
+  QCOMPARE(host->currentMessage(), std::nullopt);
+  QCOMPARE(host->queuedCount(), 0);
+  host->show({.message = "Profile updated"});
+  stack->pop();  // popped: its message goes with it
+  QCOMPARE(host->currentMessage(), std::nullopt);
+  stack->pop();
+  host->show({.message = "Ticket created"});  // after the pop: it stays on the page below
+  QCOMPARE(host->currentMessage(), QStringLiteral("Ticket created"));
+  clock.advance(SnackBarSpec::kDefaultDurationMs);
+  QCOMPARE(host->currentMessage(), std::nullopt);
+  // A sign-out notice belongs to no page.
+  stack->push(new QLabel("settings"));
+  host->show({.message = "Session ended", .outlivesSignOut = true});
+  stack->popToFirst();
+  QCOMPARE(host->currentMessage(), QStringLiteral("Session ended"));
+  host->removeAll();
+}
+
+// The message floats above fixed controls at the window's bottom (a submit bar,
+// a reply box) instead of over them; a list that scrolls does not move it.
+void ToolkitTest::snackBarStaysAboveTheBottomControls() {
+  auto window = makeWindow(QSize(1000, 700));
+  auto* column = new QVBoxLayout(window.get());
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* stack = new PageStack(new QLabel("first"));
+  column->addWidget(stack);
+  auto* page = new QWidget;
+  auto* pageColumn = new QVBoxLayout(page);
+  pageColumn->setContentsMargins(16, 0, 16, 12);
+  auto* list = new QScrollArea;
+  auto* rows = new QWidget;
+  auto* rowsColumn = new QVBoxLayout(rows);
+  for (int i = 0; i < 30; ++i) rowsColumn->addWidget(new QPushButton(QString::number(i)));
+  list->setWidget(rows);
+  pageColumn->addWidget(list, 1);
+  auto* submit = new QPushButton("WITHDRAW");
+  submit->setFixedHeight(48);
+  pageColumn->addWidget(submit);
+  stack->push(page);
+  QCoreApplication::processEvents();
+  auto* host = SnackBarHost::of(window.get());
+  host->show({.message = "Withdrawal submitted"});
+  const QRect submitArea(submit->mapTo(window.get(), QPoint(0, 0)), submit->size());
+  const QRect notice = host->currentView()->geometry();
+  QVERIFY(!notice.intersects(submitArea));
+  QVERIFY(notice.bottom() < submitArea.top());
+  QVERIFY(notice.bottom() >= submitArea.top() - 2 * SnackBarView::kMargin);
+  // Without the bar it sits at the window's bottom again, over the list's rows.
+  submit->hide();
+  window->resize(1000, 701);
+  QCOMPARE(host->currentView()->geometry().bottom() + 1, 701 - SnackBarView::kMargin);
   host->removeAll();
 }
 

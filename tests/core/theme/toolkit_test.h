@@ -9,6 +9,8 @@ class ToolkitTest : public QObject {
   void snackBarReplaceAndRemoveAll();
   void snackBarActionRunsAndCloses();
   void snackBarFloatsAtTheBottom();
+  void snackBarLeavesWithItsPage();
+  void snackBarStaysAboveTheBottomControls();
   void bottomSheetReturnsItsValue();
   void bottomSheetDismissedGivesNone_data();
   void bottomSheetDismissedGivesNone();

@@ -252,10 +252,12 @@ void CreateTicketPage::submit() {
 void CreateTicketPage::onStateChanged() {
   const SupportTicketsState& state = bloc_->state();
   if (const auto* created = std::get_if<SupportTicketCreated>(&state)) {
-    SnackBarHost::of(this)->show({.message = QStringLiteral("Ticket created successfully: ") + created->ticket.subject,
-                                  .background = kCreatedGreen,
-                                  .textColor = QColor(Qt::white)});
+    // Shown after the page has gone, so it stays on the list it returns to.
+    SnackBarHost* notices = SnackBarHost::of(this);
     if (PageStack* stack = PageStack::of(this); stack && stack->top() == this) stack->pop(true);
+    notices->show({.message = QStringLiteral("Ticket created successfully: ") + created->ticket.subject,
+                   .background = kCreatedGreen,
+                   .textColor = QColor(Qt::white)});
   } else if (const auto* error = std::get_if<SupportTicketsError>(&state)) {
     // A failed reload after a creation never reaches here: the page has closed.
     SnackBarHost::of(this)->show({.message = QStringLiteral("Error: ") + error->message,
