@@ -233,9 +233,10 @@ void EditProfilePage::onStateChanged() {
   render();
   const GlobalThemeExtensions t(this);
   if (std::holds_alternative<ProfileUpdateSuccess>(state)) {
-    SnackBarHost::of(this)->show(
-        {.message = kUpdated, .icon = QStringLiteral("check_circle"), .iconColor = t.priceUpColor()});
+    // Shown once the page has gone, on the page it returns to.
+    SnackBarHost* notices = SnackBarHost::of(this);
     PageStack::popFrom(this);
+    notices->show({.message = kUpdated, .icon = QStringLiteral("check_circle"), .iconColor = t.priceUpColor()});
     return;
   }
   if (const auto* error = std::get_if<ProfileError>(&state)) {

@@ -79,9 +79,10 @@ void NotificationsPage::render() {
   if (s.status == before) return;
   GlobalThemeExtensions t(this);
   if (s.status == NotificationSettingsStatus::success) {
-    SnackBarHost::of(this)->show(
-        {.message = kSaved, .icon = QStringLiteral("check_circle"), .iconColor = t.priceUpColor()});
+    // Shown once the page has gone, on the page it returns to.
+    SnackBarHost* notices = SnackBarHost::of(this);
     PageStack::popFrom(this);
+    notices->show({.message = kSaved, .icon = QStringLiteral("check_circle"), .iconColor = t.priceUpColor()});
   } else if (s.status == NotificationSettingsStatus::error) {
     SnackBarHost::of(this)->show({.message = s.errorMessage.value_or(kSaveFailed),
                                   .icon = QStringLiteral("error_outline"),
