@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/widgets/back_navigation.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/qv_icons.h"
 
@@ -43,6 +44,7 @@ BackAppBar::BackAppBar(const QString& title, BackAppBarLook look, QWidget* paren
   row_->setSpacing(look_.spacing);
   leading_ = new AppBarIconButton(look_.leadingIcon, look_.leadingTooltip, look_.buttonSize);
   leading_->setObjectName(QStringLiteral("back"));
+  BackNavigation::markBackButton(leading_);
   leading_->setTintOnAnyFocus(look_.tintOnAnyFocus);
   leading_->setTintInset(look_.tintInset);
   connect(leading_, &QAbstractButton::clicked, this, [this] {

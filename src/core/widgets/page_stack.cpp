@@ -1,10 +1,12 @@
 #include "core/widgets/page_stack.h"
 
+#include "core/widgets/back_navigation.h"
 #include "core/widgets/nearest_ancestor.h"
 
 namespace qv {
 
 PageStack::PageStack(QWidget* firstPage, QWidget* parent) : QStackedWidget(parent) {
+  BackNavigation::install();
   firstPage->setAutoFillBackground(true);
   addWidget(firstPage);
 }
@@ -55,6 +57,16 @@ void PageStack::removeTop(std::any result) {
 
 PageStack* PageStack::of(const QWidget* widget) {
   return nearestAncestor<PageStack>(widget);
+}
+
+PageStack* PageStack::ofWindow(const QWidget* window) {
+  PageStack* hidden = nullptr;
+  for (PageStack* stack : window->findChildren<PageStack*>()) {
+    if (of(stack->parentWidget())) continue;
+    if (stack->isVisible()) return stack;
+    if (!hidden) hidden = stack;
+  }
+  return hidden;
 }
 
 void PageStack::popFrom(const QWidget* page) {

@@ -41,6 +41,9 @@ class PageStack : public QStackedWidget {
 
   // The nearest stack holding `widget`, if any.
   static PageStack* of(const QWidget* widget);
+  // The outermost stack of `window`, the one pages are pushed on; a shown one
+  // before a hidden one (a window may keep the signed-out screens' stack aside).
+  static PageStack* ofWindow(const QWidget* window);
   // Pops the stack holding `page` when `page` is its top page or inside it (a page
   // closing itself); nothing when the page already left or another lies above it.
   static void popFrom(const QWidget* page);

@@ -21,18 +21,6 @@ constexpr const char* kHostName = "_qv_snack_bar_host";
 // Between a snack bar and a control it moves above.
 constexpr int kGapAboveControl = 8;
 
-// The window's outermost page stack, the one pages are pushed on; a shown one
-// before a hidden one (a window may keep the signed-out screens' stack aside).
-PageStack* windowPageStack(QWidget* window) {
-  PageStack* hidden = nullptr;
-  for (PageStack* stack : window->findChildren<PageStack*>()) {
-    if (PageStack::of(stack->parentWidget())) continue;
-    if (stack->isVisible()) return stack;
-    if (!hidden) hidden = stack;
-  }
-  return hidden;
-}
-
 // A control a trader types in or presses, fixed on screen (not in a list that
 // scrolls it away).
 bool isFixedControl(const QWidget* w, const QWidget* window) {
@@ -64,7 +52,7 @@ SnackBarHost* SnackBarHost::of(QWidget* anyWidgetInWindow) {
 SnackBarHost::Entry SnackBarHost::entryFor(SnackBarSpec spec) {
   Entry entry{.spec = std::move(spec)};
   if (entry.spec.outlivesSignOut) return entry;
-  if (PageStack* stack = windowPageStack(window_)) {
+  if (PageStack* stack = PageStack::ofWindow(window_)) {
     connect(stack, &PageStack::pagesChanged, this, &SnackBarHost::pagesChanged, Qt::UniqueConnection);
     entry.stack = stack;
     entry.page = stack->top();

@@ -9,6 +9,8 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
 #include "core/time/clock.h"
+#include "core/widgets/back_app_bar.h"
+#include "core/widgets/back_navigation.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/page_stack.h"
@@ -186,6 +188,80 @@ void ToolkitTest::snackBarStaysAboveTheBottomControls() {
   window->resize(1000, 701);
   QCOMPARE(host->currentView()->geometry().bottom() + 1, 701 - SnackBarView::kMargin);
   host->removeAll();
+}
+
+void ToolkitTest::backActionGoesBack_data() {
+  QTest::addColumn<QString>("trigger");
+  for (const char* trigger : {"escape", "alt+left", "mouse back"}) QTest::newRow(trigger) << QString(trigger);
+}
+
+// Escape, Alt+Left and the mouse's back button act as the back arrow of the page
+// on top, with its leave rules; an open sheet closes first.
+void ToolkitTest::backActionGoesBack() {
+  QFETCH(QString, trigger);
+  auto window = makeWindow();
+  auto* column = new QVBoxLayout(window.get());
+  auto* stack = new PageStack(new QLabel("first"));
+  column->addWidget(stack);
+  QCoreApplication::processEvents();
+  const auto back = [&](QWidget* target) {
+    if (trigger == u"escape") QTest::keyClick(target, Qt::Key_Escape);
+    if (trigger == u"alt+left") QTest::keyClick(target, Qt::Key_Left, Qt::AltModifier);
+    if (trigger == u"mouse back") QTest::mouseClick(target, Qt::BackButton);
+  };
+  const auto page = [](QWidget* top) {
+    auto* p = new QWidget;
+    auto* layout = new QVBoxLayout(p);
+    if (top) layout->addWidget(top);
+    layout->addWidget(new QLabel("body"));
+    return p;
+  };
+  // A page with the back arrow: popped.
+  auto* plainBar = new BackAppBar("Deposit Details");
+  stack->push(page(plainBar));
+  back(plainBar);
+  QCOMPARE(stack->depth(), 1);
+  // A page that asks first: asked, still there.
+  auto* asking = new BackAppBar("Payment");
+  int asked = 0;
+  asking->setOnLeading([&] { ++asked; });
+  stack->push(page(asking));
+  back(asking);
+  QCOMPARE(asked, 1);
+  QCOMPARE(stack->depth(), 2);
+  stack->pop();
+  // A page with its own marked back control: pressed.
+  auto* own = new QPushButton("back");
+  BackNavigation::markBackButton(own);
+  int pressed = 0;
+  QObject::connect(own, &QPushButton::clicked, own, [&] { ++pressed; });
+  stack->push(page(own));
+  back(own);
+  QCOMPARE(pressed, 1);
+  stack->pop();
+  // A page without one: popped all the same.
+  auto* bare = page(nullptr);
+  stack->push(bare);
+  back(bare);
+  QCOMPARE(stack->depth(), 1);
+  // An open sheet closes first and gives none; the page stays.
+  auto* under = page(new BackAppBar("Trade"));
+  stack->push(under);
+  auto* sheet = BottomSheet::open(window.get(), sheetContent(200));
+  QPointer<BottomSheet> alive(sheet);
+  back(sheet);
+  QVERIFY(test::waitUntil([&] { return !alive || !alive->isVisible(); }));
+  QCOMPARE(stack->depth(), 2);
+  // One that must be answered stays, and so does the page.
+  auto* required = BottomSheet::open(window.get(), sheetContent(200), false);
+  back(required);
+  QVERIFY(required->isVisible());
+  QCOMPARE(stack->depth(), 2);
+  required->dismiss();
+  // At the first page nothing goes.
+  stack->popToFirst();
+  back(stack->first());
+  QCOMPARE(stack->depth(), 1);
 }
 
 void ToolkitTest::bottomSheetReturnsItsValue() {

@@ -11,6 +11,8 @@ class ToolkitTest : public QObject {
   void snackBarFloatsAtTheBottom();
   void snackBarLeavesWithItsPage();
   void snackBarStaysAboveTheBottomControls();
+  void backActionGoesBack_data();
+  void backActionGoesBack();
   void bottomSheetReturnsItsValue();
   void bottomSheetDismissedGivesNone_data();
   void bottomSheetDismissedGivesNone();

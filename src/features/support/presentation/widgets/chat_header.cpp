@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/global_theme_extensions.h"
+#include "core/widgets/back_navigation.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/themed_label.h"
 #include "features/support/presentation/widgets/support_icons.h"
@@ -87,6 +88,7 @@ ChatHeader::ChatHeader(QString appName, std::function<void()> onBack, std::funct
   back_ =
       chatHeaderButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), &GlobalThemeExtensions::textPrimary, this);
   back_->setObjectName(QStringLiteral("live_chat_back"));
+  BackNavigation::markBackButton(back_);
   connect(back_, &QToolButton::clicked, this, [onBack = std::move(onBack)] {
     if (onBack) onBack();
   });

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_fonts.h"
+#include "core/widgets/back_navigation.h"
 #include "core/widgets/plain_tool_tip.h"
 #include "core/widgets/themed_label.h"
 #include "features/support/presentation/widgets/support_icons.h"
@@ -122,6 +123,7 @@ TicketHeader::TicketHeader(const SupportTicketEntity& ticket, std::function<void
 
   auto* back = new QToolButton(this);
   back->setObjectName(QStringLiteral("ticket_back"));
+  BackNavigation::markBackButton(back);
   back->setAccessibleName(QStringLiteral("Back"));
   back->setAutoRaise(true);
   back->setFixedSize(40, 40);
