@@ -360,7 +360,7 @@ void HomePageTest::navProfileFollowsProfileAndUser() {
 
   // The rail's avatar carries the name as its tooltip.
   h.resize(1000);
-  QCOMPARE(h.home->rail()->avatar()->toolTip(), QStringLiteral("lin.wu"));
+  QCOMPARE(test::shownToolTip(h.home->rail()->avatar()), QStringLiteral("lin.wu"));
 }
 
 void HomePageTest::resumeRefreshesTickets() {
