@@ -1,7 +1,8 @@
 // Reads arbitrary JSON as the P2P answers and records: the list and object
 // answers, offers, trades, users, payment methods, flags, chat messages and
 // timeline entries, the market overview's statistics, highlights and top
-// currencies, recommendations and their answers. Every record that reads is written back, what is written must
+// currencies, recommendations and their answers, the offer page and offer change
+// answers and the payment-method rows. Every record that reads is written back, what is written must
 // read again to the same record, and its entity is built (the offer's may refuse).
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "features/p2p/data/datasources/p2p_answers.h"
 #include "features/p2p/data/models/p2p_market_models.h"
 #include "features/p2p/data/models/p2p_models.h"
+#include "features/p2p/data/models/p2p_offer_answers.h"
 #include "features/p2p/data/models/p2p_recommendation_model.h"
 
 namespace {
@@ -74,5 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p2pFuzzRead([&] { return qv::p2p::recommendationsOfAnswer(json); });
   p2pFuzzRead([&] { return qv::p2p::recommendationPreferencesOfAnswer(json); });
   p2pFuzzRead([&] { return qv::p2p::unreadCountOfAnswer(json); });
+  p2pFuzzRead([&] { return qv::p2p::offersOfList(qv::p2p::offersDataOfAnswer(json)); });
+  p2pFuzzRead([&] { return qv::p2p::offersPaginationOfAnswer(json); });
+  p2pFuzzRead([&] { return qv::p2p::offerOfChangeAnswer(json, QDateTime::fromMSecsSinceEpoch(0)); });
+  if (auto methods = p2pFuzzRead([&] { return qv::p2p::paymentMethodsOfRows(list); })) {
+    if (methods->size() != static_cast<qsizetype>(list.size())) std::abort();
+  }
   return 0;
 }

@@ -9,14 +9,19 @@
 #include "features/p2p/data/datasources/p2p_recommendation_data_sources.h"
 #include "features/p2p/data/datasources/p2p_remote_data_source.h"
 #include "features/p2p/data/repositories/p2p_market_repository_impl.h"
+#include "features/p2p/data/repositories/p2p_offers_repository_impl.h"
+#include "features/p2p/data/repositories/p2p_payment_methods_repository_impl.h"
 #include "features/p2p/data/repositories/p2p_profile_repositories_impl.h"
 #include "features/p2p/data/repositories/p2p_recommendation_repository_impl.h"
 #include "features/p2p/domain/usecases/p2p_market_usecases.h"
+#include "features/p2p/domain/usecases/p2p_offer_usecases.h"
+#include "features/p2p/domain/usecases/p2p_payment_method_usecases.h"
 #include "features/p2p/domain/usecases/p2p_profile_usecases.h"
 #include "features/p2p/domain/usecases/p2p_recommendation_usecases.h"
 #include "features/p2p/presentation/bloc/p2p_market_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_recommendations_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_user_profile_bloc.h"
+#include "features/p2p/presentation/bloc/payment_methods_bloc.h"
 #include "injection/service_registry.h"
 
 namespace qv::p2p {
@@ -26,6 +31,36 @@ namespace {
 template <class UseCaseType, class Repository>
 void registerP2PUseCase(ServiceRegistry& r) {
   r.registerFactory<UseCaseType>([&r] { return std::make_shared<UseCaseType>(r.get<Repository>()); });
+}
+
+void registerP2POffers(ServiceRegistry& r) {
+  r.registerFactory<P2POffersRepository>([&r] {
+    return std::make_shared<P2POffersRepositoryImpl>(r.get<P2PRemoteDataSource>(), r.get<P2PLocalDataSource>(),
+                                                     r.get<NetworkInfo>());
+  });
+  registerP2PUseCase<GetOffersUseCase, P2POffersRepository>(r);
+  registerP2PUseCase<GetPopularOffersUseCase, P2POffersRepository>(r);
+  registerP2PUseCase<CreateOfferUseCase, P2POffersRepository>(r);
+  registerP2PUseCase<GetOfferByIdUseCase, P2POffersRepository>(r);
+  registerP2PUseCase<UpdateOfferUseCase, P2POffersRepository>(r);
+  registerP2PUseCase<DeleteOfferUseCase, P2POffersRepository>(r);
+}
+
+void registerP2PPaymentMethods(ServiceRegistry& r) {
+  r.registerFactory<P2PPaymentMethodsRepository>([&r] {
+    return std::make_shared<P2PPaymentMethodsRepositoryImpl>(r.get<P2PRemoteDataSource>(), r.get<P2PLocalDataSource>(),
+                                                             r.get<NetworkInfo>());
+  });
+  registerP2PUseCase<GetPaymentMethodsUseCase, P2PPaymentMethodsRepository>(r);
+  registerP2PUseCase<create_offer::CreatePaymentMethodUseCase, P2PPaymentMethodsRepository>(r);
+  registerP2PUseCase<payment_methods::CreatePaymentMethodUseCase, P2PPaymentMethodsRepository>(r);
+  registerP2PUseCase<UpdatePaymentMethodUseCase, P2PPaymentMethodsRepository>(r);
+  registerP2PUseCase<DeletePaymentMethodUseCase, P2PPaymentMethodsRepository>(r);
+  r.registerFactory<PaymentMethodsBloc>([&r] {
+    return makeStateHolder<PaymentMethodsBloc>(
+        r.get<GetPaymentMethodsUseCase>(), r.get<payment_methods::CreatePaymentMethodUseCase>(),
+        r.get<UpdatePaymentMethodUseCase>(), r.get<DeletePaymentMethodUseCase>());
+  });
 }
 
 void registerP2PMarket(ServiceRegistry& r) {
@@ -91,6 +126,8 @@ void registerP2P(ServiceRegistry& r) {
       [&r] { return std::make_shared<P2PRemoteDataSourceImpl>(r.get<ApiClient>()); });
   r.registerFactory<P2PLocalDataSource>(
       [&r] { return std::make_shared<P2PLocalDataSourceImpl>(r.get<PreferencesStore>()); });
+  registerP2POffers(r);
+  registerP2PPaymentMethods(r);
   registerP2PMarket(r);
   registerP2PProfile(r);
   registerP2PRecommendations(r);

@@ -7,6 +7,17 @@
 
 namespace qv::test {
 
+// `base` with `key` set to `value`, or without `key`.
+inline Json with(Json base, const char* key, Json value) {
+  base[key] = std::move(value);
+  return base;
+}
+
+inline Json without(Json base, const char* key) {
+  base.erase(key);
+  return base;
+}
+
 inline Json p2pPaymentMethodJson(const char* id, const char* name = "Bank transfer") {
   return Json{{"id", id}, {"name", name}, {"type", "BANK"}, {"currency", "USD"}, {"isEnabled", true}};
 }

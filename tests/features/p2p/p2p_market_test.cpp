@@ -11,7 +11,9 @@
 #include "features/p2p/data/datasources/p2p_remote_data_source.h"
 #include "features/p2p/data/repositories/p2p_market_repository_impl.h"
 #include "features/p2p/data/repositories/p2p_profile_repositories_impl.h"
+#include "features/p2p/p2p_fixtures.h"
 #include "features/p2p/p2p_registrations.h"
+#include "features/p2p/p2p_registry_fixture.h"
 #include "features/p2p/presentation/bloc/p2p_market_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_user_profile_bloc.h"
 #include "injection/service_registry.h"
@@ -22,6 +24,8 @@
 using namespace qv;
 using namespace qv::p2p;
 using backend::Reply;
+using test::with;
+using test::without;
 
 namespace {
 
@@ -56,16 +60,6 @@ QString readMarketRecord(const QString& kind, const Json& input) {
   } catch (const std::exception& e) {
     return "fail: " + QString::fromUtf8(e.what());
   }
-}
-
-Json with(Json base, const char* key, Json value) {
-  base[key] = std::move(value);
-  return base;
-}
-
-Json without(Json base, const char* key) {
-  base.erase(key);
-  return base;
 }
 
 struct P2PMarketStack {
@@ -311,16 +305,8 @@ void P2PMarketTest::userProfileEndsInTheNotAvailableError() {
 }
 
 void P2PMarketTest::registrationsBuildTheMarketAndProfileAnew() {
-  test::BackendFixture backend;
-  ServiceRegistry registry;
-  registry.registerFactory<ApiClient>([&] { return backend.api; });
-  auto preferences = std::make_shared<InMemoryPreferencesStore>();
-  registry.registerFactory<PreferencesStore>([preferences] { return preferences; });
-  registry.registerFactory<NetworkInfo>([] { return std::make_shared<test::SwitchableNetworkInfo>(); });
-  registry.registerLazySingleton<UserDataCleaner>([preferences] {
-    return std::make_shared<UserDataCleaner>(preferences, std::make_shared<InMemorySecureStore>());
-  });
-  registerP2P(registry);
+  test::P2PRegistryFixture fixture;
+  auto& registry = fixture.registry;
   QVERIFY(dynamic_cast<P2PMarketRepositoryImpl*>(registry.get<P2PMarketRepository>().get()));
   QVERIFY(registry.get<P2PMarketRepository>() != registry.get<P2PMarketRepository>());
   QVERIFY(registry.get<P2PMarketRemoteDataSource>() != registry.get<P2PMarketRemoteDataSource>());

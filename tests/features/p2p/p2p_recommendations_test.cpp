@@ -9,6 +9,7 @@
 #include "features/p2p/data/datasources/p2p_recommendation_data_sources.h"
 #include "features/p2p/data/repositories/p2p_recommendation_repository_impl.h"
 #include "features/p2p/p2p_registrations.h"
+#include "features/p2p/p2p_registry_fixture.h"
 #include "features/p2p/presentation/bloc/p2p_recommendations_bloc.h"
 #include "injection/service_registry.h"
 #include "support/failure_text.h"
@@ -365,15 +366,10 @@ void P2PRecommendationsTest::holderRunsOperations() {
 }
 
 void P2PRecommendationsTest::registrationsAndSignOut() {
-  test::BackendFixture backend;
-  ServiceRegistry registry;
-  registry.registerFactory<ApiClient>([&] { return backend.api; });
-  auto preferences = std::make_shared<InMemoryPreferencesStore>();
-  registry.registerFactory<PreferencesStore>([preferences] { return preferences; });
-  registry.registerFactory<NetworkInfo>([] { return std::make_shared<test::SwitchableNetworkInfo>(); });
-  auto cleaner = std::make_shared<UserDataCleaner>(preferences, std::make_shared<InMemorySecureStore>());
-  registry.registerLazySingleton<UserDataCleaner>([cleaner] { return cleaner; });
-  registerP2P(registry);
+  test::P2PRegistryFixture fixture;
+  auto& registry = fixture.registry;
+  const auto& preferences = fixture.preferences;
+  const auto& cleaner = fixture.cleaner;
   QVERIFY(registry.get<P2PRecommendationRepository>() != registry.get<P2PRecommendationRepository>());
   QVERIFY(registry.get<P2PRecommendationRemoteDataSource>());
   QVERIFY(registry.get<P2PRecommendationLocalDataSource>());

@@ -6,6 +6,7 @@
 #include "core/errors/exceptions.h"
 #include "core/errors/repo_call.h"
 #include "core/network/api_client.h"
+#include "core/network/path_segment.h"
 #include "features/p2p/data/datasources/p2p_answers.h"
 
 namespace qv::p2p {
@@ -19,7 +20,7 @@ const QString kP2PTradesPath = QStringLiteral("/api/p2p/trade");
 const QString kP2PMatchingPath = QStringLiteral("/api/p2p/guided-matching");
 const QString kP2PComparePricesPath = QStringLiteral("/api/p2p/guided-matching/compare-prices");
 
-enum class P2PAnswerShape { object, list };
+enum class P2PAnswerShape { object, list, unread };
 
 // Awaits `request` (already under way) and picks its body; every failure becomes a
 // ServerException with the caught error's text. A NotAvailableException passes on.
@@ -30,7 +31,10 @@ QCoro::Task<Json> p2pAnswer([[maybe_unused]] std::shared_ptr<ApiClient> api, QCo
   Json body;
   try {
     const ApiResponse response = co_await std::move(request);
-    body = shape == P2PAnswerShape::list ? p2pListAnswer(response.data) : p2pObjectAnswer(response.data);
+    if (shape == P2PAnswerShape::list)
+      body = p2pListAnswer(response.data);
+    else if (shape == P2PAnswerShape::object)
+      body = p2pObjectAnswer(response.data);
   } catch (const NotAvailableException&) {
     throw;
   } catch (const std::exception& e) {
@@ -43,6 +47,19 @@ QCoro::Task<Json> p2pAnswer([[maybe_unused]] std::shared_ptr<ApiClient> api, QCo
 void addP2PPage(QUrlQuery& query, int page, int limit) {
   query.addQueryItem(QStringLiteral("page"), QString::number(page));
   query.addQueryItem(QStringLiteral("perPage"), QString::number(limit));
+}
+
+QString offerPath(const QString& id) {
+  return kP2POffersPath + QLatin1Char('/') + pathSegment(id);
+}
+
+QString paymentMethodPath(const QString& id) {
+  return kP2PPaymentMethodsPath + QLatin1Char('/') + pathSegment(id);
+}
+
+QCoro::Task<void> p2pUnreadAnswer(std::shared_ptr<ApiClient> api, QCoro::Task<ApiResponse> request) {
+  auto answer = p2pAnswer(std::move(api), std::move(request), P2PAnswerShape::unread);
+  co_await std::move(answer);
 }
 
 }  // namespace
@@ -83,6 +100,30 @@ QCoro::Task<Json> P2PRemoteDataSourceImpl::findMatches(Json criteria) {
 
 QCoro::Task<Json> P2PRemoteDataSourceImpl::comparePrices(Json request) {
   return p2pAnswer(api_, api_->post(kP2PComparePricesPath, std::move(request)), P2PAnswerShape::object);
+}
+
+QCoro::Task<Json> P2PRemoteDataSourceImpl::getOfferById(QString id) {
+  return p2pAnswer(api_, api_->get(offerPath(id)), P2PAnswerShape::object);
+}
+
+QCoro::Task<Json> P2PRemoteDataSourceImpl::updateOffer(QString id, Json offer) {
+  return p2pAnswer(api_, api_->put(offerPath(id), std::move(offer)), P2PAnswerShape::object);
+}
+
+QCoro::Task<void> P2PRemoteDataSourceImpl::deleteOffer(QString id) {
+  return p2pUnreadAnswer(api_, api_->del(offerPath(id)));
+}
+
+QCoro::Task<Json> P2PRemoteDataSourceImpl::createPaymentMethod(Json method) {
+  return p2pAnswer(api_, api_->post(kP2PPaymentMethodsPath, std::move(method)), P2PAnswerShape::object);
+}
+
+QCoro::Task<Json> P2PRemoteDataSourceImpl::updatePaymentMethod(QString id, Json method) {
+  return p2pAnswer(api_, api_->put(paymentMethodPath(id), std::move(method)), P2PAnswerShape::object);
+}
+
+QCoro::Task<void> P2PRemoteDataSourceImpl::deletePaymentMethod(QString id) {
+  return p2pUnreadAnswer(api_, api_->del(paymentMethodPath(id)));
 }
 
 }  // namespace qv::p2p

@@ -32,6 +32,14 @@ class P2PRemoteDataSource {
   virtual QCoro::Task<Json> getTrades(int page, int limit) = 0;
   virtual QCoro::Task<Json> findMatches(Json criteria) = 0;
   virtual QCoro::Task<Json> comparePrices(Json request) = 0;
+  // GET, PUT and DELETE on "/api/p2p/offer/" + the id; the delete's answer is not read.
+  virtual QCoro::Task<Json> getOfferById(QString id) = 0;
+  virtual QCoro::Task<Json> updateOffer(QString id, Json offer) = 0;
+  virtual QCoro::Task<void> deleteOffer(QString id) = 0;
+  // POST "/api/p2p/payment-method"; PUT and DELETE on it + "/" + the id.
+  virtual QCoro::Task<Json> createPaymentMethod(Json method) = 0;
+  virtual QCoro::Task<Json> updatePaymentMethod(QString id, Json method) = 0;
+  virtual QCoro::Task<void> deletePaymentMethod(QString id) = 0;
 };
 
 class P2PRemoteDataSourceImpl : public P2PRemoteDataSource {
@@ -45,6 +53,12 @@ class P2PRemoteDataSourceImpl : public P2PRemoteDataSource {
   QCoro::Task<Json> getTrades(int page, int limit) override;
   QCoro::Task<Json> findMatches(Json criteria) override;
   QCoro::Task<Json> comparePrices(Json request) override;
+  QCoro::Task<Json> getOfferById(QString id) override;
+  QCoro::Task<Json> updateOffer(QString id, Json offer) override;
+  QCoro::Task<void> deleteOffer(QString id) override;
+  QCoro::Task<Json> createPaymentMethod(Json method) override;
+  QCoro::Task<Json> updatePaymentMethod(QString id, Json method) override;
+  QCoro::Task<void> deletePaymentMethod(QString id) override;
 
  private:
   std::shared_ptr<ApiClient> api_;
