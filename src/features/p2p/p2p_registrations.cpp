@@ -18,10 +18,12 @@
 #include "features/p2p/domain/usecases/p2p_payment_method_usecases.h"
 #include "features/p2p/domain/usecases/p2p_profile_usecases.h"
 #include "features/p2p/domain/usecases/p2p_recommendation_usecases.h"
+#include "features/p2p/presentation/bloc/create_offer_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_market_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_recommendations_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_user_profile_bloc.h"
 #include "features/p2p/presentation/bloc/payment_methods_bloc.h"
+#include "features/wallet/domain/usecases/fiat_deposit_usecases.h"
 #include "injection/service_registry.h"
 
 namespace qv::p2p {
@@ -60,6 +62,11 @@ void registerP2PPaymentMethods(ServiceRegistry& r) {
     return makeStateHolder<PaymentMethodsBloc>(
         r.get<GetPaymentMethodsUseCase>(), r.get<payment_methods::CreatePaymentMethodUseCase>(),
         r.get<UpdatePaymentMethodUseCase>(), r.get<DeletePaymentMethodUseCase>());
+  });
+  r.registerFactory<CreateOfferBloc>([&r] {
+    return makeStateHolder<CreateOfferBloc>(r.get<CreateOfferUseCase>(), r.get<GetPaymentMethodsUseCase>(),
+                                            r.get<create_offer::CreatePaymentMethodUseCase>(),
+                                            r.get<wallet::GetCurrencyWalletBalanceUseCase>(), r.get<ApiClient>());
   });
 }
 

@@ -3,6 +3,7 @@
 #include "features/p2p/p2p_offers_test.h"
 #include "features/p2p/p2p_recommendations_test.h"
 #include "features/p2p/p2p_records_test.h"
+#include "features/p2p/p2p_wizard_test.h"
 #include "support/test_support.h"
 
-QV_TEST_MAIN_CORE(P2PRecordsTest, P2PDataTest, P2PMarketTest, P2PRecommendationsTest, P2POffersTest)
+QV_TEST_MAIN_CORE(P2PRecordsTest, P2PDataTest, P2PMarketTest, P2PRecommendationsTest, P2POffersTest, P2PWizardTest)

@@ -1,0 +1,15 @@
+#pragma once
+#include <QObject>
+
+class P2PWizardTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void stepChecks_data();
+  void stepChecks();
+  void stepsAdvanceOnlyWhenChecked();
+  void submissionChecksTheWholeForm();
+  void fullRunCreatesTheOffer();
+  void fetchesShowTheirErrors();
+  void formHandlersSetWhatTheyName();
+  void registrationsBuildTheWizard();
+};
