@@ -1,8 +1,9 @@
 // Reads arbitrary JSON as exchange wallet records and answers: one wallet (which
 // must read back equal from what it writes), the wallets answer, the summary
 // answer and a cached grouping (which must write and read back to the same JSON);
-// AI investment plans and investments, the deposit currency answers and the
-// currency options (records read back equal from what they write).
+// AI investment plans and investments, the deposit currency answers, the
+// currency options and the transfer types (records read back equal from what they
+// write).
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "features/wallet/data/models/ai_investment_models.h"
 #include "features/wallet/data/models/currency_option_model.h"
 #include "features/wallet/data/models/deposit_currency_models.h"
+#include "features/wallet/data/models/transfer_option_model.h"
 #include "fuzz_refusals.h"
 
 namespace {
@@ -55,6 +57,7 @@ void readDepositAnswers(const qv::Json& json) {
   (void)qv::fuzz::readOrRefused([&] { return readSpotCurrenciesAnswer(json); });
   (void)qv::fuzz::readOrRefused([&] { return readFuturesCurrencyCodes(json); });
   (void)qv::fuzz::readOrRefused([&] { return readCurrencyOptionsAnswer(json); });
+  (void)qv::fuzz::readOrRefused([&] { return readTransferOptionsAnswer(json); });
   try {
     (void)qv::fuzz::readOrRefused([&] { return readEcoCurrencyCodes(json); });
   } catch (const qv::PlainException&) {
@@ -69,6 +72,7 @@ void readDepositRecords(const qv::Json& item) {
   roundTrip<SpotCurrencyModel>(item);
   roundTrip<FuturesCurrencyModel>(item);
   roundTrip<CurrencyOptionModel>(item);
+  roundTrip<TransferOptionModel>(item);
 }
 
 }  // namespace

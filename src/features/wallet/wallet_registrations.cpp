@@ -8,11 +8,13 @@
 #include "features/wallet/data/datasources/ai_investment_remote_data_source.h"
 #include "features/wallet/data/datasources/deposit_currency_sources.h"
 #include "features/wallet/data/datasources/fiat_deposit_sources.h"
+#include "features/wallet/data/datasources/transfer_sources.h"
 #include "features/wallet/data/datasources/wallet_cache_data_source.h"
 #include "features/wallet/data/datasources/wallet_remote_data_source.h"
 #include "features/wallet/data/repositories/ai_investment_repository_impl.h"
 #include "features/wallet/data/repositories/deposit_repositories_impl.h"
 #include "features/wallet/data/repositories/fiat_deposit_repositories_impl.h"
+#include "features/wallet/data/repositories/transfer_repositories_impl.h"
 #include "features/wallet/data/repositories/wallet_repository_impl.h"
 #include "features/wallet/presentation/bloc/ai_investment_bloc.h"
 #include "features/wallet/presentation/bloc/currency_price_bloc.h"
@@ -20,7 +22,9 @@
 #include "features/wallet/presentation/bloc/eco_deposit_bloc.h"
 #include "features/wallet/presentation/bloc/futures_deposit_bloc.h"
 #include "features/wallet/presentation/bloc/spot_deposit_bloc.h"
+#include "features/wallet/presentation/bloc/transfer_bloc.h"
 #include "features/wallet/presentation/bloc/wallet_bloc.h"
+#include "features/wallet/presentation/bloc/withdraw_bloc.h"
 #include "injection/service_registry.h"
 
 namespace qv::wallet {
@@ -138,6 +142,35 @@ void registerFiatDeposits(ServiceRegistry& r) {
   });
 }
 
+void registerTransfers(ServiceRegistry& r) {
+  r.registerFactory<TransferRemoteDataSource>(
+      [&r] { return std::make_shared<TransferRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<TransferRepository>([&r] {
+    return std::make_shared<TransferRepositoryImpl>(r.get<TransferRemoteDataSource>(), r.get<NetworkInfo>());
+  });
+  r.registerFactory<WithdrawRemoteDataSource>(
+      [&r] { return std::make_shared<WithdrawRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<WithdrawRepository>([&r] {
+    return std::make_shared<WithdrawRepositoryImpl>(r.get<WithdrawRemoteDataSource>(), r.get<NetworkInfo>());
+  });
+  registerUseCase<GetTransferOptionsUseCase, TransferRepository>(r);
+  registerUseCase<GetTransferCurrenciesUseCase, TransferRepository>(r);
+  registerUseCase<GetWalletBalanceUseCase, TransferRepository>(r);
+  registerUseCase<CreateTransferUseCase, TransferRepository>(r);
+  registerUseCase<GetWithdrawCurrenciesUseCase, WithdrawRepository>(r);
+  registerUseCase<GetWithdrawMethodsUseCase, WithdrawRepository>(r);
+  registerUseCase<SubmitWithdrawUseCase, WithdrawRepository>(r);
+  r.registerFactory<TransferBloc>([&r] {
+    return makeStateHolder<TransferBloc>(
+        TransferUseCases{r.get<GetTransferOptionsUseCase>(), r.get<GetTransferCurrenciesUseCase>(),
+                         r.get<GetWalletBalanceUseCase>(), r.get<CreateTransferUseCase>()});
+  });
+  r.registerFactory<WithdrawBloc>([&r] {
+    return makeStateHolder<WithdrawBloc>(WithdrawUseCases{
+        r.get<GetWithdrawCurrenciesUseCase>(), r.get<GetWithdrawMethodsUseCase>(), r.get<SubmitWithdrawUseCase>()});
+  });
+}
+
 void registerWallet(ServiceRegistry& r) {
   Clock& clock = walletClockOf(r);
   r.registerFactory<WalletRemoteDataSource>(
@@ -174,6 +207,7 @@ void registerWallet(ServiceRegistry& r) {
   registerAiInvestment(r);
   registerCryptoDeposits(r);
   registerFiatDeposits(r);
+  registerTransfers(r);
 }
 
 }  // namespace qv::wallet

@@ -23,5 +23,7 @@ void registerAiInvestment(ServiceRegistry& registry);
 void registerCryptoDeposits(ServiceRegistry& registry);
 // Fiat deposits and the currency price and balance lookups, all factories.
 void registerFiatDeposits(ServiceRegistry& registry);
+// Transfers and withdrawals: sources, repositories, use cases and holders, all factories.
+void registerTransfers(ServiceRegistry& registry);
 
 }  // namespace qv::wallet

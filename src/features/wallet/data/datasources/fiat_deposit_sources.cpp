@@ -56,14 +56,8 @@ QCoro::Task<double> CurrencyPriceRemoteDataSourceImpl::getCurrencyPrice(GetCurre
 }
 
 QCoro::Task<double> CurrencyPriceRemoteDataSourceImpl::getWalletBalance(GetCurrencyWalletBalanceParams params) {
-  const WalletType type = parseWalletType(params.walletType);
-  const QString currency = params.currency.toUpper();
-  const std::shared_ptr<WalletRemoteDataSource> source = wallets_;
-  const WalletsByTypeText groups = co_await source->getWallets();
-  for (const QList<WalletModel>& group : groups.values())
-    for (const WalletModel& wallet : group)
-      if (wallet.type == type && wallet.currency.toUpper() == currency) co_return wallet.balance;
-  co_return 0.0;  // no such wallet holds nothing
+  auto task = walletBalanceOf(wallets_, parseWalletType(params.walletType), params.currency);
+  co_return co_await std::move(task);
 }
 
 }  // namespace qv::wallet

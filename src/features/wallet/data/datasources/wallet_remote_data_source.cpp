@@ -53,4 +53,13 @@ QCoro::Task<WalletPerformance> WalletRemoteDataSource::getWalletPerformance() {
   co_return co_await getPnlData();
 }
 
+QCoro::Task<double> walletBalanceOf(std::shared_ptr<WalletRemoteDataSource> source, WalletType type, QString currency) {
+  const QString wanted = currency.toUpper();
+  const WalletsByTypeText groups = co_await source->getWallets();
+  for (const QList<WalletModel>& group : groups.values())
+    for (const WalletModel& wallet : group)
+      if (wallet.type == type && wallet.currency.toUpper() == wanted) co_return wallet.balance;
+  co_return 0.0;  // no such wallet holds nothing
+}
+
 }  // namespace qv::wallet

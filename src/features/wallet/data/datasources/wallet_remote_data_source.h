@@ -32,4 +32,8 @@ class WalletRemoteDataSource {
   std::shared_ptr<ApiClient> api_;
 };
 
+// The balance of the user's wallet of `type` whose currency is `currency` (any
+// case), 0 without one; the source's failures pass.
+QCoro::Task<double> walletBalanceOf(std::shared_ptr<WalletRemoteDataSource> source, WalletType type, QString currency);
+
 }  // namespace qv::wallet

@@ -37,6 +37,12 @@ WalletType parseWalletType(const QString& text) {
   return kWalletTypes.parse(text, json::NameMatch::upperCase, WalletType::SPOT);
 }
 
+std::optional<WalletType> walletTypeFromName(const QString& name) {
+  for (const auto& [type, typeName] : kWalletTypes.names)
+    if (json::namesMatch(typeName, name, json::NameMatch::exact)) return type;
+  return std::nullopt;
+}
+
 QList<WalletType> allWalletTypes() {
   return {WalletType::FIAT, WalletType::SPOT, WalletType::ECO, WalletType::FUTURES};
 }

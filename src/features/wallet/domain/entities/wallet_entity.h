@@ -25,6 +25,8 @@ QString walletTypeText(WalletType type);
 // Upper-cased "FIAT", "SPOT", "ECO" or "FUTURES" give their type; any other text
 // (the empty one included) gives SPOT.
 WalletType parseWalletType(const QString& text);
+// The type named exactly `name` ("SPOT"); none for any other text ("spot" included).
+std::optional<WalletType> walletTypeFromName(const QString& name);
 QList<WalletType> allWalletTypes();
 
 class WalletEntity {

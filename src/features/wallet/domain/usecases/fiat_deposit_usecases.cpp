@@ -38,11 +38,9 @@ QCoro::Task<Result<double>> GetCurrencyPriceUseCase::call(GetCurrencyPriceParams
 }
 
 QCoro::Task<Result<double>> GetCurrencyWalletBalanceUseCase::call(GetCurrencyWalletBalanceParams params) {
-  const QString type = params.walletType.toUpper();
-  bool known = false;
-  for (const WalletType t : allWalletTypes()) known = known || walletTypeName(t) == type;
   // Any other text would read as SPOT and answer another wallet's balance.
-  if (!known) co_return fail(ValidationFailure(QStringLiteral("Invalid wallet type: ") + params.walletType));
+  if (!walletTypeFromName(params.walletType.toUpper()))
+    co_return fail(ValidationFailure(QStringLiteral("Invalid wallet type: ") + params.walletType));
   co_return co_await repository_->getWalletBalance(std::move(params));
 }
 
