@@ -307,8 +307,10 @@ QCoro::Task<void> KycLevelForm::submit() {
     emit notice({.message = result.error().message(), .style = KycFormNotice::Style::failure});
     co_return;
   }
-  emit notice({.message = kSubmitted, .style = KycFormNotice::Style::success, .durationMs = 4000});
+  // The page leaves first, so the notice belongs to the page it returns to.
   emit submitted();
+  if (!self) co_return;
+  emit notice({.message = kSubmitted, .style = KycFormNotice::Style::success, .durationMs = 4000});
 }
 
 void KycLevelForm::setUploading(const QString& key, bool on) {
