@@ -51,6 +51,7 @@ double ChartValueToY::operator()(double v) const {
 
 void ChartPainter::layout(const ChartPaintInput& input, QSizeF size) {
   scene_.clear();
+  levels_.clear();  // a painter laid out again keeps its buffer, not the last frame's levels
   in_ = &input;
   size_ = size;
   const auto subpaneCount = int(std::min<size_t>(input.subpanes.size(), ChartGeometry::kMaxSubpanes));
