@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "core/storage/preferences_store.h"
-#include "core/storage/secure_store.h"
 #include "core/time/clock.h"
 
 namespace qv::jsonEntry {
@@ -55,31 +54,6 @@ int removePrefix(PreferencesStore& store, const QString& prefix) {
     ++removed;
   }
   return removed;
-}
-
-QCoro::Task<std::optional<Json>> read(std::shared_ptr<SecureStore> store, QString key, Shape shape) {
-  const std::optional<QString> text = co_await store->read(key);
-  if (!text) co_return std::nullopt;
-  co_return fromText(*text, shape, key);
-}
-
-QCoro::Task<void> write(std::shared_ptr<SecureStore> store, QString key, Json value) {
-  co_await store->write(key, compactText(value));
-}
-
-QCoro::Task<void> writeStamp(std::shared_ptr<SecureStore> store, QString stampKey, qint64 nowMs) {
-  co_await store->write(stampKey, QString::number(nowMs));
-}
-
-QCoro::Task<int> removePrefix(std::shared_ptr<SecureStore> store, QString prefix) {
-  const QHash<QString, QString> all = co_await store->readAll();
-  int removed = 0;
-  for (auto it = all.cbegin(); it != all.cend(); ++it) {
-    if (!it.key().startsWith(prefix)) continue;
-    co_await store->remove(it.key());
-    ++removed;
-  }
-  co_return removed;
 }
 
 }  // namespace qv::jsonEntry
