@@ -612,7 +612,9 @@ void ForexTradeActionsTest::doubleClickOnCloseSendsOneRequest() {
     // Marked closing in its place until the reload.
     QVERIFY(b.tile(kEurusdId) && b.tile(kEurusdId)->input().isClosing);
     QVERIFY(test::waitUntil([&] { return !b.tile(kEurusdId); }));
-    QCOMPARE(b.under(at), b.tile(kXauusdId)->closeButton());
+    // The next row moves up on the layout pass after the removal, which a slow
+    // machine may not have run yet.
+    QVERIFY(test::waitUntil([&] { return b.under(at) == b.tile(kXauusdId)->closeButton(); }));
   });
   b.t.fx.settle();
   QCOMPARE(b.tradeRequests().size(), 1);
@@ -637,7 +639,7 @@ void ForexTradeActionsTest::doubleClickOnCancelSendsOneRequest() {
   const QPoint at = b.inWindow(cancel);
   test::doubleClickAt(cancel, {}, [&] {
     QVERIFY(test::waitUntil([&] { return b.page->orderRows().size() == 1; }));
-    QCOMPARE(b.under(at), b.page->orderRows()[0]->cancelButton());
+    QVERIFY(test::waitUntil([&] { return b.under(at) == b.page->orderRows()[0]->cancelButton(); }));
   });
   b.t.fx.settle();
   QCOMPARE(b.tradeRequests().size(), 1);
