@@ -2,8 +2,8 @@
 // answers, offers, trades, users, payment methods, flags, chat messages and
 // timeline entries, the market overview's statistics, highlights and top
 // currencies, recommendations and their answers, the offer page and offer change
-// answers and the payment-method rows. Every record that reads is written back, what is written must
-// read again to the same record, and its entity is built (the offer's may refuse).
+// answers, the payment-method rows and the trade page and action answers. Every record that reads is written back, what
+// is written must read again to the same record, and its entity is built (the offer's may refuse).
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include "features/p2p/data/models/p2p_models.h"
 #include "features/p2p/data/models/p2p_offer_answers.h"
 #include "features/p2p/data/models/p2p_recommendation_model.h"
+#include "features/p2p/data/models/p2p_trade_answers.h"
 
 namespace {
 
@@ -82,5 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto methods = p2pFuzzRead([&] { return qv::p2p::paymentMethodsOfRows(list); })) {
     if (methods->size() != static_cast<qsizetype>(list.size())) std::abort();
   }
+  // Every trade of a page stands once, in the group of its status.
+  if (auto trades = p2pFuzzRead([&] { return qv::p2p::tradesResponseOfReply(json); })) {
+    if (trades->tradeCount() != static_cast<qsizetype>(qv::json::arrayOrEmpty(json, "data").size())) std::abort();
+    for (size_t g = 0; g < trades->groups.size(); ++g)
+      for (const auto& trade : trades->groups[g])
+        if (qv::p2p::statusGroupOf(trade.status) != static_cast<qv::p2p::TradeStatusGroup>(g)) std::abort();
+  }
+  p2pFuzzRead([&] { return qv::p2p::tradeOfActionAnswer(json); });
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "core/network/network_info.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/user_data_cleaner.h"
+#include "core/time/clock.h"
 #include "features/p2p/data/datasources/p2p_local_data_source.h"
 #include "features/p2p/data/datasources/p2p_market_remote_data_source.h"
 #include "features/p2p/data/datasources/p2p_recommendation_data_sources.h"
@@ -13,16 +14,20 @@
 #include "features/p2p/data/repositories/p2p_payment_methods_repository_impl.h"
 #include "features/p2p/data/repositories/p2p_profile_repositories_impl.h"
 #include "features/p2p/data/repositories/p2p_recommendation_repository_impl.h"
+#include "features/p2p/data/repositories/p2p_trades_repository_impl.h"
 #include "features/p2p/domain/usecases/p2p_market_usecases.h"
 #include "features/p2p/domain/usecases/p2p_offer_usecases.h"
 #include "features/p2p/domain/usecases/p2p_payment_method_usecases.h"
 #include "features/p2p/domain/usecases/p2p_profile_usecases.h"
 #include "features/p2p/domain/usecases/p2p_recommendation_usecases.h"
+#include "features/p2p/domain/usecases/p2p_trade_usecases.h"
 #include "features/p2p/presentation/bloc/create_offer_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_market_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_recommendations_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_user_profile_bloc.h"
 #include "features/p2p/presentation/bloc/payment_methods_bloc.h"
+#include "features/p2p/presentation/bloc/trade_holders.h"
+#include "features/p2p/presentation/bloc/trades_bloc.h"
 #include "features/wallet/domain/usecases/fiat_deposit_usecases.h"
 #include "injection/service_registry.h"
 
@@ -67,6 +72,43 @@ void registerP2PPaymentMethods(ServiceRegistry& r) {
     return makeStateHolder<CreateOfferBloc>(r.get<CreateOfferUseCase>(), r.get<GetPaymentMethodsUseCase>(),
                                             r.get<create_offer::CreatePaymentMethodUseCase>(),
                                             r.get<wallet::GetCurrencyWalletBalanceUseCase>(), r.get<ApiClient>());
+  });
+}
+
+Clock& p2pClockOf(ServiceRegistry& r) {
+  if (const auto clock = r.getIfRegistered<Clock>()) return *clock;  // the registry keeps it
+  return Clock::system();
+}
+
+void registerP2PTrades(ServiceRegistry& r) {
+  r.registerFactory<P2PTradesRepository>([&r] {
+    return std::make_shared<P2PTradesRepositoryImpl>(r.get<P2PRemoteDataSource>(), r.get<P2PLocalDataSource>(),
+                                                     r.get<NetworkInfo>());
+  });
+  registerP2PUseCase<GetTradesUseCase, P2PTradesRepository>(r);
+  registerP2PUseCase<InitiateTradeUseCase, P2PTradesRepository>(r);
+  registerP2PUseCase<GetTradeByIdUseCase, P2PTradesRepository>(r);
+  registerP2PUseCase<ConfirmTradeUseCase, P2PTradesRepository>(r);
+  registerP2PUseCase<CancelTradeUseCase, P2PTradesRepository>(r);
+  registerP2PUseCase<DisputeTradeUseCase, P2PTradesRepository>(r);
+  registerP2PUseCase<ReleaseEscrowUseCase, P2PTradesRepository>(r);
+  registerP2PUseCase<ReviewTradeUseCase, P2PTradesRepository>(r);
+  registerP2PUseCase<GetTradeMessagesUseCase, P2PTradesRepository>(r);
+  registerP2PUseCase<SendTradeMessageUseCase, P2PTradesRepository>(r);
+  r.registerFactory<TradesBloc>([&r] { return makeStateHolder<TradesBloc>(r.get<GetTradesUseCase>()); });
+  r.registerFactory<TradeDetailBloc>([&r] {
+    return makeStateHolder<TradeDetailBloc>(r.get<GetTradeByIdUseCase>(), r.get<ConfirmTradeUseCase>(),
+                                            r.get<CancelTradeUseCase>(), r.get<ReleaseEscrowUseCase>(),
+                                            r.get<DisputeTradeUseCase>(), r.get<ReviewTradeUseCase>());
+  });
+  r.registerFactory<TradeChatBloc>([&r] {
+    return makeStateHolder<TradeChatBloc>(r.get<GetTradeMessagesUseCase>(), r.get<SendTradeMessageUseCase>(),
+                                          p2pClockOf(r));
+  });
+  r.registerFactory<TradeExecutionBloc>([&r] {
+    return makeStateHolder<TradeExecutionBloc>(r.get<InitiateTradeUseCase>(), r.get<ConfirmTradeUseCase>(),
+                                               r.get<CancelTradeUseCase>(), r.get<ReleaseEscrowUseCase>(),
+                                               r.get<DisputeTradeUseCase>());
   });
 }
 
@@ -135,6 +177,7 @@ void registerP2P(ServiceRegistry& r) {
       [&r] { return std::make_shared<P2PLocalDataSourceImpl>(r.get<PreferencesStore>()); });
   registerP2POffers(r);
   registerP2PPaymentMethods(r);
+  registerP2PTrades(r);
   registerP2PMarket(r);
   registerP2PProfile(r);
   registerP2PRecommendations(r);
@@ -142,6 +185,7 @@ void registerP2P(ServiceRegistry& r) {
   const auto cleaner = r.get<UserDataCleaner>();
   cleaner->addPreferenceKey(kP2PPaymentMethodsKey);
   cleaner->addPreferencePrefix(kP2POffersKeyPrefix);
+  // "trades_list" holds the counterparties' names, e-mails and payment proofs.
   cleaner->addPreferenceKey(kP2PTradesListKey);
   cleaner->addPreferencePrefix(kP2PTimestampKeyPrefix);
   // Recommendations are served offline: the next user must not see this one's.

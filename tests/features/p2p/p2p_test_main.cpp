@@ -3,7 +3,9 @@
 #include "features/p2p/p2p_offers_test.h"
 #include "features/p2p/p2p_recommendations_test.h"
 #include "features/p2p/p2p_records_test.h"
+#include "features/p2p/p2p_trades_test.h"
 #include "features/p2p/p2p_wizard_test.h"
 #include "support/test_support.h"
 
-QV_TEST_MAIN_CORE(P2PRecordsTest, P2PDataTest, P2PMarketTest, P2PRecommendationsTest, P2POffersTest, P2PWizardTest)
+QV_TEST_MAIN_CORE(P2PRecordsTest, P2PDataTest, P2PMarketTest, P2PRecommendationsTest, P2POffersTest, P2PWizardTest,
+                  P2PTradesTest)

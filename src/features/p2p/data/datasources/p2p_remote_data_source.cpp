@@ -20,7 +20,7 @@ const QString kP2PTradesPath = QStringLiteral("/api/p2p/trade");
 const QString kP2PMatchingPath = QStringLiteral("/api/p2p/guided-matching");
 const QString kP2PComparePricesPath = QStringLiteral("/api/p2p/guided-matching/compare-prices");
 
-enum class P2PAnswerShape { object, list, unread };
+enum class P2PAnswerShape { object, list, any, unread };
 
 // Awaits `request` (already under way) and picks its body; every failure becomes a
 // ServerException with the caught error's text. A NotAvailableException passes on.
@@ -35,6 +35,8 @@ QCoro::Task<Json> p2pAnswer([[maybe_unused]] std::shared_ptr<ApiClient> api, QCo
       body = p2pListAnswer(response.data);
     else if (shape == P2PAnswerShape::object)
       body = p2pObjectAnswer(response.data);
+    else if (shape == P2PAnswerShape::any)
+      body = response.data;
   } catch (const NotAvailableException&) {
     throw;
   } catch (const std::exception& e) {
@@ -51,6 +53,10 @@ void addP2PPage(QUrlQuery& query, int page, int limit) {
 
 QString offerPath(const QString& id) {
   return kP2POffersPath + QLatin1Char('/') + pathSegment(id);
+}
+
+QString tradePath(const QString& id) {
+  return kP2PTradesPath + QLatin1Char('/') + pathSegment(id);
 }
 
 QString paymentMethodPath(const QString& id) {
@@ -124,6 +130,19 @@ QCoro::Task<Json> P2PRemoteDataSourceImpl::updatePaymentMethod(QString id, Json 
 
 QCoro::Task<void> P2PRemoteDataSourceImpl::deletePaymentMethod(QString id) {
   return p2pUnreadAnswer(api_, api_->del(paymentMethodPath(id)));
+}
+
+QCoro::Task<Json> P2PRemoteDataSourceImpl::initiateTrade(Json request) {
+  return p2pAnswer(api_, api_->post(kP2PTradesPath, std::move(request)), P2PAnswerShape::any);
+}
+
+QCoro::Task<Json> P2PRemoteDataSourceImpl::getTradeById(QString id) {
+  return p2pAnswer(api_, api_->get(tradePath(id)), P2PAnswerShape::object);
+}
+
+QCoro::Task<Json> P2PRemoteDataSourceImpl::tradeAction(QString id, QString action, std::optional<Json> body) {
+  const QString path = tradePath(id) + QLatin1Char('/') + action;
+  return p2pAnswer(api_, api_->post(path, std::move(body)), P2PAnswerShape::any);
 }
 
 }  // namespace qv::p2p

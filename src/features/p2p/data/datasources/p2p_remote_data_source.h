@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "core/json/json_reader.h"
 
@@ -40,6 +41,13 @@ class P2PRemoteDataSource {
   virtual QCoro::Task<Json> createPaymentMethod(Json method) = 0;
   virtual QCoro::Task<Json> updatePaymentMethod(QString id, Json method) = 0;
   virtual QCoro::Task<void> deletePaymentMethod(QString id) = 0;
+  // POST "/api/p2p/trade"; the answer is handed on whatever its kind.
+  virtual QCoro::Task<Json> initiateTrade(Json request) = 0;
+  // GET "/api/p2p/trade/" + the id.
+  virtual QCoro::Task<Json> getTradeById(QString id) = 0;
+  // POST on the trade + "/" + `action` ("confirm", "message", ...), with `body`
+  // when given; the answer is handed on whatever its kind.
+  virtual QCoro::Task<Json> tradeAction(QString id, QString action, std::optional<Json> body) = 0;
 };
 
 class P2PRemoteDataSourceImpl : public P2PRemoteDataSource {
@@ -59,6 +67,9 @@ class P2PRemoteDataSourceImpl : public P2PRemoteDataSource {
   QCoro::Task<Json> createPaymentMethod(Json method) override;
   QCoro::Task<Json> updatePaymentMethod(QString id, Json method) override;
   QCoro::Task<void> deletePaymentMethod(QString id) override;
+  QCoro::Task<Json> initiateTrade(Json request) override;
+  QCoro::Task<Json> getTradeById(QString id) override;
+  QCoro::Task<Json> tradeAction(QString id, QString action, std::optional<Json> body) override;
 
  private:
   std::shared_ptr<ApiClient> api_;

@@ -85,4 +85,27 @@ P2PTradeStatus tradeStatusOf(const QString& wire) {
   return kTradeStatuses.parse(wire, NameMatch::lowerCase, P2PTradeStatus::pending);
 }
 
+TradeStatusGroup statusGroupOf(P2PTradeStatus status) {
+  switch (status) {
+    case P2PTradeStatus::pending:
+    case P2PTradeStatus::inProgress:
+    case P2PTradeStatus::paymentSent:
+      return TradeStatusGroup::active;
+    case P2PTradeStatus::completed:
+      return TradeStatusGroup::completed;
+    case P2PTradeStatus::disputed:
+      return TradeStatusGroup::disputed;
+    case P2PTradeStatus::cancelled:
+    case P2PTradeStatus::expired:
+      return TradeStatusGroup::closed;
+  }
+  return TradeStatusGroup::active;
+}
+
+qsizetype P2PTradesResponse::tradeCount() const {
+  qsizetype count = 0;
+  for (const auto& trades : groups) count += trades.size();
+  return count;
+}
+
 }  // namespace qv::p2p

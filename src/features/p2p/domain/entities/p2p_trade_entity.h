@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 #include "core/json/json_reader.h"
@@ -52,6 +53,45 @@ struct P2PTradeEntity {
   QDateTime createdAt;
   QDateTime updatedAt;
   bool operator==(const P2PTradeEntity&) const = default;
+};
+
+// The four groups a page of trades is sorted into, in the order they stand:
+// active (pending, in progress, payment sent), completed, disputed and closed
+// (cancelled, expired). Every status belongs to exactly one group.
+enum class TradeStatusGroup { active, completed, disputed, closed };
+inline constexpr int kTradeStatusGroupCount = 4;
+TradeStatusGroup statusGroupOf(P2PTradeStatus status);
+
+// The server's figures over all of the user's trades.
+struct P2PTradeStats {
+  qint64 activeCount = 0;
+  qint64 completedCount = 0;
+  std::optional<double> totalVolume;
+  std::optional<QString> avgCompletionTime;  // the value's text form
+  qint64 successRate = 0;
+  bool operator==(const P2PTradeStats&) const = default;
+};
+
+// An entry of the trade activity log; nothing fills the log yet.
+struct P2PActivityLog {
+  QString id;
+  QString type;
+  QString message;
+  QDateTime createdAt;
+  bool operator==(const P2PActivityLog&) const = default;
+};
+
+// One page of the user's trades, sorted into the status groups in page order.
+struct P2PTradesResponse {
+  P2PTradeStats stats;
+  QList<P2PActivityLog> activityLog;
+  std::array<QList<P2PTradeEntity>, kTradeStatusGroupCount> groups;
+  bool operator==(const P2PTradesResponse&) const = default;
+
+  QList<P2PTradeEntity>& group(TradeStatusGroup g) { return groups[static_cast<size_t>(g)]; }
+  const QList<P2PTradeEntity>& group(TradeStatusGroup g) const { return groups[static_cast<size_t>(g)]; }
+  // The trades of all four groups together.
+  qsizetype tradeCount() const;
 };
 
 }  // namespace qv::p2p
