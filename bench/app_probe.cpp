@@ -14,6 +14,7 @@
 #include "app/diagnostics.h"
 #include "core/async/detached.h"
 #include "core/storage/store_key_provider.h"
+#include "core/widgets/web_engine_startup.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/home/presentation/pages/home_page.h"
@@ -55,6 +56,7 @@ class KeyFileProvider : public qv::StoreKeyProvider {
 
 int main(int argc, char** argv) {
   qv::installDiagnosticsSink();
+  qv::webEngineStartup::prepareProcess();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
   QApplication::setOrganizationName(QStringLiteral("Quovana"));

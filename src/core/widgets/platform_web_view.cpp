@@ -9,21 +9,8 @@
 #include <QVBoxLayout>
 
 #include "core/utils/platform_capabilities.h"
-
-#ifdef QV_HAVE_WEBENGINE
-#include <QFileInfo>
-#include <QLibraryInfo>
-#include <QWebEngineCertificateError>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineFileSystemAccessRequest>
-#include <QWebEngineFullScreenRequest>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineRegisterProtocolHandlerRequest>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
-#endif
+#include "core/widgets/web_engine_module.h"
+#include "core/widgets/web_engine_module_loader.h"
 
 // Diagnostics never carry page addresses: payment pages hold tokens in them.
 Q_LOGGING_CATEGORY(lcWebView, "qv.webview")
@@ -77,115 +64,43 @@ QPixmap crossedOutPageIcon(int size, const QColor& color) {
 
 }  // namespace
 
-#ifdef QV_HAVE_WEBENGINE
+void PlatformWebView::createBrowser(WebEngineModule& engine) {
+  QPointer<PlatformWebView> self(this);
+  WebEngineHooks hooks;
+  hooks.navigationRequested = [self](const QUrl& url) { return self && self->handleNavigationRequest(url); };
+  hooks.loadStarted = [self](const QUrl& url) {
+    if (self && self->options_.onPageStarted) self->options_.onPageStarted(url);
+  };
+  hooks.loadFinished = [self](const QUrl& url) {
+    if (self && self->options_.onPageFinished) self->options_.onPageFinished(url);
+  };
+  hooks.loadFailed = [self](const QUrl& url, int errorCode) {
+    if (self) self->onLoadFailed(url, errorCode);
+  };
+  const WebEngineBrowser browser = engine.createBrowser(this, options_.backgroundColor, std::move(hooks));
+  stack_->addWidget(browser.widget);
 
-// The page: every navigation goes back to the view; no pop-ups, no permissions,
-// no downloads, no certificate exceptions.
-class PlatformWebViewEngine : public QWebEnginePage {
- public:
-  PlatformWebViewEngine(QWebEngineProfile* profile, PlatformWebView* view)
-      : QWebEnginePage(profile, view), view_(view) {
-    connect(this, &QWebEnginePage::featurePermissionRequested, this,
-            [this](const QUrl& origin, QWebEnginePage::Feature feature) {
-              setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
-            });
-    connect(this, &QWebEnginePage::certificateError, this,
-            [](QWebEngineCertificateError error) { error.rejectCertificate(); });
-    connect(this, &QWebEnginePage::fullScreenRequested, this,
-            [](QWebEngineFullScreenRequest request) { request.reject(); });
-    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
-            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
-    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
-            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
-    connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-      if (!view_) return;
-      switch (info.status()) {
-        case QWebEngineLoadingInfo::LoadStartedStatus:
-          if (info.url().isValid() && view_->options_.onPageStarted) view_->options_.onPageStarted(info.url());
-          break;
-        case QWebEngineLoadingInfo::LoadSucceededStatus:
-          if (info.url().isValid() && view_->options_.onPageFinished) view_->options_.onPageFinished(info.url());
-          break;
-        case QWebEngineLoadingInfo::LoadFailedStatus:
-          view_->onLoadFailed(info.url(), info.errorCode());
-          break;
-        case QWebEngineLoadingInfo::LoadStoppedStatus:
-          break;
-      }
-    });
-  }
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-    return view_ && view_->handleNavigationRequest(url);
-  }
-  // Pop-up windows are never opened.
-  QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-  bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
-
- private:
-  QPointer<PlatformWebView> view_;
-};
-
-void PlatformWebView::createBrowser() {
-  // No storage name: an off-the-record profile that keeps nothing on disk.
-  auto* profile = new QWebEngineProfile(this);
-  profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-  profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-  connect(profile, &QWebEngineProfile::downloadRequested, this,
-          [](QWebEngineDownloadRequest* download) { download->cancel(); });
-  auto* page = new PlatformWebViewEngine(profile, this);
-  QWebEngineSettings* s = page->settings();
-  s->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-  s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-  s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-  s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-  s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-  s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
-  s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
-  s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
-  page->setBackgroundColor(options_.backgroundColor);
-  auto* browser = new QWebEngineView(this);
-  browser->setPage(page);
-  browser->setContextMenuPolicy(Qt::NoContextMenu);
-  stack_->addWidget(browser);
-
-  controller_ = page;
-  if (options_.onControllerCreated) options_.onControllerCreated(page);
+  engine_ = &engine;
+  controller_ = browser.page;
+  if (options_.onControllerCreated) options_.onControllerCreated(browser.page);
   if (!error_) {
-    stack_->setCurrentWidget(browser);
-    page->load(options_.initialUrl);
+    stack_->setCurrentWidget(browser.widget);
+    engine.load(browser.page, options_.initialUrl);
   }
 }
 
+WebEngineModule* PlatformWebView::loadEngine() {
+  WebEngineModule* engine = webEngineModule::load();
+  return engine && engine->engineRuns() ? engine : nullptr;
+}
+
 bool PlatformWebView::engineAvailable() {
-  // The engine ends the process when its helper program is missing: show the panel instead.
-  static const bool helperFound = [] {
-    const QString named = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
-    const QString helper =
-        named.isEmpty() ? QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + "/QtWebEngineProcess" : named;
-    if (QFileInfo(helper).isExecutable()) return true;
-    qCWarning(lcWebView) << "the embedded browser's helper program is missing";
-    return false;
-  }();
-  return helperFound;
+  return loadEngine() != nullptr;
 }
 
 void PlatformWebView::reload() {
-  if (auto* page = qobject_cast<QWebEnginePage*>(controller_.data())) page->triggerAction(QWebEnginePage::Reload);
+  if (engine_ && controller_) engine_->reload(controller_);
 }
-
-#else
-
-bool PlatformWebView::engineAvailable() {
-  return false;
-}
-
-void PlatformWebView::createBrowser() {}
-
-void PlatformWebView::reload() {}
-
-#endif
 
 void PlatformWebView::setEngineDisabledForTesting(bool disabled) {
   gEngineDisabledForTesting = disabled;
@@ -195,7 +110,7 @@ PlatformWebView::PlatformWebView(PlatformWebViewOptions options, QWidget* parent
     : QWidget(parent),
       options_(std::move(options)),
       policy_(options_.allowedHosts),
-      engineDisabled_(gEngineDisabledForTesting || !engineAvailable()) {
+      engineDisabled_(gEngineDisabledForTesting) {
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
 
@@ -262,12 +177,14 @@ void PlatformWebView::initialize() {
     showError(*invalid);
     return;
   }
-  if (engineDisabled_) {
+  // The engine's module is loaded here, when a web view first shows.
+  WebEngineModule* engine = engineDisabled_ ? nullptr : loadEngine();
+  if (!engine) {
     showError(PlatformCapabilities::embeddedWebViewUnavailableMessage());
     return;
   }
   try {
-    createBrowser();
+    createBrowser(*engine);
   } catch (const std::exception& e) {
     qCDebug(lcWebView) << "browser set-up failed:" << e.what();
     showError(QStringLiteral("Embedded browser initialization failed. ") +

@@ -4,9 +4,10 @@
 // checked again and then handed to the navigation hook, and the view turns into an
 // explanatory panel when the browser cannot run or the page cannot load.
 //
-// The browser is Qt WebEngine where the build has it (an off-the-record profile:
-// no pop-up windows, permissions denied, downloads refused, certificate errors
-// rejected); elsewhere the view shows the unavailable panel.
+// The browser is Qt WebEngine (an off-the-record profile: no pop-up windows,
+// permissions denied, downloads refused, certificate errors rejected), reached
+// through its plugin library, loaded when a view is first shown; where the plugin
+// or the engine is missing or broken, the view shows the unavailable panel.
 
 #include <QColor>
 #include <QPointer>
@@ -23,6 +24,8 @@ class QStackedLayout;
 class QLabel;
 
 namespace qv {
+
+class WebEngineModule;
 
 struct PlatformWebViewOptions {
   QUrl initialUrl;
@@ -42,7 +45,8 @@ class PlatformWebView : public QWidget {
   explicit PlatformWebView(PlatformWebViewOptions options, QWidget* parent = nullptr);
   ~PlatformWebView() override;
 
-  // Whether this build embeds a browser at all.
+  // Whether the browser can run here: its plugin loads and the engine's helper
+  // program exists. Loads the plugin.
   static bool engineAvailable();
   // Makes views created afterwards behave as if no browser were embedded (tests).
   static void setEngineDisabledForTesting(bool disabled);
@@ -65,21 +69,21 @@ class PlatformWebView : public QWidget {
   void initialize();
   void showError(const QString& text);
   void onLoadFailed(const QUrl& url, int errorCode);
-  void createBrowser();
+  static WebEngineModule* loadEngine();
+  void createBrowser(WebEngineModule& engine);
 
   PlatformWebViewOptions options_;
   WebViewUrlPolicy policy_;
   bool initialized_ = false;
   bool engineDisabled_ = false;
   std::optional<QString> error_;
+  WebEngineModule* engine_ = nullptr;
   QPointer<QObject> controller_;
   QStackedLayout* stack_ = nullptr;
   QWidget* spinner_ = nullptr;
   QWidget* errorPanel_ = nullptr;
   QLabel* errorLabel_ = nullptr;
   QList<QUrl> blocked_;
-
-  friend class PlatformWebViewEngine;
 };
 
 }  // namespace qv

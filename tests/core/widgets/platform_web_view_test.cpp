@@ -1,10 +1,14 @@
 #include "core/widgets/platform_web_view_test.h"
 
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/utils/platform_capabilities.h"
 #include "core/widgets/platform_web_view.h"
+#include "core/widgets/web_engine_module.h"
+#include "core/widgets/web_engine_module_loader.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -37,6 +41,7 @@ bool panelShows(QWidget& view, const QString& text) {
 
 void PlatformWebViewTest::cleanup() {
   PlatformWebView::setEngineDisabledForTesting(false);
+  webEngineModule::setPathForTesting({});
 }
 
 void PlatformWebViewTest::httpStartShowsErrorPanel() {
@@ -87,4 +92,56 @@ void PlatformWebViewTest::navigationIsCheckedThenHooked() {
   PlatformWebView finishing(options("https://pay.example.com/checkout", &seen, false));
   QVERIFY(!finishing.handleNavigationRequest(QUrl("https://pay.example.com/payment/success?ref=1")));
   QCOMPARE(seen, QList<QUrl>{QUrl("https://pay.example.com/payment/success?ref=1")});
+}
+
+// Whatever sits where the browser's plugin should be, the view shows the
+// unavailable panel and the program goes on.
+void PlatformWebViewTest::missingOrBrokenModuleShowsThePanel_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("missing") << "missing";
+  QTest::newRow("not a library") << "text";
+  QTest::newRow("a library that is no plugin") << "library";
+  QTest::newRow("another kind of plugin") << "plugin";
+}
+
+void PlatformWebViewTest::missingOrBrokenModuleShowsThePanel() {
+  QFETCH(QString, kind);
+  QTemporaryDir dir;
+  QString file = dir.filePath(QStringLiteral("libqv_webengine.so"));
+  if (kind == u"text") {
+    QFile broken(file);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write(
+        "\x7f"
+        "ELF cut short");
+  } else if (kind == u"library") {
+    file = QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Widgets.so.6");
+  } else if (kind == u"plugin") {
+    file = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqminimal.so");
+  }
+  if (kind != u"missing" && !QFileInfo::exists(file)) QSKIP("no such library on this system");
+  webEngineModule::setPathForTesting(file);
+
+  bool controllerMade = false;
+  auto o = options("https://pay.example.com/checkout");
+  o.onControllerCreated = [&](QObject*) { controllerMade = true; };
+  PlatformWebView view(std::move(o));
+  view.resize(640, 420);
+  view.show();
+  QCOMPARE(view.errorText(), std::optional<QString>(PlatformCapabilities::embeddedWebViewUnavailableMessage()));
+  QVERIFY(panelShows(view, PlatformCapabilities::embeddedWebViewUnavailableMessage()));
+  QVERIFY(!controllerMade);
+  QVERIFY(!view.hasController());
+  QVERIFY(!PlatformWebView::engineAvailable());
+  view.reload();  // nothing to reload, nothing breaks
+}
+
+void PlatformWebViewTest::moduleBesideTheProgramLoads() {
+  QCOMPARE(webEngineModule::path(), QCoreApplication::applicationDirPath() + QStringLiteral("/libqv_webengine.so"));
+#ifdef QV_TEST_HAS_WEB_ENGINE_MODULE
+  QVERIFY(webEngineModule::load() != nullptr);
+  QCOMPARE(webEngineModule::load(), webEngineModule::load());
+#else
+  QVERIFY(webEngineModule::load() == nullptr);
+#endif
 }

@@ -8,4 +8,7 @@ class PlatformWebViewTest : public QObject {
   void httpStartShowsErrorPanel();
   void unavailableEngineShowsPanel();
   void navigationIsCheckedThenHooked();
+  void missingOrBrokenModuleShowsThePanel_data();
+  void missingOrBrokenModuleShowsThePanel();
+  void moduleBesideTheProgramLoads();
 };

@@ -57,7 +57,11 @@ void WebViewSurfaceTest::rootRunsTheEngineWithoutItsSandbox() {
 
 void WebViewSurfaceTest::windowKeepsItsNativeIdWhenTheBrowserOpens() {
   if (!QOpenGLContext::globalShareContext()) QSKIP("needs a display with OpenGL");
-  if (!PlatformWebView::engineAvailable()) QSKIP("built without the embedded browser");
+#ifndef QV_TEST_HAS_WEB_ENGINE_MODULE
+  QSKIP("built without the embedded browser");
+#endif
+  // The browser's plugin placed beside the program, as the build places it beside the client.
+  QVERIFY(PlatformWebView::engineAvailable());
   QWidget window;
   auto* column = new QVBoxLayout(&window);
   webEngineStartup::prepareWindow(&window);
