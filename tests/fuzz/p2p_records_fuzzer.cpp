@@ -2,8 +2,10 @@
 // answers, offers, trades, users, payment methods, flags, chat messages and
 // timeline entries, the market overview's statistics, highlights and top
 // currencies, recommendations and their answers, the offer page and offer change
-// answers, the payment-method rows and the trade page and action answers. Every record that reads is written back, what
-// is written must read again to the same record, and its entity is built (the offer's may refuse).
+// answers, the payment-method rows, the trade page and action answers and the
+// guided matching and price comparison answers. Every record that reads is
+// written back, what is written must read again to the same record, and its
+// entity is built (the offer's may refuse).
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,10 +17,12 @@
 #include "core/json/wire_reader.h"
 #include "features/p2p/data/datasources/p2p_answers.h"
 #include "features/p2p/data/models/p2p_market_models.h"
+#include "features/p2p/data/models/p2p_matching_answers.h"
 #include "features/p2p/data/models/p2p_models.h"
 #include "features/p2p/data/models/p2p_offer_answers.h"
 #include "features/p2p/data/models/p2p_recommendation_model.h"
 #include "features/p2p/data/models/p2p_trade_answers.h"
+#include "fuzz_clock.h"
 
 namespace {
 
@@ -91,5 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (qv::p2p::statusGroupOf(trade.status) != static_cast<qv::p2p::TradeStatusGroup>(g)) std::abort();
   }
   p2pFuzzRead([&] { return qv::p2p::tradeOfActionAnswer(json); });
+  static const qv::fuzz::FixedClock clock;
+  if (auto matching = p2pFuzzRead([&] { return qv::p2p::guidedMatchingResponseOf(json, clock); })) {
+    for (const auto& match : matching->matches)
+      if (!match.createdAt.isValid() || !match.updatedAt.isValid()) std::abort();
+  }
+  p2pFuzzRead([&] { return qv::p2p::priceComparisonOf(json); });
   return 0;
 }

@@ -10,18 +10,21 @@
 #include "features/p2p/data/datasources/p2p_recommendation_data_sources.h"
 #include "features/p2p/data/datasources/p2p_remote_data_source.h"
 #include "features/p2p/data/repositories/p2p_market_repository_impl.h"
+#include "features/p2p/data/repositories/p2p_matching_repository_impl.h"
 #include "features/p2p/data/repositories/p2p_offers_repository_impl.h"
 #include "features/p2p/data/repositories/p2p_payment_methods_repository_impl.h"
 #include "features/p2p/data/repositories/p2p_profile_repositories_impl.h"
 #include "features/p2p/data/repositories/p2p_recommendation_repository_impl.h"
 #include "features/p2p/data/repositories/p2p_trades_repository_impl.h"
 #include "features/p2p/domain/usecases/p2p_market_usecases.h"
+#include "features/p2p/domain/usecases/p2p_matching_usecases.h"
 #include "features/p2p/domain/usecases/p2p_offer_usecases.h"
 #include "features/p2p/domain/usecases/p2p_payment_method_usecases.h"
 #include "features/p2p/domain/usecases/p2p_profile_usecases.h"
 #include "features/p2p/domain/usecases/p2p_recommendation_usecases.h"
 #include "features/p2p/domain/usecases/p2p_trade_usecases.h"
 #include "features/p2p/presentation/bloc/create_offer_bloc.h"
+#include "features/p2p/presentation/bloc/guided_matching_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_market_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_recommendations_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_user_profile_bloc.h"
@@ -112,6 +115,18 @@ void registerP2PTrades(ServiceRegistry& r) {
   });
 }
 
+void registerP2PMatching(ServiceRegistry& r) {
+  r.registerFactory<P2PMatchingRepository>([&r] {
+    return std::make_shared<P2PMatchingRepositoryImpl>(r.get<P2PRemoteDataSource>(), r.get<P2PLocalDataSource>(),
+                                                       r.get<NetworkInfo>(), p2pClockOf(r));
+  });
+  registerP2PUseCase<GuidedMatchingUseCase, P2PMatchingRepository>(r);
+  registerP2PUseCase<ComparePricesUseCase, P2PMatchingRepository>(r);
+  r.registerFactory<GuidedMatchingBloc>([&r] {
+    return makeStateHolder<GuidedMatchingBloc>(r.get<GuidedMatchingUseCase>(), r.get<ComparePricesUseCase>());
+  });
+}
+
 void registerP2PMarket(ServiceRegistry& r) {
   r.registerFactory<P2PMarketRemoteDataSource>(
       [&r] { return std::make_shared<P2PMarketRemoteDataSourceImpl>(r.get<ApiClient>()); });
@@ -178,6 +193,7 @@ void registerP2P(ServiceRegistry& r) {
   registerP2POffers(r);
   registerP2PPaymentMethods(r);
   registerP2PTrades(r);
+  registerP2PMatching(r);
   registerP2PMarket(r);
   registerP2PProfile(r);
   registerP2PRecommendations(r);

@@ -1,5 +1,6 @@
 #include "features/p2p/p2p_data_test.h"
 #include "features/p2p/p2p_market_test.h"
+#include "features/p2p/p2p_matching_test.h"
 #include "features/p2p/p2p_offers_test.h"
 #include "features/p2p/p2p_recommendations_test.h"
 #include "features/p2p/p2p_records_test.h"
@@ -8,4 +9,4 @@
 #include "support/test_support.h"
 
 QV_TEST_MAIN_CORE(P2PRecordsTest, P2PDataTest, P2PMarketTest, P2PRecommendationsTest, P2POffersTest, P2PWizardTest,
-                  P2PTradesTest)
+                  P2PTradesTest, P2PMatchingTest)
