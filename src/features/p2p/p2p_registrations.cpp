@@ -25,6 +25,7 @@
 #include "features/p2p/domain/usecases/p2p_trade_usecases.h"
 #include "features/p2p/presentation/bloc/create_offer_bloc.h"
 #include "features/p2p/presentation/bloc/guided_matching_bloc.h"
+#include "features/p2p/presentation/bloc/offers_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_market_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_recommendations_bloc.h"
 #include "features/p2p/presentation/bloc/p2p_user_profile_bloc.h"
@@ -125,6 +126,11 @@ void registerP2PMatching(ServiceRegistry& r) {
   r.registerFactory<GuidedMatchingBloc>([&r] {
     return makeStateHolder<GuidedMatchingBloc>(r.get<GuidedMatchingUseCase>(), r.get<ComparePricesUseCase>());
   });
+  r.registerFactory<OffersBloc>([&r] {
+    return makeStateHolder<OffersBloc>(r.get<GetOffersUseCase>(), r.get<GetOfferByIdUseCase>(),
+                                       r.get<GetPopularOffersUseCase>(), r.get<GuidedMatchingUseCase>());
+  });
+  r.registerFactory<OfferDetailBloc>([&r] { return makeStateHolder<OfferDetailBloc>(r.get<GetOfferByIdUseCase>()); });
 }
 
 void registerP2PMarket(ServiceRegistry& r) {

@@ -1,0 +1,13 @@
+#pragma once
+#include <QObject>
+
+class P2POfferListTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void offersHolderLoadsMoreAndRefreshes();
+  void offersHolderShowsEmptyAndErrorStates();
+  void popularOffersAndRetries();
+  void filtersSearchOneOfferAndMatching();
+  void offerDetailLoadsAndRetriesAfterAFailure();
+  void registrationsBuildOfferHoldersAnew();
+};
