@@ -3,12 +3,13 @@
 // answer and a cached grouping (which must write and read back to the same JSON);
 // AI investment plans and investments, the deposit currency answers, the
 // currency options and the transfer types (records read back equal from what they
-// write).
+// write); transaction history pages and single transactions.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "core/error/exceptions.h"
 #include "core/errors/plain_exception.h"
 #include "core/json/wire_limits.h"
 #include "core/json/wire_reader.h"
@@ -16,6 +17,7 @@
 #include "features/wallet/data/models/ai_investment_models.h"
 #include "features/wallet/data/models/currency_option_model.h"
 #include "features/wallet/data/models/deposit_currency_models.h"
+#include "features/wallet/data/models/transaction_models.h"
 #include "features/wallet/data/models/transfer_option_model.h"
 #include "fuzz_refusals.h"
 
@@ -65,6 +67,20 @@ void readDepositAnswers(const qv::Json& json) {
   }
 }
 
+// The history's readers refuse with its own ServerException.
+void readHistory(const qv::Json& json) {
+  try {
+    const TransactionListModel page = readTransactionsAnswer(json, 1, 20);
+    (void)page.toJson();
+    (void)page.toEntity(QDateTime::fromMSecsSinceEpoch(0));
+  } catch (const qv::core_error::ServerException&) {
+  }
+  try {
+    (void)readTransactionAnswer(json).toEntity(QDateTime::fromMSecsSinceEpoch(0));
+  } catch (const qv::core_error::ServerException&) {
+  }
+}
+
 void readDepositRecords(const qv::Json& item) {
   roundTrip<AiInvestmentPlanModel>(item);
   roundTrip<AiInvestmentDurationModel>(item);
@@ -94,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   readDepositAnswers(json);
+  readHistory(json);
   (void)qv::fuzz::readOrRefused([&] { return readWalletsAnswer(json); });
   (void)qv::fuzz::readOrRefused([&] { return readPnlAnswer(json); });
   readGroups(json);

@@ -8,12 +8,14 @@
 #include "features/wallet/data/datasources/ai_investment_remote_data_source.h"
 #include "features/wallet/data/datasources/deposit_currency_sources.h"
 #include "features/wallet/data/datasources/fiat_deposit_sources.h"
+#include "features/wallet/data/datasources/transaction_remote_data_source.h"
 #include "features/wallet/data/datasources/transfer_sources.h"
 #include "features/wallet/data/datasources/wallet_cache_data_source.h"
 #include "features/wallet/data/datasources/wallet_remote_data_source.h"
 #include "features/wallet/data/repositories/ai_investment_repository_impl.h"
 #include "features/wallet/data/repositories/deposit_repositories_impl.h"
 #include "features/wallet/data/repositories/fiat_deposit_repositories_impl.h"
+#include "features/wallet/data/repositories/transaction_repository_impl.h"
 #include "features/wallet/data/repositories/transfer_repositories_impl.h"
 #include "features/wallet/data/repositories/wallet_repository_impl.h"
 #include "features/wallet/presentation/bloc/ai_investment_bloc.h"
@@ -22,6 +24,7 @@
 #include "features/wallet/presentation/bloc/eco_deposit_bloc.h"
 #include "features/wallet/presentation/bloc/futures_deposit_bloc.h"
 #include "features/wallet/presentation/bloc/spot_deposit_bloc.h"
+#include "features/wallet/presentation/bloc/transaction_bloc.h"
 #include "features/wallet/presentation/bloc/transfer_bloc.h"
 #include "features/wallet/presentation/bloc/wallet_bloc.h"
 #include "features/wallet/presentation/bloc/withdraw_bloc.h"
@@ -171,6 +174,21 @@ void registerTransfers(ServiceRegistry& r) {
   });
 }
 
+void registerTransactionHistory(ServiceRegistry& r) {
+  r.registerFactory<TransactionRemoteDataSource>(
+      [&r] { return std::make_shared<TransactionRemoteDataSourceImpl>(r.get<ApiClient>()); });
+  r.registerFactory<TransactionRepository>([&r] {
+    return std::make_shared<TransactionRepositoryImpl>(r.get<TransactionRemoteDataSource>(), walletClockOf(r));
+  });
+  registerUseCase<GetTransactionsUseCase, TransactionRepository>(r);
+  registerUseCase<GetTransactionDetailsUseCase, TransactionRepository>(r);
+  registerUseCase<SearchTransactionsUseCase, TransactionRepository>(r);
+  r.registerFactory<TransactionBloc>([&r] {
+    return makeStateHolder<TransactionBloc>(TransactionUseCases{
+        r.get<GetTransactionsUseCase>(), r.get<GetTransactionDetailsUseCase>(), r.get<SearchTransactionsUseCase>()});
+  });
+}
+
 void registerWallet(ServiceRegistry& r) {
   Clock& clock = walletClockOf(r);
   r.registerFactory<WalletRemoteDataSource>(
@@ -208,6 +226,7 @@ void registerWallet(ServiceRegistry& r) {
   registerCryptoDeposits(r);
   registerFiatDeposits(r);
   registerTransfers(r);
+  registerTransactionHistory(r);
 }
 
 }  // namespace qv::wallet

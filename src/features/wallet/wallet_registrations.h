@@ -25,5 +25,8 @@ void registerCryptoDeposits(ServiceRegistry& registry);
 void registerFiatDeposits(ServiceRegistry& registry);
 // Transfers and withdrawals: sources, repositories, use cases and holders, all factories.
 void registerTransfers(ServiceRegistry& registry);
+// The exchange transaction history: source, repository, use cases and
+// TransactionBloc, all factories.
+void registerTransactionHistory(ServiceRegistry& registry);
 
 }  // namespace qv::wallet
