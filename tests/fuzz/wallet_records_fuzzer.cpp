@@ -3,7 +3,8 @@
 // answer and a cached grouping (which must write and read back to the same JSON);
 // AI investment plans and investments, the deposit currency answers, the
 // currency options and the transfer types (records read back equal from what they
-// write); transaction history pages and single transactions.
+// write); transaction history pages (their rows read back equal from what they
+// write) and single transactions.
 
 #include <cstdint>
 #include <cstdlib>
@@ -71,7 +72,9 @@ void readDepositAnswers(const qv::Json& json) {
 void readHistory(const qv::Json& json) {
   try {
     const TransactionListModel page = readTransactionsAnswer(json, 1, 20);
-    (void)page.toJson();
+    // Every row read must read back equal from what it writes.
+    for (const TransactionModel& row : page.items)
+      if (!(TransactionModel::fromJson(row.toJson()) == row)) std::abort();
     (void)page.toEntity(QDateTime::fromMSecsSinceEpoch(0));
   } catch (const qv::core_error::ServerException&) {
   }

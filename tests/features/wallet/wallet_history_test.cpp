@@ -108,7 +108,7 @@ QString describeHistory(const TransactionState& state) {
   return QString("Search(%1: %2; page %3 more %4)").arg(s.query, ids(s.transactions)).arg(s.currentPage).arg(s.hasMore);
 }
 
-QStringList drive(TransactionBloc& bloc, test::StateRecorder<TransactionBloc>& states, TransactionEvent event) {
+QStringList driveHistory(TransactionBloc& bloc, test::StateRecorder<TransactionBloc>& states, TransactionEvent event) {
   bloc.add(std::move(event));
   states.waitIdle();
   return states.take();
@@ -151,36 +151,42 @@ void WalletHistoryTest::pageShapesAndFigures() {
 
 void WalletHistoryTest::rowsAndMetadata() {
   const auto read = [](const Json& row) { return TransactionModel::fromJson(row); };
-  const auto failsRow = [&](Json row) {
+  // What a row reads as: its metadata, "none", or "fails" with the model's own message.
+  const auto metadataOf = [&](const Json& row) -> QString {
     try {
-      read(row);
+      const TransactionModel model = read(row);
+      return model.metadata ? QString::fromStdString(model.metadata->dump()) : QString("none");
     } catch (const PlainException& e) {
-      return e.message().startsWith("Failed to parse TransactionModel from JSON: ") &&
-             e.message().endsWith(". Check logs for null fields.");
+      const bool framed = e.message().startsWith("Failed to parse TransactionModel from JSON: ") &&
+                          e.message().endsWith(". Check logs for null fields.");
+      return framed ? QString("fails") : "unframed: " + e.message();
     }
-    return false;
   };
-  Json row = transactionJson("t1");
-  row["amount"] = "10";
-  QVERIFY(failsRow(row));
-  row = transactionJson("t1");
-  row.erase("fee");
-  QVERIFY(failsRow(row));
-  row = transactionJson("t1");
-  row["metadata"] = "[1,2]";
-  QVERIFY(failsRow(row));
+  const auto withKey = [](const char* key, const Json& value) {
+    Json row = transactionJson("t1");
+    row[key] = value;
+    return row;
+  };
+  Json noFee = transactionJson("t1");
+  noFee.erase("fee");
+  QCOMPARE(metadataOf(withKey("amount", "10")), QString("fails"));
+  QCOMPARE(metadataOf(noFee), QString("fails"));
 
-  // Metadata as text is read as JSON; empty or unreadable text is none.
-  const QList<std::pair<Json, std::optional<Json>>> metadata = {{"", std::nullopt},
-                                                                {"{\"txHash\":\"0xab\"}", Json{{"txHash", "0xab"}}},
-                                                                {"not json", std::nullopt},
-                                                                {Json{{"a", 1}}, Json{{"a", 1}}},
-                                                                {nullptr, std::nullopt}};
-  for (const auto& [value, expected] : metadata) {
-    row = transactionJson("t1");
-    row["metadata"] = value;
-    QVERIFY2(read(row).metadata == expected, value.dump().c_str());
-  }
+  // Metadata as text is read as JSON; empty or unreadable text is none; what it
+  // holds must be an object.
+  const QList<std::pair<Json, QString>> metadata = {{"", "none"},
+                                                    {"{\"txHash\":\"0xab\"}", "{\"txHash\":\"0xab\"}"},
+                                                    {"not json", "none"},
+                                                    {"{\"a\":", "none"},
+                                                    {"null", "none"},
+                                                    {"[1,2]", "fails"},
+                                                    {"\"text\"", "fails"},
+                                                    {Json{{"a", 1}}, "{\"a\":1}"},
+                                                    {Json::array({1}), "fails"},
+                                                    {nullptr, "none"}};
+  for (const auto& [value, expected] : metadata)
+    QVERIFY2(metadataOf(withKey("metadata", value)) == expected, value.dump().c_str());
+  Json row;
 
   // A row whose amount is text fails the whole page.
   HistoryStack s;
@@ -271,6 +277,8 @@ void WalletHistoryTest::detailsAndSearch() {
     return Reply::json(Json{{"data", transactionJson(json::toStd(id))}});
   });
   // The id is one path segment: "/" and "?" inside it stay in it.
+  QCOMPARE(TransactionRemoteDataSourceImpl::detailsPath("t/1"), QString("/api/finance/transaction/t%2F1"));
+  QCOMPARE(TransactionRemoteDataSourceImpl::detailsPath("t?x=1#y"), QString("/api/finance/transaction/t%3Fx%3D1%23y"));
   for (const QString id : {"t/1", "t?x=1#y"}) {
     const auto found = test::await(GetTransactionDetailsUseCase(s.repository).call({id}));
     QVERIFY2(found.has_value(), qPrintable(test::failureText(found)));
@@ -305,30 +313,30 @@ void WalletHistoryTest::holderLoadsAndAppends() {
       {{"1", Reply::json(itemsPage(rows(20), 1, 2, 25))}, {"2", Reply::json(itemsPage(rows(5, 20), 2, 2, 25))}});
   auto bloc = s.bloc();
   test::StateRecorder<TransactionBloc> states(*bloc, describeHistory);
-  QCOMPARE(drive(*bloc, states, TransactionLoadMoreRequested{}), QStringList());
-  QCOMPARE(drive(*bloc, states, TransactionLoadRequested{}),
+  QCOMPARE(driveHistory(*bloc, states, TransactionLoadMoreRequested{}), QStringList());
+  QCOMPARE(driveHistory(*bloc, states, TransactionLoadRequested{}),
            QStringList({"Loading(Loading transactions...)", "Loaded(20 rows; total 25 page 1 size 20 more 1)"}));
   QCOMPARE(s.backend.server.requestsTo(kHistoryPath).last().query.toString(), QString("page=1&perPage=20"));
-  QCOMPARE(drive(*bloc, states, TransactionLoadMoreRequested{}),
+  QCOMPARE(driveHistory(*bloc, states, TransactionLoadMoreRequested{}),
            QStringList({"LoadingMore(20 rows; page 1)", "Loaded(25 rows; total 25 page 2 size 20 more 0)"}));
   QCOMPARE(s.backend.server.requestsTo(kHistoryPath).last().query.toString(), QString("page=2&perPage=20"));
   QCOMPARE(std::get<TransactionLoaded>(bloc->state()).transactions.last().id, QString("t24"));
   // No more pages: nothing to do.
-  QCOMPARE(drive(*bloc, states, TransactionLoadMoreRequested{}), QStringList());
+  QCOMPARE(driveHistory(*bloc, states, TransactionLoadMoreRequested{}), QStringList());
 
   // Each of the answer's shapes shows its rows.
   for (const Json& body :
        {Json{{"items", rows(2)}}, Json{{"data", rows(2)}}, Json{{"transactions", rows(2)}}, rows(2)}) {
     s.backend.server.on("GET", kHistoryPath, Reply::json(body));
-    QCOMPARE(drive(*bloc, states, TransactionRetryRequested{}).last(),
+    QCOMPARE(driveHistory(*bloc, states, TransactionRetryRequested{}).last(),
              QString("Loaded(t0,t1; total 2 page 1 size 20 more 0)"));
-    drive(*bloc, states, TransactionLoadRequested{.page = 1, .pageSize = 20, .isRefresh = false});
+    driveHistory(*bloc, states, TransactionLoadRequested{.page = 1, .pageSize = 20, .isRefresh = false});
     states.take();
     s.backend.server.on("GET", kHistoryPath, Reply::json(Json::object()));
-    drive(*bloc, states, TransactionRetryRequested{});
+    driveHistory(*bloc, states, TransactionRetryRequested{});
   }
   s.backend.server.on("GET", kHistoryPath, Reply::json(Json{{"items", Json::array()}}));
-  QCOMPARE(drive(*bloc, states, TransactionRetryRequested{}).last(), QString("Empty(No transactions found)"));
+  QCOMPARE(driveHistory(*bloc, states, TransactionRetryRequested{}).last(), QString("Empty(No transactions found)"));
 }
 
 void WalletHistoryTest::holderRefreshesAndFails() {
@@ -337,30 +345,30 @@ void WalletHistoryTest::holderRefreshesAndFails() {
       {{"1", Reply::json(itemsPage(rows(20), 1, 3, 60))}, {"2", Reply::json(itemsPage(rows(20, 20), 2, 3, 60))}});
   auto bloc = s.bloc();
   test::StateRecorder<TransactionBloc> states(*bloc, describeHistory);
-  drive(*bloc, states, TransactionLoadRequested{});
-  drive(*bloc, states, TransactionLoadMoreRequested{});
+  driveHistory(*bloc, states, TransactionLoadRequested{});
+  driveHistory(*bloc, states, TransactionLoadMoreRequested{});
   const TransactionState shown = bloc->state();
   QCOMPARE(describeHistory(shown), QString("Loaded(40 rows; total 60 page 2 size 20 more 1)"));
 
   // A failed refresh brings back what was shown, load-more included.
   s.backend.server.on("GET", kHistoryPath, Reply::empty(500));
-  QCOMPARE(drive(*bloc, states, TransactionRefreshRequested{}),
+  QCOMPARE(driveHistory(*bloc, states, TransactionRefreshRequested{}),
            QStringList({"Refreshing(40 rows)", "Loaded(40 rows; total 60 page 2 size 20 more 1)"}));
   QVERIFY(bloc->state() == shown);
   // A failed next page keeps the rows, without an error.
-  QCOMPARE(drive(*bloc, states, TransactionLoadMoreRequested{}),
+  QCOMPARE(driveHistory(*bloc, states, TransactionLoadMoreRequested{}),
            QStringList({"LoadingMore(40 rows; page 2)", "Loaded(40 rows; total 60 page 2 size 20 more 1)"}));
 
   // A first load that fails shows the failure; a refresh from there loads afresh.
-  QCOMPARE(drive(*bloc, states, TransactionRetryRequested{}),
+  QCOMPARE(driveHistory(*bloc, states, TransactionRetryRequested{}),
            QStringList({"Loading(Loading transactions...)",
                         "Error(Server: An unexpected error occurred: Internal server error)"}));
   s.answerPages({{"1", Reply::json(itemsPage(rows(2), 1, 1, 2))}});
-  QCOMPARE(drive(*bloc, states, TransactionRefreshRequested{}),
+  QCOMPARE(driveHistory(*bloc, states, TransactionRefreshRequested{}),
            QStringList({"Loading(Loading transactions...)", "Loaded(t0,t1; total 2 page 1 size 20 more 0)"}));
   // A refresh that succeeds replaces the rows.
   s.answerPages({{"1", Reply::json(itemsPage(rows(1, 7), 1, 1, 1))}});
-  QCOMPARE(drive(*bloc, states, TransactionRefreshRequested{}),
+  QCOMPARE(driveHistory(*bloc, states, TransactionRefreshRequested{}),
            QStringList({"Refreshing(t0,t1)", "Loaded(t7; total 1 page 1 size 20 more 0)"}));
 }
 
@@ -376,32 +384,32 @@ void WalletHistoryTest::holderDetailsSearchAndFilter() {
   });
   auto bloc = s.bloc();
   test::StateRecorder<TransactionBloc> states(*bloc, describeHistory);
-  drive(*bloc, states, TransactionLoadRequested{});
+  driveHistory(*bloc, states, TransactionLoadRequested{});
 
-  QCOMPARE(drive(*bloc, states, TransactionSearchRequested{"btc"}),
+  QCOMPARE(driveHistory(*bloc, states, TransactionSearchRequested{"btc"}),
            QStringList({"Loading(Loading transactions...)", "Search(btc: a1,a3; page 1 more 1)"}));
   QCOMPARE(bloc->searchQuery(), std::optional<QString>("btc"));
-  QCOMPARE(drive(*bloc, states, TransactionSearchMoreRequested{}),
+  QCOMPARE(driveHistory(*bloc, states, TransactionSearchMoreRequested{}),
            QStringList({"Search(btc: a1,a3,b1; page 2 more 0)"}));
-  QCOMPARE(drive(*bloc, states, TransactionSearchMoreRequested{}), QStringList());
-  QCOMPARE(drive(*bloc, states, TransactionSearchCleared{}).last(),
+  QCOMPARE(driveHistory(*bloc, states, TransactionSearchMoreRequested{}), QStringList());
+  QCOMPARE(driveHistory(*bloc, states, TransactionSearchCleared{}).last(),
            QString("Loaded(a1,a2,a3; total 6 page 1 size 20 more 1)"));
   QCOMPARE(bloc->searchQuery(), std::nullopt);
 
   TransactionEntity chosen;
   chosen.id = "a2";
-  QCOMPARE(drive(*bloc, states, TransactionDetailsRequested{chosen}),
+  QCOMPARE(driveHistory(*bloc, states, TransactionDetailsRequested{chosen}),
            QStringList({"Loading(Loading transactions...)", "Details(a2)"}));
 
-  QCOMPARE(drive(*bloc, states, TransactionFilterApplied{{.currency = "BTC"}}).last(),
+  QCOMPARE(driveHistory(*bloc, states, TransactionFilterApplied{{.currency = "BTC"}}).last(),
            QString("Loaded(a1,a3; total 6 page 1 size 20 more 1)"));
-  QCOMPARE(drive(*bloc, states, TransactionLoadMoreRequested{}).last(),
+  QCOMPARE(driveHistory(*bloc, states, TransactionLoadMoreRequested{}).last(),
            QString("Loaded(a1,a3,b1; total 6 page 2 size 20 more 0)"));
-  QCOMPARE(drive(*bloc, states, TransactionFilterApplied{{.status = TransactionStatus::FAILED}}).last(),
+  QCOMPARE(driveHistory(*bloc, states, TransactionFilterApplied{{.status = TransactionStatus::FAILED}}).last(),
            QString("Loaded(a3; total 6 page 1 size 20 more 1)"));
-  QCOMPARE(drive(*bloc, states, TransactionFilterApplied{{.type = TransactionType::BONUS}}).last(),
+  QCOMPARE(driveHistory(*bloc, states, TransactionFilterApplied{{.type = TransactionType::BONUS}}).last(),
            QString("Empty(No transactions found)"));
-  QCOMPARE(drive(*bloc, states, TransactionFilterCleared{}).last(),
+  QCOMPARE(driveHistory(*bloc, states, TransactionFilterCleared{}).last(),
            QString("Loaded(a1,a2,a3; total 6 page 1 size 20 more 1)"));
   QCOMPARE(bloc->filter(), std::nullopt);
 }

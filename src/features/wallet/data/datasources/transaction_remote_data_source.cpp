@@ -25,6 +25,10 @@ QCoro::Task<T> readHistoryGet(std::shared_ptr<ApiClient> api, QString path, QUrl
 
 }  // namespace
 
+QString TransactionRemoteDataSourceImpl::detailsPath(const QString& id) {
+  return kPath + u'/' + pathSegment(id);
+}
+
 QCoro::Task<TransactionListModel> TransactionRemoteDataSourceImpl::getTransactions(int page, int perPage) {
   QUrlQuery query;
   query.addQueryItem(QStringLiteral("page"), QString::number(page));
@@ -36,7 +40,7 @@ QCoro::Task<TransactionListModel> TransactionRemoteDataSourceImpl::getTransactio
 }
 
 QCoro::Task<TransactionModel> TransactionRemoteDataSourceImpl::getTransaction(QString id) {
-  auto task = readHistoryGet<TransactionModel>(api_, kPath + u'/' + pathSegment(id), {}, &readTransactionAnswer);
+  auto task = readHistoryGet<TransactionModel>(api_, detailsPath(id), {}, &readTransactionAnswer);
   co_return co_await std::move(task);
 }
 

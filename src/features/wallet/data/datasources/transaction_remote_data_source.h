@@ -27,9 +27,12 @@ class TransactionRemoteDataSourceImpl : public TransactionRemoteDataSource {
  public:
   static inline const QString kPath = QStringLiteral("/api/finance/transaction");
 
+  // One transaction's address: the id is one percent-encoded path segment, so "/",
+  // "?" or "#" inside it cannot reach another path or add a query.
+  static QString detailsPath(const QString& id);
+
   explicit TransactionRemoteDataSourceImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
   QCoro::Task<TransactionListModel> getTransactions(int page, int perPage) override;
-  // The id goes into the path percent-encoded.
   QCoro::Task<TransactionModel> getTransaction(QString id) override;
 
  private:

@@ -14,16 +14,9 @@ const QString kUnexpected = QStringLiteral("An unexpected error occurred: ");
 void decodeMetadataText(Json& json) {
   Json* metadata = json.is_object() && json.contains("metadata") ? &json["metadata"] : nullptr;
   if (!metadata || !metadata->is_string()) return;
-  const std::string text = metadata->get<std::string>();
-  Json decoded = nullptr;
-  if (!text.empty()) {
-    try {
-      decoded = json::parse(text);
-    } catch (const std::exception&) {
-      decoded = nullptr;
-    }
-  }
-  *metadata = std::move(decoded);
+  // json::parse answers malformed text with a discarded value rather than throwing.
+  Json decoded = json::parse(metadata->get_ref<const std::string&>());
+  *metadata = decoded.is_discarded() ? Json(nullptr) : std::move(decoded);
 }
 
 std::optional<Json> objectOrNone(const Json& json, std::string_view key) {
