@@ -1,8 +1,34 @@
 #include "core/theme/tabular_figures.h"
 
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
 #include <QPainter>
+#include <QTextLayout>
+#include <array>
+#include <limits>
 
 namespace qv {
+
+// A text shaped once: its glyphs placed from the line's top left, where its
+// baseline sits, and its advance.
+struct TabularFigures::Shaped {
+  QList<QGlyphRun> glyphs;
+  qreal ascent = 0;
+  qreal advance = 0;
+
+  void draw(QPainter& painter, QPointF baselineStart) const {
+    for (const QGlyphRun& run : glyphs) painter.drawGlyphRun(baselineStart - QPointF(0, ascent), run);
+  }
+};
+
+struct TabularFigures::Shapes {
+  // Enough for the few texts between the figures of a screen (symbols, units,
+  // separators); past it the shapes are dropped and made again.
+  static constexpr qsizetype kMostTexts = 512;
+  std::array<Shaped, 10> digits;
+  QHash<QString, Shaped> texts;
+};
 
 namespace {
 
@@ -25,15 +51,40 @@ void forEachRun(const QString& text, Fn run) {
 
 }  // namespace
 
-TabularFigures::TabularFigures(const QFont& font) : font_(font), metrics_(font) {
-  for (char d = '0'; d <= '9'; ++d) digitAdvance_ = qMax(digitAdvance_, metrics_.horizontalAdvance(QChar(d)));
+// Shaped as QPainter::drawText shapes it: one line, from the left.
+TabularFigures::Shaped TabularFigures::shape(const QFont& font, const QFontMetricsF& metrics, const QString& text) {
+  Shaped shaped;
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(std::numeric_limits<int>::max() / 4);
+  line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  shaped.glyphs = layout.glyphRuns();
+  shaped.ascent = line.ascent();
+  shaped.advance = metrics.horizontalAdvance(text);
+  return shaped;
+}
+
+TabularFigures::TabularFigures(const QFont& font) : font_(font), metrics_(font), shapes_(std::make_shared<Shapes>()) {
+  for (char d = '0'; d <= '9'; ++d) {
+    shapes_->digits[d - '0'] = shape(font_, metrics_, QString(QChar(d)));
+    digitAdvance_ = qMax(digitAdvance_, shapes_->digits[d - '0'].advance);
+  }
+}
+
+const TabularFigures::Shaped& TabularFigures::shaped(QStringView text) const {
+  const QString key = text.toString();
+  auto it = shapes_->texts.constFind(key);
+  if (it != shapes_->texts.cend()) return *it;
+  if (shapes_->texts.size() >= Shapes::kMostTexts) shapes_->texts.clear();
+  return *shapes_->texts.insert(key, shape(font_, metrics_, key));
 }
 
 qreal TabularFigures::width(const QString& text) const {
   qreal total = 0;
-  forEachRun(text, [&](QStringView run, bool digits) {
-    total += digits ? digitAdvance_ * run.size() : metrics_.horizontalAdvance(run.toString());
-  });
+  forEachRun(text,
+             [&](QStringView run, bool digits) { total += digits ? digitAdvance_ * run.size() : shaped(run).advance; });
   return total;
 }
 
@@ -42,14 +93,14 @@ qreal TabularFigures::draw(QPainter& painter, QPointF origin, const QString& tex
   qreal x = origin.x();
   forEachRun(text, [&](QStringView run, bool digits) {
     if (!digits) {
-      const QString part = run.toString();
-      painter.drawText(QPointF(x, origin.y()), part);
-      x += metrics_.horizontalAdvance(part);
+      const Shaped& part = shaped(run);
+      part.draw(painter, QPointF(x, origin.y()));
+      x += part.advance;
       return;
     }
     for (QChar d : run) {
-      const qreal own = metrics_.horizontalAdvance(d);
-      painter.drawText(QPointF(x + (digitAdvance_ - own) / 2, origin.y()), QString(d));
+      const Shaped& digit = shapes_->digits[d.unicode() - u'0'];
+      digit.draw(painter, QPointF(x + (digitAdvance_ - digit.advance) / 2, origin.y()));
       x += digitAdvance_;
     }
   });

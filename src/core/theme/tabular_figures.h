@@ -3,12 +3,14 @@
 // on a font's "tnum" feature, so every digit is set on one fixed advance (the
 // widest digit of the font) and centred in it: columns of prices line up and a
 // ticking price never shifts its neighbours. Other characters keep their own
-// advance.
+// advance. Rows repaint on every tick, so each text is shaped once and its glyphs
+// kept (by the object and its copies).
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPointF>
 #include <QString>
+#include <memory>
 
 class QPainter;
 
@@ -30,9 +32,15 @@ class TabularFigures {
   const QFontMetricsF& metrics() const { return metrics_; }
 
  private:
+  struct Shaped;
+  struct Shapes;
+  static Shaped shape(const QFont& font, const QFontMetricsF& metrics, const QString& text);
+  const Shaped& shaped(QStringView text) const;
+
   QFont font_;
   QFontMetricsF metrics_;
   qreal digitAdvance_ = 0;
+  std::shared_ptr<Shapes> shapes_;
 };
 
 }  // namespace qv

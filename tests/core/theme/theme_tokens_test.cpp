@@ -1,6 +1,8 @@
 #include "core/theme/theme_tokens_test.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -9,6 +11,7 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/theme/tabular_figures.h"
 #include "core/widgets/themed_label.h"
 
 using namespace qv;
@@ -99,6 +102,78 @@ void ThemeTokensTest::textStylesUseInter() {
   QCOMPARE(f.letterSpacing(), -0.5);
   QCOMPARE(AppFonts::buttonText().color, QColor(Qt::white));
   QCOMPARE(AppFonts::inter(Qt::red, 500, 13).letterSpacing, std::nullopt);
+}
+
+void ThemeTokensTest::tabularFiguresDrawAsPlainTextWould_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("weight");
+  QTest::addColumn<double>("size");
+  QTest::newRow("symbol") << "EURUSD" << 600 << 15.0;
+  QTest::newRow("price") << "1.08512" << 400 << 13.5;
+  QTest::newRow("label and price") << "L: 0.90417" << 400 << 11.5;
+  QTest::newRow("time") << "23:59:07" << 400 << 11.5;
+  QTest::newRow("signed with unit") << "-1,250.75 USD" << 700 << 13.0;
+  QTest::newRow("accents and ellipsis") << "Änderung für Zürich…" << 400 << 13.5;
+  QTest::newRow("another script") << "Цена 42" << 400 << 13.5;
+}
+
+// The kept glyphs land on the pixels that drawing each stretch with drawText gives
+// (every digit centred on the widest digit's advance), including after the kept
+// texts were dropped for room.
+void ThemeTokensTest::tabularFiguresDrawAsPlainTextWould() {
+  QFETCH(QString, text);
+  QFETCH(int, weight);
+  QFETCH(double, size);
+  const QFont font = AppFonts::inter(Qt::black, weight, size).font();
+  const QFontMetricsF metrics(font);
+  qreal digitAdvance = 0;
+  for (char d = '0'; d <= '9'; ++d) digitAdvance = qMax(digitAdvance, metrics.horizontalAdvance(QChar(d)));
+
+  const auto canvas = [] {
+    QImage image(320, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return image;
+  };
+  QImage expected = canvas();
+  {
+    QPainter p(&expected);
+    p.setFont(font);
+    p.setPen(QColor(0x20, 0x40, 0xA0));
+    qreal x = 6.25;
+    for (qsizetype i = 0; i < text.size();) {
+      const bool digits = text.at(i).isDigit() && text.at(i).unicode() < 128;
+      qsizetype end = i + 1;
+      while (end < text.size() && (text.at(end).isDigit() && text.at(end).unicode() < 128) == digits) ++end;
+      const QString part = text.mid(i, end - i);
+      if (digits) {
+        for (QChar d : part) {
+          p.drawText(QPointF(x + (digitAdvance - metrics.horizontalAdvance(d)) / 2, 28), QString(d));
+          x += digitAdvance;
+        }
+      } else {
+        p.drawText(QPointF(x, 28), part);
+        x += metrics.horizontalAdvance(part);
+      }
+      i = end;
+    }
+  }
+
+  QVERIFY(expected != canvas());
+
+  const TabularFigures figures(font);
+  const auto drawn = [&](const TabularFigures& with) {
+    QImage image = canvas();
+    QPainter p(&image);
+    p.setPen(QColor(0x20, 0x40, 0xA0));
+    const qreal advance = with.draw(p, QPointF(6.25, 28), text);
+    if (!qFuzzyCompare(advance, with.width(text))) return QImage();
+    return image;
+  };
+  QCOMPARE(drawn(figures), expected);
+  QCOMPARE(drawn(figures), expected);  // from the kept glyphs
+  const TabularFigures copy = figures;
+  for (int i = 0; i < 600; ++i) copy.width(QString(QChar(u'a' + i % 26)) + QChar(u'a' + i / 26));
+  QCOMPARE(drawn(copy), expected);
 }
 
 void ThemeTokensTest::extensionsReadTheWidgetsTheme() {

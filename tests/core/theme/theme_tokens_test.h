@@ -12,6 +12,8 @@ class ThemeTokensTest : public QObject {
   void lerpMovesEveryColour();
   void themesCarryTheirRoles();
   void textStylesUseInter();
+  void tabularFiguresDrawAsPlainTextWould_data();
+  void tabularFiguresDrawAsPlainTextWould();
   void extensionsReadTheWidgetsTheme();
   void platformBrightnessIsReadBeforeTheFirstTheme();
   void applyingAThemeRestylesTheApp();

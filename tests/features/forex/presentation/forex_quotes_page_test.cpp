@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -241,6 +243,43 @@ void ForexQuotesPageTest::burstRebuildsOncePerFrame() {
   QVERIFY(!model->isRebuildPending());
   h.frame();
   QCOMPARE(model->rebuilds(), rebuilds + 1);
+}
+
+// A tick repaints the rows it changed and nothing else (no layout of the whole
+// list), and they then show what a full repaint shows.
+void ForexQuotesPageTest::tickRepaintsOnlyItsRows() {
+  QuotesHarness h;
+  h.tick("EURUSD", 1.10000, 1.10012);
+  h.tick("GBPUSD", 1.25000, 1.25015);
+  QuotesWindow w(h);
+  QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+  h.frame();
+  QWidget* viewport = w.page->list()->viewport();
+  QTRY_VERIFY(!w.page->rowRect(1).isEmpty());
+
+  struct PaintedRegions : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted |= static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+  } regions;
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  };
+  settle();
+  viewport->installEventFilter(&regions);
+  h.tick("GBPUSD", 1.25100, 1.25110);
+  h.frame();
+  QTRY_VERIFY(!regions.painted.isEmpty());
+  settle();  // a layout the view scheduled would repaint it all now
+  viewport->removeEventFilter(&regions);
+  QCOMPARE(regions.painted.boundingRect(), w.page->rowRect(1));
+
+  const auto onScreen = [&] { return w.window->screen()->grabWindow(w.window->winId()).toImage(); };
+  const QImage afterTick = onScreen();
+  viewport->repaint();
+  QCOMPARE(afterTick, onScreen());
 }
 
 void ForexQuotesPageTest::referenceAndChange() {

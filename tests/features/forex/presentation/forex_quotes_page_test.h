@@ -9,6 +9,7 @@ class ForexQuotesPageTest : public QObject {
   void pushedTickMovesPrices();
   void ticksOfHiddenSymbolsAreRecorded();
   void burstRebuildsOncePerFrame();
+  void tickRepaintsOnlyItsRows();
   void referenceAndChange();
   void rangeFromTicksAndRunningExtremes();
   void closedStatusGreysSymbolAndPrices();

@@ -52,6 +52,19 @@ QuoteSideMove quoteMoveBetween(double before, double now, QuoteSideMove kept) {
   return now > before ? QuoteSideMove::up : QuoteSideMove::down;
 }
 
+// A tick's local time of day. Every local-time conversion reads the time zone
+// again, and the ticks of one burst share their second: the last second's text is kept.
+QString tickTimeText(qint64 msecs) {
+  thread_local qint64 lastSecond = std::numeric_limits<qint64>::min();
+  thread_local QString lastText;
+  const qint64 second = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
+  if (second != lastSecond) {
+    lastText = QDateTime::fromMSecsSinceEpoch(second * 1000).toString(QStringLiteral("HH:mm:ss"));
+    lastSecond = second;
+  }
+  return lastText;
+}
+
 }  // namespace
 
 // ---- Row values ----
@@ -92,9 +105,7 @@ QuoteRowLook QuoteRowLook::of(const QuoteRowInput& in) {
   if (look.bid && look.ask && *look.bid <= *look.ask) look.spreadPoints = quotePoints(*look.ask - *look.bid, point);
   look.spreadText = QStringLiteral("\u21C4 ") + QString::number(look.spreadPoints);
 
-  look.timeText = in.tick && in.tick->timestamp
-                      ? QDateTime::fromMSecsSinceEpoch(*in.tick->timestamp).toString(QStringLiteral("HH:mm:ss"))
-                      : kNoTime;
+  look.timeText = in.tick && in.tick->timestamp ? tickTimeText(*in.tick->timestamp) : kNoTime;
 
   const auto tickLow = in.tick ? in.tick->low : std::nullopt;
   const auto tickHigh = in.tick ? in.tick->high : std::nullopt;

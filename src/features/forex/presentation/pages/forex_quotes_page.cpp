@@ -117,7 +117,7 @@ void drawQuoteRightAligned(QPainter& p, qreal top, qreal left, qreal right, cons
   drawMt5Line(p, top, w <= right - left ? right - w : left, right, {run});
 }
 
-// The rows of the model as a list; one data-changed signal per rebuild.
+// The rows of the model as a list; one data-changed signal per full rebuild.
 class QuoteListModel : public QAbstractListModel {
  public:
   QuoteListModel(const ForexQuotesModel& quotes, QObject* parent) : QAbstractListModel(parent), quotes_(quotes) {}
@@ -141,10 +141,7 @@ class QuoteListModel : public QAbstractListModel {
     }
   }
 
-  void renderRows(int first, int last) {
-    if (last >= shown_ || first > last) return renderAll();
-    emit dataChanged(index(first), index(last));
-  }
+  bool showsRows(int first, int last) const { return first >= 0 && first <= last && last < shown_; }
 
  private:
   const ForexQuotesModel& quotes_;
@@ -407,7 +404,14 @@ void ForexQuotesPage::renderLoadError() {
 }
 
 void ForexQuotesPage::renderRows(int first, int last) {
-  static_cast<QuoteListModel*>(list_->model())->renderRows(first, last);
+  auto* rows = static_cast<QuoteListModel*>(list_->model());
+  if (!rows->showsRows(first, last)) return rows->renderAll();
+  // A tick changes what its rows show, never their height or their symbol: they
+  // are repainted without a data-changed signal, on which a list view lays out
+  // all its rows again.
+  QRect area;
+  for (int row = first; row <= last; ++row) area |= list_->visualRect(rows->index(row, 0));
+  list_->viewport()->update(area);
 }
 
 void ForexQuotesPage::onRowTapped(int row, QPoint at) {
