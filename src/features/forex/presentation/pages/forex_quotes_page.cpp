@@ -409,9 +409,8 @@ void ForexQuotesPage::renderRows(int first, int last) {
   // A tick changes what its rows show, never their height or their symbol: they
   // are repainted without a data-changed signal, on which a list view lays out
   // all its rows again.
-  QRect area;
-  for (int row = first; row <= last; ++row) area |= list_->visualRect(rows->index(row, 0));
-  list_->viewport()->update(area);
+  // The rows have one height: the first and the last bound the ones between.
+  list_->viewport()->update(list_->visualRect(rows->index(first, 0)) | list_->visualRect(rows->index(last, 0)));
 }
 
 void ForexQuotesPage::onRowTapped(int row, QPoint at) {
