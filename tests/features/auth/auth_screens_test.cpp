@@ -351,6 +351,41 @@ void AuthScreensTest::registerBusyOnlyWhileRegistering() {
   QCOMPARE(page.firstNameField()->text(), " Ada ");
 }
 
+// Every value of the registration form starts at the same x, the country menu's
+// included: the same first letters, captured as shown, begin in one column.
+void AuthScreensTest::registerValuesShareOneColumn() {
+  RegisterPage page;
+  page.resize(1280, 1700);
+  page.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&page));
+  page.selectCountry(QStringLiteral("GB"));
+  const QString shown = page.countryMenu()->currentText();
+  QVERIFY(shown.startsWith(QStringLiteral("United Kingdom")));
+  const QList<QLineEdit*> lines{page.firstNameField(), page.lastNameField(),     page.emailField(),   page.phoneField(),
+                                page.passwordField(),  page.confirmationField(), page.referralField()};
+  for (QLineEdit* line : lines) {
+    line->setEchoMode(QLineEdit::Normal);
+    line->setText(shown);
+    line->setCursorPosition(0);
+  }
+  page.setFocus();
+  QApplication::processEvents();
+  const QImage capture = page.grab().toImage();
+  // The first dark pixel of the value, above the field's underline.
+  auto firstInk = [&](QWidget* field) {
+    const QRect r(field->mapTo(&page, QPoint(0, 0)), field->size());
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top() + 2; y < r.bottom() - 3; ++y)
+        if (qGray(capture.pixel(x, y)) < 110) return x;
+    return -1;
+  };
+  const int column = firstInk(page.countryMenu());
+  QVERIFY(column > 0);
+  for (QLineEdit* line : lines) {
+    QCOMPARE(firstInk(line), column);
+  }
+}
+
 void AuthScreensTest::resetValidatesUntrimmedText() {
   ForgotPasswordPage page;
   QSignalSpy asked(&page, &ForgotPasswordPage::resetRequested);

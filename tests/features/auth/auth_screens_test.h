@@ -23,6 +23,7 @@ class AuthScreensTest : public QObject {
   void registerValidatesOnSubmit();
   void registerSendsNormalisedValues();
   void registerBusyOnlyWhileRegistering();
+  void registerValuesShareOneColumn();
   void resetValidatesUntrimmedText();
   void resetConfirmationAndTryAgain();
   void resetErrorSnackBar();

@@ -17,6 +17,9 @@ QString css(const QColor& c) {
   return c.name(QColor::HexArgb);
 }
 
+// QLineEdit draws its text this far inside its contents (a fixed margin of Qt's).
+constexpr int kLineEditTextInset = 2;
+
 // Qt style sheets take whole pixels; 1.6 px reads as 2 on a standard display.
 QString underlineSheet(const QString& type) {
   return QStringLiteral(
@@ -55,8 +58,12 @@ void authUnderlineDecoration(QLineEdit* field, const QString& hint, QWidget* tra
 
 void authUnderlineDecoration(QComboBox* menu, const QString& hint) {
   menu->setPlaceholderText(hint);
+  // A line edit sets its text 2 px inside its frame; the menu's text starts there too,
+  // so the values of a form stand in one column.
   menu->setStyleSheet(underlineSheet(QStringLiteral("QComboBox")) +
-                      QStringLiteral("QComboBox::drop-down { border: none; width: 24px; }"));
+                      QStringLiteral("QComboBox { padding-left: %1px; }"
+                                     "QComboBox::drop-down { border: none; width: 24px; }")
+                          .arg(kLineEditTextInset));
   menu->setFont(AppFonts::bodyLarge(AuthPalette::text()).font());
   setHintColour(menu);
 }
