@@ -1,8 +1,11 @@
 #include "core/display_text_test.h"
 
 #include <QTest>
+#include <cmath>
+#include <limits>
 
 #include "core/utils/market_name.h"
+#include "core/utils/money_text.h"
 #include "core/utils/status_text.h"
 #include "core/utils/symbol_text.h"
 
@@ -87,4 +90,51 @@ void DisplayTextTest::statusLabels() {
   QFETCH(QString, badge);
   QCOMPARE(statusLabel(code), label);
   QCOMPARE(statusBadgeText(code), badge);
+}
+
+void DisplayTextTest::moneyForms_data() {
+  QTest::addColumn<double>("amount");
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<QString>("code");
+  QTest::addColumn<bool>("plus");
+  QTest::addColumn<QString>("text");
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  QTest::newRow("bare, grouped") << 1234567.891 << ""
+                                 << "" << false << "1 234 567.89";
+  QTest::newRow("three digits are one group") << 999.999 << ""
+                                              << "" << false << "1 000.00";
+  QTest::newRow("small") << 5.0 << ""
+                         << "" << false << "5.00";
+  QTest::newRow("negative, bare") << -1234.5 << ""
+                                  << "" << false << "-1 234.50";
+  QTest::newRow("sign before the currency sign") << -512.4 << "$"
+                                                 << "" << false << "-$512.40";
+  QTest::newRow("dollars grouped") << 10250.0 << "$"
+                                   << "" << false << "$10 250.00";
+  QTest::newRow("code once, after") << 10250.0 << ""
+                                    << "USD" << false << "10 250.00 USD";
+  QTest::newRow("sign and code") << -66958.58 << "$"
+                                 << "USD" << false << "-$66 958.58 USD";
+  QTest::newRow("plus above zero") << 2031.45 << "$"
+                                   << "" << true << "+$2 031.45";
+  QTest::newRow("no plus at zero") << 0.0 << "$"
+                                   << "" << true << "$0.00";
+  QTest::newRow("negative zero has no sign") << -0.0 << ""
+                                             << "" << false << "0.00";
+  QTest::newRow("a loss rounding to zero keeps its sign") << -0.004 << ""
+                                                          << "" << true << "-0.00";
+  QTest::newRow("not a number reads as zero") << nan << "$"
+                                              << "USD" << true << "$0.00 USD";
+  QTest::newRow("infinity reads as zero") << -inf << ""
+                                          << "" << false << "0.00";
+}
+
+void DisplayTextTest::moneyForms() {
+  QFETCH(double, amount);
+  QFETCH(QString, symbol);
+  QFETCH(QString, code);
+  QFETCH(bool, plus);
+  QFETCH(QString, text);
+  QCOMPARE(moneyText(amount, {.symbol = symbol, .code = code, .plusSign = plus}), text);
 }

@@ -8,4 +8,6 @@ class DisplayTextTest : public QObject {
   void symbolWithName();
   void statusLabels_data();
   void statusLabels();
+  void moneyForms_data();
+  void moneyForms();
 };

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "core/utils/money_text.h"
+
 namespace qv {
 
 QString QvPnlText::format(double amount, const QString& prefix, const QString& suffix) {
-  const QString sign = amount > 0 ? QStringLiteral("+") : QString();
-  QString number = std::isnan(amount) ? QStringLiteral("NaN") : QString::number(amount, 'f', 2);
-  if (amount == 0) number = QStringLiteral("0.00");  // no "-0.00" for a negative zero
+  // A prefix stands between the sign and the figures; a negative amount keeps its minus after it.
+  const QString sign = std::isfinite(amount) && amount > 0 ? QStringLiteral("+") : QString();
+  const QString number = std::isnan(amount) ? QStringLiteral("NaN") : moneyText(amount);
   return sign + prefix + number + suffix;
 }
 

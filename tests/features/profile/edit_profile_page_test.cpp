@@ -7,8 +7,10 @@
 #include <QTest>
 
 #include "core/widgets/back_app_bar.h"
+#include "core/widgets/content_column.h"
 #include "features/profile/account_pages_harness.h"
 #include "features/profile/presentation/pages/edit_profile_page.h"
+#include "features/profile/presentation/pages/two_factor_setup_page.h"
 #include "features/profile/presentation/widgets/profile_page_parts.h"
 
 using namespace qv;
@@ -176,6 +178,37 @@ void EditProfilePageTest::laterLoadsKeepWhatWasTyped() {
   QTest::qWait(80);
   QCOMPARE(h.page->text(F::lastName), QStringLiteral("King"));
   QCOMPARE(h.page->text(F::city), QStringLiteral("London"));
+}
+
+void EditProfilePageTest::formsKeepOneCentredColumn_data() {
+  QTest::addColumn<int>("width");
+  QTest::newRow("narrow") << 700;
+  QTest::newRow("wide") << 1400;
+}
+
+// The edit profile and two-factor forms keep the one content width of the
+// funding, verification and news pages: centred and at most kContentMaxWidth
+// wide in a wide window, the whole width in a narrow one.
+void EditProfilePageTest::formsKeepOneCentredColumn() {
+  QFETCH(int, width);
+  EditPageHarness h(width);
+  h.open();
+  auto* twoFactor = h.push(new TwoFactorSetupPage(h.twoFactorBloc()));
+  QVERIFY(test::waitUntil([&] { return h.stack->top() == twoFactor; }));
+  const QList<std::pair<const char*, QWidget*>> columns{{"edit profile", h.page->formColumn()},
+                                                        {"two-factor", twoFactor->stepColumn(0)}};
+  for (const auto& [name, column] : columns) {
+    QVERIFY2(column, name);
+    QWidget* holder = column->parentWidget();
+    holder->layout()->activate();
+    const int expected = std::min(holder->width(), kContentMaxWidth);
+    QVERIFY2(std::abs(column->width() - expected) <= 1,
+             qPrintable(QStringLiteral("%1: %2 wide in %3").arg(name).arg(column->width()).arg(holder->width())));
+    const int left = column->x();
+    const int right = holder->width() - column->geometry().right() - 1;
+    QVERIFY2(std::abs(left - right) <= 1, qPrintable(QStringLiteral("%1: %2 | %3").arg(name).arg(left).arg(right)));
+  }
+  QCOMPARE(h.page->formColumn()->width() == kContentMaxWidth, width == 1400);
 }
 
 void EditProfilePageTest::screens_data() {

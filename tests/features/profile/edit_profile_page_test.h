@@ -13,6 +13,8 @@ class EditProfilePageTest : public QObject {
   void savingCannotBePressedTwice();
   void failedSaveKeepsTheInput();
   void laterLoadsKeepWhatWasTyped();
+  void formsKeepOneCentredColumn_data();
+  void formsKeepOneCentredColumn();
   void screens_data();
   void screens();
 };

@@ -7,6 +7,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
+#include "core/utils/money_text.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/empty_state_widget.h"
 #include "core/widgets/loading_widget.h"
@@ -29,7 +30,7 @@ namespace {
 const QString kWalletCreatePath = QStringLiteral("/api/forex/account/create");
 
 QString walletDollars(double amount) {
-  return u'$' + QString::number(amount, 'f', 2);
+  return moneyText(amount, {.symbol = QStringLiteral("$")});
 }
 
 // Compact JSON text, so a difference shows in the failure message.
@@ -163,7 +164,8 @@ void ForexWalletTest::listsBothAccountsWithoutCreate() {
   QVERIFY(!f.page->cards()[1]->depositButton() && !f.page->cards()[1]->withdrawButton());
   // The header counts the LIVE account only.
   QCOMPARE(f.page->header()->statValue("LIVE ACCOUNTS"), QStringLiteral("1"));
-  QCOMPARE(f.page->header()->statValue("BALANCE"), QStringLiteral("$10250.00"));
+  // Grouped as the trade book and the profile tab write the same balance ("10 250.00"), the sign before the "$".
+  QCOMPARE(f.page->header()->statValue("BALANCE"), QStringLiteral("$10 250.00"));
   f.runAnimations();  // the positions arrived after the first showing: the total counts to them
   const double pnl = f.model()->livePnlFor(f.fx.s().accounts().at(0));
   QCOMPARE(f.page->header()->equityText(), walletDollars(10250 + pnl));
@@ -350,7 +352,7 @@ void ForexWalletTest::balanceUnderAccountNumberOnly() {
   emit f.fx.s().allBalancesStream(balances);
   QVERIFY(!f.model()->balances().contains(test::kLiveId));
   QCOMPARE(f.cardOf(test::kLiveId)->figures().balance, 12000.0);
-  QCOMPARE(f.page->header()->statValue("BALANCE"), QStringLiteral("$12000.00"));
+  QCOMPARE(f.page->header()->statValue("BALANCE"), QStringLiteral("$12 000.00"));
   QCOMPARE(f.page->header()->statValue("MARGIN USED"), QStringLiteral("$300.00"));
   f.runAnimations();
   const double pnl = f.model()->livePnlFor(f.fx.s().accounts().at(0));
@@ -543,13 +545,13 @@ void ForexWalletTest::countUpFromTheShownFigure() {
   LiveEquityHeader header(clock);
   header.setTotals({.equity = 400, .balance = 400, .margin = 0, .liveAccounts = 1});
   header.setTotals({.equity = 1000, .balance = 990, .margin = 12.5, .liveAccounts = 1});
-  QCOMPARE(header.equityText(), QStringLiteral("$1000.00"));  // at once before the first showing
+  QCOMPARE(header.equityText(), QStringLiteral("$1 000.00"));  // at once before the first showing
   header.show();
-  QCOMPARE(header.equityText(), QStringLiteral("$1000.00"));
+  QCOMPARE(header.equityText(), QStringLiteral("$1 000.00"));
   QCOMPARE(header.pnlText(), QStringLiteral("+10.00"));
   QCOMPARE(header.statValue("MARGIN USED"), QStringLiteral("$12.50"));
   header.setTotals({.equity = 2000, .balance = 1990, .margin = 0, .liveAccounts = 1});
-  QCOMPARE(header.equityText(), QStringLiteral("$1000.00"));
+  QCOMPARE(header.equityText(), QStringLiteral("$1 000.00"));
   QCOMPARE(header.pnlText(), QStringLiteral("+10.00"));  // the profit and stats change at once
   const auto countedTo = [](double from, double to, qint64 ms) {
     return walletDollars(from + (to - from) * EquityCountUp::easeOutCubic(ms / 600.0));
@@ -557,15 +559,15 @@ void ForexWalletTest::countUpFromTheShownFigure() {
   clock.advance(304);  // 19 frames
   const QString shown = countedTo(1000, 2000, 304);
   QCOMPARE(header.equityText(), shown);
-  QVERIFY(shown > QStringLiteral("$1860") && shown < QStringLiteral("$1900"));  // ease-out: most of the way
+  QVERIFY(shown > QStringLiteral("$1 860") && shown < QStringLiteral("$1 900"));  // ease-out: most of the way
   // A new total counts from the figure shown and reaches it at 600 ms.
   header.setTotals({.equity = 2875, .balance = 1990, .margin = 0, .liveAccounts = 1});
   QCOMPARE(header.equityText(), shown);
   clock.advance(304);
-  QVERIFY(header.equityText() != QStringLiteral("$2875.00"));
+  QVERIFY(header.equityText() != QStringLiteral("$2 875.00"));
   QCOMPARE(clock.activeTimers(), 1);  // still counting
   clock.advance(296);
-  QCOMPARE(header.equityText(), QStringLiteral("$2875.00"));
+  QCOMPARE(header.equityText(), QStringLiteral("$2 875.00"));
   QCOMPARE(clock.activeTimers(), 0);  // the frame timer stops with the count
   QCOMPARE(EquityCountUp::easeOutCubic(0), 0.0);
   QCOMPARE(EquityCountUp::easeOutCubic(1), 1.0);

@@ -5,6 +5,7 @@
 
 #include "core/async/detached.h"
 #include "core/errors/exceptions.h"
+#include "core/utils/money_text.h"
 #include "features/forex/data/models/forex_account_balance_update.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
@@ -21,6 +22,8 @@ constexpr int kMostQuickAmounts = 5;
 constexpr double kLowestQuickAmount = 50;
 constexpr double kHighestQuickAmount = 1000;
 const QString kMiddleDotGap = QStringLiteral("  \u00B7  ");
+const MoneyForm kDollars{.symbol = QStringLiteral("$")};
+const MoneyForm kDollarsUsd{.symbol = QStringLiteral("$"), .code = QStringLiteral("USD")};
 
 QList<int> defaultQuickAmounts() {
   return QList<int>(ForexDepositModel::kPreferredAmounts.begin(), ForexDepositModel::kPreferredAmounts.end());
@@ -112,26 +115,26 @@ QCoro::Task<void> ForexDepositModel::loadAllowedAmounts() {
 
 QString ForexDepositModel::appBarLine() const {
   const QString type = account_.type.toUpper() == u"LIVE" ? QStringLiteral("LIVE") : QStringLiteral("DEMO");
-  return account_.accountId + kMiddleDotGap + type + kMiddleDotGap + QStringLiteral("Balance $") +
-         formatMt5Money(liveBalance());
+  return account_.accountId + kMiddleDotGap + type + kMiddleDotGap + QStringLiteral("Balance ") +
+         moneyText(liveBalance(), kDollars);
 }
 
 QString ForexDepositModel::currentBalanceText() const {
-  return u'$' + formatMt5Money(liveBalance()) + QStringLiteral(" USD");
+  return moneyText(liveBalance(), kDollarsUsd);
 }
 
 QString ForexDepositModel::balanceAfterText() const {
   const double added = shownAmount() > 0 ? shownAmount() : 0;
-  return u'$' + formatMt5Money(liveBalance() + added) + QStringLiteral(" USD");
+  return moneyText(liveBalance() + added, kDollarsUsd);
 }
 
 QString ForexDepositModel::depositAmountText() const {
-  return u'$' + formatMt5Money(shownAmount()) + QStringLiteral(" USD");
+  return moneyText(shownAmount(), kDollarsUsd);
 }
 
 QString ForexDepositModel::buttonText() const {
   if (busy_) return QStringLiteral("OPENING SECURE GATEWAY\u2026");
-  return QStringLiteral("DEPOSIT $") + formatMt5Money(shownAmount()) + QStringLiteral(" USD NOW");
+  return QStringLiteral("DEPOSIT ") + moneyText(shownAmount(), kDollarsUsd) + QStringLiteral(" NOW");
 }
 
 std::optional<QString> ForexDepositModel::amountProblem() const {

@@ -5,6 +5,7 @@
 
 #include "core/async/detached.h"
 #include "core/errors/exception_text.h"
+#include "core/utils/money_text.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
@@ -26,7 +27,7 @@ void blankText(QString& text) {
 }
 
 QString withdrawMoney(double amount, const QString& currency) {
-  return u'$' + formatMt5Money(amount) + u' ' + currency;
+  return moneyText(amount, {.symbol = QStringLiteral("$"), .code = currency});
 }
 
 }  // namespace
@@ -128,7 +129,8 @@ QCoro::Task<void> ForexWithdrawModel::loadMethods() {
 }
 
 QString ForexWithdrawModel::appBarLine() const {
-  return account_.accountId + QStringLiteral("  \u00B7  Available $") + formatMt5Money(liveBalance());
+  return account_.accountId + QStringLiteral("  \u00B7  Available ") +
+         moneyText(liveBalance(), {.symbol = QStringLiteral("$")});
 }
 
 QString ForexWithdrawModel::withdrawableText() const {
@@ -208,7 +210,8 @@ QCoro::Task<void> ForexWithdrawModel::submit() {
   }
   const double balance = liveBalance();
   if (*a > balance) {
-    emit notice({.message = QStringLiteral("Amount exceeds available balance ($") + formatMt5Money(balance) + u')'});
+    emit notice({.message = QStringLiteral("Amount exceeds available balance (") +
+                            moneyText(balance, {.symbol = QStringLiteral("$")}) + u')'});
     co_return;
   }
   std::variant<Json, QString> destination = withdrawDestination(rail_, destination_);

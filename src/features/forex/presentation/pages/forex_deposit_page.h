@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/content_column.h"
 #include "features/forex/presentation/models/forex_deposit_model.h"
 #include "features/forex/presentation/widgets/funding_controls.h"
 
@@ -34,7 +35,7 @@ QCoro::Task<bool> openForexDepositPage(QWidget* from, ForexTerminalServices serv
 class ForexDepositPage : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kMaxContentWidth = 760;
+  static constexpr int kMaxContentWidth = kContentMaxWidth;
   static inline const QString kTitle = QStringLiteral("Deposit Funds");
 
   ForexDepositPage(ForexTerminalServices services, ForexAccount account, QWidget* parent = nullptr);

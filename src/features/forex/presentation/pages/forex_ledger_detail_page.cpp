@@ -13,6 +13,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/utils/money_text.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/qv_card.h"
 #include "core/widgets/qv_icons.h"
@@ -114,7 +115,7 @@ void styleLedgerButton(QPushButton* button, bool filled, const QString& icon, QW
 }
 
 QString ledgerDollars(double amount) {
-  return QStringLiteral("$") + formatMt5Money(amount);
+  return moneyText(amount, {.symbol = QStringLiteral("$")});
 }
 
 }  // namespace

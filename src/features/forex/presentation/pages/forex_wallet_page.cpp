@@ -13,6 +13,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/content_column.h"
 #include "core/widgets/empty_state_widget.h"
 #include "core/widgets/loading_widget.h"
 #include "core/widgets/page_stack.h"
@@ -151,7 +152,7 @@ ForexWalletPage::ForexWalletPage(ForexTerminalServices services, QWidget* parent
   create_ = create;
   createColumn->addWidget(create_);
   column->addWidget(createRow_);
-  body->addWidget(fundingCentredColumn(column_, kWidestColumn), 0, Qt::AlignHCenter);
+  body->addWidget(centredContentColumn(column_, kWidestColumn), 0, Qt::AlignHCenter);
   body->addStretch(1);
 
   scroll_ = new QScrollArea;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QWidget>
 
+#include "core/widgets/content_column.h"
 #include "features/forex/presentation/models/forex_withdraw_model.h"
 #include "features/forex/presentation/widgets/funding_controls.h"
 
@@ -23,7 +24,7 @@ class Mt5LiveFundingTracker;
 class ForexWithdrawPage : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kMaxContentWidth = 760;
+  static constexpr int kMaxContentWidth = kContentMaxWidth;
 
   ForexWithdrawPage(ForexTerminalServices services, ForexAccount account, QWidget* parent = nullptr);
   ~ForexWithdrawPage() override;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/utils/money_text.h"
 #include "features/forex/presentation/utils/forex_price_digits.h"
 
 namespace qv {
@@ -21,25 +22,8 @@ bool isHexDigits(const QString& s) {
 
 }  // namespace
 
-QString groupMt5Digits(const QString& digits) {
-  QString out;
-  out.reserve(digits.size() + digits.size() / 3);
-  const qsizetype n = digits.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out.append(u' ');
-    out.append(digits[i]);
-  }
-  return out;
-}
-
 QString formatMt5Money(double value) {
-  if (!std::isfinite(value)) return QStringLiteral("0.00");
-  const QString fixed = QString::number(std::fabs(value), 'f', 2);
-  const qsizetype dot = fixed.indexOf(u'.');
-  QString out = value < 0 ? QStringLiteral("-") : QString();
-  out += groupMt5Digits(fixed.left(dot));
-  out += fixed.mid(dot);
-  return out;
+  return moneyText(value);
 }
 
 QString formatMt5Price(std::optional<double> price, const QString& symbol, std::optional<int> digits) {
@@ -54,7 +38,7 @@ QString formatMt5Price(std::optional<double> price, const QString& symbol, std::
     sign = QStringLiteral("-");
     integer.remove(0, 1);
   }
-  QString out = sign + groupMt5Digits(integer);
+  QString out = sign + groupDigits(integer);
   if (!decimals.isEmpty()) out += u'.' + decimals;
   return out;
 }

@@ -12,7 +12,8 @@ namespace qv {
 // The mark shown for a missing price or time (an en dash).
 inline const QString kMt5Missing = QStringLiteral("\u2013");
 
-// Two decimals, grouped, "-" for negatives (-0.004 is "-0.00"); "0.00" when not finite.
+// Two decimals, grouped, "-" for negatives (-0.004 is "-0.00"); "0.00" when not finite:
+// `moneyText` without a currency.
 QString formatMt5Money(double value);
 // With forexPriceDigits(symbol, digits) decimals, grouped; the dash for none or not finite.
 QString formatMt5Price(std::optional<double> price, const QString& symbol, std::optional<int> digits = std::nullopt);
@@ -23,8 +24,5 @@ QString formatMt5Lots(double lots);
 QString formatMt5Ticket(const QString& id);
 // Local time as "yyyy.MM.dd HH:mm:ss"; the dash for none.
 QString formatMt5Stamp(const std::optional<QDateTime>& time);
-
-// Groups a string of digits by three from the right with single spaces.
-QString groupMt5Digits(const QString& digits);
 
 }  // namespace qv

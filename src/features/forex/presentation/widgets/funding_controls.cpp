@@ -12,6 +12,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/theme/tabular_figures.h"
+#include "core/widgets/content_column.h"
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/themed_label.h"
@@ -207,17 +208,6 @@ HairlineLook fundingDividerLook() {
   return {.indent = 16};
 }
 
-QWidget* fundingCentredColumn(QWidget* column, int maxWidth) {
-  column->setMaximumWidth(maxWidth);
-  auto* holder = new QWidget;
-  auto* row = new QHBoxLayout(holder);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->addStretch(0);
-  row->addWidget(column, 1);
-  row->addStretch(0);
-  return holder;
-}
-
 Mt5DottedSummaryRow* FundingSummaryRows::add(QVBoxLayout* into, const QString& label) {
   auto* row = new Mt5DottedSummaryRow(label, {});
   rows_.append(row);
@@ -248,7 +238,7 @@ QVBoxLayout* addFundingScrollBody(QVBoxLayout* page, int maxWidth) {
   body->setSpacing(0);
   auto* contentRow = new QVBoxLayout(content);
   contentRow->setContentsMargins(0, 0, 0, 0);
-  contentRow->addWidget(fundingCentredColumn(column, maxWidth));
+  contentRow->addWidget(centredContentColumn(column, maxWidth));
   scroll->setWidget(content);
   page->addWidget(scroll, 1);
   return body;
@@ -263,7 +253,7 @@ FundingSubmitButton* addFundingSubmitBar(QVBoxLayout* page, const QString& icon,
   auto* column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(submit);
-  bottomRow->addWidget(fundingCentredColumn(holder, maxWidth));
+  bottomRow->addWidget(centredContentColumn(holder, maxWidth));
   page->addWidget(bottom);
   return submit;
 }

@@ -122,9 +122,6 @@ class FundingBottomBar : public FundingBackground {
 // The hairline between rail rows, indented 16 px.
 HairlineLook fundingDividerLook();
 
-// `column` centred and at most `maxWidth` wide, in a holder that takes the width.
-QWidget* fundingCentredColumn(QWidget* column, int maxWidth);
-
 // The label-value lines of a funding page, in the order added, found again by label.
 class FundingSummaryRows {
  public:

@@ -9,6 +9,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/theme/tabular_figures.h"
+#include "core/utils/money_text.h"
 #include "core/widgets/qv_pnl_text.h"
 #include "core/widgets/qv_stat.h"
 #include "core/widgets/themed_label.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int kLiveDotSize = 7;
 
 QString dollars(double amount) {
-  return u'$' + QString::number(amount, 'f', 2);
+  return moneyText(amount, {.symbol = QStringLiteral("$")});
 }
 
 QFont equityFigureFont(const QColor& color) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <utility>
 
+#include "core/widgets/content_column.h"
 #include "features/kyc/domain/entities/kyc_application_entity.h"
 
 namespace qv {
@@ -18,7 +19,7 @@ class ThemedLabel;
 class KycApplicationDetailPage : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kMaxContentWidth = 760;
+  static constexpr int kMaxContentWidth = kContentMaxWidth;
   static inline const QString kNullValue = QStringLiteral("—");
 
   explicit KycApplicationDetailPage(KycApplicationEntity application, QWidget* parent = nullptr);

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include "core/widgets/content_column.h"
 #include "features/kyc/presentation/models/kyc_level_form.h"
 
 class QPushButton;
@@ -23,7 +24,7 @@ class ThemedLabel;
 class KycLevelApplicationPage : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kMaxContentWidth = 760;
+  static constexpr int kMaxContentWidth = kContentMaxWidth;
 
   // `repository` is asked for at every submission and upload; images come from
   // the platform's image picker.

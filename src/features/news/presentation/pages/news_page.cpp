@@ -16,6 +16,7 @@
 #include "core/time/clock.h"
 #include "core/widgets/back_app_bar.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/content_column.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/qv_icon_view.h"
 #include "core/widgets/qv_icons.h"
@@ -140,12 +141,8 @@ NewsPage::NewsPage(std::shared_ptr<NewsBloc> bloc, std::shared_ptr<PlainHttpClie
   column->addWidget(divider);
 
   // The reading column stays at most kContentWidth wide, centred.
-  auto* centred = new QWidget;
-  auto* centredRow = new QHBoxLayout(centred);
-  centredRow->setContentsMargins(0, 0, 0, 0);
   auto* reading = new QWidget;
-  reading->setMaximumWidth(kContentWidth);
-  centredRow->addWidget(reading);
+  QWidget* centred = centredContentColumn(reading, kContentWidth);
   auto* readingColumn = new QVBoxLayout(reading);
   readingColumn->setContentsMargins(0, 0, 0, 0);
   readingColumn->setSpacing(0);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/widgets/content_column.h"
 #include "features/news/presentation/bloc/news_event.h"
 
 class QAbstractButton;
@@ -30,7 +31,7 @@ class NewsPage : public QWidget {
  public:
   enum Tab { latest = 0, trending = 1, categories = 2, bookmarks = 3 };
   enum class View { none, loading, empty, error, list };
-  static constexpr int kContentWidth = 760;
+  static constexpr int kContentWidth = kContentMaxWidth;
 
   // `pictures` loads the article pictures (its own connection, no session).
   NewsPage(std::shared_ptr<NewsBloc> bloc, std::shared_ptr<PlainHttpClient> pictures, Clock& clock,

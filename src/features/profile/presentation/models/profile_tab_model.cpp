@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <cmath>
 
+#include "core/utils/money_text.h"
 #include "core/utils/symbol_text.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
@@ -23,13 +24,13 @@ bool isShownProfileFigure(const std::optional<double>& value) {
 
 QList<ProfileSummaryLine> profileTabSummary(const ForexTradeBookFigures& f, int openPositions,
                                             const QString& currency) {
-  const QString withCurrency = QStringLiteral(" ") + currency;
-  QList<ProfileSummaryLine> lines{{QStringLiteral("Balance:"), formatMt5Money(f.balance) + withCurrency, {}},
-                                  {QStringLiteral("Equity:"), formatMt5Money(f.equity) + withCurrency, {}}};
+  const MoneyForm withCurrency{.code = currency};
+  QList<ProfileSummaryLine> lines{{QStringLiteral("Balance:"), moneyText(f.balance, withCurrency), {}},
+                                  {QStringLiteral("Equity:"), moneyText(f.equity, withCurrency), {}}};
   if (openPositions > 0) {
     const bool profit = f.floatingPnl >= 0;
     lines.append({QStringLiteral("Floating P/L (%1):").arg(openPositions),
-                  (profit ? QStringLiteral("+") : QString()) + formatMt5Money(f.floatingPnl) + withCurrency,
+                  (profit ? QStringLiteral("+") : QString()) + moneyText(f.floatingPnl, withCurrency),
                   profit ? ProfileTabColors::kAccentBlue : ProfileTabColors::kLossRed});
   }
   if (isShownProfileFigure(f.bonus)) lines.append({QStringLiteral("Bonus:"), formatMt5Money(*f.bonus), {}});

@@ -50,6 +50,8 @@ class EditProfilePage : public QWidget {
   // The card headings in order.
   QStringList cardTitles() const { return cardTitles_; }
   bool isEdited() const { return edited_; }
+  // The centred column holding the cards.
+  QWidget* formColumn() const { return formColumn_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -74,6 +76,7 @@ class EditProfilePage : public QWidget {
   QStackedWidget* views_;
   QWidget* spinner_;
   QWidget* formView_;
+  QWidget* formColumn_ = nullptr;
   std::array<QLineEdit*, kEditProfileFieldCount> lines_{};
   QPlainTextEdit* bio_ = nullptr;
   std::array<ThemedLabel*, kEditProfileFieldCount> errors_{};

@@ -17,6 +17,7 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/back_app_bar.h"
+#include "core/widgets/content_column.h"
 #include "core/widgets/ink_surface.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/qv_icon_view.h"
@@ -127,7 +128,8 @@ QWidget* TwoFactorSetupPage::stepPage(int step, QWidget* body) {
   column->addSpacing(8);
   column->addWidget(body);
   column->addStretch(1);
-  QWidget* scroll = profileScrollArea(content);
+  stepColumns_.append(content);
+  QWidget* scroll = profileScrollArea(centredContentColumn(content));
   scroll->setParent(strip_);
   return scroll;
 }

@@ -48,6 +48,8 @@ class TwoFactorSetupPage : public QWidget {
   QLineEdit* codeBox(int index) const { return codeBoxes_.at(std::size_t(index)); }
   BusyButton* verifyButton() const { return verify_; }
   QPushButton* completeButton() const { return complete_; }
+  // The centred column of a step's page.
+  QWidget* stepColumn(int step) const { return stepColumns_.value(step); }
   // The texts on screen of the set-up and verify steps.
   QString setUpTitle() const;
   QString setUpInstructions() const;
@@ -75,6 +77,7 @@ class TwoFactorSetupPage : public QWidget {
   BackAppBar* appBar_;
   QWidget* viewport_;
   QWidget* strip_;
+  QList<QWidget*> stepColumns_;
   std::array<QWidget*, 4> steps_{};
   QVariantAnimation* slide_;
   int shownStep_ = 0;

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme_host.h"
-#include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/themed_label.h"
 #include "features/profile/presentation/widgets/profile_page_parts.h"
 
@@ -34,14 +33,16 @@ void ProfileSwitch::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF track = QRectF(rect()).adjusted(1, 2, -1, -2);
-  QColor trackColor = on_ ? t.colors().primary : t.borderColor();
-  if (on_) trackColor.setAlphaF(0.3f);
+  // A disabled switch (its row is saving) keeps its place and value, greyed.
+  const bool enabled = isEnabled();
+  QColor trackColor = !enabled ? t.textTertiary() : on_ ? t.colors().primary : t.borderColor();
+  if (on_ || !enabled) trackColor.setAlphaF(0.3f);
   p.setPen(Qt::NoPen);
   p.setBrush(trackColor);
   p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
   const qreal d = height() - 4;
   const QRectF thumb(on_ ? width() - d - 2 : 2, 2, d, d);
-  p.setBrush(on_ ? t.colors().primary : t.textSecondary());
+  p.setBrush(!enabled ? t.textTertiary() : on_ ? t.colors().primary : t.textSecondary());
   p.drawEllipse(thumb);
 }
 
@@ -58,7 +59,6 @@ ProfileSwitchItem::ProfileSwitchItem(Spec spec, QWidget* parent) : QWidget(paren
   titleRow->addWidget(title_ = new ThemedLabel(spec_.title, [this](const GlobalThemeExtensions& t) {
                         return t.labelL().withColor(titleColor());
                       }));
-  titleRow->addWidget(titleSpinner_ = new CircularProgressIndicator(12, 1.5));
   titleRow->addStretch(1);
   texts->addLayout(titleRow);
   auto* subtitle = new ThemedLabel(spec_.subtitle, &GlobalThemeExtensions::bodyS);
@@ -66,12 +66,6 @@ ProfileSwitchItem::ProfileSwitchItem(Spec spec, QWidget* parent) : QWidget(paren
   texts->addWidget(subtitle);
   row->addLayout(texts, 1);
   row->addWidget(switch_ = new ProfileSwitch);
-  busyPill_ = new QWidget;
-  busyPill_->setFixedSize(switch_->sizeHint());
-  auto* pill = new QHBoxLayout(busyPill_);
-  pill->setContentsMargins(0, 0, 0, 0);
-  pill->addWidget(new CircularProgressIndicator(10, 1.5), 0, Qt::AlignCenter);
-  row->addWidget(busyPill_);
   connect(switch_, &ProfileSwitch::toggled, this, [this](bool on) {
     if (!spec_.busy && spec_.onChanged) spec_.onChanged(on);
   });
@@ -98,12 +92,8 @@ QColor ProfileSwitchItem::titleColor() const {
 
 void ProfileSwitchItem::refresh() {
   switch_->setChecked(spec_.value);
-  switch_->setVisible(!spec_.busy);
-  busyPill_->setVisible(spec_.busy);
-  QColor pill = GlobalThemeExtensions(this).textTertiary();
-  pill.setAlphaF(0.3f);
-  busyPill_->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(profileCssColor(pill)));
-  titleSpinner_->setVisible(spec_.busy);
+  switch_->setEnabled(!spec_.busy);
+  switch_->update();
   setCursor(spec_.busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
   title_->refreshStyle();
   icon_->update();

@@ -1,14 +1,14 @@
 #pragma once
 // The switch rows of the notification preferences page: a titled group and the
 // rows themselves (icon tile, title, subtitle, switch). A busy row ignores taps
-// and shows spinners in place of its switch.
+// and greys its title, icon and switch; the page's Save button alone shows the
+// save running, so one save has one busy indicator.
 
 #include <QWidget>
 #include <functional>
 
 namespace qv {
 
-class CircularProgressIndicator;
 class IconDisc;
 class ThemedLabel;
 
@@ -65,9 +65,7 @@ class ProfileSwitchItem : public QWidget {
   Spec spec_;
   IconDisc* icon_;
   ThemedLabel* title_;
-  CircularProgressIndicator* titleSpinner_;
   ProfileSwitch* switch_;
-  QWidget* busyPill_;
 };
 
 // A titled group of switch rows with its description.
