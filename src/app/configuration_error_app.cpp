@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/theme/app_fonts.h"
+
 namespace qv {
 
 namespace {
@@ -33,10 +35,8 @@ QLabel* label(const QString& text, int pixelSize, bool bold, const QColor& color
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(true);
   l->setAlignment(Qt::AlignCenter);
-  QFont f = l->font();
-  f.setPixelSize(pixelSize);
-  f.setBold(bold);
-  l->setFont(f);
+  // The bundled Inter, as in every other window: this one shows before any theme is applied.
+  l->setFont(AppFonts::inter(color, bold ? 700 : 400, pixelSize).font());
   QPalette pal = l->palette();
   pal.setColor(QPalette::WindowText, color);
   l->setPalette(pal);

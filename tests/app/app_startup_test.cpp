@@ -1,5 +1,6 @@
 #include "app/app_startup_test.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "app/forex_session_startup.h"
 #include "backend/loopback_backend.h"
 #include "core/config/app_config.h"
+#include "core/theme/app_fonts.h"
 #include "features/forex/data/services/forex_session.h"
 #include "injection/service_registry.h"
 #include "support/test_support.h"
@@ -40,6 +42,12 @@ void AppStartupTest::badConfigurationShowsErrorWindow() {
   QVERIFY(texts.contains("Configuration Error"));
   QVERIFY(texts.contains("Failed to load app configuration"));
   QVERIFY(texts.contains("Please ensure assets/config/app_config.json exists and is properly configured."));
+  // The texts are set in the bundled Inter, not in the platform's fallback font.
+  QVERIFY(AppFonts::ensureLoaded());
+  for (auto* l : window->findChildren<QLabel*>()) {
+    if (l->objectName() == u"configurationErrorText") continue;  // the error itself is monospaced
+    QCOMPARE(QFontInfo(l->font()).family(), QStringLiteral("Inter"));
+  }
   test::saveScreen(window, "configuration_error");
 }
 

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/test_support.h"
+
 namespace qv::test {
 
 // The share of pixels (0 to 1) in which two images differ; 1 when their sizes differ.
@@ -29,6 +31,22 @@ inline double differingPixelShare(const QImage& a, const QImage& b) {
     for (int col = 0; col < x.width(); ++col) differing += p[col] != q[col];
   }
   return double(differing) / (double(x.width()) * x.height());
+}
+
+// Windows left open across a switch to the dark theme against the same windows
+// built dark: "name: share" for each whose pixels differ by as much as a stale
+// one-pixel rule across it would make (about 0.0015 of a window; 0.0005 is the
+// limit). Each switched window is saved as "<name>_after_theme_switch_dark".
+inline QStringList staleAfterThemeSwitch(const QList<QWidget*>& switched, const QList<QWidget*>& fresh,
+                                         const QStringList& names) {
+  constexpr double kStaleShare = 0.0005;
+  QStringList stale;
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    const double differing = differingPixelShare(switched[i]->grab().toImage(), fresh[i]->grab().toImage());
+    saveScreen(switched[i], names[i] + QStringLiteral("_after_theme_switch_dark"));
+    if (differing >= kStaleShare) stale << names[i] + QStringLiteral(": ") + QString::number(differing);
+  }
+  return stale;
 }
 
 // Relative luminance contrast of two opaque colours (1 to 21).

@@ -7,6 +7,7 @@
 
 #include "core/widgets/nearest_ancestor.h"
 #include "core/widgets/stray_press_guard.h"
+#include "core/widgets/themed_label.h"
 
 namespace qv {
 
@@ -25,6 +26,9 @@ ModalOverlay::~ModalOverlay() {
 }
 
 void ModalOverlay::present() {
+  // Content built before it joined the window took the app-wide theme; a window
+  // whose root has a theme of its own (the signed-out pages) wants that one.
+  for (ThemedLabel* label : findChildren<ThemedLabel*>()) label->refreshStyle();
   setGeometry(parentWidget()->rect());
   layoutPanel();
   show();

@@ -15,6 +15,7 @@
 #include "core/time/clock.h"
 #include "core/utils/browsable_address.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/themed_label.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -249,6 +250,8 @@ void AppUpdateServiceTest::browsableAddresses() {
 }
 
 void AppUpdateServiceTest::promptsOncePerRun() {
+  // A trader who chose the dark theme, at the sign-in page, whose root keeps the light one.
+  AppThemeHost::instance().apply(AppThemes::darkTheme());
   QWidget window;
   window.resize(800, 600);
   AppThemeHost::instance().applyTo(&window, AppThemes::lightTheme());
@@ -268,6 +271,11 @@ void AppUpdateServiceTest::promptsOncePerRun() {
   QVERIFY(!prompting.done());
   ConfirmDialog* dialog = dialogIn(&window);
   QVERIFY(labelsOf(dialog).contains("Update 2.0"));
+  // The title and the notes take the colours of the page's theme, not of the app-wide one.
+  for (ThemedLabel* label : dialog->findChildren<ThemedLabel*>()) {
+    QCOMPARE(label->palette().color(QPalette::WindowText), label->textStyle().color);
+    QVERIFY2(label->textStyle().color.lightness() < 128, qPrintable(label->text()));  // dark ink on the light card
+  }
   test::saveScreen(&window, "update_prompt");
   QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
   QVERIFY(test::waitUntil([&] { return prompting.done(); }));
@@ -302,6 +310,7 @@ void AppUpdateServiceTest::laterAndOutsideTapClose() {
 }
 
 void AppUpdateServiceTest::forcedUpdateCannotBeDismissed() {
+  AppThemeHost::instance().apply(AppThemes::lightTheme());  // as in the app: a theme is always applied
   QWidget window;
   window.resize(800, 600);
   window.show();

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "core/theme/global_theme_extensions.h"
+#include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/ink_surface.h"
 #include "features/profile/account_pages_harness.h"
 #include "features/profile/presentation/notification_settings_cubit.h"
@@ -14,6 +15,7 @@
 #include "features/profile/presentation/widgets/profile_alert_dialog.h"
 #include "features/profile/presentation/widgets/profile_page_parts.h"
 #include "features/profile/presentation/widgets/profile_switch_item.h"
+#include "support/screen_checks.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -263,6 +265,46 @@ void SecurityPageTest::aThemeChangeAsksForTheProfileAgain() {
   test::useTheme(false);
 }
 
+namespace {
+
+// The account pages' alert dialogs and the notification settings, open.
+struct OpenAccountScreens {
+  Security disable{securityProfile(true, true, "+1555")};
+  Security password{securityProfile(true, true, "+1555")};
+  test::AccountPagesHarness settings;
+
+  OpenAccountScreens() {
+    QTest::mouseClick(disable.page->twoFactorRow(), Qt::LeftButton);
+    QTest::mouseClick(password.page->passwordRow(), Qt::LeftButton);
+    settings.loadProfile();
+    settings.push(new NotificationsPage(settings.settingsCubit()));
+  }
+  bool ready() const {
+    return disable.dialog() && password.dialog() && disable.h.profile.bloc->runningHandlers() == 0 &&
+           password.h.profile.bloc->runningHandlers() == 0;
+  }
+  QList<QWidget*> windows() { return {&disable.h.window, &password.h.window, &settings.window}; }
+};
+
+}  // namespace
+
+// Dialogs and pages left open across a theme switch take the new theme's
+// colours: each, opened light and switched to dark, looks as the same one
+// opened dark.
+void SecurityPageTest::dialogsFollowAThemeChange() {
+  test::useTheme(false);
+  OpenAccountScreens switched;
+  QVERIFY(test::waitUntil([&] { return switched.ready(); }));
+  test::useTheme(true);
+  OpenAccountScreens fresh;
+  QVERIFY(test::waitUntil([&] { return switched.ready() && fresh.ready(); }));
+  QCoreApplication::processEvents();
+  const QStringList stale = test::staleAfterThemeSwitch(
+      switched.windows(), fresh.windows(), {"disable_two_factor_dialog", "change_password_dialog", "notifications"});
+  QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QStringLiteral(", "))));
+  test::useTheme(false);
+}
+
 void SecurityPageTest::screens() {
   for (const bool dark : {false, true}) {
     test::useTheme(dark);
@@ -328,6 +370,14 @@ void NotificationsPageTest::savingSendsOnlyTheSettingsAndCloses() {
   // While saving nothing reacts.
   QVERIFY(page->saveButton()->isBusy() && !page->saveButton()->isEnabled());
   QVERIFY(page->row(0)->isBusy());
+  // One save, one busy indicator: the Save button's. The rows grey out and keep their switches.
+  QList<CircularProgressIndicator*> spinning;
+  for (auto* spinner : page->findChildren<CircularProgressIndicator*>())
+    if (spinner->isVisibleTo(page)) spinning << spinner;
+  QCOMPARE(spinning.size(), 1);
+  QVERIFY(page->saveButton()->isAncestorOf(spinning.first()));
+  for (int i = 0; i < 3; ++i)
+    QVERIFY(page->row(i)->toggle()->isVisibleTo(page) && !page->row(i)->toggle()->isEnabled());
   QTest::mouseClick(page->row(0), Qt::LeftButton);
   QTest::mouseClick(page->row(1)->toggle(), Qt::LeftButton);
   QVERIFY(page->row(0)->value() && !page->row(1)->value());

@@ -15,6 +15,7 @@ class SecurityPageTest : public QObject {
   void closingTheWizardForcesAReload_data();
   void closingTheWizardForcesAReload();
   void aThemeChangeAsksForTheProfileAgain();
+  void dialogsFollowAThemeChange();
   void screens();
 };
 

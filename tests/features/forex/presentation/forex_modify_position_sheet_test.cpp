@@ -9,8 +9,12 @@
 #include "core/theme/app_themes.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/themed_label.h"
+#include "features/forex/chart/presentation/widgets/chart_indicator_picker_sheet.h"
+#include "features/forex/presentation/trade_book_fixture.h"
 #include "features/forex/presentation/widgets/forex_modify_position_sheet.h"
 #include "features/forex/presentation/widgets/mt5_level_stepper_field.h"
+#include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
+#include "support/screen_checks.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -116,6 +120,48 @@ void ForexModifyPositionSheetTest::dismissedGivesNone() {
   auto* overlay = window->findChild<BottomSheet*>();
   QTest::keyClick(overlay, Qt::Key_Escape);
   QCOMPARE(test::await(std::move(result)), std::nullopt);
+}
+
+namespace {
+
+// The three sheets that set colours of their own, each open in a window of its own.
+struct OpenSheets {
+  std::unique_ptr<QWidget> modifyWindow = makeWindow();
+  std::unique_ptr<QWidget> accountsWindow = makeWindow();
+  std::unique_ptr<QWidget> studiesWindow = makeWindow();
+  QCoro::Task<std::optional<ForexModifyLevels>> modify;
+  QCoro::Task<std::optional<QStringList>> studies;
+
+  explicit OpenSheets(std::shared_ptr<ForexSession> session)
+      : modify(showForexModifyPositionSheet(modifyWindow.get(), eurusd(), std::nullopt)),
+        studies(showChartIndicatorPickerSheet(studiesWindow.get(), {QStringLiteral("ema-20")})) {
+    BottomSheet::open(accountsWindow.get(), new ForexAccountPickerSheet(std::move(session), {}));
+  }
+  ~OpenSheets() {
+    for (QWidget* window : windows()) {
+      if (auto* sheet = window->findChild<BottomSheet*>()) sheet->dismiss();
+    }
+    test::await(std::move(modify));
+    test::await(std::move(studies));
+  }
+  QList<QWidget*> windows() const { return {modifyWindow.get(), accountsWindow.get(), studiesWindow.get()}; }
+};
+
+}  // namespace
+
+// Sheets left open across a theme switch take the new theme's colours: each,
+// opened light and switched to dark, looks as the same sheet opened dark.
+void ForexModifyPositionSheetTest::sheetsFollowAThemeChange() {
+  test::TradeBookFixture t;
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+  OpenSheets switched(t.session());
+  AppThemeHost::instance().apply(AppThemes::darkTheme());
+  OpenSheets fresh(t.session());
+  QCoreApplication::processEvents();
+  const QStringList stale = test::staleAfterThemeSwitch(switched.windows(), fresh.windows(),
+                                                        {"modify_position", "account_picker", "indicator_picker"});
+  QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QStringLiteral(", "))));
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 
 void ForexModifyPositionSheetTest::screens_data() {

@@ -8,6 +8,7 @@ class ForexModifyPositionSheetTest : public QObject {
   void stepsClearsAndConfirms();
   void typoKeepsTheSheetOpen();
   void dismissedGivesNone();
+  void sheetsFollowAThemeChange();
   void screens_data();
   void screens();
 };

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "core/theme/global_theme_extensions.h"
+#include "core/theme/theme_follow.h"
 
 namespace qv {
 
@@ -66,7 +67,7 @@ Mt5StepRow::Mt5StepRow(const QColor& accent, const QString& hint, Underline unde
   edit_->setStyleSheet(
       QStringLiteral("QLineEdit { border: none; background: transparent; padding: 6px 2px; "
                      "font-size: 15px; font-weight: 700; }"));
-  applyPlaceholderColour();
+  followTheme(this, [this] { applyPlaceholderColour(); });
   row->addWidget(minus_);
   row->addWidget(edit_, 1);
   row->addWidget(plus_);

@@ -10,6 +10,7 @@
 #include "core/async/detached.h"
 #include "core/theme/app_breakpoints.h"
 #include "core/theme/app_theme_host.h"
+#include "core/theme/theme_follow.h"
 #include "core/widgets/back_app_bar.h"
 #include "core/widgets/ink_surface.h"
 #include "core/widgets/page_stack.h"
@@ -427,12 +428,12 @@ QCoro::Task<void> SecurityPage::openTwoFactorSetup() {
 
 QCoro::Task<void> SecurityPage::askDisableTwoFactor() {
   QPointer<SecurityPage> self(this);
-  GlobalThemeExtensions t(this);
   auto* dialog = ProfileAlertDialog::open(
       this, ProfileAlertDialog::titled(QStringLiteral("Disable Two-Factor Authentication")),
       ProfileAlertDialog::text(QStringLiteral("Are you sure you want to disable two-factor authentication? This will "
                                               "make your account less secure.")),
-      {{QStringLiteral("Cancel")}, {QStringLiteral("Disable"), std::nullopt, t.priceDownColor()}});
+      {{QStringLiteral("Cancel")},
+       {QStringLiteral("Disable"), {}, [](const GlobalThemeExtensions& t) { return t.priceDownColor(); }}});
   const std::optional<QString> pressed = co_await dialog->result<QString>();
   if (!self || pressed != QStringLiteral("Disable")) co_return;
   // The outcome is told once the server has answered (followDisable).
@@ -475,13 +476,15 @@ QCoro::Task<void> SecurityPage::changePassword() {
   noteText->setWordWrap(true);
   noteRow->addWidget(noteText, 1);
   auto* noteBox = new InkSurface;
-  GlobalThemeExtensions t(this);
-  QColor tint = t.warningColor();
-  tint.setAlphaF(0.1f);
-  noteBox->setFillColor(tint);
-  QColor edge = t.warningColor();
-  edge.setAlphaF(0.3f);
-  noteBox->setBorderColor(edge);
+  followTheme(noteBox, [noteBox] {
+    const QColor warning = GlobalThemeExtensions(noteBox).warningColor();
+    QColor tint = warning;
+    tint.setAlphaF(0.1f);
+    noteBox->setFillColor(tint);
+    QColor edge = warning;
+    edge.setAlphaF(0.3f);
+    noteBox->setBorderColor(edge);
+  });
   noteBox->setRadius(8);
   noteBox->setPadding(QMargins(12, 10, 12, 10));
   noteBox->setContent(note);
@@ -489,7 +492,9 @@ QCoro::Task<void> SecurityPage::changePassword() {
   column->addWidget(noteBox);
 
   auto* dialog = ProfileAlertDialog::open(
-      this, title, body, {{QStringLiteral("Cancel")}, {QStringLiteral("Log Out & Reset"), t.warningColor()}});
+      this, title, body,
+      {{QStringLiteral("Cancel")},
+       {QStringLiteral("Log Out & Reset"), [](const GlobalThemeExtensions& t) { return t.warningColor(); }}});
   const std::optional<QString> pressed = co_await dialog->result<QString>();
   if (!self || pressed != QStringLiteral("Log Out & Reset") || !deps_.authBloc) co_return;
   if (PageStack* stack = PageStack::of(this)) PasswordResetHandOver::start(stack, deps_.authBloc);

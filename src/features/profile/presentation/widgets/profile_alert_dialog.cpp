@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/theme/global_theme_extensions.h"
+#include "core/theme/theme_follow.h"
 #include "core/widgets/ink_surface.h"
 #include "core/widgets/themed_label.h"
 #include "features/profile/presentation/widgets/profile_page_parts.h"
@@ -31,12 +33,16 @@ ProfileAlertDialog::ProfileAlertDialog(QWidget* anyWidgetInWindow, QWidget* titl
     for (const Action& action : actions) {
       auto* button = new QPushButton(buttonLabelText(action.label));
       button->setObjectName(action.label);
-      if (action.filled) {
-        paintButtonColor(button, *action.filled);
-      } else {
-        button->setProperty("variant", QStringLiteral("text"));
-        if (action.textColor)
-          button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(profileCssColor(*action.textColor)));
+      if (!action.filled) button->setProperty("variant", QStringLiteral("text"));
+      if (action.filled || action.textColor) {
+        followTheme(button, [button, filled = action.filled, text = action.textColor] {
+          const GlobalThemeExtensions t(button);
+          if (filled) {
+            paintButtonColor(button, filled(t));
+          } else {
+            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(profileCssColor(text(t))));
+          }
+        });
       }
       const QString label = action.label;
       connect(button, &QPushButton::clicked, this, [this, label] { complete(label); });

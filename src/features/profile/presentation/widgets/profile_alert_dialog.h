@@ -7,6 +7,7 @@
 //   std::optional<QString> pressed = co_await dialog->result<QString>();
 
 #include <QList>
+#include <functional>
 #include <optional>
 
 #include "core/widgets/modal_overlay.h"
@@ -15,15 +16,19 @@ class QPushButton;
 
 namespace qv {
 
+class GlobalThemeExtensions;
+
 class ProfileAlertDialog : public ModalOverlay {
   Q_OBJECT
  public:
+  // A colour of the theme shown, read again after a theme change.
+  using ThemeColour = std::function<QColor(const GlobalThemeExtensions&)>;
   struct Action {
     QString label;
     // A filled button in this colour; none: a text button.
-    std::optional<QColor> filled;
+    ThemeColour filled;
     // The text button's label colour; none: the primary colour.
-    std::optional<QColor> textColor;
+    ThemeColour textColor;
   };
 
   // Without actions and not dismissible, it stays until closed in code.

@@ -8,6 +8,7 @@
 
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/theme/theme_follow.h"
 #include "core/widgets/back_app_bar.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/qv_card.h"
@@ -32,6 +33,13 @@ BusyButton::BusyButton(const QString& label, QWidget* parent)
     : QPushButton(buttonLabelText(label), parent), label_(label) {
   spinner_ = new CircularProgressIndicator(18, 2, this);
   spinner_->hide();
+  followTheme(this, [this] { restyleSpinner(); });
+}
+
+void BusyButton::restyleSpinner() {
+  // On a filled button the spinner takes the label's colour; a text button's is the primary one.
+  const GlobalThemeExtensions t(this);
+  spinner_->setColor(property("variant") == QStringLiteral("text") ? t.colors().primary : t.colors().onPrimary);
 }
 
 void BusyButton::setBusy(bool busy) {
@@ -39,6 +47,7 @@ void BusyButton::setBusy(bool busy) {
   busy_ = busy;
   setText(busy ? QString() : buttonLabelText(label_));
   spinner_->setVisible(busy);
+  restyleSpinner();
   resizeEvent(nullptr);
 }
 
@@ -46,9 +55,6 @@ void BusyButton::resizeEvent(QResizeEvent* event) {
   if (event) QPushButton::resizeEvent(event);
   const QSize s = spinner_->sizeHint();
   spinner_->setGeometry((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
-  // On a filled button the spinner takes the label's colour; a text button's is the primary one.
-  const GlobalThemeExtensions t(this);
-  spinner_->setColor(property("variant") == QStringLiteral("text") ? t.colors().primary : t.colors().onPrimary);
 }
 
 GradientIconBadge::GradientIconBadge(const QString& icon, int size, QWidget* parent) : QWidget(parent), icon_(icon) {

@@ -34,6 +34,8 @@ class BusyButton : public QPushButton {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void restyleSpinner();
+
   QString label_;
   bool busy_ = false;
   CircularProgressIndicator* spinner_;

@@ -15,6 +15,7 @@
 
 #include "core/theme/global_theme_extensions.h"
 #include "core/theme/tabular_figures.h"
+#include "core/theme/theme_follow.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/themed_label.h"
@@ -54,7 +55,6 @@ QString labelOfTab(int tab) {
 
 ChartIndicatorPickerSheet::ChartIndicatorPickerSheet(QStringList current, QWidget* parent)
     : QWidget(parent), model_(std::move(current)) {
-  GlobalThemeExtensions t(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -67,7 +67,6 @@ ChartIndicatorPickerSheet::ChartIndicatorPickerSheet(QStringList current, QWidge
   bar->setSpacing(6);
   back_ = new QToolButton;
   back_->setAutoRaise(true);
-  back_->setIcon(QvIcons::icon(QStringLiteral("arrow_back"), t.textPrimary(), 22));
   back_->setIconSize(QSize(22, 22));
   back_->setAccessibleName(QStringLiteral("Back"));
   bar->addWidget(back_, 0, Qt::AlignVCenter);
@@ -102,7 +101,6 @@ ChartIndicatorPickerSheet::ChartIndicatorPickerSheet(QStringList current, QWidge
                      " padding: 0 14px; }")
           .arg(QColor::fromRgba(kAccent).name()));
   bar->addWidget(done_, 0, Qt::AlignVCenter);
-  header->setStyleSheet(QStringLiteral("#pickerHeader { border-bottom: 1px solid %1; }").arg(t.borderColor().name()));
   column->addWidget(header);
 
   auto* searchRow = new QWidget;
@@ -111,14 +109,10 @@ ChartIndicatorPickerSheet::ChartIndicatorPickerSheet(QStringList current, QWidge
   search_ = new QLineEdit;
   search_->setFixedHeight(36);
   search_->setPlaceholderText(QStringLiteral("Find indicator (EMA, Bollinger, RSI, MACD, VWAP, Ichimoku\u2026)"));
-  search_->addAction(QvIcons::icon(QStringLiteral("search"), t.textSecondary(), 18), QLineEdit::LeadingPosition);
-  search_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 0 30px 0 4px;"
-                                        " background: %2; color: %3; }")
-                             .arg(t.borderColor().name(), t.inputBackground().name(), t.textPrimary().name()));
+  QAction* searchIcon = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
   clear_ = new QToolButton(search_);
   clear_->setAutoRaise(true);
   clear_->setCursor(Qt::ArrowCursor);
-  clear_->setIcon(QvIcons::icon(QStringLiteral("close"), t.textSecondary(), 16));
   clear_->setAccessibleName(QStringLiteral("Clear search"));
   clear_->setFixedSize(26, 26);
   searchLine->addWidget(search_);
@@ -148,6 +142,20 @@ ChartIndicatorPickerSheet::ChartIndicatorPickerSheet(QStringList current, QWidge
     render();
   });
   connect(clear_, &QToolButton::clicked, search_, &QLineEdit::clear);
+  // The header, the search field and the icons take the theme's colours, also after a switch.
+  followTheme(this, [this, header, searchIcon] {
+    const GlobalThemeExtensions t(this);
+    back_->setIcon(QvIcons::icon(QStringLiteral("arrow_back"), t.textPrimary(), 22));
+    header->setStyleSheet(QStringLiteral("#pickerHeader { border-bottom: 1px solid %1; }").arg(t.borderColor().name()));
+    // A new style sheet polishes the header's labels again, which puts back the colours they had
+    // when first polished: they read the theme once more.
+    for (ThemedLabel* label : header->findChildren<ThemedLabel*>()) label->refreshStyle();
+    searchIcon->setIcon(QvIcons::icon(QStringLiteral("search"), t.textSecondary(), 18));
+    search_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 0 30px 0 4px;"
+                                          " background: %2; color: %3; }")
+                               .arg(t.borderColor().name(), t.inputBackground().name(), t.textPrimary().name()));
+    clear_->setIcon(QvIcons::icon(QStringLiteral("close"), t.textSecondary(), 16));
+  });
   render();
 }
 

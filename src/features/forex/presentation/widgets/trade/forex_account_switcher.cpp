@@ -13,6 +13,8 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/theme/tabular_figures.h"
+#include "core/theme/theme_follow.h"
+#include "core/utils/money_text.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/themed_label.h"
@@ -218,7 +220,7 @@ ForexAccountPickerRowLook ForexAccountPickerRowLook::of(const ForexSession& sess
   const std::optional<ForexAccountBalanceUpdate> pushed = session.balanceFor(account);
   const double balance = pushed ? pushed->balance : account.balance;
   const double equity = pushed && pushed->equity ? *pushed->equity : account.equity.value_or(balance);
-  look.figures = QStringLiteral("Balance: ") + formatMt5Money(balance) + QStringLiteral(" ") + account.currency +
+  look.figures = QStringLiteral("Balance: ") + moneyText(balance, {.code = account.currency}) +
                  QStringLiteral("  \u00B7  Equity: ") + formatMt5Money(equity);
   return look;
 }
@@ -292,7 +294,6 @@ ForexAccountPickerSheet::ForexAccountPickerSheet(std::shared_ptr<ForexSession> s
   refresh->setToolTip(QStringLiteral("Refresh accounts"));
   refresh->setAccessibleName(QStringLiteral("Refresh accounts"));
   refresh->setAutoRaise(true);
-  refresh->setIcon(QvIcons::icon(QStringLiteral("sync"), GlobalThemeExtensions(this).textSecondary(), 20));
   refresh->setIconSize(QSize(20, 20));
   refresh->setCursor(Qt::PointingHandCursor);
   connect(refresh, &QToolButton::clicked, this, [this] { runDetached(reload()); });
@@ -303,7 +304,6 @@ ForexAccountPickerSheet::ForexAccountPickerSheet(std::shared_ptr<ForexSession> s
   auto* rule = new QWidget;
   rule->setFixedHeight(1);
   rule->setObjectName(QStringLiteral("pickerRule"));
-  rule->setStyleSheet(QStringLiteral("background: %1;").arg(GlobalThemeExtensions(this).borderColor().name()));
   column->addWidget(rule);
   progress_ = new ThinProgressBar;
   column->addWidget(progress_);
@@ -321,7 +321,13 @@ ForexAccountPickerSheet::ForexAccountPickerSheet(std::shared_ptr<ForexSession> s
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_ = scroll;
   column->addWidget(scroll);
-  render();
+  // The rule, the reload icon and the rows' separators take the theme's colours, also after a switch.
+  followTheme(this, [this, rule, refresh] {
+    const GlobalThemeExtensions t(this);
+    refresh->setIcon(QvIcons::icon(QStringLiteral("sync"), t.textSecondary(), 20));
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(t.borderColor().name()));
+    render();
+  });
 }
 
 QString ForexAccountPickerSheet::emptyText() const {
