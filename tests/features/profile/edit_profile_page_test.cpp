@@ -4,12 +4,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include "core/widgets/back_app_bar.h"
 #include "core/widgets/content_column.h"
 #include "features/profile/account_pages_harness.h"
 #include "features/profile/presentation/pages/edit_profile_page.h"
+#include "features/profile/presentation/pages/notifications_page.h"
+#include "features/profile/presentation/pages/security_page.h"
 #include "features/profile/presentation/pages/two_factor_setup_page.h"
 #include "features/profile/presentation/widgets/profile_page_parts.h"
 
@@ -186,17 +189,25 @@ void EditProfilePageTest::formsKeepOneCentredColumn_data() {
   QTest::newRow("wide") << 1400;
 }
 
-// The edit profile and two-factor forms keep the one content width of the
-// funding, verification and news pages: centred and at most kContentMaxWidth
+// The account pages (edit profile, two-factor, notifications, security) keep the
+// one content width of the funding, verification and news pages: centred and at most kContentMaxWidth
 // wide in a wide window, the whole width in a narrow one.
 void EditProfilePageTest::formsKeepOneCentredColumn() {
   QFETCH(int, width);
   EditPageHarness h(width);
   h.open();
   auto* twoFactor = h.push(new TwoFactorSetupPage(h.twoFactorBloc()));
-  QVERIFY(test::waitUntil([&] { return h.stack->top() == twoFactor; }));
+  auto* settings = h.push(new NotificationsPage(h.settingsCubit()));
+  auto* security = h.push(new SecurityPage(h.securityDeps()));
+  QVERIFY(test::waitUntil([&] { return h.stack->top() == security; }));
+  // The one widget the scroll area's centring holder carries.
+  const auto columnOf = [](QWidget* page) {
+    return page->findChild<QScrollArea*>()->widget()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  };
   const QList<std::pair<const char*, QWidget*>> columns{{"edit profile", h.page->formColumn()},
-                                                        {"two-factor", twoFactor->stepColumn(0)}};
+                                                        {"two-factor", twoFactor->stepColumn(0)},
+                                                        {"notifications", columnOf(settings)},
+                                                        {"security", columnOf(security)}};
   for (const auto& [name, column] : columns) {
     QVERIFY2(column, name);
     QWidget* holder = column->parentWidget();

@@ -14,7 +14,6 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/back_app_bar.h"
-#include "core/widgets/content_column.h"
 #include "core/widgets/loading_widget.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/qv_icons.h"
@@ -66,7 +65,7 @@ EditProfilePage::EditProfilePage(std::shared_ptr<ProfileBloc> bloc, QWidget* par
 
   views_ = new QStackedWidget;
   views_->addWidget(spinner_ = new LoadingWidget);
-  views_->addWidget(formView_ = profileScrollArea(centredContentColumn(formColumn_ = buildForm())));
+  views_->addWidget(formView_ = profileScrollArea(formColumn_ = buildForm()));
   column->addWidget(views_, 1);
 
   restyleInputs();

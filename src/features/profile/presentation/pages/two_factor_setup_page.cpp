@@ -17,7 +17,6 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/back_app_bar.h"
-#include "core/widgets/content_column.h"
 #include "core/widgets/ink_surface.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/qv_icon_view.h"
@@ -129,7 +128,7 @@ QWidget* TwoFactorSetupPage::stepPage(int step, QWidget* body) {
   column->addWidget(body);
   column->addStretch(1);
   stepColumns_.append(content);
-  QWidget* scroll = profileScrollArea(centredContentColumn(content));
+  QWidget* scroll = profileScrollArea(content);
   scroll->setParent(strip_);
   return scroll;
 }

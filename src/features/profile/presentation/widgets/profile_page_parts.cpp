@@ -11,6 +11,7 @@
 #include "core/theme/theme_follow.h"
 #include "core/widgets/back_app_bar.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/content_column.h"
 #include "core/widgets/qv_card.h"
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/themed_label.h"
@@ -133,7 +134,9 @@ QWidget* profileScrollArea(QWidget* body) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(body);
+  QWidget* centred = centredContentColumn(body);
+  scroll->setWidget(centred);
+  centred->setAutoFillBackground(false);
   body->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
   return scroll;

@@ -79,7 +79,8 @@ class IconDisc : public QWidget {
 
 // The card at the top of an account page: gradient badge, title, centred line.
 QWidget* profileHeaderCard(const QString& icon, const QString& title, const QString& line);
-// A vertical scroll area over `body` on the page's own background.
+// A vertical scroll area over `body` on the page's own background, `body` in
+// the one centred content column of forms and reading pages.
 QWidget* profileScrollArea(QWidget* body);
 
 // A QColor as a style-sheet colour with its alpha.
