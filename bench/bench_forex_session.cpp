@@ -156,8 +156,8 @@ void BM_MergeUnchangedPositions(benchmark::State& state) {
 BENCHMARK(BM_MergeUnchangedPositions)->Unit(benchmark::kMicrosecond);
 
 // Every pushed position moved its stop: all replaced and published. With the
-// argument 0 the pushes come in one burst (the cache write follows once per 250 ms
-// of pushes); with 250 every push has its own window and also writes the 500
+// argument 0 the pushes come in one burst (the cache write follows once per second
+// of pushes); with 1,000 every push has its own window and also writes the 500
 // positions to the cache, the most a steady stream of pushes can cost.
 void BM_MergeChangedPositions(benchmark::State& state) {
   Pipeline& p = newPipeline();
@@ -172,7 +172,7 @@ void BM_MergeChangedPositions(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * a.size());
 }
-BENCHMARK(BM_MergeChangedPositions)->Arg(0)->Arg(ForexSession::kPushedCacheWriteMs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MergeChangedPositions)->Arg(0)->Arg(ForexSession::kPositionsCacheWriteMs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,6 +7,12 @@
 // and the page's render of them (the rows take their new values in place);
 // BM_TradeBookModelRebuild is the model's share of it. BM_TradeBookPaint paints the
 // page once at 700 x 900, for scale: the toolkit paints only what is on screen.
+// BM_TradeBookPushedChange is one pushed change of one position's stop with the
+// page open (the session's merge, the model's rebuild, the page's render), with
+// pushes 1 ms apart (the cache write shared by a second of them) or 1,000 ms apart
+// (each with its own write); BM_TradeBookFill is one market-order fill with its
+// cache write. The scale benchmarks take the positions held as their first
+// argument (10, 200, 2,000, 10,000), loaded by one pushed list.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -32,7 +38,8 @@ struct TradeBookRig : bench::ForexPositionsRig {
   ForexTradeBookModel* model = nullptr;
   ForexTradeBookPage* page = nullptr;
 
-  TradeBookRig(int positions, bool withBook, bool withPage) : ForexPositionsRig(positions, kBookPositions, "JPYUSD") {
+  TradeBookRig(int positions, bool withBook, bool withPage)
+      : ForexPositionsRig(positions, kBookPositions, "JPYUSD", 1'700'000'000'000LL, bench::PositionsLoad::pushedList) {
     if (!withBook) return;
     if (withPage) {
       AppFonts::ensureLoaded();
@@ -66,18 +73,18 @@ QList<QString> tradeBookFrames(int count) {
 // The baseline: 1,000 ticks of the positions' symbols through the socket, nobody
 // showing them, then the frame ends.
 void BM_TradeBookBarePipeline(benchmark::State& state) {
-  TradeBookRig& rig = *new TradeBookRig(200, false, false);
+  TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), false, false);
   const auto list = tradeBookFrames(1000);
   for (auto _ : state) {
     rig.playBurst(list);
   }
   state.SetItemsProcessed(state.iterations() * list.size());
 }
-BENCHMARK(BM_TradeBookBarePipeline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TradeBookBarePipeline)->Arg(200)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 // The same 1,000 ticks with the trade tab open: one rebuild and one render per frame.
 void BM_TradeBookBurstPerFrame(benchmark::State& state) {
-  TradeBookRig& rig = *new TradeBookRig(200, true, true);
+  TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true);
   const auto list = tradeBookFrames(1000);
   const int rebuilds = rig.model->rebuilds();
   const int renders = rig.page->renders();
@@ -92,7 +99,7 @@ void BM_TradeBookBurstPerFrame(benchmark::State& state) {
   state.counters["renders_per_frame"] = double(rig.page->renders() - renders) / perFrame;
   state.counters["positions"] = double(rig.model->view().positions.size());
 }
-BENCHMARK(BM_TradeBookBurstPerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TradeBookBurstPerFrame)->Arg(200)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 // One rebuild with the page rendering it, after a tick moved every symbol.
 void BM_TradeBookRebuild(benchmark::State& state) {
@@ -107,9 +114,9 @@ void BM_TradeBookRebuild(benchmark::State& state) {
     rig.model->rebuildNow();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["positions"] = double(rig.page->positionTiles().size());
+  state.counters["positions"] = double(rig.model->view().positions.size());
 }
-BENCHMARK(BM_TradeBookRebuild)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TradeBookRebuild)->Arg(10)->Arg(200)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 // The model's share: the live view, figures and summary without a page.
 void BM_TradeBookModelRebuild(benchmark::State& state) {
@@ -117,14 +124,55 @@ void BM_TradeBookModelRebuild(benchmark::State& state) {
   for (auto _ : state) rig.model->rebuildNow();
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_TradeBookModelRebuild)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TradeBookModelRebuild)->Arg(10)->Arg(200)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 // One paint of the page at 700 x 900 (the rows on screen).
 void BM_TradeBookPaint(benchmark::State& state) {
-  TradeBookRig& rig = *new TradeBookRig(200, true, true);
+  TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true);
   for (auto _ : state) benchmark::DoNotOptimize(rig.page->grab());
 }
-BENCHMARK(BM_TradeBookPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TradeBookPaint)->Arg(10)->Arg(200)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+// One pushed change of the stop of position 0 (its record replaced), the page open.
+void BM_TradeBookPushedChange(benchmark::State& state) {
+  TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true);
+  const qint64 apartMs = state.range(1);
+  std::array<QList<ForexPosition>, 2> pushes;
+  for (std::size_t k = 0; k < pushes.size(); ++k) {
+    ForexPosition p = rig.position(0, kBookPositions[0]);
+    p.stopLossPrice = kBookPositions[0].mid * (k ? 0.98 : 0.99);
+    pushes[k] = {p};
+  }
+  std::size_t k = 0;
+  const int rebuilds = rig.model->rebuilds();
+  for (auto _ : state) {
+    emit rig.socket->positionsStream(pushes[k]);
+    k = 1 - k;
+    rig.clock.advance(apartMs);
+  }
+  state.counters["rebuilds_per_push"] =
+      double(rig.model->rebuilds() - rebuilds) / double(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_TradeBookPushedChange)->ArgsProduct({{10, 200, 2'000, 10'000}, {1, 1'000}})->Unit(benchmark::kMicrosecond);
+
+// One market-order fill with its cache write, the page open; the position is
+// closed again outside the measurement, so the book keeps its size.
+void BM_TradeBookFill(benchmark::State& state) {
+  TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true);
+  int64_t n = 0;
+  for (auto _ : state) {
+    const QString id = QStringLiteral("fill-%1").arg(n++);
+    rig.session->applyOptimisticEntryFromOrderResult(Json{{"positionId", json::toStd(id)}, {"entryPrice", 1.0852}},
+                                                     QStringLiteral("a1"), 100, QStringLiteral("MARKET"),
+                                                     QStringLiteral("BUY"), 1.0852, 0.01, QStringLiteral("EURUSD"));
+    rig.clock.advance(1'000);
+    state.PauseTiming();
+    rig.session->applyOptimisticClose(id);
+    rig.clock.advance(1'000);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TradeBookFill)->Arg(10)->Arg(200)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -54,17 +54,30 @@ struct ForexTerminalRig {
   }
 };
 
+// How a rig's positions arrive: one fill each, or all in one pushed list (the
+// session listening to the socket), which keeps large books quick to set up.
+enum class PositionsLoad { fills, pushedList };
+
 struct ForexPositionsRig : ForexTerminalRig {
   // Position i is on symbols[i % 5], BUY and SELL in turn, 0.01 to 0.07 lots,
   // entered at the symbol's mid.
   ForexPositionsRig(int positions, const std::array<PositionSymbol, 5>& symbols, const char* otherSymbol,
-                    qint64 nowMs = 1'700'000'000'000LL)
+                    qint64 nowMs = 1'700'000'000'000LL, PositionsLoad load = PositionsLoad::fills)
       : ForexTerminalRig(nowMs) {
     session->selectAccountById(QStringLiteral("a1"));
     QStringList subscribed;
     for (const PositionSymbol& s : symbols) subscribed.append(QString::fromLatin1(s.symbol));
     subscribed.append(QString::fromLatin1(otherSymbol));
     auto subscribing = socket->subscribePrices(subscribed);
+    if (load == PositionsLoad::pushedList) {
+      auto started = session->initialize();
+      QList<ForexPosition> list;
+      list.reserve(positions);
+      for (int i = 0; i < positions; ++i) list.append(position(i, symbols[std::size_t(i % 5)]));
+      emit socket->positionsStream(list);
+      clock.advance(2'000);  // the cache write of the load belongs to the set-up
+      return;
+    }
     for (int i = 0; i < positions; ++i) {
       const PositionSymbol& s = symbols[std::size_t(i % 5)];
       session->applyOptimisticEntryFromOrderResult(
@@ -72,6 +85,22 @@ struct ForexPositionsRig : ForexTerminalRig {
           QStringLiteral("a1"), 100, QStringLiteral("MARKET"), i % 2 ? QStringLiteral("SELL") : QStringLiteral("BUY"),
           s.mid, 0.01 * (1 + i % 7), QString::fromLatin1(s.symbol));
     }
+  }
+
+  // Position i as a fill would enter it.
+  ForexPosition position(int i, const PositionSymbol& s) const {
+    ForexPosition p;
+    p.id = QStringLiteral("pos-%1").arg(i);
+    p.accountId = QStringLiteral("a1");
+    p.symbol = QString::fromLatin1(s.symbol);
+    p.side = i % 2 ? QStringLiteral("SELL") : QStringLiteral("BUY");
+    p.lots = 0.01 * (1 + i % 7);
+    p.entryPrice = s.mid;
+    p.currentPrice = s.mid;
+    p.profit = 0.0;
+    p.openedAt = QDateTime::fromMSecsSinceEpoch(clock.nowMs());
+    p.leverage = 100;
+    return p;
   }
 };
 

@@ -184,6 +184,7 @@ void ForexSessionTest::emptyAccountListClearsMarketsAndTickets() {
   QVERIFY(positions->first().isEmpty());
   QCOMPARE(orders->size(), 1);
   QCOMPARE(h.prefs->getString(ForexSession::kCachedAccountsKey), QStringLiteral("[]"));
+  h.clock.advance(ForexSession::kPositionsCacheWriteMs);  // the positions follow within the window
   QCOMPARE(h.prefs->getString(ForexSession::kCachedPositionsKey), QStringLiteral("[]"));
   h.settle();
 }

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/storage/file_preferences_store.h"
+#include "features/forex/data/services/forex_positions_cache_text.h"
 #include "features/forex/forex_session_harness.h"
 
 using namespace qv;
@@ -24,7 +25,9 @@ QStringList cachedPositionIds(const PreferencesStore& prefs) {
   return out;
 }
 
-QStringList cachedPositionIds(const ForexSessionHarness& h) {
+// The positions cache once what waits for its write window is written.
+QStringList cachedPositionIds(ForexSessionHarness& h) {
+  h.s().flushCacheWrites();
   return cachedPositionIds(*h.prefs);
 }
 
@@ -134,6 +137,7 @@ void ForexSessionTicketsTest::noActiveAccountPublishesEmptyLists() {
   QCOMPARE(positions->size(), 1);
   QCOMPARE(orders->size(), 1);
   QVERIFY(positions->first().isEmpty());
+  h.clock.advance(ForexSession::kPositionsCacheWriteMs);
   QCOMPARE(h.prefs->getString(ForexSession::kCachedPositionsKey), QStringLiteral("[]"));
   QCOMPARE(h.server.countTo(test::kPositionsPath), 0);
 }
@@ -148,15 +152,15 @@ void ForexSessionTicketsTest::mergeOfPushedPositions() {
   QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 1; }));
   QVERIFY(h.socketOpen());
   h.settle();
+  h.s().flushCacheWrites();
   auto published = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
 
   // A new open position goes to the end, and the socket follows every id.
   QVERIFY(h.pushPositions(Json::array({position("p2", "GBPUSD")})));
   QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1", "p2"}));
   QCOMPARE(published->size(), 1);
-  // The cache follows within the write window of pushes.
-  QCOMPARE(cachedPositionIds(h), QStringList({"p1"}));
-  h.s().flushCacheWrites();
+  // The cache follows within the write window.
+  QCOMPARE(cachedPositionIds(*h.prefs), QStringList({"p1"}));
   QCOMPARE(cachedPositionIds(h), QStringList({"p1", "p2"}));
   QVERIFY(test::waitUntil(
       [&] { return h.frames().contains(R"({"type":"subscribe_positions","positionIds":["p1","p2"]})"); }));
@@ -542,7 +546,7 @@ void ForexSessionTicketsTest::hydrationFilters() {
   h.settle(400);
 }
 
-void ForexSessionTicketsTest::pushedPositionsWriteTheCacheOncePerWindow() {
+void ForexSessionTicketsTest::positionChangesWriteTheCacheOncePerWindow() {
   ForexSessionHarness h;
   auto prefs = std::make_shared<CountingPreferencesStore>();
   h.prefs = prefs;
@@ -552,27 +556,39 @@ void ForexSessionTicketsTest::pushedPositionsWriteTheCacheOncePerWindow() {
   h.startWithAccount();
   QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 1; }));
   h.settle();
+  h.clock.advance(ForexSession::kPositionsCacheWriteMs);
   prefs->positionWrites = 0;
 
-  // 100 pushes within 250 ms: one write, 250 ms after the first, with the last state.
+  // 100 pushes within the window: one write, a second after the first, with the last state.
   for (int i = 1; i <= 100; ++i) emit h.socket->positionsStream({withStopLoss("p1", 1.0 + i * 0.001)});
   QCOMPARE(*h.s().openPositions().first().stopLossPrice, 1.1);
   QCOMPARE(prefs->positionWrites, 0);
-  h.clock.advance(ForexSession::kPushedCacheWriteMs - 1);
+  h.clock.advance(ForexSession::kPositionsCacheWriteMs - 1);
   QCOMPARE(prefs->positionWrites, 0);
   h.clock.advance(1);
   QCOMPARE(prefs->positionWrites, 1);
   const Json cached = json::parse(json::toStd(*prefs->getString(ForexSession::kCachedPositionsKey)));
   QCOMPARE(cached[0]["stopLossPrice"].get<double>(), 1.1);
-  h.clock.advance(1'000);
+  h.clock.advance(10 * ForexSession::kPositionsCacheWriteMs);
   QCOMPARE(prefs->positionWrites, 1);
 
-  // A refresh's own write takes the pending one with it.
+  // A push, a refresh, a fill, a modify and a close within one window: one write,
+  // holding the last of them.
   emit h.socket->positionsStream({withStopLoss("p1", 1.2)});
   test::await(h.s().refreshTickets());
-  const int afterRefresh = prefs->positionWrites;
-  h.clock.advance(ForexSession::kPushedCacheWriteMs);
-  QCOMPARE(prefs->positionWrites, afterRefresh);
+  h.s().applyOptimisticEntryFromOrderResult(Json{{"positionId", "p7"}, {"entryPrice", 1.09}}, "a1", 100, "MARKET",
+                                            "BUY", 1.09, 0.1, "EURUSD");
+  h.s().applyOptimisticEntryFromOrderResult(Json{{"positionId", "p8"}, {"entryPrice", 1.09}}, "a1", 100, "MARKET",
+                                            "SELL", 1.09, 0.1, "EURUSD");
+  h.s().applyOptimisticModify("p7", 1.05, std::nullopt);
+  h.s().applyOptimisticClose("p8");
+  QCOMPARE(prefs->positionWrites, 1);
+  h.clock.advance(ForexSession::kPositionsCacheWriteMs);
+  QCOMPARE(prefs->positionWrites, 2);
+  QCOMPARE(cachedPositionIds(*prefs), QStringList({"p1", "p7"}));
+  const Json written = json::parse(json::toStd(*prefs->getString(ForexSession::kCachedPositionsKey)));
+  QCOMPARE(written[1]["stopLossPrice"].get<double>(), 1.05);
+  h.settle();
 }
 
 void ForexSessionTicketsTest::quitRightAfterAPushKeepsIt() {
@@ -586,15 +602,131 @@ void ForexSessionTicketsTest::quitRightAfterAPushKeepsIt() {
   h.startWithAccount();
   QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 1; }));
   h.settle();
+  h.clock.advance(ForexSession::kPositionsCacheWriteMs);
 
-  // The application quits right after a push: the file already holds it.
+  // The application quits right after a push: the file holds it.
   QVERIFY(h.pushPositions(Json::array({position("p2", "GBPUSD")})));
   QCOMPARE(cachedPositionIds(FilePreferencesStore(path)), QStringList({"p1"}));
   QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
   QCOMPARE(cachedPositionIds(FilePreferencesStore(path)), QStringList({"p1", "p2"}));
 
-  // The session closes right after a push: the same.
+  // The session closes right after a fill and a push: the same.
+  h.s().applyOptimisticEntryFromOrderResult(Json{{"positionId", "p4"}, {"entryPrice", 1.27}}, "a1", 100, "MARKET",
+                                            "BUY", 1.27, 0.1, "GBPUSD");
   QVERIFY(h.pushPositions(Json::array({position("p3", "USDJPY")})));
   h.session.reset();
-  QCOMPARE(cachedPositionIds(FilePreferencesStore(path)), QStringList({"p1", "p2", "p3"}));
+  QCOMPARE(cachedPositionIds(FilePreferencesStore(path)), QStringList({"p1", "p2", "p4", "p3"}));
+}
+
+void ForexSessionTicketsTest::signOutRightAfterAChangeLeavesNoCache() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD")});
+  h.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 1; }));
+  h.s().flushCacheWrites();
+  QVERIFY(h.prefs->containsKey(ForexSession::kCachedPositionsKey));
+
+  // The write waiting for a push is dropped with the user's data, not made later.
+  emit h.socket->positionsStream({withStopLoss("p1", 1.2)});
+  h.s().clearUserData();
+  QVERIFY(!h.prefs->containsKey(ForexSession::kCachedPositionsKey));
+  h.clock.advance(2 * ForexSession::kPositionsCacheWriteMs);
+  h.s().flushCacheWrites();
+  QVERIFY(!h.prefs->containsKey(ForexSession::kCachedPositionsKey));
+  h.settle();
+}
+
+// Pushes into a held book: a change is replaced in its place, a new position goes
+// to the end, a close drops it and the rows after it keep answering to their ids
+// (a later push finds them), and one closed and opened again in a push goes last.
+void ForexSessionTicketsTest::pushesMergeIntoTheHeldBook_data() {
+  QTest::addColumn<QList<Json>>("pushes");
+  QTest::addColumn<QStringList>("ids");
+  QTest::addColumn<QList<double>>("stops");  // of the positions in `ids`, 0 for none
+
+  const auto open = [](const char* id, double stop = 0) {
+    Json p = position(id, "EURUSD");
+    if (stop > 0) p["stopLossPrice"] = stop;
+    return p;
+  };
+  const auto closed = [&](const char* id) {
+    Json p = open(id);
+    p["status"] = "CLOSED";
+    return p;
+  };
+  QTest::newRow("change in place") << QList<Json>{Json::array({open("p2", 1.2)})} << QStringList{"p0", "p1", "p2", "p3"}
+                                   << QList<double>{0, 0, 1.2, 0};
+  QTest::newRow("close, then a change after it")
+      << QList<Json>{Json::array({closed("p1")}), Json::array({open("p3", 1.3)}), Json::array({open("p2", 1.2)})}
+      << QStringList{"p0", "p2", "p3"} << QList<double>{0, 1.2, 1.3};
+  QTest::newRow("two closes and a change in one push")
+      << QList<Json>{Json::array({closed("p0"), open("p3", 1.3), closed("p2"), closed("p9")}),
+                     Json::array({open("p3", 1.4)})}
+      << QStringList{"p1", "p3"} << QList<double>{0, 1.4};
+  QTest::newRow("a new one, then an earlier one closes")
+      << QList<Json>{Json::array({open("p4", 1.4)}), Json::array({closed("p0")}), Json::array({open("p4", 1.5)})}
+      << QStringList{"p1", "p2", "p3", "p4"} << QList<double>{0, 0, 0, 1.5};
+  QTest::newRow("closed and opened again in one push")
+      << QList<Json>{Json::array({closed("p1"), open("p1", 1.1), open("p2", 1.2)}), Json::array({open("p1", 1.6)})}
+      << QStringList{"p0", "p2", "p3", "p1"} << QList<double>{0, 1.2, 0, 1.6};
+}
+
+void ForexSessionTicketsTest::pushesMergeIntoTheHeldBook() {
+  QFETCH(QList<Json>, pushes);
+  QFETCH(QStringList, ids);
+  QFETCH(QList<double>, stops);
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.positionsByAccount["a1"] = Json::array(
+      {position("p0", "EURUSD"), position("p1", "EURUSD"), position("p2", "EURUSD"), position("p3", "EURUSD")});
+  h.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 4; }));
+  h.settle();
+
+  for (const Json& push : pushes) {
+    QList<ForexPosition> list;
+    for (const Json& p : push) list.append(ForexPosition::fromJson(p));
+    emit h.socket->positionsStream(list);
+  }
+  QCOMPARE(idsOf(h.s().openPositions()), ids);
+  QList<double> held;
+  for (const ForexPosition& p : h.s().openPositions()) held.append(p.stopLossPrice.value_or(0));
+  QCOMPARE(held, stops);
+  // The cache holds the same list once written.
+  h.s().flushCacheWrites();
+  QCOMPARE(cachedPositionIds(h), ids);
+}
+
+// The cache text is always the whole list serialised in order, however much of it
+// comes from the texts kept since the last write.
+void ForexSessionTicketsTest::cacheTextSerialisesOnlyChangedPositions() {
+  const auto record = [](const char* id, double stop) {
+    Json p = position(id, "EURUSD");
+    p["stopLossPrice"] = stop;
+    p["openedAt"] = "2024-03-01T10:00:00.000Z";
+    return ForexPosition::fromJson(p);
+  };
+  const auto wholeText = [](const QList<ForexPosition>& positions) {
+    Json array = Json::array();
+    for (const ForexPosition& p : positions) array.push_back(p.toJson());
+    return json::toQString(array.dump());
+  };
+  ForexPositionsCacheText text;
+  struct Step {
+    QList<ForexPosition> positions;
+    qsizetype serialised;
+  };
+  const QList<Step> steps{
+      {{record("a", 1.1), record("b", 1.2), record("c", 1.3)}, 3},
+      {{record("a", 1.1), record("b", 1.25), record("c", 1.3)}, 1},  // one stop moved
+      {{record("c", 1.3), record("a", 1.1)}, 0},                     // one gone, the rest moved
+      {{record("c", 1.3), record("a", 1.1), record("b", 1.25)}, 1},  // b again: not kept since it went
+      {{}, 0},
+      {{record("a", 1.1), record("a", 1.2)}, 2},  // one id twice, each as it is
+  };
+  for (const Step& step : steps) {
+    QCOMPARE(text.textOf(step.positions), wholeText(step.positions));
+    QCOMPARE(text.lastSerialised(), step.serialised);
+  }
 }

@@ -24,6 +24,10 @@ class ForexSessionTicketsTest : public QObject {
   void pricesCacheKeepsTheOldestSixty();
   void restartShowsCachedStateBeforeTheBackendAnswers();
   void hydrationFilters();
-  void pushedPositionsWriteTheCacheOncePerWindow();
+  void positionChangesWriteTheCacheOncePerWindow();
   void quitRightAfterAPushKeepsIt();
+  void signOutRightAfterAChangeLeavesNoCache();
+  void pushesMergeIntoTheHeldBook_data();
+  void pushesMergeIntoTheHeldBook();
+  void cacheTextSerialisesOnlyChangedPositions();
 };

@@ -29,6 +29,8 @@ struct ForexPosition {
   QString status = QStringLiteral("OPEN");  // "CLOSED" whenever closedAt is set
   std::optional<qint64> leverage;
 
+  bool operator==(const ForexPosition&) const = default;
+
   static ForexPosition fromJson(const Json& json);
   // The cache format (open positions): keys and their order are read back by fromJson.
   Json toJson() const;

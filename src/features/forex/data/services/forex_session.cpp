@@ -7,6 +7,7 @@
 #include "core/storage/preferences_store.h"
 #include "core/utils/ordered_text_set.h"
 #include "features/forex/data/services/forex_load_recovery.h"
+#include "features/forex/data/services/forex_positions_cache_text.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_trading.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
@@ -20,7 +21,8 @@ ForexSession::ForexSession(std::shared_ptr<ForexService> service, std::shared_pt
       socket_(std::move(socket)),
       prefs_(std::move(prefs)),
       clock_(clock),
-      cacheWriteTimer_(clock_.createTimer()) {
+      cacheWriteTimer_(clock_.createTimer()),
+      positionsCacheText_(std::make_unique<ForexPositionsCacheText>()) {
   connect(cacheWriteTimer_.get(), &ClockTimer::timeout, this, [this] {
     if (positionsCacheDirty_) persistPositionsCache();
   });

@@ -32,6 +32,7 @@
 namespace qv {
 
 class ForexLoadRecovery;
+class ForexPositionsCacheText;
 class ForexService;
 class ForexTrading;
 class ForexWebSocketService;
@@ -66,8 +67,9 @@ class ForexSession : public QObject {
   static constexpr qint64 kTicketPushQuietMs = 25'000;
   static constexpr qint64 kOrderEventRefreshDelayMs = 220;
   static constexpr qint64 kPricesPersistIntervalMs = 4'000;
-  // Pushed position lists are written to the cache at most once per this window.
-  static constexpr qint64 kPushedCacheWriteMs = 250;
+  // The open positions are written to the cache at most once per this window
+  // (and at once when the session closes or the application quits).
+  static constexpr qint64 kPositionsCacheWriteMs = 1'000;
   static constexpr qsizetype kMaxCachedPrices = 60;
   static constexpr qint64 kMarketStatusFreshMs = 45'000;
   static constexpr double kBogusProfit = 1e7;
@@ -76,8 +78,8 @@ class ForexSession : public QObject {
                std::shared_ptr<PreferencesStore> prefs, Clock& clock = Clock::system(), QObject* parent = nullptr);
   ~ForexSession() override;
 
-  // Writes the caches that pushes left pending (at most 250 ms old) at once. Runs
-  // when the session closes and when the application quits, so nothing is lost.
+  // Writes the caches left pending (at most a second old) at once. Runs when the
+  // session closes and when the application quits, so nothing is lost.
   void flushCacheWrites();
 
   // Restores the saved choices and caches, subscribes the socket, starts the
@@ -210,10 +212,15 @@ class ForexSession : public QObject {
   QCoro::Task<void> doRefreshTickets();
   QCoro::Task<void> refreshAfter(SharedTask<void> running);
   QCoro::Task<QList<ForexOrder>> ordersOrEmpty(QString accountId);
+  // Publishes the held lists; `persist` schedules the positions cache write.
   void publishTickets(bool persist = true);
   // Whether the held positions changed.
   bool mergeIncomingPositions(const QList<ForexPosition>& positions);
-  bool pushChangesTickets(const QList<ForexPosition>& positions) const;
+  bool pushChangesTickets(const QList<ForexPosition>& positions);
+  // Where each held position stands in openPositions_, rebuilt after a whole list
+  // replaced it: a push is merged at the cost of its own size.
+  const QHash<QString, qsizetype>& positionIndex();
+  void setOpenPositions(QList<ForexPosition> positions);
   // Whether a pushed list names every held position (a whole snapshot, not one update).
   bool pushListsAllHeld(const QList<ForexPosition>& positions) const;
   void scheduleOrderEventRefresh();
@@ -268,10 +275,13 @@ class ForexSession : public QObject {
   ForexLoadRecovery* loadRecovery_ = nullptr;  // a child
   qint64 lastPricesPersistMs_ = 0;
   bool pricesCacheDirty_ = false;     // ticks arrived since the last prices write
-  bool positionsCacheDirty_ = false;  // a pushed change waits for its write
+  bool positionsCacheDirty_ = false;  // a change waits for its write
   std::unique_ptr<ClockTimer> cacheWriteTimer_;
+  std::unique_ptr<ForexPositionsCacheText> positionsCacheText_;
 
   QList<ForexPosition> openPositions_;
+  QHash<QString, qsizetype> positionIndex_;
+  bool positionIndexStale_ = true;
   QList<ForexOrder> pendingOrders_;
   std::optional<qint64> lastTicketPushAtMs_;
   // The last pushed list held nothing new: its "position_update" event asks for no reload.

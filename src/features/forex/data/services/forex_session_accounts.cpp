@@ -99,7 +99,7 @@ QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
     marketsBySymbol_.clear();
     emit marketsStream(markets_);
     runDetached(socket_->setAllowedPriceSymbols({}));
-    openPositions_.clear();
+    setOpenPositions({});
     pendingOrders_.clear();
     publishTickets(true);
     co_return QList<ForexAccount>(accounts_);  // a copy: QCoro moves from a member handed to co_return

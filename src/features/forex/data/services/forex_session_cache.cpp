@@ -1,6 +1,7 @@
 // The session's caches in the preferences store: the last prices, accounts and
 // open positions, shown at start before the backend answers.
 #include "core/storage/preferences_store.h"
+#include "features/forex/data/services/forex_positions_cache_text.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 
@@ -54,16 +55,18 @@ void ForexSession::persistAccountsCache() {
 }
 
 void ForexSession::persistPositionsCache() {
-  // This write holds the newest list: a pushed change waiting for its write is in it.
+  // This write holds the newest list: every change waiting for its write is in it.
   positionsCacheDirty_ = false;
   cacheWriteTimer_->stop();
-  writeArray(*prefs_, kCachedPositionsKey, openPositions_);
+  // Only the positions that changed since the last write are serialised again.
+  prefs_->setString(kCachedPositionsKey, positionsCacheText_->textOf(openPositions_));
 }
 
 void ForexSession::schedulePositionsCacheWrite() {
-  // A burst of pushes costs one write, 250 ms after the first, with the last state.
+  // Any number of changes within a second cost one write, a second after the first,
+  // with the last state; a normal exit writes what is pending at once.
   positionsCacheDirty_ = true;
-  if (!cacheWriteTimer_->isActive()) cacheWriteTimer_->start(kPushedCacheWriteMs, true);
+  if (!cacheWriteTimer_->isActive()) cacheWriteTimer_->start(kPositionsCacheWriteMs, true);
 }
 
 void ForexSession::flushCacheWrites() {
@@ -114,7 +117,7 @@ void ForexSession::hydrateCachedState() {
           restored.append(p);
         }
         if (!restored.isEmpty()) {
-          openPositions_ = restored;
+          setOpenPositions(restored);
           publishTickets(false);  // restoring does not rewrite the cache
         }
       }

@@ -79,18 +79,26 @@ void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, 
         leverage ? leverage
                  : (activeAccount_ && activeAccount_->leverage ? activeAccount_->leverage : std::optional<qint64>(100));
 
-    InsertionOrderedMap<QString, ForexPosition> held;
-    for (const ForexPosition& p : openPositions_) {
-      // An earlier placeholder of this very order gives way to the new record.
-      const bool earlierGuess = p.id.startsWith(kPositionPlaceholder) && p.symbol == sym && p.side == sideUpper &&
-                                std::abs(p.lots - lots) <= kLotsTolerance;
-      if (!earlierGuess) held.insert(p.id, p);
+    // An earlier placeholder of this very order gives way to the new record.
+    const auto earlierGuess = [&](const ForexPosition& p) {
+      return p.id != id && p.id.startsWith(kPositionPlaceholder) && p.symbol == sym && p.side == sideUpper &&
+             std::abs(p.lots - lots) <= kLotsTolerance;
+    };
+    if (std::any_of(openPositions_.cbegin(), openPositions_.cend(), earlierGuess)) {
+      openPositions_.removeIf(earlierGuess);
+      positionIndexStale_ = true;
     }
-    held.insert(id, position);
-    openPositions_ = held.values();
+    // A known id keeps its place; a new one goes to the end.
+    if (const auto known = positionIndex().constFind(id); known != positionIndex().cend()) {
+      openPositions_[*known] = position;
+    } else {
+      positionIndex_.insert(id, openPositions_.size());
+      openPositions_.append(position);
+    }
     publishTickets(true);
 
     QStringList ids;
+    ids.reserve(openPositions_.size());
     for (const ForexPosition& p : openPositions_) ids.append(p.id);
     runDetached(socket_->subscribePrices({sym}));
     runDetached(socket_->subscribePositions(ids));
@@ -123,9 +131,11 @@ void ForexSession::applyOptimisticModify(const QString& positionId, std::optiona
                                          std::optional<double> takeProfitPrice, bool clearStopLoss,
                                          bool clearTakeProfit) {
   ++ticketWrites_;
-  QList<ForexPosition> next = openPositions_;
-  bool replaced = false;
-  for (ForexPosition& p : next) {
+  const auto known = positionIndex().constFind(positionId);
+  if (known == positionIndex().cend()) return;
+  // In place; a list naming the id twice has both changed.
+  for (qsizetype i = *known; i < openPositions_.size(); ++i) {
+    ForexPosition& p = openPositions_[i];
     if (p.id != positionId) continue;
     if (clearStopLoss) {
       p.stopLossPrice.reset();
@@ -137,21 +147,15 @@ void ForexSession::applyOptimisticModify(const QString& positionId, std::optiona
     } else if (takeProfitPrice) {
       p.takeProfitPrice = takeProfitPrice;
     }
-    replaced = true;
   }
-  if (!replaced) return;
-  openPositions_ = next;
   publishTickets(true);
 }
 
 void ForexSession::applyOptimisticClose(const QString& positionId) {
   ++ticketWrites_;
-  QList<ForexPosition> rest;
-  for (const ForexPosition& p : openPositions_) {
-    if (p.id != positionId) rest.append(p);
-  }
-  if (rest.size() == openPositions_.size()) return;
-  openPositions_ = rest;
+  if (!positionIndex().contains(positionId)) return;
+  openPositions_.removeIf([&](const ForexPosition& p) { return p.id == positionId; });
+  positionIndexStale_ = true;
   publishTickets(true);
 }
 

@@ -3,6 +3,7 @@
 #include "core/async/detached.h"
 #include "core/storage/preferences_store.h"
 #include "features/forex/data/services/forex_load_recovery.h"
+#include "features/forex/data/services/forex_positions_cache_text.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 
@@ -17,14 +18,15 @@ void ForexSession::clearUserData() {
   loadRecovery_->stop();  // a failed load of the old user is not tried again
   orderEventRefreshTimer_.reset();
   cacheWriteTimer_->stop();
-  positionsCacheDirty_ = false;
+  positionsCacheDirty_ = false;  // the old user's pending write is dropped, not made
+  positionsCacheText_->clear();
   lastTicketPushAtMs_.reset();
 
   for (const QString& key : {kActiveAccountKey, kCachedAccountsKey, kCachedPositionsKey}) prefs_->remove(key);
 
   accounts_.clear();
   balances_.clear();
-  openPositions_.clear();
+  setOpenPositions({});
   pendingOrders_.clear();
   activeAccount_.reset();
   // A ticket refresh still running for the old account drops its answer: no account is active.

@@ -31,6 +31,20 @@ bool samePlacement(const ForexPosition& a, const ForexPosition& b) {
          a.lots == b.lots;
 }
 
+// Drops the held positions with `ids` in one pass and renumbers the rows after the
+// first one dropped.
+void dropHeldPositions(QList<ForexPosition>& held, QHash<QString, qsizetype>& index, const QSet<QString>& ids) {
+  qsizetype first = held.size();
+  for (const QString& id : ids) {
+    if (const auto it = index.constFind(id); it != index.cend()) {
+      first = std::min(first, *it);
+      index.erase(it);
+    }
+  }
+  held.removeIf([&](const ForexPosition& p) { return ids.contains(p.id); });
+  for (qsizetype i = held.size() - 1; i >= first; --i) index.insert(held[i].id, i);
+}
+
 }  // namespace
 
 QCoro::Task<void> ForexSession::refreshTickets() {
@@ -70,7 +84,7 @@ QCoro::Task<QList<ForexOrder>> ForexSession::ordersOrEmpty(QString accountId) {
 
 QCoro::Task<void> ForexSession::doRefreshTickets() {
   if (!activeAccount_) {
-    openPositions_.clear();
+    setOpenPositions({});
     pendingOrders_.clear();
     publishTickets(true);
     co_return;
@@ -104,7 +118,7 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   for (const ForexOrder& o : orders) {
     if (o.type.toUpper() != u"MARKET") pending.append(o);
   }
-  openPositions_ = open;
+  setOpenPositions(open);
   pendingOrders_ = pending;
   publishTickets(true);
 
@@ -123,7 +137,7 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
 }
 
 void ForexSession::publishTickets(bool persist) {
-  if (persist) persistPositionsCache();
+  if (persist) schedulePositionsCacheWrite();
   const QList<ForexPosition> positions = openPositions_;
   const QList<ForexOrder> orders = pendingOrders_;
   emit openPositionsStream(positions);
@@ -139,35 +153,35 @@ bool ForexSession::belongsToActiveAccount(const ForexPosition& position) const {
   return positionBelongsTo(position, activeAccount_);
 }
 
-namespace {
-
-// The held position with `id`, looked for at `hint` first: pushes list the held
-// positions in their order, so the index is built only when that guess misses.
-const ForexPosition* heldWithId(const QList<ForexPosition>& held, const QString& id, qsizetype hint,
-                                QHash<QString, qsizetype>& index) {
-  if (hint < held.size() && held[hint].id == id) return &held[hint];
-  if (index.isEmpty()) {
-    for (qsizetype i = 0; i < held.size(); ++i) index.insert(held[i].id, i);
-  }
-  const auto it = index.constFind(id);
-  return it == index.constEnd() ? nullptr : &held[*it];
+void ForexSession::setOpenPositions(QList<ForexPosition> positions) {
+  openPositions_ = std::move(positions);
+  positionIndexStale_ = true;
 }
 
-}  // namespace
+const QHash<QString, qsizetype>& ForexSession::positionIndex() {
+  if (positionIndexStale_) {
+    positionIndex_.clear();
+    positionIndex_.reserve(openPositions_.size());
+    // The first of a repeated id, as a search from the front would find it.
+    for (qsizetype i = openPositions_.size() - 1; i >= 0; --i) positionIndex_.insert(openPositions_[i].id, i);
+    positionIndexStale_ = false;
+  }
+  return positionIndex_;
+}
 
-bool ForexSession::pushChangesTickets(const QList<ForexPosition>& positions) const {
-  QHash<QString, qsizetype> index;
-  qsizetype hint = 0;
+bool ForexSession::pushChangesTickets(const QList<ForexPosition>& positions) {
+  const QHash<QString, qsizetype>& index = positionIndex();
   for (const ForexPosition& pushed : positions) {
     if (!belongsToActiveAccount(pushed)) continue;
-    const ForexPosition* known = heldWithId(openPositions_, pushed.id, hint, index);
+    const auto it = index.constFind(pushed.id);
+    const ForexPosition* known = it == index.cend() ? nullptr : &openPositions_[*it];
     if (pushed.isLiveOpen() ? !known || !samePlacement(*known, pushed) : known != nullptr) return true;
-    if (known) hint = (known - openPositions_.constData()) + 1;
   }
   return false;
 }
 
 bool ForexSession::pushListsAllHeld(const QList<ForexPosition>& positions) const {
+  if (positions.size() < openPositions_.size()) return false;
   QSet<QString> pushed;
   for (const ForexPosition& p : positions) pushed.insert(p.id);
   return std::all_of(openPositions_.cbegin(), openPositions_.cend(),
@@ -177,27 +191,44 @@ bool ForexSession::pushListsAllHeld(const QList<ForexPosition>& positions) const
 bool ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions) {
   // Most pushes repeat what is held: they are told apart without copying anything.
   if (positions.isEmpty() || !pushChangesTickets(positions)) return false;
-  InsertionOrderedMap<QString, ForexPosition> held;
-  for (const ForexPosition& p : openPositions_) held.insert(p.id, p);
+  // Changed records are replaced in place and new ones appended, through the index;
+  // only a close moves the rows after it.
   bool changed = false;
+  bool idsChanged = false;
+  QSet<QString> closed;
   for (const ForexPosition& pushed : positions) {
     if (!belongsToActiveAccount(pushed)) continue;
+    const QHash<QString, qsizetype>& index = positionIndex();
+    const auto it = index.constFind(pushed.id);
+    const bool known = it != index.cend() && !closed.contains(pushed.id);
     if (pushed.isLiveOpen()) {
       // Only a new entry, stop, target or size replaces the held record; live
       // profit comes from prices, and the next refresh renews the rest.
-      const ForexPosition* known = held.find(pushed.id);
-      if (known && samePlacement(*known, pushed)) continue;
-      held.insert(pushed.id, pushed);
+      if (known) {
+        if (samePlacement(openPositions_[*it], pushed)) continue;
+        openPositions_[*it] = pushed;
+      } else {
+        if (closed.contains(pushed.id)) {
+          // Closed and opened again within one push: it goes to the end.
+          dropHeldPositions(openPositions_, positionIndex_, closed);
+          closed.clear();
+        }
+        positionIndex_.insert(pushed.id, openPositions_.size());
+        openPositions_.append(pushed);
+        idsChanged = true;
+      }
       changed = true;
-    } else if (held.remove(pushed.id)) {
-      changed = true;
+    } else if (known) {
+      closed.insert(pushed.id);
+      changed = idsChanged = true;
     }
   }
+  if (!closed.isEmpty()) dropHeldPositions(openPositions_, positionIndex_, closed);
   if (!changed) return false;
-  openPositions_ = held.values();
   schedulePositionsCacheWrite();
   publishTickets(false);
-  runDetached(socket_->subscribePositions(idsOf(openPositions_)));
+  // The socket follows every id; a replaced record keeps its id.
+  if (idsChanged) runDetached(socket_->subscribePositions(idsOf(openPositions_)));
   return true;
 }
 
