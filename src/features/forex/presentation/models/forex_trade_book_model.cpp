@@ -96,6 +96,9 @@ ForexTradeBookModel::ForexTradeBookModel(ForexTerminalServices services, QObject
     subscribeOpenSymbols();
   });
   connect(&session, &ForexSession::pendingOrdersStream, this, [this](const QList<ForexOrder>& orders) {
+    // The session publishes both lists together: orders it did not touch share
+    // their data with the ones held, and a pushed position costs one rebuild.
+    if (orders.isSharedWith(orders_)) return;
     orders_ = orders;
     rebuildNow();
   });
@@ -187,7 +190,15 @@ void ForexTradeBookModel::rebuildNow() {
   ForexTradeBookView v;
   v.account = account_;
   v.positions.reserve(positions_.size() + closed_.size());
-  for (const ForexPosition& p : positions_) v.positions.append(live(p));
+  // live() for each position, with each symbol's tick looked up once: a book holds
+  // few symbols and many positions.
+  const ForexSession& session = *services_.session;
+  QHash<QString, std::optional<ForexPriceTick>> ticks;
+  for (const ForexPosition& p : positions_) {
+    auto tick = ticks.constFind(p.symbol);
+    if (tick == ticks.cend()) tick = ticks.insert(p.symbol, liveTickFor(latest_, p.symbol, *services_.clock));
+    v.positions.append(p.copyWith(livePositionPrice(p, *tick), session.pnlForPosition(p, *tick)));
+  }
   // The figures count the open positions only.
   v.figures = ForexTradeBookFigures::of(account_, pushed_, v.positions);
   for (const ClosedRow& row : closed_) {

@@ -1,6 +1,7 @@
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -419,11 +420,18 @@ void ForexTradeBookPage::renderPositions(const ForexTradeBookView& view) {
 
   QList<TileKey> keys;
   keys.reserve(view.positions.size());
+  QHash<QString, std::optional<int>> digits;  // a book holds few symbols and many positions
   for (const ForexPosition& p : view.positions) {
-    keys.append({p.id, model_->isExpanded(p.id), model_->isClosing(p.id), model_->digitsFor(p.symbol)});
+    auto known = digits.constFind(p.symbol);
+    if (known == digits.cend()) known = digits.insert(p.symbol, model_->digitsFor(p.symbol));
+    keys.append({p.id, model_->isExpanded(p.id), model_->isClosing(p.id), *known});
   }
   if (keys == tileKeys_) {
-    for (qsizetype i = 0; i < tiles_.size(); ++i) tiles_[i]->setPosition(view.positions[i]);
+    // All rows take their figures; only those in sight repaint now.
+    const QRect shown = tilesBox_->visibleRegion().boundingRect();
+    for (qsizetype i = 0; i < tiles_.size(); ++i) {
+      tiles_[i]->setPosition(view.positions[i], tiles_[i]->geometry().intersects(shown));
+    }
     return;
   }
   // The rows changed: build them again (a new list, an expanded or closing row).

@@ -263,9 +263,9 @@ Mt5PositionTileLook Mt5PositionTile::look() const {
   return Mt5PositionTileLook::of(input_, GlobalThemeExtensions(this));
 }
 
-void Mt5PositionTile::setPosition(ForexPosition position) {
+void Mt5PositionTile::setPosition(ForexPosition position, bool repaint) {
   input_.position = std::move(position);
-  update();
+  if (repaint) update();
 }
 
 void Mt5PositionTile::styleButtons() {

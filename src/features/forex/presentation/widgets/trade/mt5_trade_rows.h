@@ -113,8 +113,10 @@ class Mt5PositionTile : public Mt5PressableRow {
   const Mt5PositionTileInput& input() const { return input_; }
   Mt5PositionTileLook look() const;
   // New live figures (price, profit) for the row's position: a repaint, the layout
-  // stays, so a page can follow ticks without building its rows again.
-  void setPosition(ForexPosition position);
+  // stays, so a page can follow ticks without building its rows again. A row out
+  // of sight takes them without a repaint (`repaint` false): it paints them when
+  // it comes into view.
+  void setPosition(ForexPosition position, bool repaint = true);
   // Null while the button row is not shown.
   QPushButton* modifyButton() const { return modify_; }
   QPushButton* closeButton() const { return close_; }
