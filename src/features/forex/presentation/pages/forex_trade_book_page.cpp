@@ -77,14 +77,20 @@ QToolButton* tradeBookIconButton(const QString& icon, const QString& tip, QWidge
 // Takes away the rows (and their dividers) of a list about to be built again. A
 // row may be the sender of the input that led here (its close or cancel button), so
 // it goes once that input has been handled.
-void clearTradeBookRows(QLayout* column) {
-  while (QLayoutItem* item = column->takeAt(0)) {
+void takeTradeBookRows(QLayout* column, qsizetype from, qsizetype count) {
+  for (qsizetype n = 0; n < count; ++n) {
+    QLayoutItem* item = column->takeAt(int(from));
+    if (!item) return;
     if (QWidget* row = item->widget()) {
       row->hide();
       row->deleteLater();
     }
     delete item;
   }
+}
+
+void clearTradeBookRows(QLayout* column) {
+  takeTradeBookRows(column, 0, column->count());
 }
 
 }  // namespace
@@ -426,38 +432,54 @@ void ForexTradeBookPage::renderPositions(const ForexTradeBookView& view) {
     if (known == digits.cend()) known = digits.insert(p.symbol, model_->digitsFor(p.symbol));
     keys.append({p.id, model_->isExpanded(p.id), model_->isClosing(p.id), *known});
   }
-  if (keys == tileKeys_) {
-    // All rows take their figures; only those in sight repaint now.
-    const QRect shown = tilesBox_->visibleRegion().boundingRect();
-    for (qsizetype i = 0; i < tiles_.size(); ++i) {
-      tiles_[i]->setPosition(view.positions[i], tiles_[i]->geometry().intersects(shown));
-    }
-    return;
+  // Only the rows between the unchanged head and tail of the list are built again
+  // (a fill, a close, an expanded or closing row): the others stay the same
+  // widgets and take their new figures, repainting only when in sight.
+  const qsizetype oldCount = tileKeys_.size();
+  const qsizetype newCount = keys.size();
+  qsizetype head = 0;
+  while (head < oldCount && head < newCount && keys[head] == tileKeys_[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < oldCount - head && tail < newCount - head &&
+         keys[newCount - 1 - tail] == tileKeys_[oldCount - 1 - tail]) {
+    ++tail;
   }
-  // The rows changed: build them again (a new list, an expanded or closing row).
-  auto* column = static_cast<QVBoxLayout*>(tilesBox_->layout());
-  clearTradeBookRows(column);
-  tiles_.clear();
-  for (qsizetype i = 0; i < view.positions.size(); ++i) {
-    const QString id = view.positions[i].id;
-    Mt5PositionTileInput input{.position = view.positions[i],
-                               .expanded = keys[i].expanded,
-                               .onTap = [this, id] { model_->toggleExpanded(id); },
-                               .onLongPress = [this, id] { runDetached(showPositionActions(id)); },
-                               .digits = keys[i].digits,
-                               .isHistory = false,
-                               .isClosing = keys[i].closing,
-                               .onModify = [this, id] { runDetached(modifyPosition(id)); },
-                               .onClose =
-                                   [this, id] {
-                                     if (auto shown = model_->shownPosition(id)) runDetached(model_->close(*shown));
-                                   }};
-    auto* tile = new Mt5PositionTile(std::move(input));
-    tiles_.append(tile);
-    column->addWidget(tile);
-    column->addWidget(new HairlineDivider({.opacity = 0.6}));
+  if (head + tail < oldCount || head + tail < newCount) {
+    auto* column = static_cast<QVBoxLayout*>(tilesBox_->layout());
+    takeTradeBookRows(column, 2 * head, 2 * (oldCount - tail - head));  // each row with its divider
+    QList<Mt5PositionTile*> built;
+    for (qsizetype i = head; i < newCount - tail; ++i) {
+      Mt5PositionTile* tile = newPositionTile(view.positions[i], keys[i]);
+      column->insertWidget(int(2 * i), tile);
+      column->insertWidget(int(2 * i + 1), new HairlineDivider({.opacity = 0.6}));
+      built.append(tile);
+    }
+    tiles_ = tiles_.mid(0, head) + built + tiles_.mid(oldCount - tail);
+  }
+  const QRect shown = tilesBox_->visibleRegion().boundingRect();
+  for (qsizetype i = 0; i < tiles_.size(); ++i) {
+    if (i == head) i = newCount - tail;  // the rows just built hold their figures
+    if (i >= tiles_.size()) break;
+    tiles_[i]->setPosition(view.positions[i], tiles_[i]->geometry().intersects(shown));
   }
   tileKeys_ = std::move(keys);
+}
+
+Mt5PositionTile* ForexTradeBookPage::newPositionTile(const ForexPosition& position, const TileKey& key) {
+  const QString id = position.id;
+  Mt5PositionTileInput input{.position = position,
+                             .expanded = key.expanded,
+                             .onTap = [this, id] { model_->toggleExpanded(id); },
+                             .onLongPress = [this, id] { runDetached(showPositionActions(id)); },
+                             .digits = key.digits,
+                             .isHistory = false,
+                             .isClosing = key.closing,
+                             .onModify = [this, id] { runDetached(modifyPosition(id)); },
+                             .onClose =
+                                 [this, id] {
+                                   if (auto shown = model_->shownPosition(id)) runDetached(model_->close(*shown));
+                                 }};
+  return new Mt5PositionTile(std::move(input));
 }
 
 void ForexTradeBookPage::renderOrders(const ForexTradeBookView& view) {

@@ -150,6 +150,7 @@ class ForexTradeBookPage : public QWidget {
     std::optional<int> digits;
     bool operator==(const OrderKey&) const = default;
   };
+  Mt5PositionTile* newPositionTile(const ForexPosition& position, const TileKey& key);
 
   ForexTradeBookDependencies deps_;
   ForexTradeBookModel* model_;
