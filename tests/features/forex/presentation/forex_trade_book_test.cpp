@@ -357,9 +357,11 @@ void ForexTradeBookTest::pageShowsTheBook() {
   QCOMPARE(first->input().position.currentPrice, std::optional(1.09));
   QCOMPARE(page->pnlText(), QStringLiteral("17.75 USD"));
   QCOMPARE(page->pnlColor(), QColor(0x1A73E8));
-  // A tap expands the row.
+  // A tap expands the row; only that row is built again.
+  Mt5PositionTile* second = page->positionTiles()[1];
   page->model()->toggleExpanded(QStringLiteral("7f3a91"));
   QVERIFY(page->positionTiles()[0]->input().expanded);
+  QCOMPARE(page->positionTiles()[1], second);
   // Requests under way show on their rows.
   page->model()->setBusy(QStringLiteral("7f3a92"), true);
   QVERIFY(page->positionTiles()[1]->input().isClosing);
@@ -369,6 +371,13 @@ void ForexTradeBookTest::pageShowsTheBook() {
   page->model()->setBusy(QStringLiteral("7f3a92"), false);
   page->model()->setCancelling(QStringLiteral("9c02"), false);
   QVERIFY(page->orderRows()[0]->cancelButton()->isEnabled());
+  // A fill adds its row after the others, which stay the same widgets.
+  const QList<Mt5PositionTile*> held = page->positionTiles();
+  t.fx.s().applyOptimisticEntryFromOrderResult(Json{{"positionId", "7f3a99"}, {"entryPrice", 1.09}}, test::kLiveId, 100,
+                                               "MARKET", "BUY", 1.09, 0.1, "EURUSD");
+  QCOMPARE(page->positionTiles().size(), 3);
+  QCOMPARE(page->positionTiles().mid(0, 2), held);
+  QCOMPARE(page->positionTiles()[2]->input().position.id, QStringLiteral("7f3a99"));
   // "New Order" opens the ticket without a symbol of its own.
   QTest::mouseClick(page->newOrderButton(), Qt::LeftButton);
   QVERIFY(test::waitUntil([&] { return w.find<Mt5OrderTicketSheet>() != nullptr; }));
