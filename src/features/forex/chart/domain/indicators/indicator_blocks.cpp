@@ -567,43 +567,58 @@ void kama(Series x, Output out) {
   // move is finite, summed as it stands otherwise.
   const bool finite = allUsable(x);
   auto move = [&](size_t j) { return std::abs(x[j] - x[j - 1]); };
-  double vol = 0;
-  for (size_t j = 1; j < period; ++j) vol += move(j);
+  auto windowMoves = [&](size_t i) {
+    double sum = 0;
+    for (size_t t = i - period + 1; t <= i; ++t) sum += move(t);
+    return sum;
+  };
   const size_t reseed = reseedEvery(period);
-  size_t sinceReseed = 0;
+  size_t sinceReseed = reseed;  // the first window is summed as it stands
   constexpr size_t kBlock = 256;
   double smoothing[kBlock];
   const double c = x[period - 1];  // where the recursion starts; a flat series stays exactly there
   double r = 0;                    // the running value minus c
+  double vol = 0;
   for (size_t start = period; start < len; start += kBlock) {
     const size_t m = std::min(kBlock, len - start);
-    for (size_t j = 0; j < m; ++j) {
-      const size_t i = start + j;
-      double volatility;
-      if (finite) {
-        if (++sinceReseed == reseed) {
-          sinceReseed = 0;
-          vol = 0;
-          for (size_t t = i - period + 1; t < i; ++t) vol += move(t);
-          volatility = vol += move(i);
-        } else {
-          // The move leaving the window is taken off the new one first, so the
-          // running sum waits on one addition per candle, not two.
-          volatility = vol += i > period ? move(i) - move(i - period) : move(i);
-        }
-      } else {
-        volatility = 0;
-        for (size_t t = i - period + 1; t <= i; ++t) volatility += move(t);
+    // The volatilities first. Sliding, two candles per step: the second sum is
+    // taken from the first's start, so the running sum waits on one addition per
+    // two candles. The division that follows runs apart from this chain, two
+    // candles per instruction: the divider is the kernel's narrowest unit and,
+    // on a core shared with another thread, the one that slows it most.
+    size_t j = 0;
+    if (!finite) {
+      for (; j < m; ++j) smoothing[j] = windowMoves(start + j);
+    } else {
+      if ((sinceReseed += m) >= reseed) {
+        sinceReseed = 0;
+        smoothing[j] = vol = windowMoves(start);
+        ++j;
       }
+      for (; j + 2 <= m; j += 2) {
+        const size_t i = start + j;
+        const double d0 = move(i) - move(i - period), d1 = move(i + 1) - move(i + 1 - period);
+        smoothing[j] = vol + d0;
+        smoothing[j + 1] = vol += d0 + d1;
+      }
+      for (; j < m; ++j) {
+        const size_t i = start + j;
+        smoothing[j] = vol += move(i) - move(i - period);
+      }
+    }
+    for (j = 0; j < m; ++j) {
+      const size_t i = start + j;
+      const double volatility = smoothing[j];
       const double change = std::abs(x[i] - x[i - period]);
-      const double efficiency = volatility == 0 ? 0.0 : change / volatility;
+      // Selects rather than a branch, so the loop divides two candles at a time.
+      const double ratio = change / (volatility == 0 ? 1.0 : volatility);
+      const double efficiency = volatility == 0 ? 0.0 : ratio;
       const double s = efficiency * 0.6021505376344085 + 0.06451612903225806;
       smoothing[j] = s * s;
     }
     // running' = running + s (x - running) = s x + (1 - s) running, taken
     // relative to c and four entries per step, like the exponential averages.
-    size_t j = 0;
-    for (; j + 4 <= m; j += 4) {
+    for (j = 0; j + 4 <= m; j += 4) {
       const double* s = smoothing + j;
       const double* y = &x[start + j];
       const double b1 = 1 - s[0], b2 = 1 - s[1], b3 = 1 - s[2], b4 = 1 - s[3];
