@@ -163,6 +163,25 @@ void IndicatorEdgeCasesTest::aroonNewHigh() {
   QCOMPARE(at("aroon-14", candles, 0), 100.0);
   candles.back().high = 1.0;
   QCOMPARE(at("aroon-14", candles, 0), (70.0 - 79 + 14) / 14 * 100);
+
+  // Any window length, across the kernel's stretches and with many ties (prices
+  // on a coarse tick): the newest index of the window's extreme, as counted one
+  // window at a time.
+  std::vector<double> x;
+  for (const auto& c : test::candleWalk(3'000, 8)) x.push_back(std::round(c.close * 200) / 200);
+  std::vector<double> out(x.size()), s1(x.size()), s2(x.size()), s3(x.size());
+  for (int period : {1, 5, 14, 37, 300}) {
+    for (bool up : {true, false}) {
+      indicators::aroon(x, period, up, out, s1, s2, s3);
+      for (size_t i = 0; i < x.size(); ++i) {
+        size_t newest = i;
+        for (size_t j = i; j-- > (i > size_t(period) ? i - period : 0);)
+          if (up ? x[j] > x[newest] : x[j] < x[newest]) newest = j;
+        const double want = (period - double(i - newest)) * (100.0 / period);
+        QVERIFY2(out[i] == want, qPrintable(QString("period %1 up %2 at %3").arg(period).arg(up).arg(i)));
+      }
+    }
+  }
 }
 
 void IndicatorEdgeCasesTest::missingValueDropsOutOfSma() {

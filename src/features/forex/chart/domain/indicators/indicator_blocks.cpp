@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace qv::indicators {
@@ -153,30 +154,74 @@ void blockExtremeIndex(Series x, int n, Output index, Output prefix, Output suff
   }
 }
 
-// Aroon over finite values: the newest index of the window's extreme is kept
-// while it stays in the window and a new value does not beat it, and searched
-// again only when it leaves. The line is written in the same pass.
+// `yes` when `condition` holds, else `no`, by masking: the compiler keeps a
+// data-dependent choice in a register instead of jumping on it.
+inline std::int64_t chooseIf(bool condition, std::int64_t yes, std::int64_t no) {
+  return no ^ ((yes ^ no) & -static_cast<std::int64_t>(condition));
+}
+
+// Aroon over finite values by blocks of the window's length: the newest index
+// of the extreme from each block's start (prefix) and towards its end (suffix),
+// chosen with selects rather than branches, so that the frequent new highs and
+// lows of a price series cost no mispredicted jumps; the window ending at i
+// joins the suffix at its first entry with the prefix at i, the newer side
+// winning a tie.
 template <bool kMax>
-void aroonFinite(Series x, size_t period, Output out) {
+void aroonFinite(Series x, size_t period, Output out, Output prefixSpace, Output suffixSpace, Output indexSpace) {
   using E = Extreme<kMax>;
+  // Indices are signed here: a signed integer converts to and from a double in
+  // one instruction, an unsigned one takes a branchy sequence.
+  const auto len = static_cast<std::int64_t>(x.size()), span = static_cast<std::int64_t>(period), w = span + 1;
   const double scale = 100.0 / static_cast<double>(period);
-  size_t at = 0;
-  double best = x.empty() ? 0.0 : x[0];
-  for (size_t i = 0; i < x.size(); ++i) {
-    const double v = x[i];
-    if (i - at > period) {
-      at = i - period;
-      best = x[at];
-      for (size_t j = at + 1; j <= i; ++j) {
-        const bool better = E::asGood(x[j], best);
-        best = better ? x[j] : best;
-        at = better ? j : at;
-      }
-    } else if (E::asGood(v, best)) {
-      best = v;
-      at = i;
+  // A few hundred entries at a time, so the block values stay in the first
+  // cache level instead of streaming three more series through memory; the
+  // last block of a stretch is kept for the windows that start in it. Windows
+  // too long for that use the caller's scratch series whole.
+  constexpr std::int64_t kSpace = 512;
+  double prefixHere[kSpace], suffixHere[kSpace], indexHere[kSpace];
+  const bool local = 2 * w <= kSpace;
+  double* prefix = local ? prefixHere : prefixSpace.data();
+  double* suffix = local ? suffixHere : suffixSpace.data();
+  double* suffixIndex = local ? indexHere : indexSpace.data();
+  const std::int64_t stretch = local ? (kSpace / w - 1) * w : len;
+  std::int64_t base = 0;  // the index held at position 0 of the block values
+  for (std::int64_t from = 0; from < len; from += stretch) {
+    const std::int64_t to = std::min(len, from + stretch);
+    if (local && from > 0) {
+      // The previous stretch's last block moves to the front.
+      std::copy(suffix + (from - w - base), suffix + (from - base), suffix);
+      std::copy(suffixIndex + (from - w - base), suffixIndex + (from - base), suffixIndex);
+      base = from - w;
     }
-    out[i] = static_cast<double>(period - (i - at)) * scale;
+    for (std::int64_t start = from; start < to; start += w) {
+      const std::int64_t end = std::min(to, start + w);
+      double acc = x[start];
+      std::int64_t at = start;
+      for (std::int64_t j = start; j < end; ++j) {
+        const double v = x[j];
+        at = chooseIf(E::asGood(v, acc), j, at);  // newer wins a tie
+        acc = E::pick(v, acc);
+        prefix[j - base] = acc;
+        out[j] = static_cast<double>(at);
+      }
+      acc = x[end - 1];
+      at = end - 1;
+      for (std::int64_t j = end - 1; j >= start; --j) {
+        const double v = x[j];
+        at = chooseIf(E::asGood(acc, v), at, j);  // older must be strictly better
+        acc = E::pick(v, acc);
+        suffix[j - base] = acc;
+        suffixIndex[j - base] = static_cast<double>(at);
+      }
+    }
+    for (std::int64_t i = from; i < to; ++i) {
+      std::int64_t at = static_cast<std::int64_t>(out[i]);
+      if (i >= span) {
+        const std::int64_t first = i - span - base;
+        at = chooseIf(E::asGood(prefix[i - base], suffix[first]), at, static_cast<std::int64_t>(suffixIndex[first]));
+      }
+      out[i] = static_cast<double>(span - (i - at)) * scale;
+    }
   }
 }
 
@@ -494,9 +539,9 @@ void lowest(Series x, int n, Output out, Output scratch) {
 void aroon(Series x, int period, bool up, Output out, Output scratch1, Output scratch2, Output scratch3) {
   if (allUsable(x)) {
     if (up)
-      aroonFinite<true>(x, static_cast<size_t>(period), out);
+      aroonFinite<true>(x, static_cast<size_t>(period), out, scratch1, scratch2, scratch3);
     else
-      aroonFinite<false>(x, static_cast<size_t>(period), out);
+      aroonFinite<false>(x, static_cast<size_t>(period), out, scratch1, scratch2, scratch3);
     return;
   }
   if (up)
