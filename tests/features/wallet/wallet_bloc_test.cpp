@@ -193,8 +193,7 @@ void WalletBlocTest::registrationsShareUseCasesAndSignOutRemovesTheCache() {
   groups.insert("SPOT", {WalletModel::fromJson(test::walletJson("a", "SPOT", "BTC"))});
   test::await(cache->cacheWallets(groups));
   auto& stored = static_cast<InMemorySecureStore&>(*r.get<SecureStore>()).values();
-  for (const QString& key : {"access_token", "csrf_token", "session_id", "cached_profile_data"})
-    stored.insert(key, "x");
+  for (const char* key : {"access_token", "csrf_token", "session_id", "cached_profile_data"}) stored.insert(key, "x");
   QCOMPARE(test::await(r.get<UserDataCleaner>()->run()), 0);
   QStringList left = stored.keys();
   left.sort();
@@ -211,8 +210,8 @@ void WalletBlocTest::registrationsShareUseCasesAndSignOutRemovesTheCache() {
   auto cleaner = std::make_shared<UserDataCleaner>(preferences, secure);
   alone.registerEagerSingleton<UserDataCleaner>([cleaner] { return cleaner; });
   registerWallet(alone);
-  for (const QString& key : {"cached_wallets", "wallets_cache_timestamp", "wallet_a", "wallet_", "wallet",
-                             "my_wallet_a", "cached_wallets_v2", "access_token", "cached_profile_data"})
+  for (const char* key : {"cached_wallets", "wallets_cache_timestamp", "wallet_a", "wallet_", "wallet", "my_wallet_a",
+                          "cached_wallets_v2", "access_token", "cached_profile_data"})
     secure->values().insert(key, "x");
   preferences->setString("wallet_a", "x");
   QCOMPARE(test::await(cleaner->run()), 0);
