@@ -163,7 +163,7 @@ const QHash<QString, qsizetype>& ForexSession::positionIndex() {
     positionIndex_.clear();
     positionIndex_.reserve(openPositions_.size());
     // The first of a repeated id, as a search from the front would find it.
-    for (qsizetype i = openPositions_.size() - 1; i >= 0; --i) positionIndex_.insert(openPositions_[i].id, i);
+    for (qsizetype i = openPositions_.size() - 1; i >= 0; --i) positionIndex_.insert(openPositions_.at(i).id, i);
     positionIndexStale_ = false;
   }
   return positionIndex_;
@@ -174,7 +174,7 @@ bool ForexSession::pushChangesTickets(const QList<ForexPosition>& positions) {
   for (const ForexPosition& pushed : positions) {
     if (!belongsToActiveAccount(pushed)) continue;
     const auto it = index.constFind(pushed.id);
-    const ForexPosition* known = it == index.cend() ? nullptr : &openPositions_[*it];
+    const ForexPosition* known = it == index.cend() ? nullptr : &openPositions_.at(*it);
     if (pushed.isLiveOpen() ? !known || !samePlacement(*known, pushed) : known != nullptr) return true;
   }
   return false;
@@ -205,7 +205,7 @@ bool ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions)
       // Only a new entry, stop, target or size replaces the held record; live
       // profit comes from prices, and the next refresh renews the rest.
       if (known) {
-        if (samePlacement(openPositions_[*it], pushed)) continue;
+        if (samePlacement(openPositions_.at(*it), pushed)) continue;
         openPositions_[*it] = pushed;
       } else {
         if (closed.contains(pushed.id)) {
