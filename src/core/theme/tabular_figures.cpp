@@ -26,7 +26,10 @@ struct TabularFigures::Shapes {
   // Enough for the few texts between the figures of a screen (symbols, units,
   // separators); past it the shapes are dropped and made again.
   static constexpr qsizetype kMostTexts = 512;
+  // Each digit is shaped when first drawn: widgets that make an instance per
+  // paint pay only for the digits they draw.
   std::array<Shaped, 10> digits;
+  unsigned shapedDigits = 0;
   QHash<QString, Shaped> texts;
 };
 
@@ -67,10 +70,7 @@ TabularFigures::Shaped TabularFigures::shape(const QFont& font, const QFontMetri
 }
 
 TabularFigures::TabularFigures(const QFont& font) : font_(font), metrics_(font), shapes_(std::make_shared<Shapes>()) {
-  for (char d = '0'; d <= '9'; ++d) {
-    shapes_->digits[d - '0'] = shape(font_, metrics_, QString(QChar(d)));
-    digitAdvance_ = qMax(digitAdvance_, shapes_->digits[d - '0'].advance);
-  }
+  for (char d = '0'; d <= '9'; ++d) digitAdvance_ = qMax(digitAdvance_, metrics_.horizontalAdvance(QChar(d)));
 }
 
 const TabularFigures::Shaped& TabularFigures::shaped(QStringView text) const {
@@ -99,7 +99,12 @@ qreal TabularFigures::draw(QPainter& painter, QPointF origin, const QString& tex
       return;
     }
     for (QChar d : run) {
-      const Shaped& digit = shapes_->digits[d.unicode() - u'0'];
+      const int i = d.unicode() - u'0';
+      if (!(shapes_->shapedDigits & (1u << i))) {
+        shapes_->digits[i] = shape(font_, metrics_, QString(d));
+        shapes_->shapedDigits |= 1u << i;
+      }
+      const Shaped& digit = shapes_->digits[i];
       digit.draw(painter, QPointF(x + (digitAdvance_ - digit.advance) / 2, origin.y()));
       x += digitAdvance_;
     }
