@@ -296,6 +296,10 @@ bool handedBack(const Call& call, const Attempt& a) {
 }
 
 QCoro::Task<ApiResponse> run(std::shared_ptr<ApiClient::State> d, Call call) {
+  if (http::hasDotSegment(targetUrl(call.path, d->baseUrl, {}))) {
+    qCDebug(lcApi).noquote() << "x" << call.method << "address with a dot segment, not sent";
+    throw BadRequestException(QStringLiteral("Invalid request address"));
+  }
   const bool toBackend = addressedToBackend(call, d->baseUrl);
   Attempt first = co_await attempt(d, call);
   if (handedBack(call, first)) co_return toResponse(std::move(first.outcome));

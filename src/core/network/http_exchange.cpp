@@ -41,6 +41,15 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
   return a.port(defaultPort) == b.port(defaultPort);
 }
 
+bool hasDotSegment(const QUrl& url) {
+  // Encoded form: a "%2F" inside an id stays part of its segment.
+  const QString path = url.path(QUrl::FullyEncoded);
+  for (const auto segment : QStringView(path).split(u'/')) {
+    if (segment == u"." || segment == u"..") return true;
+  }
+  return false;
+}
+
 namespace {
 
 using TimerPtr = std::unique_ptr<ClockTimer, DeleteLater>;
@@ -161,6 +170,10 @@ bool overCap(qint64 bytes, qint64 cap) {
 
 QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, Request request) {
   Outcome outcome;
+  if (hasDotSegment(request.url)) {
+    outcome.failure = Failure::unknown;  // the caller's own address is at fault: nothing is sent
+    co_return outcome;
+  }
   Progress progress;
   const Timeouts t = request.timeouts;
   TimerPtr total = phaseTimer(clock, progress, Failure::totalTimeout);

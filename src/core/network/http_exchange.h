@@ -36,6 +36,11 @@ void removeHeader(HttpHeaders& headers, const QByteArray& name);
 // Same scheme, host and port (default ports filled in).
 bool sameOrigin(const QUrl& a, const QUrl& b);
 
+// A "." or ".." segment in the path. Percent-encoding cannot keep one literal
+// ("%2E%2E" is ".." to QUrl and to servers), so an id of ".." placed in a path
+// would move the request to another endpoint; such addresses are never sent.
+bool hasDotSegment(const QUrl& url);
+
 enum class Failure {
   none,
   connectTimeout,

@@ -11,6 +11,7 @@
 #include "core/config/app_config.h"
 #include "core/errors/exceptions.h"
 #include "core/network/api_client.h"
+#include "core/network/path_segment.h"
 #include "core/network/running_task.h"
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
@@ -752,4 +753,37 @@ void ApiClientTest::errorAnswersOptionKeepsFailuresAndFailover() {
   auto dropped = failureOf(client_->get("/api/dropped", {}, options));
   QCOMPARE(kindOf(dropped), QStringLiteral("Network"));
   QCOMPARE(messageOf(dropped), kCannotReach);
+}
+
+// An id is percent-encoded into its segment, but "." and ".." cannot be kept
+// literal that way: QUrl and servers read "%2E%2E" as "..", which would move a
+// cancel of trade ".." to another endpoint. Such requests are refused unsent;
+// ids that merely hold dots go out as usual.
+void ApiClientTest::dotIdsNeverLeaveTheirPath_data() {
+  QTest::addColumn<QString>("id");
+  QTest::addColumn<bool>("sent");
+  QTest::newRow("dot") << "." << false;
+  QTest::newRow("two dots") << ".." << false;
+  QTest::newRow("three dots") << "..." << true;
+  QTest::newRow("dots inside") << "a..b" << true;
+  QTest::newRow("leading dot") << ".hidden" << true;
+  QTest::newRow("slash then dots") << "a/.." << true;
+}
+
+void ApiClientTest::dotIdsNeverLeaveTheirPath() {
+  QFETCH(QString, id);
+  QFETCH(bool, sent);
+  primary_->setFallback([](const backend::RecordedRequest&) { return Reply::json(Json::object()); });
+  auto call =
+      client_->post(QStringLiteral("/api/p2p/trade/") + pathSegment(id) + QStringLiteral("/cancel"), Json::object());
+  if (sent) {
+    test::await(std::move(call));
+    QCOMPARE(primary_->requests().size(), 1);
+    return;
+  }
+  auto error = failureOf(std::move(call));
+  QCOMPARE(kindOf(error), QStringLiteral("BadRequest"));
+  QCOMPARE(messageOf(error), QStringLiteral("Invalid request address"));
+  QVERIFY(primary_->requests().isEmpty());
+  QVERIFY(!client_->failedOver());
 }

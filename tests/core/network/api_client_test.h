@@ -47,6 +47,8 @@ class ApiClientTest : public QObject {
   void errorAnswersHandedBackOnRequest_data();
   void errorAnswersHandedBackOnRequest();
   void errorAnswersOptionKeepsFailuresAndFailover();
+  void dotIdsNeverLeaveTheirPath_data();
+  void dotIdsNeverLeaveTheirPath();
 
  private:
   void configure(const QString& base, const QString& fallback);

@@ -108,3 +108,18 @@ void PlainHttpClientTest::connectionDestroyedMidExchangeEndsIt() {
   QVERIFY(test::waitUntil([&] { return exchange.done(); }, 1000));
   QCOMPARE(exchange.value()->failure, http::Failure::cancelled);
 }
+
+// "%2E%2E" is ".." once parsed, so no encoding keeps such a segment literal:
+// the exchange refuses the address before anything leaves.
+void PlainHttpClientTest::dotSegmentAddressesAreNotSent() {
+  LoopbackBackend server;
+  QVERIFY(server.start());
+  server.on("GET", "/api/cancel", Reply::json(Json::object()));
+  PlainHttpClient client;
+  for (const char* path : {"/api/trade/%2E%2E/cancel", "/api/trade/../cancel", "/api/./cancel"}) {
+    QVERIFY_THROWS_EXCEPTION(NetworkException, test::await(client.get(QUrl(server.baseUrl() + path))));
+  }
+  QVERIFY(server.requests().isEmpty());
+  QVERIFY(http::hasDotSegment(QUrl(QStringLiteral("http://h/a/.."))));
+  QVERIFY(!http::hasDotSegment(QUrl(QStringLiteral("http://h/a%2F../b/.../.c"))));
+}

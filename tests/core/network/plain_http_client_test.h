@@ -10,4 +10,5 @@ class PlainHttpClientTest : public QObject {
   void credentialsStayOnTheirOrigin();
   void oversizedAnswerIsRefused();
   void connectionDestroyedMidExchangeEndsIt();
+  void dotSegmentAddressesAreNotSent();
 };
