@@ -4,14 +4,20 @@
 // every 4 s). A news burst is about 2,500 ticks a second; the goal is 1,000,000,
 // set beside a bare simdjson parse of the same frames. Also: the price hub under
 // a burst of 1,000 ticks for 26 symbols in one frame with three pages listening,
-// and the session's merge of a pushed list of 500 positions.
+// and the session's merge of a pushed list of 500 positions. BM_IdleStream plays
+// four seconds of an idle quotes stream (26 symbols, a tick every 20 ms) through
+// the socket and the session, the prices cache kept in memory (/0, the baseline)
+// or in the preferences file on disk (/1: the store rewrites its file through
+// QSaveFile on every write); price_writes counts the cache writes per four seconds.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
 #include <QNetworkAccessManager>
+#include <QTemporaryDir>
 
 #include "bench_main.h"
 #include "core/network/api_client.h"
+#include "core/storage/file_preferences_store.h"
 #include "core/storage/in_memory_preferences_store.h"
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
@@ -31,12 +37,13 @@ namespace {
 // teardown with requests in flight runs between measurements.
 struct Pipeline {
   std::shared_ptr<InMemorySecureStore> secure = std::make_shared<InMemorySecureStore>();
-  std::shared_ptr<InMemoryPreferencesStore> prefs = std::make_shared<InMemoryPreferencesStore>();
+  std::shared_ptr<PreferencesStore> prefs;
   ManualClock clock;
   std::shared_ptr<ForexWebSocketService> socket;
   std::unique_ptr<ForexSession> session;
 
-  Pipeline() {
+  explicit Pipeline(std::shared_ptr<PreferencesStore> store = std::make_shared<InMemoryPreferencesStore>())
+      : prefs(std::move(store)) {
     auto client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), secure);
     socket = std::make_shared<ForexWebSocketService>(secure, clock);
     session = std::make_unique<ForexSession>(std::make_shared<ForexService>(client, clock), socket, prefs, clock);
@@ -70,6 +77,46 @@ BENCHMARK(BM_TickPipeline);
 
 // The same frames parsed by simdjson alone (one parser, reused): the floor under
 // the pipeline's decode.
+// Counts the prices cache's writes on the way to the store underneath.
+class PriceWriteCounter : public PreferencesStore {
+ public:
+  explicit PriceWriteCounter(std::shared_ptr<PreferencesStore> store) : store_(std::move(store)) {}
+  std::optional<PreferenceValue> value(const QString& key) const override { return store_->value(key); }
+  bool setValue(const QString& key, const PreferenceValue& value) override {
+    if (key == ForexSession::kCachedPricesKey) ++writes;
+    return store_->setValue(key, value);
+  }
+  bool remove(const QString& key) override { return store_->remove(key); }
+  QStringList keys() const override { return store_->keys(); }
+  int64_t writes = 0;
+
+ private:
+  std::shared_ptr<PreferencesStore> store_;
+};
+
+void BM_IdleStream(benchmark::State& state) {
+  static QTemporaryDir dir;
+  std::shared_ptr<PreferencesStore> store = std::make_shared<InMemoryPreferencesStore>();
+  if (state.range(0) == 1) store = std::make_shared<FilePreferencesStore>(dir.filePath("preferences.json"));
+  auto counter = std::make_shared<PriceWriteCounter>(store);
+  Pipeline& p = *new Pipeline(counter);
+  const QList<QString> frames = makeFrames(40);
+  qsizetype i = 0;
+  for (auto _ : state) {
+    for (int n = 0; n < 200; ++n) {
+      p.socket->handleText(frames[i]);
+      if (++i == frames.size()) i = 0;
+      p.clock.advance(20);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 200);
+  state.counters["price_writes"] = double(counter->writes) / double(std::max<int64_t>(1, state.iterations()));
+  // CPU seconds per four seconds of stream, in percent of one core.
+  state.counters["core_percent"] = benchmark::Counter(double(state.iterations()) * 4.0 / 100.0,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_IdleStream)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_BareSimdjsonParse(benchmark::State& state) {
   QList<std::string> frames;
   for (const QString& frame : makeFrames(400)) frames.append(frame.toStdString());

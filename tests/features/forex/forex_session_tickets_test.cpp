@@ -31,15 +31,45 @@ QStringList cachedPositionIds(ForexSessionHarness& h) {
   return cachedPositionIds(*h.prefs);
 }
 
-// Counts the writes of the open-positions cache.
+// Counts the writes of the open-positions and prices caches.
 class CountingPreferencesStore : public InMemoryPreferencesStore {
  public:
   bool setValue(const QString& key, const PreferenceValue& value) override {
     if (key == ForexSession::kCachedPositionsKey) ++positionWrites;
+    if (key == ForexSession::kCachedPricesKey) ++priceWrites;
     return InMemoryPreferencesStore::setValue(key, value);
   }
   int positionWrites = 0;
+  int priceWrites = 0;
 };
+
+// The harness on a counting store, account a1 holding p1 loaded; none if p1 did not come.
+std::shared_ptr<CountingPreferencesStore> startCountingWithOnePosition(ForexSessionHarness& h) {
+  auto prefs = std::make_shared<CountingPreferencesStore>();
+  h.prefs = prefs;
+  h.newSession();
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD")});
+  h.startWithAccount();
+  if (!test::waitUntil([&] { return h.s().openPositions().size() == 1; })) return nullptr;
+  h.settle();
+  return prefs;
+}
+
+// The bid the prices cache holds for `symbol`; 0 when it holds none.
+double cachedBid(const PreferencesStore& prefs, const char* symbol) {
+  const auto text = prefs.getString(ForexSession::kCachedPricesKey);
+  if (!text) return 0;
+  for (const Json& tick : json::parse(json::toStd(*text))) {
+    if (json::text(json::find(tick, "symbol")) == QLatin1String(symbol)) return tick.value("bid", 0.0);
+  }
+  return 0;
+}
+
+// A price frame as the socket receives it.
+QString priceFrame(const char* symbol, double bid) {
+  return json::toQString(Json{{"type", "price"}, {"symbol", symbol}, {"bid", bid}, {"ask", bid + 0.0002}}.dump());
+}
 
 ForexPosition withStopLoss(const char* id, double stopLoss) {
   Json p = position(id, "EURUSD");
@@ -439,24 +469,54 @@ void ForexSessionTicketsTest::optimisticModifyAndClose() {
 
 // ---- Preference cache ----------------------------------------------------------------
 
+// A tick after a quiet interval is written at once; the ticks of the next
+// interval together when it ends, with the newest prices; a quiet one writes nothing.
 void ForexSessionTicketsTest::pricesCacheWrittenAtMostEveryFourSeconds() {
   ForexSessionHarness h;
-  test::await(h.s().initialize());
-  QVERIFY(h.socketOpen());
-  h.settle();
-  QVERIFY(h.pushPrice("EURUSD", 1.1000, 1.1002));  // the first tick writes at once
-  const auto written = h.prefs->getString(ForexSession::kCachedPricesKey);
-  QVERIFY(written && written->contains("EURUSD"));
+  const auto prefs = startCountingWithOnePosition(h);
+  QVERIFY(prefs);
+  h.clock.advance(2 * ForexSession::kPricesPersistIntervalMs);
+  prefs->priceWrites = 0;
+  prefs->positionWrites = 0;
+  QVERIFY(h.pushPrice("EURUSD", 1.1000, 1.1002));
+  QCOMPARE(prefs->priceWrites, 1);
+  QCOMPARE(cachedBid(*prefs, "EURUSD"), 1.1000);
 
-  h.prefs->remove(ForexSession::kCachedPricesKey);
-  h.clock.advance(3'000);
-  QVERIFY(h.pushPrice("EURUSD", 1.1001, 1.1003));
-  QVERIFY(!h.prefs->containsKey(ForexSession::kCachedPricesKey));
-  h.clock.advance(1'001);
-  QVERIFY(h.pushPrice("EURUSD", 1.1002, 1.1004));
-  const Json cached = json::parse(json::toStd(*h.prefs->getString(ForexSession::kCachedPricesKey)));
-  QCOMPARE(cached.size(), size_t(1));
-  QCOMPARE(cached[0]["bid"].get<double>(), 1.1002);
+  // Forty ticks, one every 100 ms, fill the interval: one write, once it has ended.
+  for (int i = 1; i <= 40; ++i) {
+    h.clock.advance(100);
+    h.socket->handleText(priceFrame("EURUSD", 1.1000 + i * 0.0001));
+  }
+  QCOMPARE(prefs->priceWrites, 1);
+  QCOMPARE(cachedBid(*prefs, "EURUSD"), 1.1000);
+  h.clock.advance(ForexSession::kPositionsCacheWriteMs);
+  QCOMPARE(prefs->priceWrites, 2);
+  QCOMPARE(cachedBid(*prefs, "EURUSD"), 1.1040);
+
+  h.clock.advance(3 * ForexSession::kPricesPersistIntervalMs);
+  QCOMPARE(prefs->priceWrites, 2);
+  // After the quiet interval a tick is written at once again.
+  h.socket->handleText(priceFrame("EURUSD", 1.1050));
+  QCOMPARE(prefs->priceWrites, 3);
+  QCOMPARE(cachedBid(*prefs, "EURUSD"), 1.1050);
+
+  // A position change meanwhile is written after its own second, not the prices' interval.
+  h.clock.advance(100);
+  h.socket->handleText(priceFrame("EURUSD", 1.1060));
+  h.clock.advance(100);
+  emit h.socket->positionsStream({withStopLoss("p1", 1.2)});
+  h.clock.advance(ForexSession::kPositionsCacheWriteMs);
+  QCOMPARE(prefs->positionWrites, 1);
+  QCOMPARE(prefs->priceWrites, 3);
+  h.clock.advance(ForexSession::kPricesPersistIntervalMs);
+  QCOMPARE(prefs->priceWrites, 4);
+  QCOMPARE(cachedBid(*prefs, "EURUSD"), 1.1060);
+
+  // A wall clock set back does not hold the prices' writes back.
+  h.clock.setNow(h.clock.nowMs() - 60'000);
+  h.socket->handleText(priceFrame("EURUSD", 1.1070));
+  QCOMPARE(prefs->priceWrites, 5);
+  QCOMPARE(cachedBid(*prefs, "EURUSD"), 1.1070);
 }
 
 void ForexSessionTicketsTest::pricesCacheKeepsTheOldestSixty() {
@@ -548,14 +608,8 @@ void ForexSessionTicketsTest::hydrationFilters() {
 
 void ForexSessionTicketsTest::positionChangesWriteTheCacheOncePerWindow() {
   ForexSessionHarness h;
-  auto prefs = std::make_shared<CountingPreferencesStore>();
-  h.prefs = prefs;
-  h.newSession();
-  h.accounts = Json::array({account("a1", "1001", "LIVE")});
-  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD")});
-  h.startWithAccount();
-  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 1; }));
-  h.settle();
+  const auto prefs = startCountingWithOnePosition(h);
+  QVERIFY(prefs);
   h.clock.advance(ForexSession::kPositionsCacheWriteMs);
   prefs->positionWrites = 0;
 
@@ -603,19 +657,27 @@ void ForexSessionTicketsTest::quitRightAfterAPushKeepsIt() {
   QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 1; }));
   h.settle();
   h.clock.advance(ForexSession::kPositionsCacheWriteMs);
+  QVERIFY(h.pushPrice("EURUSD", 1.1000, 1.1002));
+  QCOMPARE(cachedBid(FilePreferencesStore(path), "EURUSD"), 1.1000);
 
-  // The application quits right after a push: the file holds it.
+  // The application quits right after a push and a tick that wait for their
+  // windows: the file holds them.
   QVERIFY(h.pushPositions(Json::array({position("p2", "GBPUSD")})));
+  h.socket->handleText(priceFrame("EURUSD", 1.1010));
   QCOMPARE(cachedPositionIds(FilePreferencesStore(path)), QStringList({"p1"}));
+  QCOMPARE(cachedBid(FilePreferencesStore(path), "EURUSD"), 1.1000);
   QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
   QCOMPARE(cachedPositionIds(FilePreferencesStore(path)), QStringList({"p1", "p2"}));
+  QCOMPARE(cachedBid(FilePreferencesStore(path), "EURUSD"), 1.1010);
 
-  // The session closes right after a fill and a push: the same.
+  // The session closes right after a fill, a push and a tick: the same.
   h.s().applyOptimisticEntryFromOrderResult(Json{{"positionId", "p4"}, {"entryPrice", 1.27}}, "a1", 100, "MARKET",
                                             "BUY", 1.27, 0.1, "GBPUSD");
   QVERIFY(h.pushPositions(Json::array({position("p3", "USDJPY")})));
+  h.socket->handleText(priceFrame("EURUSD", 1.1020));
   h.session.reset();
   QCOMPARE(cachedPositionIds(FilePreferencesStore(path)), QStringList({"p1", "p2", "p4", "p3"}));
+  QCOMPARE(cachedBid(FilePreferencesStore(path), "EURUSD"), 1.1020);
 }
 
 void ForexSessionTicketsTest::signOutRightAfterAChangeLeavesNoCache() {
@@ -633,6 +695,28 @@ void ForexSessionTicketsTest::signOutRightAfterAChangeLeavesNoCache() {
   QVERIFY(!h.prefs->containsKey(ForexSession::kCachedPositionsKey));
   h.clock.advance(2 * ForexSession::kPositionsCacheWriteMs);
   h.s().flushCacheWrites();
+  QVERIFY(!h.prefs->containsKey(ForexSession::kCachedPositionsKey));
+  h.settle();
+}
+
+// Prices belong to nobody: a sign-out keeps their cache and the write that waits.
+void ForexSessionTicketsTest::signOutKeepsThePricesWrite() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD")});
+  h.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 1; }));
+  QVERIFY(h.socketOpen());
+  h.settle();
+  h.clock.advance(2 * ForexSession::kPricesPersistIntervalMs);
+  h.socket->handleText(priceFrame("EURUSD", 1.1000));
+  h.clock.advance(100);
+  h.socket->handleText(priceFrame("EURUSD", 1.1010));
+  emit h.socket->positionsStream({withStopLoss("p1", 1.2)});
+  h.s().clearUserData();
+  QCOMPARE(cachedBid(*h.prefs, "EURUSD"), 1.1000);
+  h.clock.advance(ForexSession::kPricesPersistIntervalMs);
+  QCOMPARE(cachedBid(*h.prefs, "EURUSD"), 1.1010);
   QVERIFY(!h.prefs->containsKey(ForexSession::kCachedPositionsKey));
   h.settle();
 }

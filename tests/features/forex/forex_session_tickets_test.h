@@ -27,6 +27,7 @@ class ForexSessionTicketsTest : public QObject {
   void positionChangesWriteTheCacheOncePerWindow();
   void quitRightAfterAPushKeepsIt();
   void signOutRightAfterAChangeLeavesNoCache();
+  void signOutKeepsThePricesWrite();
   void pushesMergeIntoTheHeldBook_data();
   void pushesMergeIntoTheHeldBook();
   void cacheTextSerialisesOnlyChangedPositions();

@@ -23,8 +23,11 @@ ForexSession::ForexSession(std::shared_ptr<ForexService> service, std::shared_pt
       clock_(clock),
       cacheWriteTimer_(clock_.createTimer()),
       positionsCacheText_(std::make_unique<ForexPositionsCacheText>()) {
+  // One timer for the caches: the positions a second after their first change,
+  // the prices at the end of their interval.
   connect(cacheWriteTimer_.get(), &ClockTimer::timeout, this, [this] {
     if (positionsCacheDirty_) persistPositionsCache();
+    if (pricesCacheDirty_) onPriceTick();
   });
   loadRecovery_ = new ForexLoadRecovery(
       clock_,

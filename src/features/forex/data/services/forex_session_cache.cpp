@@ -33,14 +33,22 @@ std::optional<QList<Json>> storedObjects(const PreferencesStore& prefs, const QS
 }  // namespace
 
 void ForexSession::onPriceTick() {
-  // One clock read per tick; the cache is written at most once per interval.
+  // The prices are written at most once per interval: a tick after a quiet
+  // interval at once, the ticks within one together once it has ended. While
+  // that write waits, a tick costs these two tests.
+  if (pricesCacheDirty_ && cacheWriteTimer_->isActive()) return;
+  pricesCacheDirty_ = true;
   const qint64 now = clock_.nowMs();
-  if (now - lastPricesPersistMs_ <= kPricesPersistIntervalMs) {
-    pricesCacheDirty_ = true;  // written by the next tick after the interval, or at close
+  const qint64 since = now - lastPricesPersistMs_;
+  // Less than nothing when the wall clock was set back: written now, not held back.
+  if (since > kPricesPersistIntervalMs || since < 0) {
+    lastPricesPersistMs_ = now;
+    persistPricesCache();
     return;
   }
-  lastPricesPersistMs_ = now;
-  persistPricesCache();
+  // Asked again each time the caches' timer fires, a second after it starts (as
+  // for the positions, so their writes stay a second apart).
+  if (!cacheWriteTimer_->isActive()) cacheWriteTimer_->start(kPositionsCacheWriteMs, true);
 }
 
 void ForexSession::persistPricesCache() {
@@ -71,7 +79,7 @@ void ForexSession::schedulePositionsCacheWrite() {
 
 void ForexSession::flushCacheWrites() {
   if (positionsCacheDirty_) persistPositionsCache();
-  // The prices of the last seconds too, which the 4 s rule has not written yet.
+  // The prices of the last seconds too, which wait for the end of their interval.
   if (pricesCacheDirty_) persistPricesCache();
 }
 

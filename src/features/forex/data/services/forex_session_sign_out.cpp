@@ -17,8 +17,8 @@ void ForexSession::clearUserData() {
   if (ticketTimer_) ticketTimer_->stop();
   loadRecovery_->stop();  // a failed load of the old user is not tried again
   orderEventRefreshTimer_.reset();
-  cacheWriteTimer_->stop();
-  positionsCacheDirty_ = false;  // the old user's pending write is dropped, not made
+  if (!pricesCacheDirty_) cacheWriteTimer_->stop();  // prices are nobody's: their write stays
+  positionsCacheDirty_ = false;                      // the old user's pending write is dropped, not made
   positionsCacheText_->clear();
   lastTicketPushAtMs_.reset();
 
