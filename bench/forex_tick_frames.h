@@ -1,10 +1,13 @@
 #pragma once
-// The ticks of the forex benchmarks: 26 symbols of a typical watchlist, each
-// walking one to three pips per tick, as socket text frames.
+// The ticks of the forex benchmarks: 26 symbols of a typical watchlist (or a
+// larger board made up from them), each walking one to three pips per tick, as
+// socket text frames.
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <random>
+#include <vector>
 
 #include "core/json/json_reader.h"
 
@@ -28,22 +31,39 @@ inline const Quote kQuotes[] = {
 };
 inline constexpr int kSymbols = sizeof(kQuotes) / sizeof(kQuotes[0]);
 
-// A random walk of one to three pips per tick, so no quote repeats and none jumps.
-inline QList<QString> makeFrames(int perSymbol) {
+// Symbol `s` of a board of any size: the 26 above, then made-up symbols
+// ("FX0026", ...) that walk like the one of the 26 they follow.
+inline QString boardSymbol(int s) {
+  return s < kSymbols ? QString::fromLatin1(kQuotes[s].symbol) : QStringLiteral("FX%1").arg(s, 4, 10, QLatin1Char('0'));
+}
+
+inline QStringList boardSymbols(int symbols) {
+  QStringList out;
+  for (int s = 0; s < symbols; ++s) out.append(boardSymbol(s));
+  return out;
+}
+
+// A random walk of one to three pips per tick, so no quote repeats and none jumps:
+// `perSymbol` rounds of one tick of each of the board's first `symbols` symbols.
+inline QList<QString> makeFrames(int perSymbol, int symbols = kSymbols) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> steps(1, 3);
   std::bernoulli_distribution up(0.5);
-  double mids[kSymbols];
-  for (int s = 0; s < kSymbols; ++s) mids[s] = kQuotes[s].mid;
+  std::vector<double> mids(static_cast<std::size_t>(symbols));
+  QStringList names = boardSymbols(symbols);
+  for (int s = 0; s < symbols; ++s) mids[std::size_t(s)] = kQuotes[s % kSymbols].mid;
   QList<QString> frames;
+  frames.reserve(qsizetype(perSymbol) * symbols);
   qint64 stamp = 1'700'000'000'000LL;
   for (int i = 0; i < perSymbol; ++i) {
-    for (int s = 0; s < kSymbols; ++s) {
-      mids[s] += (up(rng) ? 1 : -1) * steps(rng) * kQuotes[s].pip;
-      const double half = kQuotes[s].pip;
-      Json frame{{"type", "price"},       {"symbol", kQuotes[s].symbol},
-                 {"bid", mids[s] - half}, {"ask", mids[s] + half},
-                 {"price", mids[s]},      {"change", 0.0012},
+    for (int s = 0; s < symbols; ++s) {
+      const Quote& q = kQuotes[s % kSymbols];
+      double& mid = mids[std::size_t(s)];
+      mid += (up(rng) ? 1 : -1) * steps(rng) * q.pip;
+      const double half = q.pip;
+      Json frame{{"type", "price"},       {"symbol", json::toStd(names[s])},
+                 {"bid", mid - half},     {"ask", mid + half},
+                 {"price", mid},          {"change", 0.0012},
                  {"changePercent", 0.11}, {"timestamp", ++stamp}};
       frames.append(json::toQString(frame.dump()));
     }
