@@ -8,7 +8,9 @@
 // four seconds of an idle quotes stream (26 symbols, a tick every 20 ms) through
 // the socket and the session, the prices cache kept in memory (/0, the baseline)
 // or in the preferences file on disk (/1: the store rewrites its file through
-// QSaveFile on every write); price_writes counts the cache writes per four seconds.
+// QSaveFile on every write; /2: the same file also holding 4 MB, the size of the
+// cache of 10,000 open positions, rewritten with every prices write); price_writes
+// counts the cache writes per four seconds.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
@@ -97,25 +99,43 @@ class PriceWriteCounter : public PreferencesStore {
 void BM_IdleStream(benchmark::State& state) {
   static QTemporaryDir dir;
   std::shared_ptr<PreferencesStore> store = std::make_shared<InMemoryPreferencesStore>();
-  if (state.range(0) == 1) store = std::make_shared<FilePreferencesStore>(dir.filePath("preferences.json"));
+  if (state.range(0) >= 1) {
+    const QString path = dir.filePath(QStringLiteral("preferences-%1.json").arg(state.range(0)));
+    store = std::make_shared<FilePreferencesStore>(path);
+  }
+  if (state.range(0) == 2) {
+    // 10,000 records of the size of a cached position, under a key the session
+    // leaves alone (with no account its own positions cache is written empty).
+    const std::string record = R"({"id":"pos-0000","accountId":"a1","symbol":"EURUSD","side":"BUY","lots":0.01,)"
+                               R"("entryPrice":1.0852,"currentPrice":1.0852,"profit":0.0,"status":"OPEN",)"
+                               R"("openedAt":"2026-12-15T12:00:00.000Z","leverage":100,"stopLossPrice":null,)"
+                               R"("takeProfitPrice":null,"swap":0.0,"commission":0.0,"margin":10.85,"comment":""})";
+    std::string positions = "[";
+    for (int i = 0; i < 10'000; ++i) positions += (i ? "," : "") + record;
+    store->setString(QStringLiteral("bench_large_value"), json::toQString(positions + "]"));
+  }
   auto counter = std::make_shared<PriceWriteCounter>(store);
   Pipeline& p = *new Pipeline(counter);
   const QList<QString> frames = makeFrames(40);
   qsizetype i = 0;
-  for (auto _ : state) {
+  const auto playFourSeconds = [&] {
     for (int n = 0; n < 200; ++n) {
       p.socket->handleText(frames[i]);
       if (++i == frames.size()) i = 0;
       p.clock.advance(20);
     }
-  }
+  };
+  playFourSeconds();  // past the session's own writes at start
+  const int64_t writesBefore = counter->writes;
+  for (auto _ : state) playFourSeconds();
   state.SetItemsProcessed(state.iterations() * 200);
-  state.counters["price_writes"] = double(counter->writes) / double(std::max<int64_t>(1, state.iterations()));
+  state.counters["price_writes"] =
+      double(counter->writes - writesBefore) / double(std::max<int64_t>(1, state.iterations()));
   // CPU seconds per four seconds of stream, in percent of one core.
   state.counters["core_percent"] = benchmark::Counter(double(state.iterations()) * 4.0 / 100.0,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_IdleStream)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleStream)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_BareSimdjsonParse(benchmark::State& state) {
   QList<std::string> frames;
