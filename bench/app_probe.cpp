@@ -1,5 +1,7 @@
 // qv_app_probe: the client process that bench_app_footprint measures, started as
 // the program's own main starts it. Besides the lines of probe_report.h it prints
+//   window-built <epoch ms>   when start-up has returned the first window
+//   window-shown <epoch ms>   when that window's show() has returned
 //   home-shell <epoch ms>     when the signed-in tree is on screen
 // and its hold time starts then, or at once with --signed-out.
 // Usage:
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
   qv::installDiagnosticsSink();
   qv::webEngineStartup::prepareProcess();
   QApplication app(argc, argv);
+  probe::report("app-object", QDateTime::currentMSecsSinceEpoch());
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
   QApplication::setOrganizationName(QStringLiteral("Quovana"));
 
@@ -101,7 +104,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "configuration failed\n");
     return 3;
   }
+  probe::report("window-built", QDateTime::currentMSecsSinceEpoch());
   started.window->show();
+  probe::report("window-shown", QDateTime::currentMSecsSinceEpoch());
 
   if (parser.isSet(signedOut)) {
     // The reading is taken a hold time after the window shows, nobody signed in.

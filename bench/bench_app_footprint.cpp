@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "sim_backend.h"
 
@@ -129,25 +130,41 @@ int holdMs() {
   return ok ? value : 60'000;
 }
 
-// Both sides each iteration, so a busy machine slows both alike.
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Both sides each iteration, so a busy machine slows both alike. The counters are
+// medians over the iterations; the marks split the client's time: libraries and
+// platform (app-object), start-up up to the window (window-built), its show().
 void BM_FirstWindow(benchmark::State& state) {
-  double bareTotal = 0;
-  double clientTotal = 0;
+  const QString mark = QStringLiteral("first-window");
+  std::vector<double> bare;
+  std::vector<double> client;
+  QHash<QString, std::vector<double>> marks;
   for (auto _ : state) {
-    const auto bare = environment->bare(0);
+    const auto bareRun = environment->bare(0);
     auto home = environment->freshHome();
-    const auto client = environment->run(environment->clientArgs(home->path(), true, 0, 0), home->path(), 0);
-    const QString mark = QStringLiteral("first-window");
-    if (!bare.ok || !client.ok || !bare.values.contains(mark) || !client.values.contains(mark)) {
+    const auto clientRun = environment->run(environment->clientArgs(home->path(), true, 0, 0), home->path(), 0);
+    if (!bareRun.ok || !clientRun.ok || !bareRun.values.contains(mark) || !clientRun.values.contains(mark)) {
       return state.SkipWithError("probe failed");
     }
-    bareTotal += bare.millisTo(mark);
-    clientTotal += client.millisTo(mark);
-    state.SetIterationTime(client.millisTo(mark) / 1000.0);
-    state.counters["home_shell_ms"] = client.millisTo(QStringLiteral("home-shell"));
+    bare.push_back(bareRun.millisTo(mark));
+    client.push_back(clientRun.millisTo(mark));
+    marks[QStringLiteral("bare_app_object_ms")].push_back(bareRun.millisTo(QStringLiteral("app-object")));
+    for (const char* name : {"app-object", "window-built", "window-shown", "home-shell"}) {
+      marks[QStringLiteral("client_%1_ms").arg(QString::fromLatin1(name).replace(u'-', u'_'))].push_back(
+          clientRun.millisTo(QString::fromLatin1(name)));
+    }
+    state.SetIterationTime(clientRun.millisTo(mark) / 1000.0);
   }
-  state.counters["bare_ms"] = bareTotal / static_cast<double>(state.iterations());
-  state.counters["client_to_bare"] = clientTotal / bareTotal;
+  state.counters["bare_ms"] = median(bare);
+  state.counters["client_ms"] = median(client);
+  state.counters["client_to_bare"] = median(client) / median(bare);
+  for (auto it = marks.cbegin(); it != marks.cend(); ++it) state.counters[it.key().toStdString()] = median(it.value());
 }
 
 // The second run starts on the session and caches the first one left behind.
@@ -168,6 +185,8 @@ void BM_HomeShellCachedState(benchmark::State& state) {
 
 void BM_ResidentMemorySignedOut(benchmark::State& state) {
   constexpr int kHoldMs = 3000;
+  std::vector<double> bareMb;
+  std::vector<double> clientMb;
   for (auto _ : state) {
     const auto bare = environment->bare(kHoldMs);
     auto home = environment->freshHome();
@@ -178,10 +197,12 @@ void BM_ResidentMemorySignedOut(benchmark::State& state) {
     const qint64 clientKb = client.values.value(QStringLiteral("rss-kb"));
     if (!bare.ok || !client.ok || bareKb <= 0 || clientKb <= 0) return state.SkipWithError("probe failed");
     state.SetIterationTime(kHoldMs / 1000.0);
-    state.counters["bare_rss_MB"] = bareKb / 1024.0;
-    state.counters["client_rss_MB"] = clientKb / 1024.0;
-    state.counters["client_to_bare"] = static_cast<double>(clientKb) / static_cast<double>(bareKb);
+    bareMb.push_back(bareKb / 1024.0);
+    clientMb.push_back(clientKb / 1024.0);
   }
+  state.counters["bare_rss_MB"] = median(bareMb);
+  state.counters["client_rss_MB"] = median(clientMb);
+  state.counters["client_to_bare"] = median(clientMb) / median(bareMb);
 }
 
 // Signed in, 25 symbols streaming on the quotes tab (the first tab): memory at the

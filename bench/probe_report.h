@@ -3,15 +3,22 @@
 //   rss-kb <kilobytes>        resident memory at the end of the hold time
 //   cpu-ms <milliseconds>     processor time used during the hold time, from
 //                             `idleAfterMs` into it (the start-up settled)
+//   app-object <epoch ms>     when the application object exists (libraries
+//                             loaded, platform set up): the rest of the time to
+//                             the first window is the program's own
 // Shared by the client probe and the bare window, so both are read the same way.
+// With QV_PROBE_SMAPS=<folder> a probe also leaves its memory map at the reading
+// (<folder>/<program>-<pid>.smaps) to see which mappings the memory is in.
 #pragma once
 
 #include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QTimer>
 #include <cstdio>
@@ -58,6 +65,20 @@ class FirstPaintWatch : public QObject {
   bool seen_ = false;
 };
 
+// Copies /proc/self/smaps where QV_PROBE_SMAPS says, before the reading ends the program.
+inline void keepMemoryMap() {
+  const QString folder = qEnvironmentVariable("QV_PROBE_SMAPS");
+  if (folder.isEmpty()) return;
+  QFile map(QStringLiteral("/proc/self/smaps"));
+  if (!map.open(QIODevice::ReadOnly)) return;
+  const QByteArray text = map.readAll();
+  QDir().mkpath(folder);
+  QFile out(QDir(folder).filePath(QStringLiteral("%1-%2.smaps")
+                                      .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                                      .arg(QCoreApplication::applicationPid())));
+  if (out.open(QIODevice::WriteOnly)) out.write(text);
+}
+
 // Holds for `holdMs`, then reports the memory and the processor time used from
 // `idleAfterMs` into the hold, and ends the program.
 inline void holdThenReport(int holdMs, int idleAfterMs = 0) {
@@ -68,6 +89,7 @@ inline void holdThenReport(int holdMs, int idleAfterMs = 0) {
   QTimer::singleShot(holdMs, qApp, [cpuAtStart] {
     report("cpu-ms", processorMillis() - *cpuAtStart);
     report("rss-kb", residentKilobytes());
+    keepMemoryMap();
     QCoreApplication::exit(0);
   });
 }
