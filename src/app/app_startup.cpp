@@ -40,9 +40,10 @@ StartupResult startApp(const QString& configPath) {
     return {errorWindow(QStringLiteral("Exception: ") + QString::fromUtf8(e.what())), true};
   }
 
-  // Initialising the session waits for no network answer, so it has finished
-  // before the first window is built.
-  startForexSession();
+  // The terminal's session starts with the first signed-in user, before the
+  // signed-in tree is built (initialising it waits for no network answer). The
+  // signed-out window does without its sockets and requests.
+  startForexSessionOnSignIn();
 
   auto window = std::make_unique<CryptoTradingApp>();
   // Before it is first shown: the payment page's browser must not rebuild it.

@@ -11,4 +11,12 @@ namespace qv {
 // is swallowed: the app runs without whatever did not start.
 QCoro::Task<void> startForexSession(ServiceRegistry& registry = ServiceRegistry::instance());
 
+// Starts the session (as above) when a user is first signed in: at once when one
+// already is, else at the sign-in. Signed out, nothing of the terminal runs (its
+// sockets, the accounts request, the ticket timer), so the first window and the
+// welcome screen carry none of it. Connect it before anything that builds the
+// signed-in tree listens to the sign-in state, so that the tree finds the session
+// initialised.
+void startForexSessionOnSignIn(ServiceRegistry& registry = ServiceRegistry::instance());
+
 }  // namespace qv

@@ -11,7 +11,11 @@
 #include "app/forex_session_startup.h"
 #include "backend/loopback_backend.h"
 #include "core/config/app_config.h"
+#include "core/storage/in_memory_key_provider.h"
+#include "core/storage/store_key_provider.h"
 #include "core/theme/app_fonts.h"
+#include "features/auth/auth_fixtures.h"
+#include "features/auth/presentation/auth_bloc.h"
 #include "features/forex/data/services/forex_session.h"
 #include "injection/service_registry.h"
 #include "support/test_support.h"
@@ -62,16 +66,28 @@ void AppStartupTest::goodConfigurationOpensTheRootView() {
   QVERIFY(server.start());
   const QString path =
       test::writeTempConfig(Json{{"appName", "Test Terminal"}, {"baseUrl", json::toStd(server.baseUrl())}});
+  // The sign-in below keeps its keys in memory, not in this machine's keyring.
+  auto keyring = std::make_shared<InMemoryKeyProvider>();
+  setPlatformKeyProviderFactory([keyring](const QString&) { return keyring; });
   auto started = startApp(path);
   QVERIFY(!started.configurationFailed);
   QCOMPARE(started.window->windowTitle(), QStringLiteral("Test Terminal"));
   QVERIFY(!registry().isEmpty());
   QVERIFY(registry().isRegistered<ForexSession>());
-  QVERIFY(qobject_cast<CryptoTradingApp*>(started.window.get()));
+  auto* app = qobject_cast<CryptoTradingApp*>(started.window.get());
+  QVERIFY(app);
+  // Nobody is signed in: the terminal's session waits for a sign-in.
+  QVERIFY(test::waitUntil([&] { return std::holds_alternative<AuthUnauthenticated>(app->authBloc()->state()); }));
+  QCOMPARE(server.countTo(QStringLiteral("/api/forex/account")), 0);
+  // A sign-in goes to this test's server, and the session it starts does too.
+  server.on("POST", QStringLiteral("/api/auth/login/flutter"), backend::Reply::json({{"user", fixtures::userJson()}}));
+  app->authBloc()->add(AuthLoginRequested{"ada@example.com", "secret1"});
+  QVERIFY(server.waitForRequests(1, 5000, QStringLiteral("/api/auth/login/flutter")));
   QVERIFY(server.waitForRequests(1, 5000, QStringLiteral("/api/forex/account")));
   // Everything that talks to the server goes before the server does.
   started.window.reset();
   registry().reset();
+  setPlatformKeyProviderFactory({});
 }
 
 void AppStartupTest::forexSessionStartFailureIsSwallowed() {

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/blocking_wait_screen.h"
+#include "app/forex_session_startup.h"
 #include "app/onboarding_gate.h"
 #include "app/root_view_harness.h"
 #include "app/settings_loading_wrapper.h"
@@ -21,7 +22,9 @@
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/auth/presentation/pages/welcome_page.h"
+#include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/forex/presentation/services/forex_margin_alert_service.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "features/profile/presentation/pages/profile_page.h"
 #include "features/profile/presentation/profile_bloc.h"
@@ -474,4 +477,48 @@ void RootViewTest::profileSignOutEndsTheSessionAtOnce() {
   QVERIFY(root.reaches(View::signedOut));
   QCOMPARE(root.server().countTo(test::kLogoutPath), 1);
   QVERIFY(welcomeScaffold(root));
+}
+
+void RootViewTest::forexSessionStartsWithTheFirstSignIn_data() {
+  QTest::addColumn<bool>("storedSession");
+  QTest::newRow("signed out, then signing in") << false;
+  QTest::newRow("a stored session") << true;
+}
+
+// Signed out nothing of the terminal runs; the first signed-in user starts it once,
+// before the signed-in tree is built, however often users sign in and out.
+void RootViewTest::forexSessionStartsWithTheFirstSignIn() {
+  QFETCH(bool, storedSession);
+  RootView root(storedSession ? RootView::Start::storedSession : RootView::Start::signedOut);
+  int sessionsBuilt = 0;
+  bool builtBeforeTheShell = true;
+  root.registry.setBuildObserver([&](std::type_index key, ServiceRegistry::Lifetime) {
+    if (key != std::type_index(typeid(ForexSession))) return;
+    ++sessionsBuilt;
+    for (QWidget* w : QApplication::allWidgets()) {
+      if (qobject_cast<HomePage*>(w)) builtBeforeTheShell = false;
+    }
+  });
+  startForexSessionOnSignIn(root.registry);
+  root.open();
+
+  if (!storedSession) {
+    QVERIFY(root.reaches(View::signedOut));
+    QCOMPARE(sessionsBuilt, 0);
+    QCOMPARE(root.server().countTo(test::kAccountsPath), 0);
+    signIn(root);
+  }
+  QVERIFY(root.reaches(View::signedIn));
+  QCOMPARE(sessionsBuilt, 1);
+  QVERIFY(builtBeforeTheShell);
+  auto session = root.registry.get<ForexSession>();
+  QVERIFY(root.server().waitForRequests(1, 5000, test::kAccountsPath));
+
+  // Signing out and in again keeps the one session and its one margin alert service.
+  signOut(root);
+  QVERIFY(root.reaches(View::signedOut));
+  signIn(root);
+  QVERIFY(root.reaches(View::signedIn));
+  QCOMPARE(sessionsBuilt, 1);
+  QCOMPARE(session->findChildren<ForexMarginAlertService*>().size(), 1);
 }

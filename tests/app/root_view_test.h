@@ -22,4 +22,6 @@ class RootViewTest : public QObject {
   void profileMenuRowsOpenTheirPages();
   void profileThemeRowSwitchesTheWindowTheme();
   void profileSignOutEndsTheSessionAtOnce();
+  void forexSessionStartsWithTheFirstSignIn_data();
+  void forexSessionStartsWithTheFirstSignIn();
 };
