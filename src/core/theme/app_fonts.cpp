@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 
 namespace qv {
 
@@ -12,11 +13,24 @@ struct LoadedFamily {
   QString family;
 };
 
+#ifdef QV_BUNDLED_INTER
+// The font files are stored uncompressed in the program: the font database reads
+// them where they lie, in the program's mapped file, instead of a heap copy of
+// each (about 1.3 MB held for the whole run). A compressed entry is copied out.
+int addBundledFont(const QString& path) {
+  const QResource resource(path);
+  if (!resource.isValid()) return -1;
+  if (resource.compressionAlgorithm() != QResource::NoCompression) return QFontDatabase::addApplicationFont(path);
+  return QFontDatabase::addApplicationFontFromData(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size()));
+}
+#endif
+
 LoadedFamily load() {
   LoadedFamily result;
 #ifdef QV_BUNDLED_INTER
   for (const char* face : {"Regular", "Medium", "SemiBold", "Bold", "ExtraBold"}) {
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Inter-%1.otf").arg(face));
+    const int id = addBundledFont(QStringLiteral(":/fonts/Inter-%1.otf").arg(face));
     if (id >= 0 && result.family.isEmpty()) {
       const QStringList families = QFontDatabase::applicationFontFamilies(id);
       if (!families.isEmpty()) result.family = families.first();
