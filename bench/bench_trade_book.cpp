@@ -10,8 +10,9 @@
 // BM_TradeBookPushedChange is one pushed change of one position's stop with the
 // page open (the session's merge, the model's rebuild, the page's render), with
 // pushes 1 ms apart (the cache write shared by a second of them) or 1,000 ms apart
-// (each with its own write); BM_TradeBookFill is one market-order fill with its
-// cache write. The scale benchmarks take the positions held as their first
+// (each with its own write); BM_TradeBookFill is one market-order fill, with fills
+// 1 ms apart (the cache write shared by a second of them) or 1,000 ms apart (each
+// with its own write). The scale benchmarks take the positions held as their first
 // argument (10, 200, 2,000, 10,000), loaded by one pushed list.
 #include <benchmark/benchmark.h>
 
@@ -97,7 +98,7 @@ void BM_TradeBookBurstPerFrame(benchmark::State& state) {
   const double perFrame = double(std::max<int64_t>(1, frames));
   state.counters["rebuilds_per_frame"] = double(rig.model->rebuilds() - rebuilds) / perFrame;
   state.counters["renders_per_frame"] = double(rig.page->renders() - renders) / perFrame;
-  state.counters["positions"] = double(rig.model->view().positions.size());
+  state.counters["positions"] = double(rig.model->view().positionRows);
 }
 BENCHMARK(BM_TradeBookBurstPerFrame)->Arg(200)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
@@ -114,7 +115,7 @@ void BM_TradeBookRebuild(benchmark::State& state) {
     rig.model->rebuildNow();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["positions"] = double(rig.model->view().positions.size());
+  state.counters["positions"] = double(rig.model->view().positionRows);
 }
 BENCHMARK(BM_TradeBookRebuild)->Arg(10)->Arg(200)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
@@ -155,24 +156,26 @@ void BM_TradeBookPushedChange(benchmark::State& state) {
 }
 BENCHMARK(BM_TradeBookPushedChange)->ArgsProduct({{10, 200, 2'000, 10'000}, {1, 1'000}})->Unit(benchmark::kMicrosecond);
 
-// One market-order fill with its cache write, the page open; the position is
+// One market-order fill, the page open, fills `ms apart` (1: the cache write
+// shared by a second of them; 1,000: each with its own write); the position is
 // closed again outside the measurement, so the book keeps its size.
 void BM_TradeBookFill(benchmark::State& state) {
   TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true);
+  const qint64 apartMs = state.range(1);
   int64_t n = 0;
   for (auto _ : state) {
     const QString id = QStringLiteral("fill-%1").arg(n++);
     rig.session->applyOptimisticEntryFromOrderResult(Json{{"positionId", json::toStd(id)}, {"entryPrice", 1.0852}},
                                                      QStringLiteral("a1"), 100, QStringLiteral("MARKET"),
                                                      QStringLiteral("BUY"), 1.0852, 0.01, QStringLiteral("EURUSD"));
-    rig.clock.advance(1'000);
+    rig.clock.advance(apartMs);
     state.PauseTiming();
     rig.session->applyOptimisticClose(id);
-    rig.clock.advance(1'000);
+    rig.clock.advance(apartMs);
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_TradeBookFill)->Arg(10)->Arg(200)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TradeBookFill)->ArgsProduct({{10, 200, 2'000, 10'000}, {1, 1'000}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

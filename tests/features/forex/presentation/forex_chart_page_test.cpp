@@ -209,19 +209,19 @@ void ForexChartPageTest::aPushedCloseLeavesEveryScreenOnce() {
   QVERIFY(test::waitUntil([&] { return !book.view().refreshing; }));
   f.settle();
   QVERIFY(chartPageIds(chart->positions()).contains(u"7f3a91"_qs));
-  QVERIFY(chartPageIds(book.view().positions).contains(u"7f3a91"_qs));
+  QVERIFY(chartPageIds(book.livePositions()).contains(u"7f3a91"_qs));
   QSignalSpy published(f.fx.session.get(), &ForexSession::openPositionsStream);
 
   emit f.fx.socket->positionsStream({chartPagePosition("7f3a91", "EURUSD", "live-1", "CLOSED")});
   QCOMPARE(published.count(), 1);
   QVERIFY(!chartPageIds(chart->positions()).contains(u"7f3a91"_qs));
-  QVERIFY(!chartPageIds(book.view().positions).contains(u"7f3a91"_qs));
+  QVERIFY(!chartPageIds(book.livePositions()).contains(u"7f3a91"_qs));
 
   // Another account's position reaches no screen.
   emit f.fx.socket->positionsStream({chartPagePosition("d1", "EURUSD", "demo-1")});
   QCOMPARE(published.count(), 1);
   QVERIFY(!chartPageIds(chart->positions()).contains(u"d1"_qs));
-  QVERIFY(!chartPageIds(book.view().positions).contains(u"d1"_qs));
+  QVERIFY(!chartPageIds(book.livePositions()).contains(u"d1"_qs));
 }
 
 void ForexChartPageTest::pricesAndProfitsAloneRebuildNothing() {

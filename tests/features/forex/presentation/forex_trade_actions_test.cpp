@@ -558,7 +558,7 @@ void ForexTradeActionsTest::closeAllClosesWhatTheBackendClosed() {
   b.answers.bulkFailures.clear();
   b.answers.bulkMessage = QStringLiteral("All positions closed");
   b.snacks()->removeAll();
-  test::await(b.model().closeAll(b.model().view().positions));
+  test::await(b.model().closeAll(b.model().livePositions()));
   QCOMPARE(b.snack(), std::optional(QStringLiteral("All positions closed")));
   QVERIFY(b.t.fx.s().openPositions().isEmpty());
 }
@@ -566,7 +566,7 @@ void ForexTradeActionsTest::closeAllClosesWhatTheBackendClosed() {
 void ForexTradeActionsTest::closeAllGuards() {
   TradeActionsBook b;
   b.answers.delayMs = 400;
-  const QList<ForexPosition> all = b.model().view().positions;
+  const QList<ForexPosition> all = b.model().livePositions();
   auto first = b.model().closeAll({all[1]});
   QVERIFY(b.model().view().bulkClosing);
   QVERIFY(b.t.fx.waitForRequests(kBulkClosePath, 1));

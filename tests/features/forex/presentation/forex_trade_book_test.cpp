@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -21,6 +23,7 @@
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
 #include "features/forex/presentation/pages/forex_withdraw_page.h"
 #include "features/forex/presentation/trade_book_fixture.h"
+#include "features/forex/presentation/utils/forex_live_values.h"
 #include "features/forex/presentation/widgets/forex_account_card.h"
 #include "features/forex/presentation/widgets/funding_app_bar.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
@@ -70,11 +73,11 @@ ForexPosition pushedPosition(const char* id, const char* accountId, const char* 
   return ForexPosition::fromJson(j);
 }
 
-const ForexPosition* positionWithId(const QList<ForexPosition>& positions, const QString& id) {
+std::optional<ForexPosition> positionWithId(const QList<ForexPosition>& positions, const QString& id) {
   for (const ForexPosition& p : positions) {
-    if (p.id == id) return &p;
+    if (p.id == id) return p;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -164,7 +167,7 @@ void ForexTradeBookTest::subscriptions() {
   QVERIFY(test::waitUntil([&] { return t.fx.s().openPositions().size() == 1; }));
   auto model = t.model();
   QTEST(model->subscribedSymbols(), "symbols");
-  QCOMPARE(model->view().positions.size(), 1);
+  QCOMPARE(model->livePositions().size(), 1);
 }
 
 void ForexTradeBookTest::merge_data() {
@@ -215,30 +218,30 @@ void ForexTradeBookTest::merge() {
     for (const Json& j : held) first.append(ForexPosition::fromJson(j));
     emit t.fx.socket->positionsStream(first);
   }
-  QCOMPARE(test::idsOf(model->view().positions), QStringList({"a", "b", "c"}));
+  QCOMPARE(test::idsOf(model->livePositions()), QStringList({"a", "b", "c"}));
   emit t.fx.socket->positionsStream(pushed);
   QTEST(test::idsOf(t.fx.s().openPositions()), "ids");
-  QTEST(test::idsOf(model->view().positions), "ids");
+  QTEST(test::idsOf(model->livePositions()), "ids");
 }
 
 void ForexTradeBookTest::otherAccountsPushChangesNothing() {
   TradeBookFixture t;
   auto model = t.model();
   TradeBookWindow w(new QWidget);
-  const QStringList before = test::idsOf(model->view().positions);
+  const QStringList before = test::idsOf(model->livePositions());
   const ForexTradeBookFigures figures = model->view().figures;
   Json demo = test::position("demo-pos", "EURUSD", "demo-1", 1.05, 5);
   demo["profit"] = 900;
   QVERIFY(t.fx.pushPositions(Json::array({demo})));
   t.fx.settle();
-  QCOMPARE(test::idsOf(model->view().positions), before);
+  QCOMPARE(test::idsOf(model->livePositions()), before);
   QCOMPARE(model->view().figures, figures);
   // The same push by the account's number and without one is taken.
   Json own = test::position("own-pos", "EURUSD", "12345678");
   Json unnamed = test::position("unnamed-pos", "EURUSD");
   unnamed.erase("accountId");
   QVERIFY(t.fx.pushPositions(Json::array({own, unnamed})));
-  QVERIFY(test::waitUntil([&] { return model->view().positions.size() == before.size() + 2; }));
+  QVERIFY(test::waitUntil([&] { return model->livePositions().size() == before.size() + 2; }));
 }
 
 // ---- Ticks ----------------------------------------------------------------------
@@ -249,7 +252,7 @@ void ForexTradeBookTest::ticksMoveProfitAndEquity() {
   const double equityBefore = model->view().figures.equity;
   QVERIFY(t.fx.pushPrice("EURUSD", 1.0900, 1.0902));
   t.frame();
-  const ForexPosition* eur = positionWithId(model->view().positions, QStringLiteral("7f3a91"));
+  const std::optional<ForexPosition> eur = positionWithId(model->livePositions(), QStringLiteral("7f3a91"));
   QVERIFY(eur);
   QCOMPARE(eur->currentPrice, std::optional(1.09));  // the bid, for a buy
   QVERIFY(qAbs(*eur->profit - 55.0) < 1e-6);         // (1.0900 - 1.0845) x 0.1 x 100 000
@@ -257,7 +260,7 @@ void ForexTradeBookTest::ticksMoveProfitAndEquity() {
   // A sell is valued at the ask.
   QVERIFY(t.fx.pushPrice("XAUUSD", 2030.0, 2030.5));
   t.frame();
-  QCOMPARE(positionWithId(model->view().positions, QStringLiteral("7f3a92"))->currentPrice, std::optional(2030.5));
+  QCOMPARE(positionWithId(model->livePositions(), QStringLiteral("7f3a92"))->currentPrice, std::optional(2030.5));
 }
 
 void ForexTradeBookTest::saturdayIgnoresFxTicks() {
@@ -278,15 +281,94 @@ void ForexTradeBookTest::saturdayIgnoresFxTicks() {
   QVERIFY(t.fx.pushPrice("EURUSD", 1.0950, 1.0952));
   QVERIFY(t.fx.pushPrice("BTCUSD", 43000, 43010));
   t.frame();
-  const ForexPosition* eur = positionWithId(model->view().positions, QStringLiteral("7f3a91"));
+  const std::optional<ForexPosition> eur = positionWithId(model->livePositions(), QStringLiteral("7f3a91"));
   QCOMPARE(eur->currentPrice, std::optional(1.08612));  // the stored price
   QCOMPARE(eur->profit, std::optional(16.2));           // the server's, the market being shut
-  const ForexPosition* coin = positionWithId(model->view().positions, QStringLiteral("btc-1"));
+  const std::optional<ForexPosition> coin = positionWithId(model->livePositions(), QStringLiteral("btc-1"));
   QCOMPARE(coin->currentPrice, std::optional(43000.0));
-  const ForexPosition* held = positionWithId(model->openPositions(), QStringLiteral("btc-1"));
+  const std::optional<ForexPosition> held = positionWithId(model->openPositions(), QStringLiteral("btc-1"));
   const ForexPriceTick tick = t.fx.socket->latestPrices().value(QStringLiteral("BTCUSD"));
   QCOMPARE(coin->profit, std::optional(t.fx.s().pnlForPosition(*held, tick)));
   QVERIFY(*coin->profit > 1);  // the tick's, not the stored profit
+}
+
+namespace {
+
+ForexPosition bookPosition(const QString& id, const QString& symbol, const QString& side, double lots, double entry,
+                           std::optional<double> profit = std::nullopt) {
+  ForexPosition p;
+  p.id = id;
+  p.accountId = test::kLiveId;
+  p.symbol = symbol;
+  p.side = side;
+  p.lots = lots;
+  p.entryPrice = entry;
+  p.currentPrice = entry;
+  p.profit = profit;
+  p.status = QStringLiteral("OPEN");
+  return p;
+}
+
+// What the session makes of each open position with the socket's latest ticks.
+double eachPositionsProfit(TradeBookFixture& t) {
+  double sum = 0;
+  for (const ForexPosition& p : t.fx.s().openPositions()) {
+    sum += t.fx.s().pnlForPosition(p, liveTickFor(t.fx.socket->latestPrices(), p.symbol, t.fx.clock));
+  }
+  return sum;
+}
+
+}  // namespace
+
+// The floating profit is kept as sums per symbol and side; it must equal the
+// session's profit of each position through ticks, pushes and its special cases.
+void ForexTradeBookTest::floatingProfitIsEveryPositionsProfit() {
+  struct Tick {
+    const char* symbol;
+    double bid, ask;
+  };
+  struct Case {
+    const char* name;
+    QList<ForexPosition> book;
+    QList<Tick> ticks;
+  };
+  const auto many = [](const QString& symbol, double entry, int count) {
+    QList<ForexPosition> out;
+    for (int i = 0; i < count; ++i) {
+      out.append(bookPosition(symbol + QString::number(i), symbol,
+                              i % 3 ? QStringLiteral("BUY") : QStringLiteral("sell"), 0.01 * (1 + i % 7),
+                              entry * (1 + (i % 5 - 2) * 1e-4), 1.5 * i));
+    }
+    return out;
+  };
+  const QList<Case> cases{
+      {"both sides of several symbols, a JPY quote converted",
+       many("EURUSD", 1.0845, 40) + many("USDJPY", 149.3, 30) + many("XAUUSD", 2031.4, 20),
+       {{"EURUSD", 1.0851, 1.0853}, {"USDJPY", 149.41, 149.44}, {"XAUUSD", 2033.1, 2033.6}}},
+      {"a cross without a rate keeps the held profits", many("EURJPY", 161.2, 12), {{"EURJPY", 161.4, 161.5}}},
+      {"a cross with its rate", many("EURJPY", 161.2, 12), {{"EURJPY", 161.4, 161.5}, {"USDJPY", 149.41, 149.44}}},
+      {"a symbol without a tick is valued at its positions' prices", many("EURUSD", 1.0845, 8), {}},
+      {"a position past the bogus bound keeps its held profit",
+       many("XAUUSD", 2031.4, 10) + QList{bookPosition("huge", "XAUUSD", "BUY", 5e4, 1500, 12.0)},
+       {{"XAUUSD", 2033.1, 2033.6}}},
+  };
+  for (const Case& c : cases) {
+    TradeBookFixture t;
+    auto model = t.model();
+    emit t.fx.socket->positionsStream(c.book);
+    for (const Tick& tick : c.ticks) QVERIFY(t.fx.pushPrice(tick.symbol, tick.bid, tick.ask));
+    t.frame();
+    QVERIFY2(qAbs(model->view().figures.floatingPnl - eachPositionsProfit(t)) < 1e-6, c.name);
+    // A pushed change of one position and a new tick move the sum with them.
+    ForexPosition changed = c.book.first();
+    changed.lots *= 3;
+    emit t.fx.socket->positionsStream({changed});
+    QVERIFY2(qAbs(model->view().figures.floatingPnl - eachPositionsProfit(t)) < 1e-6, c.name);
+    for (const Tick& tick : c.ticks) QVERIFY(t.fx.pushPrice(tick.symbol, tick.bid * 1.001, tick.ask * 1.001));
+    t.frame();
+    QVERIFY2(qAbs(model->view().figures.floatingPnl - eachPositionsProfit(t)) < 1e-6, c.name);
+    QVERIFY2(qAbs(model->view().figures.floatingPnl) > 1e-3, c.name);
+  }
 }
 
 void ForexTradeBookTest::twentyTicksOneRebuild() {
@@ -420,6 +502,77 @@ void ForexTradeBookTest::pendingOrderRowFollowsItsOrder() {
   QCOMPARE(row->look().detailColor, Mt5Colors::kSellRed);
   QCOMPARE(row->look().stripe, Mt5Colors::kSellOrange);
   QCOMPARE(row->look().price, QStringLiteral("at 149.500"));
+}
+
+// Thousands of positions: only the rows in sight (and a margin) are widgets, placed
+// where the whole list would put them, and scrolling shows the others.
+void ForexTradeBookTest::largeBookBuildsTheRowsInSight() {
+  TradeBookFixture t;
+  auto* page = new ForexTradeBookPage({.services = t.services()});
+  TradeBookWindow w(page);
+  t.settled(*page->model());
+  QList<ForexPosition> book;
+  for (int i = 0; i < 3000; ++i) {
+    book.append(bookPosition(QStringLiteral("big-%1").arg(i), QStringLiteral("EURUSD"),
+                             i % 2 ? QStringLiteral("SELL") : QStringLiteral("BUY"), 0.01, 1.08));
+  }
+  emit t.fx.socket->positionsStream(book);
+  const ForexTradeBookModel& model = *page->model();
+  const qsizetype rows = model.view().positionRows;
+  QCOMPARE(rows, 3002);
+  auto* scroll = page->findChild<QScrollArea*>();
+  QVERIFY(test::waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 100'000; }));
+
+  // Each tile shows its row, right below the one before it and its divider.
+  const auto tilesShowTheirRows = [&] {
+    const QList<Mt5PositionTile*> tiles = page->positionTiles();
+    if (tiles.isEmpty() || tiles.size() > 100) return false;
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+      if (tiles[i]->input().position.id != model.positionAt(page->firstTileRow() + i).id) return false;
+      if (!tiles[i]->isVisible()) return false;
+      if (i > 0 && tiles[i]->geometry().top() != tiles[i - 1]->geometry().bottom() + 2) return false;
+    }
+    return true;
+  };
+  QVERIFY(tilesShowTheirRows());
+  QCOMPARE(page->firstTileRow(), 0);
+  const QList<Mt5PositionTile*> top = page->positionTiles();
+
+  // At the bottom: the last row is built, the rows' box ends below it, the tiles of
+  // the top are reused.
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  QVERIFY(test::waitUntil([&] { return page->positionTiles().last()->input().position.id == u"big-2999"; }));
+  QVERIFY(tilesShowTheirRows());
+  Mt5PositionTile* last = page->positionTiles().last();
+  QCOMPARE(last->parentWidget()->height(), last->geometry().bottom() + 2);
+  const QList<Mt5PositionTile*> bottom = page->positionTiles();
+  QVERIFY(std::any_of(bottom.cbegin(), bottom.cend(), [&](Mt5PositionTile* tile) { return top.contains(tile); }));
+
+  // A tick reaches the rows in sight; the floating profit counts every position.
+  QVERIFY(t.fx.pushPrice("EURUSD", 1.0900, 1.0902));
+  t.frame();
+  QCOMPARE(last->input().position.currentPrice, std::optional(1.0902));  // big-2999 is a sell: valued at the ask
+  QVERIFY(qAbs(model.view().figures.floatingPnl - eachPositionsProfit(t)) < 1e-6);
+
+  // Expanding a row in sight moves the rows below it down, the others keep their widgets.
+  const qsizetype row = page->firstTileRow() + page->positionTiles().size() / 2;
+  const QString id = model.positionAt(row).id;
+  Mt5PositionTile* next = page->positionTiles()[row - page->firstTileRow() + 1];
+  page->model()->toggleExpanded(id);
+  QVERIFY(tilesShowTheirRows());
+  Mt5PositionTile* expanded = page->positionTiles()[row - page->firstTileRow()];
+  QVERIFY(expanded->closeButton());
+  QCOMPARE(page->positionTiles()[row - page->firstTileRow() + 1], next);
+  QCOMPARE(last->parentWidget()->height(),
+           page->positionTiles().last()->geometry().bottom() + 2 +
+               int(rows - 1 - (page->firstTileRow() + page->positionTiles().size() - 1)) *
+                   (page->positionTiles().last()->height() + 1));
+
+  // Back at the top, the first rows show again.
+  scroll->verticalScrollBar()->setValue(0);
+  QVERIFY(test::waitUntil([&] { return page->firstTileRow() == 0; }));
+  QVERIFY(tilesShowTheirRows());
+  QCOMPARE(page->positionTiles()[0]->input().position.id, QStringLiteral("7f3a91"));
 }
 
 void ForexTradeBookTest::pageWithoutOrdersOrPositions() {

@@ -16,10 +16,12 @@ class ForexTradeBookTest : public QObject {
   void ticksMoveProfitAndEquity();
   void saturdayIgnoresFxTicks();
   void twentyTicksOneRebuild();
+  void floatingProfitIsEveryPositionsProfit();
   void silentRefreshNeverShowsProgress();
   void pageShowsTheBook();
   void pendingOrderRowFollowsItsOrder();
   void pageWithoutOrdersOrPositions();
+  void largeBookBuildsTheRowsInSight();
   void pageWithoutAccount();
   void failedAccountsLoadShowsItsErrorAndRetries_data();
   void failedAccountsLoadShowsItsErrorAndRetries();

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPointer>
 #include <cmath>
+#include <limits>
 
 #include "core/async/detached.h"
 #include "core/errors/exceptions.h"
@@ -31,13 +32,141 @@ bool isShownTradeBookFigure(const std::optional<double>& value) {
   return value && std::isfinite(*value) && *value > 0;
 }
 
+bool isBuyPosition(const ForexPosition& p) {
+  return p.side == u"BUY" || (p.side != u"SELL" && p.side.toUpper() == u"BUY");
+}
+
 }  // namespace
+
+// The floating profit of the held positions, kept per symbol and side. A position's
+// profit is linear in the price while it stays within the session's bounds, so a
+// group keeps its lots, lots times entry and the spread of both: a tick revalues the
+// group with the session's profit of a unit move (contract size, quote rate, market
+// hours) in a few steps. A group without a usable tick, or one whose positions could
+// reach the bogus bound, is valued position by position with the session's own rule,
+// and that sum is kept until the group's inputs change.
+class TradeBookProfitSums {
+ public:
+  // O(positions), without a valuation: run when the held list changes.
+  void reset(const QList<ForexPosition>& positions) {
+    groups_.clear();
+    symbols_.clear();
+    QHash<QString, qsizetype> bySymbol;  // the buy group; its sell group follows it
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+      const ForexPosition& p = positions[i];
+      auto at = bySymbol.constFind(p.symbol);
+      if (at == bySymbol.cend()) {
+        at = bySymbol.insert(p.symbol, groups_.size());
+        groups_.append(Group{.symbol = p.symbol, .buy = true});
+        groups_.append(Group{.symbol = p.symbol, .buy = false});
+        symbols_.append(i);
+      }
+      Group& g = groups_[*at + (isBuyPosition(p) ? 0 : 1)];
+      g.lots += p.lots;
+      g.entryLots += p.entryPrice * p.lots;
+      g.maxLots = std::max(g.maxLots, std::abs(p.lots));
+      g.minEntry = std::min(g.minEntry, p.entryPrice);
+      g.maxEntry = std::max(g.maxEntry, p.entryPrice);
+      if (std::isnan(p.lots) || std::isnan(p.entryPrice)) g.maxLots = std::numeric_limits<double>::quiet_NaN();
+      g.rows.append(i);
+    }
+    groups_.removeIf([](const Group& g) { return g.rows.isEmpty(); });
+  }
+
+  // The row of the first position of each symbol, in the order they first show.
+  const QList<qsizetype>& firstRowOfEachSymbol() const { return symbols_; }
+
+  double total(const QList<ForexPosition>& positions, const ForexSession& session, const ForexLatestPrices& latest,
+               const Clock& clock) {
+    double sum = 0;
+    for (Group& g : groups_) sum += valued(g, positions, session, latest, clock);
+    return sum;
+  }
+
+ private:
+  struct Inputs {
+    bool open = false;
+    bool ticked = false;
+    double bid = 0;
+    double ask = 0;
+    double unitProfit = 0;
+    bool operator==(const Inputs&) const = default;
+  };
+  struct Group {
+    QString symbol;
+    bool buy = true;
+    double lots = 0;
+    double entryLots = 0;
+    double maxLots = 0;
+    double minEntry = std::numeric_limits<double>::infinity();
+    double maxEntry = -std::numeric_limits<double>::infinity();
+    QList<qsizetype> rows;
+    std::optional<Inputs> exactFor;  // the inputs `exact` was valued with
+    double exact = 0;
+  };
+
+  // The profit of one lot moved by one price unit, by the session's rules (0 when
+  // the market is closed or the quote currency has no rate). A tiny lot keeps the
+  // probe below the bogus bound.
+  static double unitProfit(const ForexSession& session, const QString& symbol) {
+    constexpr double kProbeLots = 1e-6;
+    ForexPosition probe;
+    probe.symbol = symbol;
+    probe.side = QStringLiteral("BUY");
+    probe.lots = kProbeLots;
+    probe.entryPrice = 0;
+    probe.profit = 0.0;
+    ForexPriceTick unit;
+    unit.symbol = symbol;
+    unit.price = 1;
+    return session.pnlForPosition(probe, unit) / kProbeLots;
+  }
+
+  static double valued(Group& g, const QList<ForexPosition>& positions, const ForexSession& session,
+                       const ForexLatestPrices& latest, const Clock& clock) {
+    const std::optional<ForexPriceTick> tick = liveTickFor(latest, g.symbol, clock);
+    Inputs in{.open = session.isMarketOpen(g.symbol), .ticked = tick.has_value()};
+    if (tick) {
+      in.bid = tick->bidOrPrice();
+      in.ask = tick->askOrPrice();
+    }
+    in.unitProfit = unitProfit(session, g.symbol);
+    const double price = g.buy ? in.bid : in.ask;
+    if (in.open && tick && price > 0 && std::isfinite(in.unitProfit) && in.unitProfit > 0) {
+      const double reach =
+          g.maxLots * std::max(std::abs(price - g.minEntry), std::abs(price - g.maxEntry)) * in.unitProfit;
+      // No position of the group can pass the bound: the sums value it exactly.
+      if (reach < ForexSession::kBogusProfit * 0.999) {
+        return in.unitProfit * (g.buy ? price * g.lots - g.entryLots : g.entryLots - price * g.lots);
+      }
+    }
+    if (g.exactFor != in) {
+      g.exact = 0;
+      for (const qsizetype row : g.rows) {
+        if (row < positions.size()) g.exact += session.pnlForPosition(positions[row], tick);
+      }
+      g.exactFor = in;
+    }
+    return g.exact;
+  }
+
+  QList<Group> groups_;
+  QList<qsizetype> symbols_;
+};
 
 ForexTradeBookFigures ForexTradeBookFigures::of(const std::optional<ForexAccount>& account,
                                                 const std::optional<ForexAccountBalanceUpdate>& pushed,
                                                 const QList<ForexPosition>& livePositions) {
+  double floating = 0;
+  for (const ForexPosition& p : livePositions) floating += p.profit.value_or(0);
+  return of(account, pushed, floating);
+}
+
+ForexTradeBookFigures ForexTradeBookFigures::of(const std::optional<ForexAccount>& account,
+                                                const std::optional<ForexAccountBalanceUpdate>& pushed,
+                                                double floatingPnl) {
   ForexTradeBookFigures f;
-  for (const ForexPosition& p : livePositions) f.floatingPnl += p.profit.value_or(0);
+  f.floatingPnl = floatingPnl;
   f.balance = pushed ? pushed->balance : account ? account->balance : 0;
   f.bonus = pushed && pushed->bonus ? pushed->bonus : account ? account->bonus : std::nullopt;
   f.credit = pushed && pushed->credit ? pushed->credit : account ? account->credit : std::nullopt;
@@ -68,7 +197,7 @@ quint32 ForexTradeBookView::pnlColor() const {
 }
 
 ForexTradeBookModel::ForexTradeBookModel(ForexTerminalServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {
+    : QObject(parent), services_(std::move(services)), sums_(std::make_unique<TradeBookProfitSums>()) {
   ForexSession& session = *services_.session;
   ForexWebSocketService& socket = *services_.socket;
   account_ = session.activeAccount();
@@ -90,8 +219,10 @@ ForexTradeBookModel::ForexTradeBookModel(ForexTerminalServices services, QObject
             rebuildNow();
           });
   // Pushed positions reach the page through the session, which merges them once.
-  connect(&session, &ForexSession::openPositionsStream, this, [this](const QList<ForexPosition>& positions) {
-    positions_ = positions;
+  // The rows are read from the session's list in place: holding a copy of it would
+  // make the session copy the whole book on its next change.
+  connect(&session, &ForexSession::openPositionsStream, this, [this] {
+    takeOpenPositions();
     rebuildNow();
     subscribeOpenSymbols();
   });
@@ -104,16 +235,15 @@ ForexTradeBookModel::ForexTradeBookModel(ForexTerminalServices services, QObject
   });
   // Rows the backend closed for this page stay in their places until the refresh after.
   connect(&session.trading(), &ForexTrading::closing, this, [this](const QStringList& ids) {
-    QList<ForexPosition> mine;
+    QSet<QString> mine;
     for (const QString& id : ids) {
-      const bool asked = busy_.contains(id) || bulkClosingIds_.contains(id);
-      if (const auto shown = shownPosition(id); asked && shown) mine.append(*shown);
+      if ((busy_.contains(id) || bulkClosingIds_.contains(id)) && !isClosed(id)) mine.insert(id);
     }
     if (!mine.isEmpty()) holdClosed(mine);
   });
 
-  positions_ = session.openPositions();
   orders_ = session.pendingOrders();
+  takeOpenPositions();
   subscribeOpenSymbols();
   rebuildNow();
   runDetached(refresh());
@@ -128,12 +258,14 @@ ForexTradeBookModel::~ForexTradeBookModel() = default;
 
 void ForexTradeBookModel::toggleExpanded(const QString& positionId) {
   if (!expanded_.remove(positionId)) expanded_.insert(positionId);
+  ++rowsRevision_;
   rebuildNow();
 }
 
 void ForexTradeBookModel::setBusy(const QString& positionId, bool busy) {
   if (busy ? !busy_.contains(positionId) : busy_.contains(positionId)) {
     busy ? (void)busy_.insert(positionId) : (void)busy_.remove(positionId);
+    ++rowsRevision_;
     rebuildNow();
   }
 }
@@ -165,8 +297,8 @@ QCoro::Task<void> ForexTradeBookModel::refresh(bool silent) {
     // Not shown: the lists held stay until the next refresh.
   }
   if (!self) co_return;  // the page went while the request ran
-  positions_ = session->openPositions();
   orders_ = session->pendingOrders();
+  takeOpenPositions();
   rebuildNow();
   subscribeOpenSymbols();
   if (!silent) {
@@ -185,27 +317,70 @@ bool ForexTradeBookModel::isRebuildPending() const {
   return prices_ && prices_->isPending();
 }
 
+const QList<ForexPosition>& ForexTradeBookModel::openPositions() const {
+  return services_.session->openPositions();
+}
+
+void ForexTradeBookModel::takeOpenPositions() {
+  sums_->reset(openPositions());
+  placeClosedRows();
+  ++rowsRevision_;
+}
+
+void ForexTradeBookModel::placeClosedRows() {
+  placed_.clear();
+  if (closed_.isEmpty()) return;
+  const QList<ForexPosition>& open = openPositions();
+  QSet<QString> listed;
+  for (const ForexPosition& p : open) listed.insert(p.id);
+  // Each goes back where it stood (lowest place first), as an insertion into the
+  // rows; only an earlier one at the same place moves down.
+  qsizetype rows = open.size();
+  for (qsizetype i = 0; i < closed_.size(); ++i) {
+    if (listed.contains(closed_[i].position.id)) continue;
+    const qsizetype at = std::min(closed_[i].index, rows);
+    for (auto before = placed_.rbegin(); before != placed_.rend() && before->row >= at; ++before) ++before->row;
+    placed_.append({at, i});
+    ++rows;
+  }
+  std::sort(placed_.begin(), placed_.end(), [](const PlacedRow& a, const PlacedRow& b) { return a.row < b.row; });
+}
+
+const ForexPosition* ForexTradeBookModel::closedRowAt(qsizetype row, qsizetype* openRow) const {
+  const auto placed = std::lower_bound(placed_.cbegin(), placed_.cend(), row,
+                                       [](const PlacedRow& r, qsizetype at) { return r.row < at; });
+  if (placed != placed_.cend() && placed->row == row) return &closed_[placed->closed].position;
+  if (openRow) *openRow = row - (placed - placed_.cbegin());
+  return nullptr;
+}
+
+const ForexPosition& ForexTradeBookModel::positionAt(qsizetype row) const {
+  qsizetype open = row;
+  if (const ForexPosition* closed = closedRowAt(row, &open)) return *closed;
+  return openPositions()[open];
+}
+
+ForexPosition ForexTradeBookModel::livePositionAt(qsizetype row) const {
+  qsizetype open = row;
+  if (const ForexPosition* closed = closedRowAt(row, &open)) return *closed;  // as shown when it closed
+  return live(openPositions()[open]);
+}
+
+QList<ForexPosition> ForexTradeBookModel::livePositions() const {
+  QList<ForexPosition> rows;
+  rows.reserve(view_.positionRows);
+  for (qsizetype row = 0; row < view_.positionRows; ++row) rows.append(livePositionAt(row));
+  return rows;
+}
+
 void ForexTradeBookModel::rebuildNow() {
   if (prices_) prices_->cancelBatch();
   ForexTradeBookView v;
   v.account = account_;
-  v.positions.reserve(positions_.size() + closed_.size());
-  // live() for each position, with each symbol's tick looked up once: a book holds
-  // few symbols and many positions.
-  const ForexSession& session = *services_.session;
-  QHash<QString, std::optional<ForexPriceTick>> ticks;
-  for (const ForexPosition& p : positions_) {
-    auto tick = ticks.constFind(p.symbol);
-    if (tick == ticks.cend()) tick = ticks.insert(p.symbol, liveTickFor(latest_, p.symbol, *services_.clock));
-    v.positions.append(p.copyWith(livePositionPrice(p, *tick), session.pnlForPosition(p, *tick)));
-  }
+  v.positionRows = openPositions().size() + placed_.size();
   // The figures count the open positions only.
-  v.figures = ForexTradeBookFigures::of(account_, pushed_, v.positions);
-  for (const ClosedRow& row : closed_) {
-    const bool listed = std::any_of(v.positions.cbegin(), v.positions.cend(),
-                                    [&](const ForexPosition& p) { return p.id == row.position.id; });
-    if (!listed) v.positions.insert(std::min(row.index, v.positions.size()), row.position);
-  }
+  const double floating = sums_->total(openPositions(), *services_.session, latest_, *services_.clock);
+  v.figures = ForexTradeBookFigures::of(account_, pushed_, floating);
   v.orders = orders_;
   v.summary = forexTradeBookSummary(v.figures);
   if (account_ && !account_->currency.isEmpty()) v.currency = account_->currency;
@@ -225,8 +400,12 @@ void ForexTradeBookModel::onActiveAccount(const std::optional<ForexAccount>& acc
 }
 
 void ForexTradeBookModel::subscribeOpenSymbols() {
-  if (positions_.isEmpty()) return;
-  const QStringList symbols = ForexSession::priceSymbolsForPositions(positions_);
+  const QList<ForexPosition>& open = openPositions();
+  if (open.isEmpty()) return;
+  // One position of each symbol gives the same symbols as the whole book.
+  QList<ForexPosition> eachSymbol;
+  for (const qsizetype row : sums_->firstRowOfEachSymbol()) eachSymbol.append(open[row]);
+  const QStringList symbols = ForexSession::priceSymbolsForPositions(eachSymbol);
   const ForexLatestPrices socketLatest = services_.socket->latestPrices();
   for (const QString& symbol : symbols) {
     if (const auto tick = socketLatest.constFind(symbol); tick != socketLatest.cend()) latest_.insert(symbol, *tick);
@@ -244,17 +423,18 @@ bool ForexTradeBookModel::isClosed(const QString& positionId) const {
                      [&](const ClosedRow& row) { return row.position.id == positionId; });
 }
 
-void ForexTradeBookModel::holdClosed(const QList<ForexPosition>& closed) {
+void ForexTradeBookModel::holdClosed(QSet<QString> closed) {
   QStringList ids;
-  for (const ForexPosition& position : closed) {
-    const auto shown = std::find_if(view_.positions.cbegin(), view_.positions.cend(),
-                                    [&](const ForexPosition& p) { return p.id == position.id; });
-    if (shown == view_.positions.cend() || isClosed(position.id)) continue;
-    closed_.append({shown - view_.positions.cbegin(), *shown});
-    ids.append(position.id);
+  for (qsizetype row = 0; row < view_.positionRows && !closed.isEmpty(); ++row) {
+    const QString& id = positionAt(row).id;
+    if (!closed.remove(id)) continue;
+    closed_.append({row, livePositionAt(row)});
+    ids.append(id);
   }
   // Lowest place first, so that each goes back where it stood.
   std::sort(closed_.begin(), closed_.end(), [](const ClosedRow& a, const ClosedRow& b) { return a.index < b.index; });
+  placeClosedRows();
+  ++rowsRevision_;
   rebuildNow();
   runDetached(releaseClosedAfterRefresh(ids));
 }
@@ -264,12 +444,14 @@ QCoro::Task<void> ForexTradeBookModel::releaseClosedAfterRefresh(QStringList ids
   co_await refresh(true);
   if (!self) co_return;
   closed_.removeIf([&](const ClosedRow& row) { return ids.contains(row.position.id); });
+  placeClosedRows();
+  ++rowsRevision_;
   rebuildNow();
 }
 
 std::optional<ForexPosition> ForexTradeBookModel::shownPosition(const QString& id) const {
-  for (const ForexPosition& p : view_.positions) {
-    if (p.id == id) return p;
+  for (qsizetype row = 0; row < view_.positionRows; ++row) {
+    if (positionAt(row).id == id) return livePositionAt(row);
   }
   return std::nullopt;
 }

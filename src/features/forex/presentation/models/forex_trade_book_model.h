@@ -1,10 +1,16 @@
 #pragma once
 // The trade tab's state: the account shown with its pushed balance, its open
 // positions and pending orders as the session holds them (it merges pushes), the page's copy of the latest ticks,
-// and the figures worked out from them on each rebuild (live positions, floating
-// profit, equity, free margin, margin level). Ticks of the positions' symbols
-// reach it through the forex price hub, so any number of them between two frames
-// cause one rebuild; the other streams rebuild at once.
+// and the figures worked out from them on each rebuild (floating profit, equity,
+// free margin, margin level). Ticks of the positions' symbols reach it through the
+// forex price hub, so any number of them between two frames cause one rebuild; the
+// other streams rebuild at once.
+//
+// A book may hold thousands of positions, so a rebuild costs what the screen
+// shows, not what the book holds: the rows are read from the session's list in
+// place (never copied), a row's live price and profit are worked out when asked
+// for (the page asks for the rows in sight), and the floating profit is kept as
+// sums per symbol and side that a tick revalues in a few steps.
 //
 // The pushed equity and margin level are never shown: equity and margin level
 // always follow the live profit of the positions on screen.
@@ -13,6 +19,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "features/forex/data/models/forex_account.h"
@@ -32,6 +39,7 @@ namespace qv {
 
 class ClockTimer;
 class ForexPriceSubscription;
+class TradeBookProfitSums;
 
 // The account figures of one rebuild.
 struct ForexTradeBookFigures {
@@ -50,6 +58,9 @@ struct ForexTradeBookFigures {
   static ForexTradeBookFigures of(const std::optional<ForexAccount>& account,
                                   const std::optional<ForexAccountBalanceUpdate>& pushed,
                                   const QList<ForexPosition>& livePositions);
+  // The same with the floating profit already summed.
+  static ForexTradeBookFigures of(const std::optional<ForexAccount>& account,
+                                  const std::optional<ForexAccountBalanceUpdate>& pushed, double floatingPnl);
 };
 
 // One line of the account summary ("Balance:", "1 250.00").
@@ -65,7 +76,9 @@ QList<ForexSummaryLine> forexTradeBookSummary(const ForexTradeBookFigures& figur
 // What the page shows, worked out on each rebuild.
 struct ForexTradeBookView {
   std::optional<ForexAccount> account;
-  QList<ForexPosition> positions;  // live: current price and profit from the latest ticks
+  // The rows of positions: the open ones, and the ones closed for this page held in
+  // their places until the refresh after (read them through the model).
+  qsizetype positionRows = 0;
   QList<ForexOrder> orders;
   ForexTradeBookFigures figures;
   QList<ForexSummaryLine> summary;
@@ -95,8 +108,8 @@ class ForexTradeBookModel : public QObject {
   const ForexTradeBookView& view() const { return view_; }
   const std::optional<ForexAccount>& account() const { return account_; }
   const std::optional<ForexAccountBalanceUpdate>& pushedBalance() const { return pushed_; }
-  // As received, without live prices.
-  const QList<ForexPosition>& openPositions() const { return positions_; }
+  // As the session holds them, without live prices.
+  const QList<ForexPosition>& openPositions() const;
   const QList<ForexOrder>& pendingOrders() const { return orders_; }
   const ForexLatestPrices& latestTicks() const { return latest_; }
   // The symbols last asked of the socket for the open positions.
@@ -129,6 +142,19 @@ class ForexTradeBookModel : public QObject {
   // The live view of one position: its price and profit from the latest tick when
   // that tick may drive it now.
   ForexPosition live(const ForexPosition& position) const;
+
+  // ---- Rows of positions (view().positionRows of them) ----
+  // Row `row` as held: an open position as the session holds it, or a closed one as
+  // it was shown when it closed.
+  const ForexPosition& positionAt(qsizetype row) const;
+  // Row `row` as shown: an open position with its live price and profit.
+  ForexPosition livePositionAt(qsizetype row) const;
+  // Every row as shown; costs one valuation per position (the bulk-close sheet).
+  QList<ForexPosition> livePositions() const;
+  // Changes when rows come, go, or change what they show beside their figures
+  // (expanded, closing); a tick leaves it.
+  quint64 rowsRevision() const { return rowsRevision_; }
+  bool anyExpanded() const { return !expanded_.isEmpty(); }
 
   // ---- Actions on the rows ----
   // Each is guarded by the marks above, which it clears in its last step also when
@@ -166,8 +192,13 @@ class ForexTradeBookModel : public QObject {
  private:
   void onActiveAccount(const std::optional<ForexAccount>& account);
   void subscribeOpenSymbols();
+  // The held rows changed: the sums and the places of closed rows follow.
+  void takeOpenPositions();
+  void placeClosedRows();
   // Keeps closed positions on screen in their places until a silent refresh has ended.
-  void holdClosed(const QList<ForexPosition>& closed);
+  void holdClosed(QSet<QString> closed);
+  // The closed row shown at `row`, or none and the row of the held list it shows.
+  const ForexPosition* closedRowAt(qsizetype row, qsizetype* openRow) const;
   QCoro::Task<void> releaseClosedAfterRefresh(QStringList ids);
   // The account a request about the position goes to: its own, else the active one's id.
   QString requestAccountFor(const ForexPosition& position) const;
@@ -178,7 +209,6 @@ class ForexTradeBookModel : public QObject {
 
   std::optional<ForexAccount> account_;
   std::optional<ForexAccountBalanceUpdate> pushed_;
-  QList<ForexPosition> positions_;
   QList<ForexOrder> orders_;
   ForexLatestPrices latest_;
   QStringList subscribed_;
@@ -193,6 +223,14 @@ class ForexTradeBookModel : public QObject {
     ForexPosition position;
   };
   QList<ClosedRow> closed_;
+  // Closed rows not in the held list, by the row they show at, lowest first.
+  struct PlacedRow {
+    qsizetype row = 0;
+    qsizetype closed = 0;  // into closed_
+  };
+  QList<PlacedRow> placed_;
+  std::unique_ptr<TradeBookProfitSums> sums_;
+  quint64 rowsRevision_ = 0;
 
   ForexTradeBookView view_;
   int rebuilds_ = 0;

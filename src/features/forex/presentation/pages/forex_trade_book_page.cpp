@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,6 +51,12 @@ constexpr qreal kPendingOrderPadLeft = 12;
 constexpr qreal kPendingOrderPadRight = 12;
 constexpr qreal kPendingOrderPadV = 9;
 constexpr QRgb kTradeBookBlue = 0xFF1A73E8;
+// Position rows are built for what is in sight and this much around it, and at
+// least for this height (a page not laid out yet shows its first rows at once).
+constexpr int kTradeBookRowsMargin = 240;
+constexpr int kTradeBookRowsMinWindow = 600;
+// Collapsed rows out of sight kept hidden for reuse.
+constexpr qsizetype kTradeBookSpareRows = 48;
 
 // The summary labels in the order they show.
 const QStringList& tradeBookSummaryLabels() {
@@ -342,10 +350,12 @@ QWidget* ForexTradeBookPage::buildBook() {
   positionsMore_->hide();
   bookColumn->addWidget(positionsMore_);
   bookColumn->addWidget(positionsPlain_);
+  // As tall as all position rows; only the rows in sight are built, placed by hand.
   tilesBox_ = new QWidget;
-  auto* tiles = new QVBoxLayout(tilesBox_);
-  tiles->setContentsMargins(0, 0, 0, 0);
-  tiles->setSpacing(0);
+  tilesBox_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  tilesBox_->setFixedHeight(0);
+  tilesBox_->installEventFilter(this);
+  content->installEventFilter(this);
   bookColumn->addWidget(tilesBox_);
   noPositions_ = new ThemedLabel(kNoPositionsText, &GlobalThemeExtensions::bodyM);
   noPositions_->setAlignment(Qt::AlignCenter);
@@ -365,6 +375,8 @@ QWidget* ForexTradeBookPage::buildBook() {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(content);
+  scroll->viewport()->installEventFilter(this);
+  scroll_ = scroll;
   QPointer<ForexTradeBookModel> model(model_);
   pull_ = new PullToRefresh(scroll, [model]() -> QCoro::Task<void> {
     if (model) co_await model->refresh();
@@ -389,7 +401,7 @@ void ForexTradeBookPage::render() {
 }
 
 void ForexTradeBookPage::renderHeader(const ForexTradeBookView& view) {
-  const bool open = !view.positions.isEmpty();
+  const bool open = view.positionRows > 0;
   if (open != pnl_->isVisibleTo(this) || renders_ == 0) {
     title_->setStyleFn(open ? ThemedLabel::StyleFn([](const GlobalThemeExtensions& t) {
       return AppFonts::inter(t.textSecondary(), 500, 11.5);
@@ -416,56 +428,161 @@ void ForexTradeBookPage::renderSummary(const ForexTradeBookView& view) {
 }
 
 void ForexTradeBookPage::renderPositions(const ForexTradeBookView& view) {
-  const bool any = !view.positions.isEmpty();
+  const bool any = view.positionRows > 0;
   // The band's "more" (the bulk close) exists only with positions to close.
   if (positionsMore_->isHidden() == any) {
     positionsMore_->setVisible(any);
     positionsPlain_->setVisible(!any);
   }
   noPositions_->setVisible(!any);
-
-  QList<TileKey> keys;
-  keys.reserve(view.positions.size());
-  QHash<QString, std::optional<int>> digits;  // a book holds few symbols and many positions
-  for (const ForexPosition& p : view.positions) {
-    auto known = digits.constFind(p.symbol);
-    if (known == digits.cend()) known = digits.insert(p.symbol, model_->digitsFor(p.symbol));
-    keys.append({p.id, model_->isExpanded(p.id), model_->isClosing(p.id), *known});
-  }
-  // Only the rows between the unchanged head and tail of the list are built again
-  // (a fill, a close, an expanded or closing row): the others stay the same
-  // widgets and take their new figures, repainting only when in sight.
-  const qsizetype oldCount = tileKeys_.size();
-  const qsizetype newCount = keys.size();
-  qsizetype head = 0;
-  while (head < oldCount && head < newCount && keys[head] == tileKeys_[head]) ++head;
-  qsizetype tail = 0;
-  while (tail < oldCount - head && tail < newCount - head &&
-         keys[newCount - 1 - tail] == tileKeys_[oldCount - 1 - tail]) {
-    ++tail;
-  }
-  if (head + tail < oldCount || head + tail < newCount) {
-    auto* column = static_cast<QVBoxLayout*>(tilesBox_->layout());
-    takeTradeBookRows(column, 2 * head, 2 * (oldCount - tail - head));  // each row with its divider
-    QList<Mt5PositionTile*> built;
-    for (qsizetype i = head; i < newCount - tail; ++i) {
-      Mt5PositionTile* tile = newPositionTile(view.positions[i], keys[i]);
-      column->insertWidget(int(2 * i), tile);
-      column->insertWidget(int(2 * i + 1), new HairlineDivider({.opacity = 0.6}));
-      built.append(tile);
+  if (model_->rowsRevision() != rowsRevision_) {
+    rowsRevision_ = model_->rowsRevision();
+    expandedRows_.clear();
+    if (model_->anyExpanded()) {
+      for (qsizetype row = 0; row < view.positionRows; ++row) {
+        if (model_->isExpanded(model_->positionAt(row).id)) expandedRows_.append(row);
+      }
     }
-    tiles_ = tiles_.mid(0, head) + built + tiles_.mid(oldCount - tail);
   }
-  const QRect shown = tilesBox_->visibleRegion().boundingRect();
-  for (qsizetype i = 0; i < tiles_.size(); ++i) {
-    if (i == head) i = newCount - tail;  // the rows just built hold their figures
-    if (i >= tiles_.size()) break;
-    tiles_[i]->setPosition(view.positions[i], tiles_[i]->geometry().intersects(shown));
-  }
-  tileKeys_ = std::move(keys);
+  layoutPositionRows();
 }
 
-Mt5PositionTile* ForexTradeBookPage::newPositionTile(const ForexPosition& position, const TileKey& key) {
+void ForexTradeBookPage::measurePositionRows() {
+  if (rowHeight_ > 0) return;
+  // Every collapsed row is as tall as the others, and so is every expanded one.
+  ForexPosition sample;
+  sample.symbol = QStringLiteral("EURUSD");
+  sample.side = QStringLiteral("BUY");
+  const auto heightOf = [&](bool expanded) {
+    Mt5PositionTile probe({.position = sample, .expanded = expanded, .onModify = [] {}, .onClose = [] {}}, tilesBox_);
+    return probe.sizeHint().height();
+  };
+  dividerHeight_ = HairlineDivider().minimumHeight();
+  const int collapsed = heightOf(false);
+  rowHeight_ = collapsed + dividerHeight_;
+  expandedExtra_ = heightOf(true) - collapsed;
+}
+
+qsizetype ForexTradeBookPage::positionRowTop(qsizetype row) const {
+  const qsizetype expandedAbove =
+      std::lower_bound(expandedRows_.cbegin(), expandedRows_.cend(), row) - expandedRows_.cbegin();
+  return row * rowHeight_ + expandedAbove * expandedExtra_;
+}
+
+qsizetype ForexTradeBookPage::positionRowAt(int y) const {
+  const qsizetype count = model_->view().positionRows;
+  qsizetype low = 0;
+  qsizetype high = count;  // the first row whose top is below y
+  while (low < high) {
+    const qsizetype mid = (low + high) / 2;
+    if (positionRowTop(mid) <= y) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return std::max<qsizetype>(0, low - 1);
+}
+
+ForexTradeBookPage::TileSlot ForexTradeBookPage::takeSpareSlot() {
+  return spares_.isEmpty() ? TileSlot{} : spares_.takeLast();
+}
+
+void ForexTradeBookPage::retireSlot(TileSlot slot) {
+  slot.tile->hide();
+  slot.divider->hide();
+  // A row with buttons may be the sender of the input that led here (its close
+  // button): it goes once that input has been handled, and is never reused.
+  if (!slot.tile->closeButton() && spares_.size() < kTradeBookSpareRows) {
+    spares_.append(slot);
+    return;
+  }
+  slot.tile->deleteLater();
+  slot.divider->deleteLater();
+}
+
+void ForexTradeBookPage::layoutPositionRows() {
+  if (layingOut_ || !tilesBox_ || !scroll_) return;
+  const QScopedValueRollback guard(layingOut_, true);
+  measurePositionRows();
+  const qsizetype count = model_->view().positionRows;
+  const int total = int(positionRowTop(count));
+  if (tilesBox_->height() != total || tilesBox_->minimumHeight() != total) tilesBox_->setFixedHeight(total);
+
+  // The rows in sight and a margin around them.
+  const QWidget* viewport = scroll_->viewport();
+  const int top = tilesBox_->mapFrom(viewport, QPoint(0, 0)).y();
+  const int from = top - kTradeBookRowsMargin;
+  const int to = top + std::max(viewport->height(), kTradeBookRowsMinWindow) + kTradeBookRowsMargin;
+  const qsizetype first = count == 0 ? 0 : positionRowAt(std::max(0, from));
+  qsizetype end = first;
+  while (end < count && positionRowTop(end) < to) ++end;
+
+  // A row keeps its widget while it stays in range: a press and its release reach
+  // the same widget, and a row that only takes new figures is repainted in place.
+  // The rows that left the range give theirs to the rows that came into it.
+  QSet<QString> inRange;
+  for (qsizetype row = first; row < end; ++row) inRange.insert(model_->positionAt(row).id);
+  QHash<QString, TileSlot> kept;
+  for (const TileSlot& slot : std::as_const(slots_)) {
+    if (inRange.contains(slot.key.id) && !kept.contains(slot.key.id)) {
+      kept.insert(slot.key.id, slot);
+    } else {
+      retireSlot(slot);  // out of range, or a list naming an id twice
+    }
+  }
+  slots_.clear();
+  QHash<QString, std::optional<int>> digits;  // a book holds few symbols and many positions
+  const int width = tilesBox_->width();
+  for (qsizetype row = first; row < end; ++row) {
+    const ForexPosition& held = model_->positionAt(row);
+    auto known = digits.constFind(held.symbol);
+    if (known == digits.cend()) known = digits.insert(held.symbol, model_->digitsFor(held.symbol));
+    const TileKey key{held.id, model_->isExpanded(held.id), model_->isClosing(held.id), *known};
+    ForexPosition shown = model_->livePositionAt(row);
+    TileSlot slot = kept.take(held.id);
+    if (slot.tile && slot.key == key) {
+      slot.tile->setPosition(std::move(shown));
+    } else {
+      Mt5PositionTileInput input = tileInput(shown, key);
+      if (!slot.tile && !key.expanded) slot = takeSpareSlot();
+      if (!slot.tile || !slot.tile->retarget(input)) {
+        if (slot.tile) retireSlot(slot);
+        slot = {new Mt5PositionTile(std::move(input), tilesBox_), new HairlineDivider({.opacity = 0.6}, tilesBox_), {}};
+      }
+      slot.key = key;
+    }
+    const int y = int(positionRowTop(row));
+    const int height = rowHeight_ - dividerHeight_ + (key.expanded ? expandedExtra_ : 0);
+    const QRect place(0, y, width, height);
+    if (slot.tile->geometry() != place) slot.tile->setGeometry(place);
+    slot.divider->setGeometry(0, y + height, width, dividerHeight_);
+    slot.tile->show();
+    slot.divider->show();
+    slots_.append(slot);
+  }
+  for (const TileSlot& slot : std::as_const(kept)) retireSlot(slot);
+  firstRow_ = first;
+}
+
+bool ForexTradeBookPage::eventFilter(QObject* watched, QEvent* event) {
+  // Scrolling moves the rows' column; a resize of the window or of the column above
+  // moves or widens the rows' box.
+  const QEvent::Type type = event->type();
+  if (scroll_ && (type == QEvent::Move || type == QEvent::Resize)) {
+    if (watched == tilesBox_ || type == QEvent::Move || watched == scroll_->viewport()) layoutPositionRows();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QList<Mt5PositionTile*> ForexTradeBookPage::positionTiles() const {
+  QList<Mt5PositionTile*> tiles;
+  tiles.reserve(slots_.size());
+  for (const TileSlot& slot : slots_) tiles.append(slot.tile);
+  return tiles;
+}
+
+Mt5PositionTileInput ForexTradeBookPage::tileInput(const ForexPosition& position, const TileKey& key) {
   const QString id = position.id;
   Mt5PositionTileInput input{.position = position,
                              .expanded = key.expanded,
@@ -479,7 +596,7 @@ Mt5PositionTile* ForexTradeBookPage::newPositionTile(const ForexPosition& positi
                                  [this, id] {
                                    if (auto shown = model_->shownPosition(id)) runDetached(model_->close(*shown));
                                  }};
-  return new Mt5PositionTile(std::move(input));
+  return input;
 }
 
 void ForexTradeBookPage::renderOrders(const ForexTradeBookView& view) {
@@ -569,7 +686,7 @@ QCoro::Task<void> ForexTradeBookPage::modifyPosition(QString positionId) {
 
 QCoro::Task<void> ForexTradeBookPage::showBulkSheet() {
   QPointer<ForexTradeBookPage> self(this);
-  QList<ForexPosition> positions = model_->view().positions;
+  QList<ForexPosition> positions = model_->livePositions();
   // Positions already closed stay on screen until the refresh, but are not offered again.
   positions.removeIf([this](const ForexPosition& p) { return model_->isClosed(p.id); });
   if (positions.isEmpty()) co_return;

@@ -14,6 +14,7 @@
 
 class QAbstractButton;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -21,8 +22,10 @@ namespace qv {
 
 class ErrorWidget;
 class ForexAccountSwitcher;
+class HairlineDivider;
 class Mt5DottedSummaryRow;
 class Mt5PositionTile;
+struct Mt5PositionTileInput;
 class PullToRefresh;
 class SectionBand;
 class ThemedLabel;
@@ -102,7 +105,11 @@ class ForexTradeBookPage : public QWidget {
   // The "Positions" band shown (with its "more" action only while positions are open).
   SectionBand* positionsBand() const;
   SectionBand* ordersBand() const;  // null without pending orders
-  QList<Mt5PositionTile*> positionTiles() const { return tiles_; }
+  // The position rows built, in order: those in sight and a screen's worth around
+  // them (a book of thousands builds only these, and reuses them as it scrolls).
+  QList<Mt5PositionTile*> positionTiles() const;
+  // The row of the first tile in positionTiles().
+  qsizetype firstTileRow() const { return firstRow_; }
   QList<ForexPendingOrderRow*> orderRows() const { return orderRows_; }
   QString noPositionsText() const;
   QAbstractButton* refreshButton() const { return refresh_; }
@@ -122,6 +129,7 @@ class ForexTradeBookPage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* buildHeader();
@@ -150,7 +158,20 @@ class ForexTradeBookPage : public QWidget {
     std::optional<int> digits;
     bool operator==(const OrderKey&) const = default;
   };
-  Mt5PositionTile* newPositionTile(const ForexPosition& position, const TileKey& key);
+  Mt5PositionTileInput tileInput(const ForexPosition& position, const TileKey& key);
+  // Places the rows in sight (and a screen around them) over the rows' box, which
+  // is as tall as all rows; the others are not built.
+  void layoutPositionRows();
+  qsizetype positionRowTop(qsizetype row) const;
+  qsizetype positionRowAt(int y) const;
+  void measurePositionRows();
+  struct TileSlot {
+    Mt5PositionTile* tile = nullptr;
+    HairlineDivider* divider = nullptr;
+    TileKey key;
+  };
+  TileSlot takeSpareSlot();
+  void retireSlot(TileSlot slot);
 
   ForexTradeBookDependencies deps_;
   ForexTradeBookModel* model_;
@@ -174,9 +195,17 @@ class ForexTradeBookPage : public QWidget {
   QPushButton* withdraw_ = nullptr;
   SectionBand* positionsMore_ = nullptr;
   SectionBand* positionsPlain_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
   QWidget* tilesBox_ = nullptr;
-  QList<Mt5PositionTile*> tiles_;
-  QList<TileKey> tileKeys_;
+  QList<TileSlot> slots_;   // the rows built, from firstRow_ on
+  QList<TileSlot> spares_;  // collapsed rows out of sight, hidden, ready for reuse
+  qsizetype firstRow_ = 0;
+  quint64 rowsRevision_ = ~quint64(0);
+  QList<qsizetype> expandedRows_;  // ascending
+  int rowHeight_ = 0;              // a collapsed row with its divider
+  int expandedExtra_ = 0;          // what an expanded row adds
+  int dividerHeight_ = 1;
+  bool layingOut_ = false;
   ThemedLabel* noPositions_ = nullptr;
   SectionBand* ordersBand_ = nullptr;
   QWidget* ordersBox_ = nullptr;

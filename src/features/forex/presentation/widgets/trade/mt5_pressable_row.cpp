@@ -45,12 +45,18 @@ void Mt5PressableRow::updateCursor() {
   setFocusPolicy(active ? Qt::StrongFocus : Qt::NoFocus);
 }
 
+// The handler runs from a copy: it may give the row another handler (a list that
+// reuses its rows shows another position on it).
 void Mt5PressableRow::tap() {
-  if (pressEnabled_ && onTap_) onTap_();
+  if (!pressEnabled_ || !onTap_) return;
+  const std::function<void()> onTap = onTap_;
+  onTap();
 }
 
 void Mt5PressableRow::longPress() {
-  if (pressEnabled_ && onLongPress_) onLongPress_();
+  if (!pressEnabled_ || !onLongPress_) return;
+  const std::function<void()> onLongPress = onLongPress_;
+  onLongPress();
 }
 
 void Mt5PressableRow::mousePressEvent(QMouseEvent* event) {

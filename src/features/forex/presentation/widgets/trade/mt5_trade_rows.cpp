@@ -268,6 +268,19 @@ void Mt5PositionTile::setPosition(ForexPosition position, bool repaint) {
   if (repaint) update();
 }
 
+bool Mt5PositionTile::retarget(Mt5PositionTileInput input) {
+  const bool buttons = input.expanded && !input.isHistory && (input.onModify || input.onClose);
+  if (buttons_ || buttons) return false;
+  const bool resized = input.expanded != input_.expanded || input.isHistory != input_.isHistory;
+  input_ = std::move(input);
+  setOnTap(input_.onTap);
+  setOnLongPress(input_.onLongPress);
+  setPressEnabled(!input_.isClosing);
+  if (resized) updateGeometry();
+  update();
+  return true;
+}
+
 void Mt5PositionTile::styleButtons() {
   if (!buttons_) return;
   // Compact text buttons: the app's text-button rule, smaller and tighter.

@@ -117,6 +117,9 @@ class Mt5PositionTile : public Mt5PressableRow {
   // of sight takes them without a repaint (`repaint` false): it paints them when
   // it comes into view.
   void setPosition(ForexPosition position, bool repaint = true);
+  // Shows another row on the same widget (a list reusing its rows as it scrolls).
+  // Only between rows without buttons: false, and nothing changed, otherwise.
+  bool retarget(Mt5PositionTileInput input);
   // Null while the button row is not shown.
   QPushButton* modifyButton() const { return modify_; }
   QPushButton* closeButton() const { return close_; }
