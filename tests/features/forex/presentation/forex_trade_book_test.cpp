@@ -303,7 +303,7 @@ ForexPosition bookPosition(const QString& id, const QString& symbol, const QStri
   p.side = side;
   p.lots = lots;
   p.entryPrice = entry;
-  p.currentPrice = entry;
+  p.currentPrice = entry * 1.0005;
   p.profit = profit;
   p.status = QStringLiteral("OPEN");
   return p;
@@ -331,6 +331,7 @@ void ForexTradeBookTest::floatingProfitIsEveryPositionsProfit() {
     const char* name;
     QList<ForexPosition> book;
     QList<Tick> ticks;
+    bool weekend = false;
   };
   const auto many = [](const QString& symbol, double entry, int count) {
     QList<ForexPosition> out;
@@ -338,6 +339,7 @@ void ForexTradeBookTest::floatingProfitIsEveryPositionsProfit() {
       out.append(bookPosition(symbol + QString::number(i), symbol,
                               i % 3 ? QStringLiteral("BUY") : QStringLiteral("sell"), 0.01 * (1 + i % 7),
                               entry * (1 + (i % 5 - 2) * 1e-4), 1.5 * i));
+      if (i % 4 == 3) out.last().currentPrice.reset();  // valued at its held profit without a tick
     }
     return out;
   };
@@ -351,9 +353,21 @@ void ForexTradeBookTest::floatingProfitIsEveryPositionsProfit() {
       {"a position past the bogus bound keeps its held profit",
        many("XAUUSD", 2031.4, 10) + QList{bookPosition("huge", "XAUUSD", "BUY", 5e4, 1500, 12.0)},
        {{"XAUUSD", 2033.1, 2033.6}}},
+      {"the FX weekend keeps held profits, a crypto symbol follows its ticks",
+       many("EURUSD", 1.0845, 12) + many("BTCUSD", 42000, 12),
+       {{"EURUSD", 1.0851, 1.0853}, {"BTCUSD", 42150, 42160}},
+       true},
   };
   for (const Case& c : cases) {
-    TradeBookFixture t;
+    TradeBookFixture t(!c.weekend);
+    if (c.weekend) {
+      t.fx.scriptTerminal(true);
+      t.fx.startWithAccount();
+      QVERIFY(test::waitUntil([&] {
+        return t.fx.s().marketStatusFor(QStringLiteral("BTCUSD")).has_value() &&
+               t.fx.s().marketStatusFor(QStringLiteral("EURUSD")).has_value();
+      }));
+    }
     auto model = t.model();
     emit t.fx.socket->positionsStream(c.book);
     for (const Tick& tick : c.ticks) QVERIFY(t.fx.pushPrice(tick.symbol, tick.bid, tick.ask));

@@ -40,11 +40,12 @@ bool isBuyPosition(const ForexPosition& p) {
 
 // The floating profit of the held positions, kept per symbol and side. A position's
 // profit is linear in the price while it stays within the session's bounds, so a
-// group keeps its lots, lots times entry and the spread of both: a tick revalues the
-// group with the session's profit of a unit move (contract size, quote rate, market
-// hours) in a few steps. A group without a usable tick, or one whose positions could
-// reach the bogus bound, is valued position by position with the session's own rule,
-// and that sum is kept until the group's inputs change.
+// group keeps the sums such a profit needs (lots, lots times entry, and the move to
+// each position's own price for when there is no tick) and the profits the session
+// falls back to: a tick revalues the group with the session's profit of a unit move
+// (contract size, quote rate, market hours) in a few steps. A group whose positions
+// could reach the bogus bound, or whose quote has no rate, is valued position by
+// position with the session's own rule, and that sum is kept until its inputs change.
 class TradeBookProfitSums {
  public:
   // O(positions), without a valuation: run when the held list changes.
@@ -62,12 +63,7 @@ class TradeBookProfitSums {
         symbols_.append(i);
       }
       Group& g = groups_[*at + (isBuyPosition(p) ? 0 : 1)];
-      g.lots += p.lots;
-      g.entryLots += p.entryPrice * p.lots;
-      g.maxLots = std::max(g.maxLots, std::abs(p.lots));
-      g.minEntry = std::min(g.minEntry, p.entryPrice);
-      g.maxEntry = std::max(g.maxEntry, p.entryPrice);
-      if (std::isnan(p.lots) || std::isnan(p.entryPrice)) g.maxLots = std::numeric_limits<double>::quiet_NaN();
+      g.take(p);
       g.rows.append(i);
     }
     groups_.removeIf([](const Group& g) { return g.rows.isEmpty(); });
@@ -95,49 +91,94 @@ class TradeBookProfitSums {
   struct Group {
     QString symbol;
     bool buy = true;
+    // Valued at a tick: every position at the tick's side of the book.
     double lots = 0;
     double entryLots = 0;
     double maxLots = 0;
     double minEntry = std::numeric_limits<double>::infinity();
     double maxEntry = -std::numeric_limits<double>::infinity();
+    // Valued without a tick: a position with a price of its own at it, the others at their profit.
+    double ownMove = 0;   // the summed move to each one's own price, times lots
+    double ownReach = 0;  // the largest such move times lots
+    double unpricedProfit = 0;
+    double pricedStrictProfit = 0;  // of those with a price of their own, within the strict bound
+    // The profits the session falls back to: within its weak bound, and its strict one.
+    double weakProfit = 0;
+    double strictProfit = 0;
     QList<qsizetype> rows;
     std::optional<Inputs> exactFor;  // the inputs `exact` was valued with
     double exact = 0;
+
+    void take(const ForexPosition& p) {
+      lots += p.lots;
+      entryLots += p.entryPrice * p.lots;
+      maxLots = std::max(maxLots, std::abs(p.lots));
+      minEntry = std::min(minEntry, p.entryPrice);
+      maxEntry = std::max(maxEntry, p.entryPrice);
+      if (std::isnan(p.lots) || std::isnan(p.entryPrice)) maxLots = std::numeric_limits<double>::quiet_NaN();
+      const double held = p.profit.value_or(0.0);
+      const double weak = std::abs(held) > ForexSession::kBogusProfit ? 0.0 : held;
+      const double strict = std::abs(held) >= ForexSession::kBogusProfit ? 0.0 : held;
+      weakProfit += weak;
+      strictProfit += strict;
+      const double own = p.currentPrice.value_or(0.0);
+      if (own > 0) {
+        const double move = (buy ? own - p.entryPrice : p.entryPrice - own) * p.lots;
+        ownMove += move;
+        ownReach = std::isnan(move) ? move : std::max(ownReach, std::abs(move));
+        pricedStrictProfit += strict;
+      } else {
+        unpricedProfit += weak;
+      }
+    }
   };
 
-  // The profit of one lot moved by one price unit, by the session's rules (0 when
-  // the market is closed or the quote currency has no rate). A tiny lot keeps the
-  // probe below the bogus bound.
+  // The profit of one lot moved by one price unit, by the session's rules; not a
+  // number when the session falls back to a held profit (a closed market, a quote
+  // currency without a rate). A tiny lot keeps the probe below the bogus bound; a
+  // tinier one tells a huge rate from a missing one.
   static double unitProfit(const ForexSession& session, const QString& symbol) {
-    constexpr double kProbeLots = 1e-6;
+    const double unit = unitProfitProbed(session, symbol, 1e-6);
+    return std::isfinite(unit) ? unit : unitProfitProbed(session, symbol, 1e-15);
+  }
+  static double unitProfitProbed(const ForexSession& session, const QString& symbol, double probeLots) {
     ForexPosition probe;
     probe.symbol = symbol;
     probe.side = QStringLiteral("BUY");
-    probe.lots = kProbeLots;
+    probe.lots = probeLots;
     probe.entryPrice = 0;
-    probe.profit = 0.0;
+    probe.profit = std::numeric_limits<double>::quiet_NaN();
     ForexPriceTick unit;
     unit.symbol = symbol;
     unit.price = 1;
-    return session.pnlForPosition(probe, unit) / kProbeLots;
+    return session.pnlForPosition(probe, unit) / probeLots;
   }
+
+  // Within the bound no position of the group passes it: the sums value it exactly.
+  static bool withinBound(double reach, double unit) { return reach * unit < ForexSession::kBogusProfit * 0.999; }
 
   static double valued(Group& g, const QList<ForexPosition>& positions, const ForexSession& session,
                        const ForexLatestPrices& latest, const Clock& clock) {
     const std::optional<ForexPriceTick> tick = liveTickFor(latest, g.symbol, clock);
     Inputs in{.open = session.isMarketOpen(g.symbol), .ticked = tick.has_value()};
+    if (!in.open) return g.weakProfit;
     if (tick) {
       in.bid = tick->bidOrPrice();
       in.ask = tick->askOrPrice();
     }
-    in.unitProfit = unitProfit(session, g.symbol);
     const double price = g.buy ? in.bid : in.ask;
-    if (in.open && tick && price > 0 && std::isfinite(in.unitProfit) && in.unitProfit > 0) {
-      const double reach =
-          g.maxLots * std::max(std::abs(price - g.minEntry), std::abs(price - g.maxEntry)) * in.unitProfit;
-      // No position of the group can pass the bound: the sums value it exactly.
-      if (reach < ForexSession::kBogusProfit * 0.999) {
-        return in.unitProfit * (g.buy ? price * g.lots - g.entryLots : g.entryLots - price * g.lots);
+    if (tick && !(price > 0)) return g.weakProfit;
+    in.unitProfit = unitProfit(session, g.symbol);
+    const double unit = in.unitProfit;
+    // No rate for the quote currency: the session keeps each priced position's held profit.
+    if (std::isnan(unit)) return tick ? g.strictProfit : g.pricedStrictProfit + g.unpricedProfit;
+    if (std::isfinite(unit) && unit > 0) {
+      if (tick) {
+        const double reach = g.maxLots * std::max(std::abs(price - g.minEntry), std::abs(price - g.maxEntry));
+        if (withinBound(reach, unit))
+          return unit * (g.buy ? price * g.lots - g.entryLots : g.entryLots - price * g.lots);
+      } else if (withinBound(g.ownReach, unit)) {
+        return unit * g.ownMove + g.unpricedProfit;
       }
     }
     if (g.exactFor != in) {
