@@ -567,6 +567,7 @@ void ForexTradeBookTest::largeBookBuildsTheRowsInSight() {
   t.frame();
   QCOMPARE(last->input().position.currentPrice, std::optional(1.0902));  // big-2999 is a sell: valued at the ask
   QVERIFY(qAbs(model.view().figures.floatingPnl - eachPositionsProfit(t)) < 1e-6);
+  QVERIFY(!QImage(test::saveScreen(&w.window, QStringLiteral("forex_trade_book_3002_rows_bottom"))).isNull());
 
   // Expanding a row in sight moves the rows below it down, the others keep their widgets.
   const qsizetype row = page->firstTileRow() + page->positionTiles().size() / 2;
