@@ -22,12 +22,37 @@
 //   with the rebuild and repaint: flat if a frame costs what ticked, not the board.
 // - BM_QuotesBoardRebuild/<symbols>: every row worked out again and the list
 //   laid out and repainted, as when the markets' statuses change.
+// - BM_PositionsRefresh/<positions>: a refresh of the open positions whose answer
+//   holds that many (10,000 is about 5 MB), fetched from the loopback backend with
+//   the quotes tab on screen. "block_ms_max" is the longest the event loop was kept
+//   from turning during the refresh (a heartbeat timer's longest gap, in the
+//   interface thread's own processor time; "block_wall_ms_max" in wall time, which
+//   on a loaded machine also holds other programs' turns): what the window waits
+//   for. The goal is 16 ms at 10,000.
+// - BM_PositionsAnswerReadInline/<positions>: the baseline, the same answer parsed
+//   and made into records on the calling thread, as the interface thread did it.
+// - BM_HostileFrames/<shape>: four socket frames of a million items each handed to
+//   the socket one after another, then the frame's rebuild and repaint of the tab.
+//   Shape 0: four 16 MB frames of a million positions; shape 1: four frames of a
+//   million items under the socket's 4 MB cap (empty positions, numbers, empty
+//   lists). Counters: resident memory before, its peak above that per frame size
+//   (goal: at most 4), after the frames are handled and freed against before (goal:
+//   within 20 %), and the time until the tab has repainted (goal: within 1 s).
+// - BM_HostileRefresh: a refresh whose 14 MB answer lists a million positions; the
+//   same memory counters and the event loop's longest gap.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QListView>
 #include <QNetworkAccessManager>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <ctime>
 
 #include "backend/loopback_backend.h"
 #include "bench_main.h"
@@ -231,6 +256,233 @@ void BM_QuotesBoardRebuild(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * symbols);
 }
 BENCHMARK(BM_QuotesBoardRebuild)->Arg(26)->Arg(260)->Arg(2600)->Unit(benchmark::kMicrosecond);
+
+// Resident memory now, in MB (/proc/self/statm).
+double residentMb() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  if (fields.size() < 2) return 0;
+  return double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The peak of resident memory since the last resetPeakResident(), in MB (VmHWM).
+double peakResidentMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:")) return double(line.mid(6).trimmed().split(' ').first().toLongLong()) / 1024.0;
+  }
+  return 0;
+}
+
+void resetPeakResident() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+// This thread's processor time, in ns.
+qint64 threadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The longest the event loop was kept from turning while it is watched: a zero
+// timer notes each turn. Counted in this thread's processor time between two turns
+// (what the interface thread itself spent), so other programs on a loaded machine
+// do not count; the wall time between turns is kept too.
+struct LoopWatch {
+  QTimer heartbeat;
+  QElapsedTimer sinceTurn;
+  qint64 cpuAtTurn = threadCpuNs();
+  qint64 longestNs = 0;
+  qint64 longestWallNs = 0;
+  LoopWatch() {
+    heartbeat.setInterval(0);
+    QObject::connect(&heartbeat, &QTimer::timeout, [this] {
+      const qint64 cpu = threadCpuNs();
+      longestNs = std::max(longestNs, cpu - cpuAtTurn);
+      longestWallNs = std::max(longestWallNs, sinceTurn.nsecsElapsed());
+      cpuAtTurn = cpu;
+      sinceTurn.restart();
+    });
+    sinceTurn.start();
+    heartbeat.start();
+  }
+  double longestMs() const { return double(longestNs) / 1e6; }
+  double longestWallMs() const { return double(longestWallNs) / 1e6; }
+};
+
+// Turns the event loop until `done`, at most 60 s.
+void runLoopUntil(const std::function<bool()>& done) {
+  QElapsedTimer limit;
+  limit.start();
+  while (!done() && limit.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Refreshes the tickets and turns the event loop until the refresh ends; gives the
+// longest the loop was kept from turning meanwhile, in ms.
+double refreshWatched(QuotesRig& rig, double* wallMs = nullptr) {
+  LoopWatch watch;
+  bool done = false;
+  auto refreshing = [&]() -> QCoro::Task<void> {
+    co_await rig.session->refreshTickets();
+    done = true;
+  };
+  auto task = refreshing();
+  runLoopUntil([&] { return done; });
+  if (wallMs) *wallMs = std::max(*wallMs, watch.longestWallMs());
+  return watch.longestMs();
+}
+
+QByteArray positionsAnswer(int count) {
+  QByteArray body = R"({"data":[)";
+  for (int i = 0; i < count; ++i) {
+    const Quote& q = kQuotes[i % kSymbols];
+    if (i > 0) body += ',';
+    body += QStringLiteral(R"({"id":"pos-%1","accountId":"a1","symbol":"%2","side":"%3","lots":%4,)"
+                           R"("entryPrice":%5,"currentPrice":%5,"profit":1.25,"swap":-0.1,"commission":-0.5,)"
+                           R"("stopLoss":%6,"takeProfit":null,"openedAt":"2024-01-15T10:%7:00.000Z",)"
+                           R"("status":"OPEN","leverage":100,"comment":"opened from the desktop terminal"})")
+                .arg(100000 + i)
+                .arg(QLatin1String(q.symbol))
+                .arg(QLatin1String(i % 2 ? "SELL" : "BUY"))
+                .arg(0.01 * (1 + i % 9))
+                .arg(q.mid)
+                .arg(q.mid * 0.99)
+                .arg(i % 60, 2, 10, QLatin1Char('0'))
+                .toUtf8();
+  }
+  body += "]}";
+  return body;
+}
+
+void servePositions(const QByteArray& body) {
+  backend::Reply reply = backend::Reply::text(body);
+  reply.contentType = "application/json";
+  quotesBackend->on("GET", QStringLiteral("/api/forex/trade/positions"), reply);
+}
+
+void BM_PositionsRefresh(benchmark::State& state) {
+  QuotesRig& rig = *new QuotesRig(true);
+  const int count = int(state.range(0));
+  const QByteArray body = positionsAnswer(count);
+  servePositions(body);
+  QList<double> blocks;
+  double wallMs = 0;
+  for (auto _ : state) blocks.append(refreshWatched(rig, &wallMs));
+  if (rig.session->openPositions().size() != count) state.SkipWithError("the refresh did not hold every position");
+  std::sort(blocks.begin(), blocks.end());
+  state.counters["answer_mb"] = double(body.size()) / (1024.0 * 1024.0);
+  state.counters["block_ms_median"] = blocks.isEmpty() ? 0 : blocks[blocks.size() / 2];
+  state.counters["block_ms_max"] = blocks.isEmpty() ? 0 : blocks.last();
+  state.counters["block_wall_ms_max"] = wallMs;
+  servePositions(R"({"data":[]})");
+}
+BENCHMARK(BM_PositionsRefresh)->Arg(200)->Arg(10000)->Iterations(12)->Unit(benchmark::kMillisecond);
+
+void BM_PositionsAnswerReadInline(benchmark::State& state) {
+  const QByteArray body = positionsAnswer(int(state.range(0)));
+  for (auto _ : state) {
+    const Json parsed = json::parse(std::string_view(body.constData(), std::size_t(body.size())));
+    QList<ForexPosition> rows;
+    for (const Json& row : parsed["data"]) rows.append(ForexPosition::fromJson(row));
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_PositionsAnswerReadInline)->Arg(200)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A frame of `type` whose `key` holds a million copies of `item`.
+QString millionFrame(const char* type, const char* key, const QByteArray& item, const QByteArray& around = {}) {
+  QByteArray frame = QByteArray(R"({"type":")") + type + R"(",)" + around + '"' + key + R"(":[)";
+  frame.reserve(frame.size() + 1'000'000 * (item.size() + 1) + 4);
+  for (int i = 0; i < 1'000'000; ++i) {
+    if (i > 0) frame += ',';
+    frame += item;
+  }
+  frame += "]}";
+  return QString::fromUtf8(frame);
+}
+
+// A million positions as the issue's frames held them: 16 MB each.
+QString sixteenMbFrame(int n) {
+  QByteArray frame = R"({"type":"position_update","data":[)";
+  frame.reserve(17'000'000);
+  for (int i = 0; i < 1'000'000; ++i) {
+    if (i > 0) frame += ',';
+    frame += R"({"id":")" + QByteArray::number(n * 10'000'000 + i) + R"(","s":"OPEN"})";
+  }
+  frame += "]}";
+  return QString::fromUtf8(frame);
+}
+
+void BM_HostileFrames(benchmark::State& state) {
+  QuotesRig& rig = *new QuotesRig(true);
+  QList<QString> frames;
+  if (state.range(0) == 0) {
+    for (int n = 0; n < 4; ++n) frames.append(sixteenMbFrame(n));
+  } else {
+    frames = {millionFrame("position_update", "data", "{}"), millionFrame("position_update", "data", "0"),
+              millionFrame("price", "bid", "0", R"("symbol":"EURUSD",)"), millionFrame("order_update", "data", "[]")};
+  }
+  qsizetype largest = 0;
+  for (const QString& f : frames) largest = std::max(largest, f.toUtf8().size());
+  double before = 0, peakAbove = 0, after = 0, repaintMs = 0;
+  for (auto _ : state) {
+    rig.clock.advance(1000);
+    rig.paint();
+    before = residentMb();
+    resetPeakResident();
+    QElapsedTimer repaint;
+    repaint.start();
+    for (const QString& frame : frames) rig.socket->handleText(frame);
+    rig.clock.advance(FrameCoalescer::kFrameMs);
+    rig.paint();
+    repaintMs = double(repaint.nsecsElapsed()) / 1e6;
+    peakAbove = peakResidentMb() - before;
+    after = residentMb();
+  }
+  const double frameMb = double(largest) / (1024.0 * 1024.0);
+  state.counters["frame_mb"] = frameMb;
+  state.counters["rss_before_mb"] = before;
+  state.counters["peak_above_per_frame"] = peakAbove / frameMb;
+  state.counters["after_vs_before_pct"] = (after - before) / before * 100.0;
+  state.counters["repaint_ms"] = repaintMs;
+  state.counters["positions_held"] = double(rig.session->openPositions().size());
+}
+BENCHMARK(BM_HostileFrames)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_HostileRefresh(benchmark::State& state) {
+  QuotesRig& rig = *new QuotesRig(true);
+  QByteArray body = R"({"data":[)";
+  body.reserve(15'000'000);
+  for (int i = 0; i < 1'000'000; ++i) {
+    if (i > 0) body += ',';
+    body += R"({"i":)" + QByteArray::number(1'000'000 + i) + '}';
+  }
+  body += "]}";
+  double before = 0, peakAbove = 0, after = 0, blockMs = 0, wallMs = 0;
+  for (auto _ : state) {
+    servePositions(body);
+    rig.paint();
+    before = residentMb();
+    resetPeakResident();
+    blockMs = refreshWatched(rig, &wallMs);
+    servePositions(R"({"data":[]})");
+    peakAbove = peakResidentMb() - before;
+    after = residentMb();
+  }
+  const double answerMb = double(body.size()) / (1024.0 * 1024.0);
+  state.counters["answer_mb"] = answerMb;
+  state.counters["rss_before_mb"] = before;
+  state.counters["peak_above_per_answer"] = peakAbove / answerMb;
+  state.counters["after_vs_before_pct"] = (after - before) / before * 100.0;
+  state.counters["block_ms_max"] = blockMs;
+  state.counters["block_wall_ms_max"] = wallMs;
+  state.counters["positions_held"] = double(rig.session->openPositions().size());
+}
+BENCHMARK(BM_HostileRefresh)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

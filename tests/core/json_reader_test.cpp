@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include "core/json/json_reader.h"
+#include "core/json/wire_reader.h"
 #include "core/time/clock.h"
 
 using namespace qv;
@@ -389,4 +390,35 @@ void JsonReaderTest::numberOrder() {
   QCOMPARE(json::compareNumbers(std::nan(""), std::nan("")), 0);
   QCOMPARE(json::compareNumbers(-0.0, 0.0), -1);
   QCOMPARE(json::compareNumbers(2, 2), 0);
+}
+
+// The scan that refuses a message before any parser builds it: lists and objects
+// are counted each on their own, at every depth; commas, quotes and brackets inside
+// texts do not count; depth is refused before items.
+void JsonReaderTest::shapeRefusals_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<int>("maxItems");
+  QTest::addColumn<int>("refusal");
+  const int none = int(wire::Refusal::none);
+  const int tooMany = int(wire::Refusal::tooManyItems);
+  const int tooDeep = int(wire::Refusal::tooDeep);
+  QTest::newRow("list at the cap") << QByteArray("[1,2,3]") << 3 << none;
+  QTest::newRow("list past the cap") << QByteArray("[1,2,3,4]") << 3 << tooMany;
+  QTest::newRow("object past the cap") << QByteArray(R"({"a":1,"b":2,"c":3,"d":4})") << 3 << tooMany;
+  QTest::newRow("nested list past the cap") << QByteArray(R"({"data":[[1,2,3,4]]})") << 3 << tooMany;
+  QTest::newRow("siblings each at the cap") << QByteArray("[[1,2],[3,4],[5,6]]") << 3 << none;
+  QTest::newRow("list counted again after a closed one") << QByteArray("[[1,2,3],[1,2,3]]") << 3 << none;
+  QTest::newRow("commas in texts") << QByteArray(R"(["a,b,c,d,e","\",,,,",1])") << 3 << none;
+  QTest::newRow("brackets in texts") << QByteArray(R"([1,"]",2,"[",3])") << 5 << none;
+  QTest::newRow("brackets in texts, past the cap") << QByteArray(R"([1,"]",2,"[",3,4])") << 5 << tooMany;
+  QTest::newRow("commas outside any list") << QByteArray("1,2,3,4,5") << 2 << none;
+  QTest::newRow("deep before many") << (QByteArray(300, '[') + "1,2,3,4" + QByteArray(300, ']')) << 3 << tooDeep;
+}
+
+void JsonReaderTest::shapeRefusals() {
+  QFETCH(QByteArray, text);
+  QFETCH(int, maxItems);
+  QFETCH(int, refusal);
+  const std::string_view view(text.constData(), std::size_t(text.size()));
+  QCOMPARE(int(wire::shapeRefusal(view, wire::kMaxJsonDepth, std::size_t(maxItems))), refusal);
 }

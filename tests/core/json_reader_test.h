@@ -27,4 +27,6 @@ class JsonReaderTest : public QObject {
   void dateOrNow();
   void bodyShapes();
   void numberOrder();
+  void shapeRefusals_data();
+  void shapeRefusals();
 };

@@ -3,10 +3,15 @@
 // and each row as a record, copied and written back as the caches do.
 //
 // An input starting with "S" is read under a 1 KB cap instead of the REST one, so
-// small seeds reach the "too large" refusal as well.
+// small seeds reach the "too large" refusal as well. One starting with "N" checks
+// the scan that refuses lists and objects of too many entries against the parsed
+// JSON, under a cap of 8 entries: a parsed list or object with more must have been
+// refused (objects may parse with fewer, repeated keys collapsing).
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/errors/exceptions.h"
 #include "core/json/wire_reader.h"
@@ -19,6 +24,29 @@
 namespace {
 
 constexpr std::size_t kSmallCap = 1024;
+constexpr std::size_t kFewItems = 8;
+
+// The most entries of any list or object in `json`, walked without recursion.
+std::size_t mostEntries(const qv::Json& json) {
+  std::size_t most = 0;
+  std::vector<const qv::Json*> open{&json};
+  while (!open.empty()) {
+    const qv::Json* value = open.back();
+    open.pop_back();
+    if (!value->is_structured()) continue;
+    most = std::max(most, value->size());
+    for (const qv::Json& child : *value) open.push_back(&child);
+  }
+  return most;
+}
+
+void checkItemScan(std::string_view text) {
+  const wire::Refusal refusal = wire::shapeRefusal(text, wire::kMaxJsonDepth, kFewItems);
+  if (refusal == wire::Refusal::tooDeep) return;
+  const qv::Json parsed = qv::json::parse(text);
+  if (parsed.is_discarded()) return;
+  if (mostEntries(parsed) > kFewItems && refusal != wire::Refusal::tooManyItems) __builtin_trap();
+}
 
 void readRows(const QList<qv::Json>& rows) {
   for (const qv::Json& row : rows) {
@@ -35,6 +63,11 @@ void readRows(const QList<qv::Json>& rows) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view body(reinterpret_cast<const char*>(data), size);
+  if (!body.empty() && body.front() == 'N') {
+    body.remove_prefix(1);
+    checkItemScan(body);
+    return 0;
+  }
   std::size_t cap = wire::kMaxRestBodyBytes;
   if (!body.empty() && body.front() == 'S') {
     body.remove_prefix(1);
@@ -50,5 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   readRows(qv::extractRowsFromApiPayload(answer));
   const qv::Json* listed = answer.is_array() ? &answer : qv::firstList(answer, {"data", "positions", "orders"});
   readRows(qv::objectRows(listed));
+  // The positions and orders answers as the refresh reads them.
+  for (const qv::ForexPosition& p : qv::positionsFromAnswer(answer)) qv::ForexPosition::fromJson(p.toJson());
+  (void)qv::ordersFromAnswer(answer);
   return 0;
 }

@@ -15,6 +15,23 @@ inline QByteArray nestedJson(int levels, const QByteArray& prefix = {}, const QB
   return prefix + QByteArray(levels, '[') + QByteArray(levels, ']') + suffix;
 }
 
+// JSON text of `prefix`, then a list of `count` copies of `item`, then `suffix`: the
+// answer or frame of a million tiny items.
+inline QByteArray listOfItems(int count, const QByteArray& item, const QByteArray& prefix = {},
+                              const QByteArray& suffix = {}) {
+  QByteArray out;
+  out.reserve(prefix.size() + qsizetype(count) * (item.size() + 1) + suffix.size() + 2);
+  out += prefix;
+  out += '[';
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) out += ',';
+    out += item;
+  }
+  out += ']';
+  out += suffix;
+  return out;
+}
+
 // The file's access mode as Unix writes it (0600, 0700, ...).
 inline int fileMode(const QString& path) {
   const QFileDevice::Permissions p = QFileInfo(path).permissions();

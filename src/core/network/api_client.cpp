@@ -7,12 +7,14 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "core/async/worker_thread.h"
 #include "core/config/app_config.h"
 #include "core/errors/exceptions.h"
 #include "core/json/wire_reader.h"
 #include "core/network/session_headers.h"
 #include "core/storage/secure_store.h"
 #include "core/time/clock.h"
+#include "core/utils/release_memory.h"
 
 // Diagnostics name the method, the path and the outcome only: never header
 // values, tokens, query strings or bodies.
@@ -125,6 +127,12 @@ QCoro::Task<Attempt> attempt(std::shared_ptr<ApiClient::State> d, const Call& ca
 // FormatException for the diagnostics.
 const QString kAnswerTooLarge = QStringLiteral("The server's answer was too large");
 const QString kAnswerTooDeep = QStringLiteral("The server's answer was nested too deeply");
+const QString kAnswerTooManyItems = QStringLiteral("The server's answer held too many items");
+
+// Answers from this size on are read into JSON on a worker thread: a list of
+// 10,000 positions (about 5 MB) keeps the parser busy for tens of milliseconds,
+// longer than the window may wait for a frame.
+constexpr qsizetype kWorkerDecodeBytes = 256 * 1024;
 
 // Throws FormatException for a body too large or too deeply nested to read.
 Json decodeBody(const QByteArray& body) {
@@ -135,6 +143,8 @@ Json decodeBody(const QByteArray& body) {
       throw FormatException(kAnswerTooLarge);
     case wire::Refusal::tooDeep:
       throw FormatException(kAnswerTooDeep);
+    case wire::Refusal::tooManyItems:
+      throw FormatException(kAnswerTooManyItems);
     case wire::Refusal::none:
       break;
   }
@@ -195,6 +205,8 @@ std::optional<QString> apiMessage(const Json& data) {
     case http::Failure::connectionError:
       throw NetworkException(QStringLiteral("Cannot reach Quovana Dezivoz. Check your connection and try again."));
     case http::Failure::tooLarge:
+      // What the network thread buffered until the cap is given back.
+      releaseFreedMemory();
       throw FormatException(kAnswerTooLarge);
     case http::Failure::badCertificate:
     case http::Failure::tooManyRedirects:
@@ -226,13 +238,58 @@ bool mayResend(const Call& call, const Attempt& a) {
   return (f == http::Failure::connectTimeout || f == http::Failure::connectionError) && !a.outcome.requestSent;
 }
 
-ApiResponse toResponse(http::Outcome&& outcome) {
+void logRefusal(const QByteArray& method, const QString& path, qsizetype bytes, const FormatException& e) {
+  // The path alone: a whole address given as the path may carry a query.
+  qCWarning(lcApi).noquote() << "x" << method << QUrl(path).path() << "answer of" << bytes
+                             << "bytes refused:" << e.message();
+}
+
+// decodeBody, on a worker thread for a large body so the window keeps painting.
+// A refusal is logged, and the memory a large refused body held is given back.
+QCoro::Task<Json> readBody(QByteArray body, QByteArray method, QString path) {
+  const qsizetype bytes = body.size();
+  if (bytes < kWorkerDecodeBytes) {
+    try {
+      co_return decodeBody(body);
+    } catch (const FormatException& e) {
+      logRefusal(method, path, bytes, e);
+      throw;
+    }
+  }
+  auto read = [body] { return decodeBody(body); };
+  QFuture<WorkerResult<Json>> reading = runOnWorkerThread(std::move(read));
+  const WorkerResult<Json> outcome = co_await reading;
+  if (outcome->error) {
+    body = QByteArray();
+    try {
+      std::rethrow_exception(outcome->error);
+    } catch (const FormatException& e) {
+      logRefusal(method, path, bytes, e);
+    } catch (...) {
+    }
+    releaseFreedMemory();
+  }
+  Json data = outcome->take();
+  co_return data;
+}
+
+QCoro::Task<ApiResponse> responseOf(http::Outcome outcome, QByteArray method, QString path) {
   ApiResponse r;
   r.status = outcome.status;
-  r.data = decodeBody(outcome.body);
+  QCoro::Task<Json> reading = readBody(outcome.body, std::move(method), std::move(path));
+  Json data = co_await reading;
+  r.data = std::move(data);
   r.rawBody = std::move(outcome.body);
   r.headers = std::move(outcome.headers);
-  return r;
+  co_return r;
+}
+
+// raise(), with an answered error's body read as readBody reads it. Always throws.
+QCoro::Task<void> raiseAnswered(Attempt a, QByteArray method, QString path) {
+  if (a.storeFailed || a.outcome.failure != http::Failure::none) raise(a);
+  QCoro::Task<Json> reading = readBody(a.outcome.body, std::move(method), std::move(path));
+  const Json data = co_await reading;
+  raiseForStatus(a.outcome.status, data);
 }
 
 // A limit the request sets of its own bounds the whole request, so an answer
@@ -302,7 +359,10 @@ QCoro::Task<ApiResponse> run(std::shared_ptr<ApiClient::State> d, Call call) {
   }
   const bool toBackend = addressedToBackend(call, d->baseUrl);
   Attempt first = co_await attempt(d, call);
-  if (handedBack(call, first)) co_return toResponse(std::move(first.outcome));
+  if (handedBack(call, first)) {
+    QCoro::Task<ApiResponse> answer = responseOf(std::move(first.outcome), call.method, call.path);
+    co_return co_await answer;
+  }
 
   // Host failover: decided by the address and the kind of failure, once per run.
   if (toBackend && !d->failedOver && failoverKind(first)) {
@@ -314,14 +374,22 @@ QCoro::Task<ApiResponse> run(std::shared_ptr<ApiClient::State> d, Call call) {
       qCDebug(lcApi) << "switched to the fallback host";
       if (mayResend(call, first)) {
         Attempt retry = co_await attempt(d, call);
-        if (handedBack(call, retry)) co_return toResponse(std::move(retry.outcome));
-        if (!retry.storeFailed) raise(retry);
+        if (handedBack(call, retry)) {
+          QCoro::Task<ApiResponse> answer = responseOf(std::move(retry.outcome), call.method, call.path);
+          co_return co_await answer;
+        }
+        if (!retry.storeFailed) {
+          QCoro::Task<void> failing = raiseAnswered(std::move(retry), call.method, call.path);
+          co_await failing;
+        }
       } else {
         qCDebug(lcApi).noquote() << "not resent:" << call.method << "may have reached the backend";
       }
     }
   }
-  raise(first);
+  QCoro::Task<void> failing = raiseAnswered(std::move(first), call.method, call.path);
+  co_await failing;
+  throw NetworkException(kUnexpected);  // not reached: raiseAnswered always throws
 }
 
 // Every failure reaches the caller as an AppException.

@@ -638,6 +638,17 @@ void ApiClientTest::hostileAnswersAreRefused_data() {
   QTest::newRow("nested 100,000 levels") << deep << 200 << "The server's answer was nested too deeply";
   QTest::newRow("nested, as a failure status") << deep << 500 << "The server's answer was nested too deeply";
   QTest::newRow("20 MB") << QByteArray(20 * 1024 * 1024, ' ') << 200 << "The server's answer was too large";
+  // Past the size read on a worker thread: the same refusals reach the caller.
+  QTest::newRow("nested, past the worker size")
+      << deep + QByteArray(300 * 1024, ' ') << 200 << "The server's answer was nested too deeply";
+  const QString tooMany = QStringLiteral("The server's answer held too many items");
+  QTest::newRow("a million items") << test::listOfItems(1'000'000, "0", R"({"data":)", "}") << 200 << tooMany;
+  QByteArray members = test::listOfItems(1'000'000, R"("a":1)");
+  members.front() = '{';
+  members.back() = '}';
+  QTest::newRow("a million members") << members << 200 << tooMany;
+  QTest::newRow("one item past the cap") << test::listOfItems(50'001, "{}") << 200 << tooMany;
+  QTest::newRow("a million items, as a failure status") << test::listOfItems(1'000'000, "0") << 500 << tooMany;
 }
 
 void ApiClientTest::hostileAnswersAreRefused() {
@@ -648,9 +659,46 @@ void ApiClientTest::hostileAnswersAreRefused() {
   const auto error = failureOf(client_->get("/api/forex/account"));
   QVERIFY_THROWS_EXCEPTION(FormatException, std::rethrow_exception(error));
   QCOMPARE(messageOf(error), message);
-  // 256 levels still read.
+  // 256 levels still read, and so do lists and objects of the most entries allowed.
   primary_->on("GET", "/api/forex/account", Reply::text(test::nestedJson(255, R"({"a":)", "}")));
   QCOMPARE(test::await(client_->get("/api/forex/account")).data["a"].is_array(), true);
+  primary_->on("GET", "/api/forex/account", Reply::text(test::listOfItems(50'000, R"([0,0])", R"({"a":)", "}")));
+  QCOMPARE(test::await(client_->get("/api/forex/account")).data["a"].size(), 50'000u);
+}
+
+// What an answer reads as (its data, or its failure's kind and message), whether
+// it is read on the interface thread or, past a size, on a worker thread: the same
+// answer padded with blanks past that size must read the same.
+void ApiClientTest::largeAnswersReadAsSmallOnes_data() {
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<int>("status");
+  QTest::newRow("list") << QByteArray(R"([{"id":"p1","lots":"0.1"},{"id":"p2","lots":null},5])") << 200;
+  QTest::newRow("object") << QByteArray(R"({"data":[{"id":"p1"}],"total":1.0})") << 200;
+  QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << 200;
+  QTest::newRow("cut off") << QByteArray(R"({"data":[{"id":"p1")") << 200;
+  QTest::newRow("NaN") << QByteArray(R"({"data":[NaN]})") << 200;
+  QTest::newRow("error with a message") << QByteArray(R"({"message":"Account locked"})") << 403;
+  QTest::newRow("validation") << QByteArray(R"({"message":"Bad","errors":{"lots":["too small"]}})") << 422;
+  QTest::newRow("error without JSON") << QByteArray("<html>down</html>") << 502;
+}
+
+void ApiClientTest::largeAnswersReadAsSmallOnes() {
+  QFETCH(QByteArray, body);
+  QFETCH(int, status);
+  const auto outcome = [this](const QByteArray& answer, int code) -> QString {
+    primary_->enqueue("GET", "/api/forex/account", Reply::text(answer, code));
+    const auto error = failureOf(client_->get("/api/forex/account"));
+    // A text answer's message is its text: compared without the padding.
+    if (error) return QStringLiteral("failure %1: %2").arg(kindOf(error), messageOf(error).trimmed());
+    primary_->enqueue("GET", "/api/forex/account", Reply::text(answer, code));
+    const ApiResponse response = test::await(client_->get("/api/forex/account"));
+    if (response.data.is_string()) return QStringLiteral("text %1").arg(json::toQString(response.data).trimmed());
+    return QStringLiteral("json %1").arg(json::toQString(response.data.dump()));
+  };
+  const QString small = outcome(body, status);
+  const QString large = outcome(body + QByteArray(300 * 1024, ' '), status);
+  QCOMPARE(large, small);
+  QVERIFY(!small.isEmpty());
 }
 
 void ApiClientTest::drippedAnswerEndsAtTheOverallDeadline_data() {

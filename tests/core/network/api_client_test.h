@@ -42,6 +42,8 @@ class ApiClientTest : public QObject {
   void multipartNamesCannotBendTheHeader();
   void hostileAnswersAreRefused_data();
   void hostileAnswersAreRefused();
+  void largeAnswersReadAsSmallOnes_data();
+  void largeAnswersReadAsSmallOnes();
   void drippedAnswerEndsAtTheOverallDeadline_data();
   void drippedAnswerEndsAtTheOverallDeadline();
   void errorAnswersHandedBackOnRequest_data();

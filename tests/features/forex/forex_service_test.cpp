@@ -198,6 +198,80 @@ void ForexServiceTest::deeplyNestedAnswersFailClearly() {
   QCOMPARE(test::await(service_->listAccounts()).size(), 1);
 }
 
+// Positions and orders answers past a few hundred kilobytes are read on a worker
+// thread: each answer, padded with blanks past that size, reads as it does small
+// (the same records, or the same failure), and the positions read are the expected ones.
+void ForexServiceTest::largePositionAndOrderAnswersReadAsSmallOnes_data() {
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("positions");  // ids read, or the failure's message
+  QTest::newRow("list") << QByteArray(R"([{"id":"p1","lots":"0.5","stopLoss":"1.1","openedAt":1700000000000},)"
+                                      R"(5,null,{"id":"p2","status":"CLOSED","closedAt":"2024-01-02T03:04:05Z"}])")
+                        << 200 << "p1 p2";
+  QTest::newRow("positions first") << QByteArray(R"({"positions":[{"id":"p1"}],"data":[{"id":"x"},{"id":"y"}]})") << 200
+                                   << "p1";
+  QTest::newRow("positions not a list")
+      << QByteArray(R"({"positions":{"id":"x"},"data":[{"id":"p1","accountId":7},{"id":"p2"}]})") << 200 << "p1 p2";
+  QTest::newRow("orders' own keys") << QByteArray(R"({"orders":[{"id":"o1","type":"LIMIT","price":"1.2"}]})") << 200
+                                    << "";
+  QTest::newRow("odd values") << QByteArray(R"({"data":[{"id":12,"lots":"x","entryPrice":[1],"leverage":"100"}]})")
+                              << 200 << "12";
+  QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << 200 << "";
+  QTest::newRow("cut off") << QByteArray(R"({"data":[{"id":"p1")") << 200 << "";
+  QTest::newRow("server error") << QByteArray(R"({"message":"Server down"})") << 500 << "Server down";
+  QTest::newRow("nested too deeply") << test::nestedJson(300, R"({"data":)", "}") << 200
+                                     << "The server's answer was nested too deeply";
+  QTest::newRow("one past the cap") << test::listOfItems(50'001, "{}", R"({"data":)", "}") << 200
+                                    << "The server's answer held too many items";
+  QTest::newRow("a million") << test::listOfItems(1'000'000, "{}", R"({"data":)", "}") << 200
+                             << "The server's answer held too many items";
+}
+
+void ForexServiceTest::largePositionAndOrderAnswersReadAsSmallOnes() {
+  QFETCH(QByteArray, body);
+  QFETCH(int, status);
+  QFETCH(QString, positions);
+  // The failure's kind and message, or none.
+  const auto failure = [](auto task) -> std::optional<QStringList> {
+    try {
+      test::await(std::move(task));
+    } catch (const AppException& e) {
+      return QStringList{e.message(), QString::fromLatin1(typeid(e).name())};
+    }
+    return std::nullopt;
+  };
+  // First the positions' ids (or the failure's message), then all that was read.
+  const auto positionsAnswering = [&](const QByteArray& answer) {
+    server_->enqueue("GET", "/api/forex/trade/positions", Reply::text(answer, status));
+    return service_->listPositions("a1", "OPEN");
+  };
+  const auto ordersAnswering = [&](const QByteArray& answer) {
+    server_->enqueue("GET", "/api/forex/trade/orders", Reply::text(answer, status));
+    return service_->listOrders("a1");
+  };
+  const auto read = [&](const QByteArray& answer) {
+    if (const auto failed = failure(positionsAnswering(answer))) {
+      return *failed + failure(ordersAnswering(answer)).value_or(QStringList{"orders read"});
+    }
+    QStringList ids;
+    QStringList out;
+    for (const ForexPosition& p : test::await(positionsAnswering(answer))) {
+      ids << p.id;
+      out << json::toQString(p.toJson().dump());
+    }
+    for (const ForexOrder& o : test::await(ordersAnswering(answer))) {
+      out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                 .arg(o.id, o.symbol, o.side, o.type, o.status)
+                 .arg(o.lots)
+                 .arg(o.price ? QString::number(*o.price) : QStringLiteral("none"));
+    }
+    return QStringList{ids.join(u' ')} + out;
+  };
+  const QStringList small = read(body);
+  QCOMPARE(small.first(), positions);
+  QCOMPARE(read(body + QByteArray(300 * 1024, ' ')), small);
+}
+
 void ForexServiceTest::haltStatusFallsBack() {
   const QString path = QStringLiteral("/api/forex/trading-halt/status");
   server_->enqueue("GET", path, Reply::json(json::parse(R"({"data": {"isHalted": true}})")));

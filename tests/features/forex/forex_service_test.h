@@ -28,6 +28,8 @@ class ForexServiceTest : public QObject {
   void ledgerRows();
   void haltStatusFallsBack();
   void deeplyNestedAnswersFailClearly();
+  void largePositionAndOrderAnswersReadAsSmallOnes_data();
+  void largePositionAndOrderAnswersReadAsSmallOnes();
   void createAccountDefaults();
 
   void overlappingClosesShareOneRequest();

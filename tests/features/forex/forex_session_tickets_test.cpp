@@ -1,11 +1,13 @@
 #include "features/forex/forex_session_tickets_test.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/storage/file_preferences_store.h"
 #include "features/forex/data/services/forex_positions_cache_text.h"
 #include "features/forex/forex_session_harness.h"
+#include "support/hostile_input.h"
 
 using namespace qv;
 using test::account;
@@ -170,6 +172,45 @@ void ForexSessionTicketsTest::noActiveAccountPublishesEmptyLists() {
   h.clock.advance(ForexSession::kPositionsCacheWriteMs);
   QCOMPARE(h.prefs->getString(ForexSession::kCachedPositionsKey), QStringLiteral("[]"));
   QCOMPARE(h.server.countTo(test::kPositionsPath), 0);
+}
+
+// A refresh large enough to be read off the interface thread holds every position
+// in the answer's order; an answer or a push of a million items is refused with a
+// diagnostic and the held book stays as it was.
+void ForexSessionTicketsTest::largeRefreshesAndRefusedOnes() {
+  ForexSessionHarness h;
+  Json many = Json::array();
+  QStringList ids;
+  for (int i = 0; i < 5'000; ++i) {
+    const QByteArray id = "p" + QByteArray::number(i);
+    many.push_back(position(id.constData(), i % 2 ? "EURUSD" : "GBPUSD"));
+    ids.append(QString::fromLatin1(id));
+  }
+  QVERIFY(many.dump().size() > 300'000);  // past the size read on a worker thread
+  h.positionsByAccount["a1"] = many;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == ids.size(); }));
+  QCOMPARE(idsOf(h.s().openPositions()), ids);
+  QCOMPARE(h.s().openPositions().at(1).symbol, QStringLiteral("EURUSD"));
+
+  auto published = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("positions refresh failed.*too many items"));
+  h.server.enqueue("GET", test::kPositionsPath,
+                   backend::Reply::text(test::listOfItems(1'000'000, "{}", R"({"data":)", "}")));
+  test::await(h.s().refreshTickets());
+  QCOMPARE(idsOf(h.s().openPositions()), ids);
+  QVERIFY(published->isEmpty());
+
+  // The same over the socket: dropped unread, and the next push still merges.
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropped a message of \\d+ bytes unread.*too many items"));
+  h.server.pushText(test::kSessionSocketPath, QString::fromLatin1(test::listOfItems(
+                                                  1'000'000, "{}", R"({"type":"position_update","data":)", "}")));
+  Json closed = position("p0", "GBPUSD");
+  closed["status"] = "CLOSED";
+  QVERIFY(h.pushPositions(Json::array({closed})));
+  QCOMPARE(h.s().openPositions().size(), ids.size() - 1);
+  QCOMPARE(h.s().openPositions().first().id, QStringLiteral("p1"));
 }
 
 // ---- Pushed updates ------------------------------------------------------------------

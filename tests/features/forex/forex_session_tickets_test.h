@@ -10,6 +10,7 @@ class ForexSessionTicketsTest : public QObject {
   void accountSwitchRefreshesTheNewAccount();
   void failedRequestsAndPendingTypes();
   void noActiveAccountPublishesEmptyLists();
+  void largeRefreshesAndRefusedOnes();
   void mergeOfPushedPositions();
   void mergeFollowsTheActiveAccount();
   void orderEventBurstGivesOneRefresh();

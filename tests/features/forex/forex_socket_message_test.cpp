@@ -1,11 +1,13 @@
 #include "features/forex/forex_socket_message_test.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include "core/json/wire_limits.h"
 #include "features/forex/data/services/forex_price_frame_reader.h"
 #include "features/forex/data/services/forex_socket_message.h"
 #include "fuzz/forex_socket_message_equality.h"
+#include "support/hostile_input.h"
 
 using namespace qv;
 
@@ -212,4 +214,18 @@ void ForexSocketMessageTest::refusesFramesOverTheLimits() {
   QVERIFY(!decodeForexSocketBinary(large));
   QVERIFY(!decodeForexSocketText(QString::fromLatin1(large)));
   QVERIFY(!decodeForexSocketLenient(std::string_view(large.constData(), size_t(large.size()))));
+
+  // Frames of a million items, under the size cap, are dropped unread whatever
+  // the list holds and wherever it sits; a list of the most entries allowed reads.
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("too many items"));
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("too many items"));
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("too many items"));
+  for (const QByteArray& frame : {test::listOfItems(1'000'000, "{}", R"({"type":"position_update","data":)", "}"),
+                                  test::listOfItems(1'000'000, "0", R"({"type":"price","symbol":"X","bid":)", "}"),
+                                  test::listOfItems(1'000'000, "[]", R"({"type":"order_update","x":[[)", "]]}")}) {
+    QVERIFY(size_t(frame.size()) <= wire::kMaxSocketMessageBytes);
+    QVERIFY(!decodeForexSocketText(QString::fromLatin1(frame)));
+  }
+  const QByteArray most = test::listOfItems(50'000, R"({"id":"p"})", R"({"type":"position_update","data":)", "}");
+  QCOMPARE(decoded<ForexSocketPositions>(QString::fromLatin1(most)).positions.size(), 50'000);
 }

@@ -21,6 +21,29 @@ const Json* firstList(const Json& body, std::initializer_list<std::string_view> 
   return nullptr;
 }
 
+namespace {
+
+template <class Record>
+QList<Record> recordRows(const Json* list) {
+  QList<Record> out;
+  if (!list || !list->is_array()) return out;
+  out.reserve(static_cast<qsizetype>(list->size()));
+  for (const Json& row : *list) {
+    if (row.is_object()) out.append(Record::fromJson(row));
+  }
+  return out;
+}
+
+}  // namespace
+
+QList<ForexPosition> positionsFromAnswer(const Json& body) {
+  return recordRows<ForexPosition>(body.is_array() ? &body : firstList(body, {"positions", "data"}));
+}
+
+QList<ForexOrder> ordersFromAnswer(const Json& body) {
+  return recordRows<ForexOrder>(body.is_array() ? &body : firstList(body, {"orders", "data", "payload"}));
+}
+
 // Walked with a stack of its own, never one call per level.
 QList<Json> extractRowsFromApiPayload(const Json& payload) {
   if (payload.is_array()) return objectRows(&payload);

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "core/json/json_reader.h"
+#include "features/forex/data/models/forex_order.h"
+#include "features/forex/data/models/forex_position.h"
 
 namespace qv {
 
@@ -15,6 +17,14 @@ QList<Json> objectRows(const Json* list);
 
 // The first of `keys` whose value is a list.
 const Json* firstList(const Json& body, std::initializer_list<std::string_view> keys);
+
+// The open positions of a positions answer: the answer itself when it is a list,
+// else the first list under "positions" or "data"; rows that are not objects are
+// skipped. Rows are read where they are, never copied first.
+QList<ForexPosition> positionsFromAnswer(const Json& body);
+// The orders of an orders answer, as positionsFromAnswer reads positions, from
+// the first list under "orders", "data" or "payload".
+QList<ForexOrder> ordersFromAnswer(const Json& body);
 
 // The object rows of a funds-ledger answer: the answer itself when it is a list,
 // else the first list under "items", "data" or "transactions", looking into each

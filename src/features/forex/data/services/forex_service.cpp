@@ -7,9 +7,11 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "core/async/worker_thread.h"
 #include "core/errors/exceptions.h"
 #include "core/network/api_client.h"
 #include "core/network/path_segment.h"
+#include "core/utils/release_memory.h"
 #include "core/utils/symbol_text.h"
 #include "features/forex/data/services/forex_payload_rows.h"
 
@@ -44,6 +46,26 @@ QList<Record> records(const Json* list) {
   QList<Record> out;
   for (const Json& row : objectRows(list)) out.append(Record::fromJson(row));
   return out;
+}
+
+// Answers from this size on (a few hundred positions) become records on a worker
+// thread, and their JSON is freed there: a refresh of 10,000 positions would
+// otherwise hold the window for tens of milliseconds.
+constexpr qsizetype kWorkerRecordsBytes = 256 * 1024;
+
+template <class Record>
+QCoro::Task<QList<Record>> recordsOf(ApiResponse response, QList<Record> (*read)(const Json&)) {
+  if (response.rawBody.size() < kWorkerRecordsBytes) co_return read(response.data);
+  auto work = [data = std::move(response.data), read]() mutable {
+    QList<Record> rows = read(data);
+    data = Json();
+    releaseFreedMemory();
+    return rows;
+  };
+  QFuture<WorkerResult<QList<Record>>> reading = runOnWorkerThread(std::move(work));
+  const WorkerResult<QList<Record>> outcome = co_await reading;
+  QList<Record> rows = outcome->take();
+  co_return rows;
 }
 
 QList<Json> candleRows(const Json& body) {
@@ -122,18 +144,18 @@ QCoro::Task<QList<ForexPosition>> ForexService::listPositions(QString accountId,
   QUrlQuery query;
   addQueryValue(query, QStringLiteral("accountId"), accountId);
   addQueryValue(query, QStringLiteral("status"), status);
-  const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/trade/positions"), query);
-  const Json& body = response.data;
-  co_return records<ForexPosition>(body.is_array() ? &body : firstList(body, {"positions", "data"}));
+  ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/trade/positions"), query);
+  QCoro::Task<QList<ForexPosition>> reading = recordsOf(std::move(response), &positionsFromAnswer);
+  co_return co_await reading;
 }
 
 QCoro::Task<QList<ForexOrder>> ForexService::listOrders(QString accountId, std::optional<QString> status) {
   QUrlQuery query;
   addQueryValue(query, QStringLiteral("accountId"), accountId);
   if (status) addQueryValue(query, QStringLiteral("status"), *status);
-  const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/trade/orders"), query);
-  const Json& body = response.data;
-  co_return records<ForexOrder>(body.is_array() ? &body : firstList(body, {"orders", "data", "payload"}));
+  ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/trade/orders"), query);
+  QCoro::Task<QList<ForexOrder>> reading = recordsOf(std::move(response), &ordersFromAnswer);
+  co_return co_await reading;
 }
 
 QCoro::Task<QList<Json>> ForexService::listForexTransactions(QString forexAccountId, int perPage) {

@@ -1,13 +1,18 @@
 // Ticket refresh (open positions and pending orders) and pushed position updates.
+#include <QLoggingCategory>
 #include <QSet>
 #include <algorithm>
 
 #include "core/async/detached.h"
+#include "core/errors/exception_text.h"
 #include "core/utils/ordered_text_set.h"
 #include "core/utils/symbol_text.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
+
+// Why a refresh kept the held lists: the backend's answer failed or was refused.
+Q_LOGGING_CATEGORY(lcForexSession, "qv.forex.session")
 
 namespace qv {
 
@@ -100,6 +105,10 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   bool positionsOk = true;
   try {
     positions = co_await service_->listPositions(id, kOpen);
+  } catch (const std::exception& e) {
+    positionsOk = false;
+    // A refused answer (too large, too many items) keeps what is held; say why.
+    qCWarning(lcForexSession).noquote() << "positions refresh failed, the held positions stay:" << errorMessageText(e);
   } catch (...) {
     positionsOk = false;
   }

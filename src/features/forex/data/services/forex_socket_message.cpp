@@ -1,11 +1,15 @@
 #include "features/forex/data/services/forex_socket_message.h"
 
+#include <QLoggingCategory>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include "core/json/wire_limits.h"
 #include "core/json/wire_reader.h"
 #include "features/forex/data/services/forex_price_frame_reader.h"
+
+// Frames dropped unread, and why: a server sending them is faulty or hostile.
+Q_LOGGING_CATEGORY(lcForexSocket, "qv.forex.socket")
 
 namespace qv {
 
@@ -66,7 +70,11 @@ std::optional<ForexSocketMessage> decodeForexSocketLenient(std::string_view utf8
   // Messages over the socket cap, nested too deeply or cut off inside a text are
   // dropped unread: a megabyte-long unclosed text would otherwise be walked byte by
   // byte and copied into the parser's error message.
-  if (wire::check(utf8, wire::kMaxSocketMessageBytes) != wire::Refusal::none) return std::nullopt;
+  if (const wire::Refusal refusal = wire::check(utf8, wire::kMaxSocketMessageBytes); refusal != wire::Refusal::none) {
+    qCWarning(lcForexSocket).noquote() << "dropped a message of" << utf8.size()
+                                       << "bytes unread:" << wire::refusalText(refusal);
+    return std::nullopt;
+  }
   if (wire::endsInsideString(utf8)) return std::nullopt;
   return decodeForexSocketMessage(json::parse(utf8));
 }
@@ -77,6 +85,10 @@ std::optional<ForexSocketMessage> decodeForexSocketUtf8(std::string_view utf8) {
     case ForexPriceFrameRead::Outcome::tick:
       return ForexSocketPrice{std::move(read.tick)};
     case ForexPriceFrameRead::Outcome::refused:
+      if (utf8.size() > wire::kMaxSocketMessageBytes) {
+        qCWarning(lcForexSocket).noquote()
+            << "dropped a message of" << utf8.size() << "bytes unread:" << wire::refusalText(wire::Refusal::tooLarge);
+      }
       return std::nullopt;
     case ForexPriceFrameRead::Outcome::lenient:
       break;

@@ -16,6 +16,7 @@
 #include "core/network/web_socket_limits.h"
 #include "core/network/web_socket_open.h"
 #include "core/storage/secure_store.h"
+#include "core/utils/release_memory.h"
 #include "core/utils/symbol_text.h"
 #include "features/forex/data/services/ticker_symbols.h"
 
@@ -28,6 +29,12 @@ const QStringList& ForexWebSocketService::defaultPriceSymbols() {
 }
 
 namespace {
+
+// A frame of megabytes (refused or read) leaves its decoding's memory in the
+// allocator's arenas: given back once the frame and its records are gone.
+void releaseAfterFrame(qsizetype bytes) {
+  if (bytes >= kLargeMessageBytes) releaseFreedMemory();
+}
 
 const QString kTokenKey = QStringLiteral("access_token");
 
@@ -229,10 +236,14 @@ QCoro::Task<void> ForexWebSocketService::connectPrices() {
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     applyWireLimits(*socket);
     channel_ = socket;
-    connect(socket, &QWebSocket::textMessageReceived, this,
-            [this, socket](const QString& text) { handleFrame(socket, decodeForexSocketText(text)); });
-    connect(socket, &QWebSocket::binaryMessageReceived, this,
-            [this, socket](const QByteArray& bytes) { handleFrame(socket, decodeForexSocketBinary(bytes)); });
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
+      handleFrame(socket, decodeForexSocketText(text));
+      releaseAfterFrame(text.size() * qsizetype(sizeof(QChar)));
+    });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& bytes) {
+      handleFrame(socket, decodeForexSocketBinary(bytes));
+      releaseAfterFrame(bytes.size());
+    });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { scheduleReconnectPrices(socket); });
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this, socket] { scheduleReconnectPrices(socket); });
@@ -339,6 +350,7 @@ void ForexWebSocketService::handleFrame(QWebSocket* socket, const std::optional<
 
 void ForexWebSocketService::handleText(const QString& text) {
   dispatch(decodeForexSocketText(text));
+  releaseAfterFrame(text.size() * qsizetype(sizeof(QChar)));
 }
 
 void ForexWebSocketService::dispatch(const std::optional<ForexSocketMessage>& message) {
