@@ -112,23 +112,18 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   } catch (...) {
     positionsOk = false;
   }
-  const QList<ForexOrder> orders = co_await ordersRequest;
+  QList<ForexOrder> orders = co_await ordersRequest;
   if (!*alive || !positionsOk) co_return;
   if (activeAccountId() != id || !activeAccount_) co_return;  // the account changed meanwhile
   // A trade written meanwhile: this list may predate it (a closed position would come
   // back), and the refresh that follows the trade brings the backend's list.
   if (ticketWrites_ != writes) co_return;
 
-  QList<ForexPosition> open;
-  for (const ForexPosition& p : positions) {
-    if (p.isLiveOpen()) open.append(p);
-  }
-  QList<ForexOrder> pending;
-  for (const ForexOrder& o : orders) {
-    if (o.type.toUpper() != u"MARKET") pending.append(o);
-  }
-  setOpenPositions(open);
-  pendingOrders_ = pending;
+  // Filtered where they are and moved in: a list of 10,000 is never copied here.
+  positions.removeIf([](const ForexPosition& p) { return !p.isLiveOpen(); });
+  orders.removeIf([](const ForexOrder& o) { return o.type.toUpper() == u"MARKET"; });
+  setOpenPositions(std::move(positions));
+  pendingOrders_ = std::move(orders);
   publishTickets(true);
 
   if (!openPositions_.isEmpty()) runDetached(socket_->subscribePrices(priceSymbolsForPositions(openPositions_)));

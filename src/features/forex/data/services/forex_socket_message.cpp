@@ -97,6 +97,13 @@ std::optional<ForexSocketMessage> decodeForexSocketUtf8(std::string_view utf8) {
 }
 
 std::optional<ForexSocketMessage> decodeForexSocketText(const QString& text) {
+  // Every character takes at least one byte: a text this long is over the cap
+  // however it encodes, and is refused before it is copied.
+  if (size_t(text.size()) > wire::kMaxSocketMessageBytes) {
+    qCWarning(lcForexSocket).noquote() << "dropped a message of" << text.size()
+                                       << "characters unread:" << wire::refusalText(wire::Refusal::tooLarge);
+    return std::nullopt;
+  }
   // Small frames are encoded into one buffer kept per thread: no allocation per tick.
   constexpr qsizetype kKeptBufferBytes = 64 * 1024;
   thread_local QByteArray kept(kKeptBufferBytes, Qt::Uninitialized);
