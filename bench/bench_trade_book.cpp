@@ -3,8 +3,8 @@
 // alone, with no page listening. BM_TradeBookBurstPerFrame sends 1,000 ticks
 // within one frame, then ends the frame: the counters give the model's rebuilds and
 // the page's renders per frame (one each is the goal). BM_TradeBookRebuild is one
-// rebuild alone: the live view of every position, the figures and the summary,
-// and the page's render of them (the rows take their new values in place);
+// rebuild alone: the figures and the summary, and the page's render of them (the
+// rows built take their new values in place);
 // BM_TradeBookModelRebuild is the model's share of it. BM_TradeBookPaint paints the
 // page once at 700 x 900, for scale: the toolkit paints only what is on screen.
 // BM_TradeBookPushedChange is one pushed change of one position's stop with the
