@@ -41,7 +41,6 @@
 // - BM_HostileRefresh: a refresh whose 14 MB answer lists a million positions; the
 //   same memory counters and the event loop's longest gap.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <QApplication>

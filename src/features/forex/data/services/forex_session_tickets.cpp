@@ -28,6 +28,9 @@ QStringList idsOf(const QList<ForexPosition>& positions) {
 }
 
 bool sameIdSet(const QStringList& a, const QStringList& b) {
+  // A refresh mostly brings the same ids in the same order: compared in one pass
+  // before two sets of 10,000 are built.
+  if (a == b) return true;
   return QSet<QString>(a.cbegin(), a.cend()) == QSet<QString>(b.cbegin(), b.cend());
 }
 
