@@ -33,7 +33,7 @@
 //   and made into records on the calling thread, as the interface thread did it.
 // - BM_HostileFrames/<shape>: four socket frames of a million items each handed to
 //   the socket one after another, then the frame's rebuild and repaint of the tab.
-//   Shape 0: four 16 MB frames of a million positions; shape 1: four frames of a
+//   Shape 0: four frames of a million positions (27 MB each); shape 1: four frames of a
 //   million items under the socket's 4 MB cap (empty positions, numbers, empty
 //   lists). Counters: resident memory before, its peak above that per frame size
 //   (goal: at most 4), after the frames are handled and freed against before (goal:
@@ -404,8 +404,8 @@ QString millionFrame(const char* type, const char* key, const QByteArray& item, 
   return QString::fromUtf8(frame);
 }
 
-// A million positions as the issue's frames held them: 16 MB each.
-QString sixteenMbFrame(int n) {
+// A frame of a million positions (about 27 MB), far past the socket's cap.
+QString millionPositionsFrame(int n) {
   QByteArray frame = R"({"type":"position_update","data":[)";
   frame.reserve(17'000'000);
   for (int i = 0; i < 1'000'000; ++i) {
@@ -420,7 +420,7 @@ void BM_HostileFrames(benchmark::State& state) {
   QuotesRig& rig = *new QuotesRig(true);
   QList<QString> frames;
   if (state.range(0) == 0) {
-    for (int n = 0; n < 4; ++n) frames.append(sixteenMbFrame(n));
+    for (int n = 0; n < 4; ++n) frames.append(millionPositionsFrame(n));
   } else {
     frames = {millionFrame("position_update", "data", "{}"), millionFrame("position_update", "data", "0"),
               millionFrame("price", "bid", "0", R"("symbol":"EURUSD",)"), millionFrame("order_update", "data", "[]")};
