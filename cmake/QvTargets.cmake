@@ -25,7 +25,31 @@ function(qv_unity target)
     # A source included into a batch counts as a header to g++, which then flags
     # coroutine frames holding types of that source's unnamed namespace.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    qv_moc_in_batch(${target})
   endif()
+endfunction()
+
+# Compiles the target's moc output (automoc's mocs_compilation.cpp) in its last
+# unity batch instead of as a unit of its own. Every unit that uses a
+# precompiled header pays a fixed five or so CPU-seconds for it whatever its
+# own code (loading the header, then instantiating the templates that the
+# header's inline functions use), and the moc unit parses again the headers the
+# batches already read; in a batch it costs only its own code. A target with no
+# meta-object has an empty moc unit, which then costs nothing.
+function(qv_moc_in_batch target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    return()
+  endif()
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(moc_unit "${binary_dir}/${target}_autogen/mocs_compilation.cpp")
+  set(moc_batch "${binary_dir}/${target}_moc_batch.cpp")
+  file(CONFIGURE OUTPUT "${moc_batch}" CONTENT "// The moc output of ${target}, compiled in its last unity batch.\n#include \"${moc_unit}\"\n")
+  # Added after all of the target's own sources (at the end of the folder's
+  # CMakeLists), so their batches stay as they were.
+  # (A deferred call reads variables when it runs, hence the values written in.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL target_sources [[${target}]] PRIVATE [[${moc_batch}]])")
+  set_source_files_properties("${moc_unit}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
 endfunction()
 
 # The precompiled headers are compiled once, by these two small targets, and
@@ -35,6 +59,8 @@ add_library(qv_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/qv_pch.cpp")
 target_link_libraries(qv_pch PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
 target_precompile_headers(qv_pch PRIVATE "${PROJECT_SOURCE_DIR}/cmake/qv_pch.h")
 qv_warnings(qv_pch)
+# Neither declares a meta-object: no moc unit to build.
+set_target_properties(qv_pch PROPERTIES AUTOMOC OFF)
 
 # qv_common_options(target [OWN_PCH]): OWN_PCH for a target whose flags differ
 # from the shared header's (it then compiles the header for itself).
@@ -86,6 +112,7 @@ function(qv_add_test_pch)
   target_precompile_headers(qv_test_pch PRIVATE "${PROJECT_SOURCE_DIR}/cmake/qv_test_pch.h")
   target_compile_options(qv_test_pch PRIVATE ${QV_TEST_OPTIONS})
   qv_warnings(qv_test_pch)
+  set_target_properties(qv_test_pch PROPERTIES AUTOMOC OFF)
 endfunction()
 
 # qv_add_test(name SOURCES ... LIBS ...): one Qt Test program, run headless by ctest.
