@@ -22,6 +22,11 @@
 
 namespace qv {
 
+// Messages from this size on are read on a worker thread: a list of 10,000
+// positions (about 5 MB) keeps the parser busy for tens of milliseconds, longer
+// than the window may wait for a frame.
+inline constexpr qsizetype kWorkerReadBytes = 256 * 1024;
+
 template <class T>
 struct WorkerOutcome {
   std::optional<T> value;

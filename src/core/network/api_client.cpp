@@ -129,11 +129,6 @@ const QString kAnswerTooLarge = QStringLiteral("The server's answer was too larg
 const QString kAnswerTooDeep = QStringLiteral("The server's answer was nested too deeply");
 const QString kAnswerTooManyItems = QStringLiteral("The server's answer held too many items");
 
-// Answers from this size on are read into JSON on a worker thread: a list of
-// 10,000 positions (about 5 MB) keeps the parser busy for tens of milliseconds,
-// longer than the window may wait for a frame.
-constexpr qsizetype kWorkerDecodeBytes = 256 * 1024;
-
 // Throws FormatException for a body too large or too deeply nested to read.
 Json decodeBody(const QByteArray& body) {
   if (body.isEmpty()) return Json();
@@ -248,7 +243,7 @@ void logRefusal(const QByteArray& method, const QString& path, qsizetype bytes, 
 // A refusal is logged, and the memory a large refused body held is given back.
 QCoro::Task<Json> readBody(QByteArray body, QByteArray method, QString path) {
   const qsizetype bytes = body.size();
-  if (bytes < kWorkerDecodeBytes) {
+  if (bytes < kWorkerReadBytes) {
     try {
       co_return decodeBody(body);
     } catch (const FormatException& e) {

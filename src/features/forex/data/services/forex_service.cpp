@@ -48,14 +48,11 @@ QList<Record> records(const Json* list) {
   return out;
 }
 
-// Answers from this size on (a few hundred positions) become records on a worker
-// thread, and their JSON is freed there: a refresh of 10,000 positions would
-// otherwise hold the window for tens of milliseconds.
-constexpr qsizetype kWorkerRecordsBytes = 256 * 1024;
-
+// Large answers (a few hundred positions and up) become records on a worker
+// thread, and their JSON is freed there.
 template <class Record>
 QCoro::Task<QList<Record>> recordsOf(ApiResponse response, QList<Record> (*read)(const Json&)) {
-  if (response.rawBody.size() < kWorkerRecordsBytes) co_return read(response.data);
+  if (response.rawBody.size() < kWorkerReadBytes) co_return read(response.data);
   auto work = [data = std::move(response.data), read]() mutable {
     QList<Record> rows = read(data);
     data = Json();
