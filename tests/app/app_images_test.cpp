@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 #include "app/app_icon.h"
@@ -12,6 +13,7 @@
 #include "features/auth/presentation/pages/welcome_page.h"
 #include "features/auth/presentation/widgets/auth_logo_mark.h"
 #include "features/auth/presentation/widgets/auth_shell.h"
+#include "features/auth/presentation/widgets/fitted_image.h"
 #include "injection/service_registry.h"
 #include "support/test_support.h"
 
@@ -156,6 +158,57 @@ void AppImagesTest::missingImagesFallBack() {
   QVERIFY(!isBlue(centreOf(shell.heroPane())));
 }
 
+namespace {
+const QString kHero = ":/assets/images/onboarding/hero_coin.png";
+}
+
+void AppImagesTest::heroDecodedAtTheDrawnSize_data() {
+  QTest::addColumn<QSizeF>("box");
+  QTest::addColumn<qreal>("ratio");
+  QTest::addColumn<int>("least");
+  QTest::addColumn<int>("most");
+  // The welcome page's hero in a 1280x800 window, on a plain and a double-density screen.
+  QTest::newRow("530 px") << QSizeF(530, 530) << 1.0 << 530 << 576;
+  QTest::newRow("530 px at 2x") << QSizeF(530, 530) << 2.0 << 1060 << 1088;
+  // The box's shape does not matter: the square fits its smaller side.
+  QTest::newRow("wide box") << QSizeF(900, 300) << 1.0 << 300 << 320;
+  QTest::newRow("tiny") << QSizeF(3, 3) << 1.0 << 3 << 64;
+  // Past the double-size drawing nothing larger is made up.
+  QTest::newRow("larger than any drawing") << QSizeF(2000, 2000) << 1.0 << 1600 << 1600;
+}
+
+void AppImagesTest::heroDecodedAtTheDrawnSize() {
+  QFETCH(QSizeF, box);
+  QFETCH(qreal, ratio);
+  QFETCH(int, least);
+  QFETCH(int, most);
+  FittedImage hero(kHero);
+  QCOMPARE(hero.storedSize(), QSize(800, 800));
+  QVERIFY(hero.keptSize().isEmpty());  // nothing decoded before it is drawn
+  const QPixmap image = hero.fitted(box, ratio);
+  QCOMPARE(image.width(), image.height());
+  QVERIFY2(image.width() >= least && image.width() <= most, qPrintable(QString::number(image.width())));
+  QVERIFY(isBlue(image.toImage().pixelColor(image.width() / 2, image.height() / 2)));
+
+  FittedImage missing(":/assets/images/missing.png");
+  QVERIFY(missing.isNull());
+  QVERIFY(missing.fitted(box, ratio).isNull());
+}
+
+void AppImagesTest::heroKeptWhileTheBoxChangesLittle() {
+  FittedImage hero(kHero);
+  const qint64 first = hero.fitted(QSizeF(530, 530), 1.0).cacheKey();
+  // A window resized by a few pixels draws the image it has.
+  QCOMPARE(hero.fitted(QSizeF(560, 560), 1.0).cacheKey(), first);
+  QCOMPARE(hero.fitted(QSizeF(500, 500), 1.0).cacheKey(), first);
+  // Past what it holds, or far below, it is decoded again at the new size.
+  QVERIFY(hero.fitted(QSizeF(600, 600), 1.0).width() >= 600);
+  QVERIFY(hero.fitted(QSizeF(200, 200), 1.0).width() <= 256);
+  // The largest drawing is kept for any larger box.
+  const qint64 largest = hero.fitted(QSizeF(1700, 1700), 1.0).cacheKey();
+  QCOMPARE(hero.fitted(QSizeF(1900, 1900), 1.0).cacheKey(), largest);
+}
+
 void AppImagesTest::windowIconHasEverySize() {
   const QIcon icon = appIcon();
   QVERIFY(!icon.isNull());
@@ -163,6 +216,53 @@ void AppImagesTest::windowIconHasEverySize() {
     QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
     QCOMPARE(icon.pixmap(QSize(size, size), 1.0).size(), QSize(size, size));
   }
+}
+
+void AppImagesTest::windowIconDrawsEachSizeFromItsOwnFile_data() {
+  QTest::addColumn<QSize>("asked");
+  QTest::addColumn<qreal>("ratio");
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QSize>("pixels");
+  // The small sizes are drawn bolder: each is its own file, never the large one scaled.
+  QTest::newRow("16") << QSize(16, 16) << 1.0 << "app_icon/16.png" << QSize(16, 16);
+  QTest::newRow("48") << QSize(48, 48) << 1.0 << "app_icon/48.png" << QSize(48, 48);
+  QTest::newRow("256") << QSize(256, 256) << 1.0 << "desktop_app_icon.png" << QSize(256, 256);
+  QTest::newRow("32 at 2x") << QSize(32, 32) << 2.0 << "app_icon/64.png" << QSize(64, 64);
+  // Between two sizes: the next larger one, scaled down; past the largest: the largest.
+  QTest::newRow("20") << QSize(20, 20) << 1.0 << "app_icon/24.png" << QSize(20, 20);
+  QTest::newRow("512") << QSize(512, 512) << 1.0 << "desktop_app_icon.png" << QSize(256, 256);
+}
+
+void AppImagesTest::windowIconDrawsEachSizeFromItsOwnFile() {
+  QFETCH(QSize, asked);
+  QFETCH(qreal, ratio);
+  QFETCH(QString, file);
+  QFETCH(QSize, pixels);
+  const QIcon icon = appIcon();
+  const QImage drawn = icon.pixmap(asked, ratio).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QCOMPARE(drawn.size(), pixels);
+  QImage source(":/assets/images/" + file);
+  if (source.size() != pixels) source = source.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  source = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // The same drawing: alike pixel by pixel, up to the scaler's rounding.
+  int worst = 0;
+  for (int y = 0; y < pixels.height(); ++y) {
+    for (int x = 0; x < pixels.width(); ++x) {
+      const QRgb a = drawn.pixel(x, y);
+      const QRgb b = source.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+    }
+  }
+  QVERIFY2(worst <= 8, qPrintable(QString::number(worst)));
+  // A window's icon paints the same drawing.
+  QImage painted(asked * ratio, QImage::Format_ARGB32_Premultiplied);
+  painted.setDevicePixelRatio(ratio);
+  painted.fill(Qt::transparent);
+  QPainter painter(&painted);
+  icon.paint(&painter, QRect(QPoint(0, 0), asked));
+  painter.end();
+  QVERIFY(isDrawn(painted));
 }
 
 void AppImagesTest::startupSetsTheWindowIcon() {

@@ -11,6 +11,11 @@ class AppImagesTest : public QObject {
   void assetImageLoadsBundledFilesOnly();
   void screensShowTheImages();
   void missingImagesFallBack();
+  void heroDecodedAtTheDrawnSize_data();
+  void heroDecodedAtTheDrawnSize();
+  void heroKeptWhileTheBoxChangesLittle();
   void windowIconHasEverySize();
+  void windowIconDrawsEachSizeFromItsOwnFile_data();
+  void windowIconDrawsEachSizeFromItsOwnFile();
   void startupSetsTheWindowIcon();
 };

@@ -13,8 +13,8 @@
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/auth/presentation/pages/register_page.h"
 #include "features/auth/presentation/widgets/auth_label.h"
-#include "features/auth/presentation/widgets/auth_logo_mark.h"
 #include "features/auth/presentation/widgets/auth_palette.h"
+#include "features/auth/presentation/widgets/fitted_image.h"
 
 namespace qv {
 
@@ -24,7 +24,7 @@ namespace {
 // them when wide, the bottom ones when narrow).
 class WelcomeHero : public QWidget {
  public:
-  WelcomeHero() : image_(AuthLogoMark::assetImage(QStringLiteral("onboarding/hero_coin.png"))) {
+  WelcomeHero() : image_(QStringLiteral(":/assets/images/onboarding/hero_coin.png")) {
     setObjectName(QStringLiteral("welcomeHero"));
   }
   void setAllCornersRounded(bool all) {
@@ -45,14 +45,15 @@ class WelcomeHero : public QWidget {
     painter.setClipPath(frame.simplified());
     painter.fillRect(rect(), AuthPalette::nearBlack());
     if (!image_.isNull()) {
-      const QSizeF box = QSizeF(image_.size()).scaled(QSizeF(size()) * 0.8, Qt::KeepAspectRatio);
-      painter.drawPixmap(QRectF(QPointF((width() - box.width()) / 2, (height() - box.height()) / 2), box), image_,
-                         QRectF(image_.rect()));
+      const QSizeF box = QSizeF(image_.storedSize()).scaled(QSizeF(size()) * 0.8, Qt::KeepAspectRatio);
+      const QPixmap& image = image_.fitted(box, devicePixelRatioF());
+      painter.drawPixmap(QRectF(QPointF((width() - box.width()) / 2, (height() - box.height()) / 2), box), image,
+                         QRectF(image.rect()));
     }
   }
 
  private:
-  QPixmap image_;
+  FittedImage image_;
   bool allCorners_ = true;
 };
 

@@ -15,6 +15,7 @@
 #include "features/auth/presentation/widgets/auth_label.h"
 #include "features/auth/presentation/widgets/auth_logo_mark.h"
 #include "features/auth/presentation/widgets/auth_palette.h"
+#include "features/auth/presentation/widgets/fitted_image.h"
 
 namespace qv {
 
@@ -63,7 +64,7 @@ class HeroPill : public AuthLabel {
 // The near-black panel of the wide layout with the hero image behind its text.
 class DesktopHeroPane : public QWidget {
  public:
-  DesktopHeroPane() : image_(AuthLogoMark::assetImage(QStringLiteral("onboarding/hero_coin.png"))) {
+  DesktopHeroPane() : image_(QStringLiteral(":/assets/images/onboarding/hero_coin.png")) {
     setObjectName(QStringLiteral("desktopHeroPane"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(48, 48, 48, 48);
@@ -86,9 +87,11 @@ class DesktopHeroPane : public QWidget {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.fillRect(rect(), AuthPalette::nearBlack());
     if (!image_.isNull()) {
-      const QSizeF box = QSizeF(image_.size()).scaled(QSizeF(width() * 0.72, height() * 0.72), Qt::KeepAspectRatio);
+      const QSizeF box =
+          QSizeF(image_.storedSize()).scaled(QSizeF(width() * 0.72, height() * 0.72), Qt::KeepAspectRatio);
       const QPointF topLeft((width() - box.width()) / 2, (height() - box.height()) / 2 - height() * 0.08);
-      painter.drawPixmap(QRectF(topLeft, box), image_, QRectF(image_.rect()));
+      const QPixmap& image = image_.fitted(box, devicePixelRatioF());
+      painter.drawPixmap(QRectF(topLeft, box), image, QRectF(image.rect()));
     }
     QLinearGradient shade(0, 0, 0, height());
     shade.setColorAt(0.0, QColor(0, 0, 0, 0));
@@ -98,7 +101,7 @@ class DesktopHeroPane : public QWidget {
   }
 
  private:
-  QPixmap image_;
+  FittedImage image_;
 };
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "features/auth/presentation/widgets/fitted_image.h"
+
+#include <QImageReader>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// Decoded widths are rounded up to this step.
+constexpr int kStep = 64;
+
+QSize headerSize(const QString& path) {
+  QImageReader reader(path);
+  return reader.canRead() ? reader.size() : QSize();
+}
+
+}  // namespace
+
+FittedImage::FittedImage(QString path) : path_(std::move(path)) {
+  doublePath_ = path_;
+  const qsizetype dot = doublePath_.lastIndexOf(QLatin1Char('.'));
+  doublePath_.insert(dot < 0 ? doublePath_.size() : dot, QStringLiteral("@2x"));
+}
+
+QSize FittedImage::storedSize() const {
+  if (!storedRead_) {
+    stored_ = headerSize(path_);
+    storedRead_ = true;
+  }
+  return stored_;
+}
+
+const QPixmap& FittedImage::fitted(const QSizeF& box, qreal devicePixelRatio) {
+  const QSize stored = storedSize();
+  if (stored.isEmpty() || box.isEmpty()) return kept_;
+  const QSizeF wanted = QSizeF(stored).scaled(box * devicePixelRatio, Qt::KeepAspectRatio);
+  const int wantedWidth = std::max(1, static_cast<int>(std::ceil(wanted.width())));
+
+  // Larger than the stored drawing: the double-size one, when there is one.
+  QString source = path_;
+  QSize sourceSize = stored;
+  if (wantedWidth > stored.width()) {
+    if (!doubleRead_) {
+      double_ = headerSize(doublePath_);
+      doubleRead_ = true;
+    }
+    if (!double_.isEmpty()) {
+      source = doublePath_;
+      sourceSize = double_;
+    }
+  }
+  const int width = std::min(sourceSize.width(), (wantedWidth + kStep - 1) / kStep * kStep);
+  // Kept when it has as many pixels as can be had and not a third more than needed.
+  const int keptWidth = kept_.width();
+  if (keptWidth >= std::min(wantedWidth, width) && keptWidth * 3 <= std::max(wantedWidth, width) * 4) return kept_;
+
+  QImageReader reader(source);
+  if (width < sourceSize.width()) {
+    reader.setScaledSize(QSize(width, std::max(1, qRound(qreal(sourceSize.height()) * width / sourceSize.width()))));
+  }
+  QImage image = reader.read();
+  if (!image.isNull()) kept_ = QPixmap::fromImage(std::move(image));
+  return kept_;
+}
+
+}  // namespace qv
