@@ -1,6 +1,7 @@
 // Whole-client figures, each next to the bare window (qv_bare_window: a Qt Widgets
 // window with a label, linking only Qt Widgets) measured the same way in the same run:
-//  - time from process start to the first painted window (goal: at most 1.3x);
+//  - time from process start to the first painted window (goal: at most 1.3x): to
+//    its first paint event, and to the end of that first frame;
 //  - time from process start to the home shell with the session a first run left behind;
 //  - resident memory (Linux RSS) signed out, 3 s after the window shows (goal: at
 //    most 1.5x), and signed in with 25 streamed symbols on the quotes tab (at most 2x);
@@ -155,6 +156,8 @@ void BM_FirstWindow(benchmark::State& state) {
     bare.push_back(bareRun.millisTo(mark));
     client.push_back(clientRun.millisTo(mark));
     marks[QStringLiteral("bare_app_object_ms")].push_back(bareRun.millisTo(QStringLiteral("app-object")));
+    marks[QStringLiteral("bare_first_frame_ms")].push_back(bareRun.millisTo(QStringLiteral("first-frame")));
+    marks[QStringLiteral("client_first_frame_ms")].push_back(clientRun.millisTo(QStringLiteral("first-frame")));
     for (const char* name : {"app-object", "window-built", "window-shown", "home-shell"}) {
       marks[QStringLiteral("client_%1_ms").arg(QString::fromLatin1(name).replace(u'-', u'_'))].push_back(
           clientRun.millisTo(QString::fromLatin1(name)));
@@ -164,6 +167,8 @@ void BM_FirstWindow(benchmark::State& state) {
   state.counters["bare_ms"] = median(bare);
   state.counters["client_ms"] = median(client);
   state.counters["client_to_bare"] = median(client) / median(bare);
+  state.counters["frame_client_to_bare"] = median(marks.value(QStringLiteral("client_first_frame_ms"))) /
+                                           median(marks.value(QStringLiteral("bare_first_frame_ms")));
   for (auto it = marks.cbegin(); it != marks.cend(); ++it) state.counters[it.key().toStdString()] = median(it.value());
 }
 

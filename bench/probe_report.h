@@ -1,5 +1,7 @@
 // The lines a probe process prints for bench_app_footprint, one per reading:
-//   first-window <epoch ms>   when the first widget has painted
+//   first-window <epoch ms>   when the first widget starts to paint
+//   first-frame <epoch ms>    when that first frame is painted whole (every
+//                             widget in it, images decoded at paint time too)
 //   rss-kb <kilobytes>        resident memory at the end of the hold time
 //   cpu-ms <milliseconds>     processor time used during the hold time, from
 //                             `idleAfterMs` into it (the start-up settled)
@@ -22,7 +24,9 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace probe {
 
@@ -48,6 +52,17 @@ inline qint64 processorMillis() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+inline bool& firstFrameShown() {
+  static bool shown = false;
+  return shown;
+}
+
+// What the hold left to do when it ended before the first frame was whole.
+inline std::function<void()>& endAfterFirstFrame() {
+  static std::function<void()> end;
+  return end;
+}
+
 // Reports the first paint of any widget once: the first frame on screen (the
 // window itself gets no paint event when its children cover it).
 class FirstPaintWatch : public QObject {
@@ -57,6 +72,12 @@ class FirstPaintWatch : public QObject {
     if (!seen_ && event->type() == QEvent::Paint) {
       seen_ = true;
       report("first-window", QDateTime::currentMSecsSinceEpoch());
+      // The rest of the frame's widgets paint within the same turn of the event loop.
+      QTimer::singleShot(0, [] {
+        report("first-frame", QDateTime::currentMSecsSinceEpoch());
+        firstFrameShown() = true;
+        if (auto end = std::exchange(endAfterFirstFrame(), {})) end();
+      });
     }
     return QObject::eventFilter(watched, event);
   }
@@ -87,10 +108,18 @@ inline void holdThenReport(int holdMs, int idleAfterMs = 0) {
     QTimer::singleShot(idleAfterMs, qApp, [cpuAtStart] { *cpuAtStart = processorMillis(); });
   }
   QTimer::singleShot(holdMs, qApp, [cpuAtStart] {
-    report("cpu-ms", processorMillis() - *cpuAtStart);
-    report("rss-kb", residentKilobytes());
-    keepMemoryMap();
-    QCoreApplication::exit(0);
+    auto end = [cpuAtStart] {
+      report("cpu-ms", processorMillis() - *cpuAtStart);
+      report("rss-kb", residentKilobytes());
+      keepMemoryMap();
+      QCoreApplication::exit(0);
+    };
+    // A hold of zero would otherwise end the program before the first frame is whole.
+    if (firstFrameShown()) {
+      end();
+    } else {
+      endAfterFirstFrame() = end;
+    }
   });
 }
 
