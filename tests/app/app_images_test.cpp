@@ -127,14 +127,14 @@ void AppImagesTest::screensShowTheImages() {
   welcome.resize(1280, 800);
   welcome.show();
   QVERIFY(QTest::qWaitForWindowExposed(&welcome));
-  QVERIFY(isBlue(centreOf(welcome.heroImage())));
+  QTRY_VERIFY(isBlue(centreOf(welcome.heroImage())));
 
   AuthShell shell(new QWidget, {.showBrand = true});
   shell.resize(1280, 800);
   shell.show();
   QVERIFY(QTest::qWaitForWindowExposed(&shell));
   // The pane draws the coin a little above its centre.
-  QVERIFY(isBlue(centreOf(shell.heroPane())));
+  QTRY_VERIFY(isBlue(centreOf(shell.heroPane())));
 }
 
 void AppImagesTest::missingImagesFallBack() {
@@ -182,30 +182,43 @@ void AppImagesTest::heroDecodedAtTheDrawnSize() {
   QFETCH(qreal, ratio);
   QFETCH(int, least);
   QFETCH(int, most);
-  FittedImage hero(kHero);
+  QWidget owner;
+  FittedImage hero(kHero, &owner);
   QCOMPARE(hero.storedSize(), QSize(800, 800));
-  QVERIFY(hero.keptSize().isEmpty());  // nothing decoded before it is drawn
+  QVERIFY(hero.keptSize().isEmpty());         // nothing decoded before it is drawn
+  QVERIFY(hero.fitted(box, ratio).isNull());  // the first frame does not wait for it
+  QTRY_VERIFY(!hero.fitted(box, ratio).isNull());
   const QPixmap image = hero.fitted(box, ratio);
   QCOMPARE(image.width(), image.height());
   QVERIFY2(image.width() >= least && image.width() <= most, qPrintable(QString::number(image.width())));
   QVERIFY(isBlue(image.toImage().pixelColor(image.width() / 2, image.height() / 2)));
 
-  FittedImage missing(":/assets/images/missing.png");
+  FittedImage missing(":/assets/images/missing.png", &owner);
   QVERIFY(missing.isNull());
   QVERIFY(missing.fitted(box, ratio).isNull());
 }
 
 void AppImagesTest::heroKeptWhileTheBoxChangesLittle() {
-  FittedImage hero(kHero);
-  const qint64 first = hero.fitted(QSizeF(530, 530), 1.0).cacheKey();
+  QWidget owner;
+  FittedImage hero(kHero, &owner);
+  // The image once a decoding for a box of `side` has ended (null if none does).
+  const auto settled = [&hero](int side) {
+    const QSizeF box(side, side);
+    const bool ended = test::waitUntil([&] { return hero.fitted(box, 1.0).width() >= std::min(side, 1600); }, 10'000);
+    return ended ? hero.fitted(box, 1.0) : QPixmap();
+  };
+  const qint64 first = settled(530).cacheKey();
   // A window resized by a few pixels draws the image it has.
   QCOMPARE(hero.fitted(QSizeF(560, 560), 1.0).cacheKey(), first);
   QCOMPARE(hero.fitted(QSizeF(500, 500), 1.0).cacheKey(), first);
-  // Past what it holds, or far below, it is decoded again at the new size.
-  QVERIFY(hero.fitted(QSizeF(600, 600), 1.0).width() >= 600);
-  QVERIFY(hero.fitted(QSizeF(200, 200), 1.0).width() <= 256);
+  // Past what it holds, it is decoded again at the new size; what it had is drawn meanwhile.
+  QCOMPARE(hero.fitted(QSizeF(600, 600), 1.0).cacheKey(), first);
+  QVERIFY(settled(600).width() >= 600);
+  // Far below what it holds, too.
+  hero.fitted(QSizeF(200, 200), 1.0);
+  QTRY_VERIFY(hero.keptSize().width() <= 256);
   // The largest drawing is kept for any larger box.
-  const qint64 largest = hero.fitted(QSizeF(1700, 1700), 1.0).cacheKey();
+  const qint64 largest = settled(1700).cacheKey();
   QCOMPARE(hero.fitted(QSizeF(1900, 1900), 1.0).cacheKey(), largest);
 }
 

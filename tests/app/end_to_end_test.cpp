@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
@@ -163,6 +164,10 @@ class EndToEndTest : public QObject {
   void tradersFirstMinutes() {
     // Signed out at first: the welcome screen.
     QVERIFY(test::waitUntil([&] { return shown<WelcomePage>(window_.get()) != nullptr; }, 15'000));
+    // Its hero image is decoded on a worker thread once first painted: the picture waits for it.
+    window_->grab();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
     test::saveScreen(window_.get(), "e2e_1_welcome");
 
     // Sign in as the demo user through the sign-in page.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include "core/config/app_config.h"
 #include "core/services/app_update_service.h"
@@ -472,6 +473,10 @@ void AuthScreensTest::screens() {
   page->resize(width, width > 900 ? 800 : 860);
   page->show();
   QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+  // The hero image is decoded on a worker thread once first painted: the picture waits for it.
+  page->grab();
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::sendPostedEvents();
   const QString name = "auth_" + screen + (width > 900 ? "_wide" : "_narrow");
   QVERIFY(!QImage(test::saveScreen(page.get(), name)).isNull());
 }

@@ -24,7 +24,7 @@ namespace {
 // them when wide, the bottom ones when narrow).
 class WelcomeHero : public QWidget {
  public:
-  WelcomeHero() : image_(QStringLiteral(":/assets/images/onboarding/hero_coin.png")) {
+  WelcomeHero() : image_(QStringLiteral(":/assets/images/onboarding/hero_coin.png"), this) {
     setObjectName(QStringLiteral("welcomeHero"));
   }
   void setAllCornersRounded(bool all) {

@@ -64,7 +64,7 @@ class HeroPill : public AuthLabel {
 // The near-black panel of the wide layout with the hero image behind its text.
 class DesktopHeroPane : public QWidget {
  public:
-  DesktopHeroPane() : image_(QStringLiteral(":/assets/images/onboarding/hero_coin.png")) {
+  DesktopHeroPane() : image_(QStringLiteral(":/assets/images/onboarding/hero_coin.png"), this) {
     setObjectName(QStringLiteral("desktopHeroPane"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(48, 48, 48, 48);

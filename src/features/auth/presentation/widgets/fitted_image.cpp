@@ -1,6 +1,10 @@
 #include "features/auth/presentation/widgets/fitted_image.h"
 
+#include <QCoreApplication>
 #include <QImageReader>
+#include <QPointer>
+#include <QThreadPool>
+#include <QWidget>
 #include <cmath>
 
 namespace qv {
@@ -17,7 +21,7 @@ QSize headerSize(const QString& path) {
 
 }  // namespace
 
-FittedImage::FittedImage(QString path) : path_(std::move(path)) {
+FittedImage::FittedImage(QString path, QWidget* owner) : path_(std::move(path)), owner_(owner) {
   doublePath_ = path_;
   const qsizetype dot = doublePath_.lastIndexOf(QLatin1Char('.'));
   doublePath_.insert(dot < 0 ? doublePath_.size() : dot, QStringLiteral("@2x"));
@@ -55,13 +59,32 @@ const QPixmap& FittedImage::fitted(const QSizeF& box, qreal devicePixelRatio) {
   const int keptWidth = kept_.width();
   if (keptWidth >= std::min(wantedWidth, width) && keptWidth * 3 <= std::max(wantedWidth, width) * 4) return kept_;
 
-  QImageReader reader(source);
-  if (width < sourceSize.width()) {
-    reader.setScaledSize(QSize(width, std::max(1, qRound(qreal(sourceSize.height()) * width / sourceSize.width()))));
-  }
-  QImage image = reader.read();
-  if (!image.isNull()) kept_ = QPixmap::fromImage(std::move(image));
+  const QSize size(width, std::max(1, qRound(qreal(sourceSize.height()) * width / sourceSize.width())));
+  if (source != pendingSource_ || size != pendingSize_) decode(source, size);
   return kept_;
+}
+
+void FittedImage::decode(const QString& source, QSize size) {
+  pendingSource_ = source;
+  pendingSize_ = size;
+  const int generation = ++generation_;
+  // The result goes back through the application object, which outlives every
+  // worker (it waits for the pool when it ends); a widget gone by then is skipped.
+  // Only the newest decoding is kept: the box may have changed while an older one ran.
+  auto deliver = [this, owner = QPointer<QWidget>(owner_), generation](QImage image) {
+    if (!owner || generation != generation_ || image.isNull()) return;  // a failed size stays pending: not tried again
+    pendingSource_.clear();
+    pendingSize_ = {};
+    kept_ = QPixmap::fromImage(std::move(image));
+    owner->update();
+  };
+  QThreadPool::globalInstance()->start([source, size, deliver = std::move(deliver)] {
+    QImageReader reader(source);
+    if (reader.size() != size) reader.setScaledSize(size);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [deliver, image = reader.read()]() mutable { deliver(std::move(image)); },
+        Qt::QueuedConnection);
+  });
 }
 
 }  // namespace qv

@@ -1,11 +1,15 @@
 #pragma once
 // A bundled image decoded at the size it is drawn instead of the size it is
-// stored: the 800 px hero drawn in a 530 px box holds 1.1 MB instead of 2.5 MB,
-// and a pane that is never painted decodes nothing.
+// stored: the 800 px hero drawn in a 530 px box holds 1.3 MB instead of 2.5 MB,
+// and a pane that is never painted decodes nothing. Decoding runs on a worker
+// thread, so the window's first frame does not wait for it: the image follows
+// a few frames later.
 
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+
+class QWidget;
 
 namespace qv {
 
@@ -13,7 +17,8 @@ class FittedImage {
  public:
   // `path` is the image at its stored size; a drawing at twice that size may
   // stand beside it as "<name>@2x.<ext>" and is used for boxes it fits better.
-  explicit FittedImage(QString path);
+  // `owner` draws the image and is repainted when a decoded one arrives.
+  FittedImage(QString path, QWidget* owner);
 
   // The stored size (the shape to draw in), read from the file's header only;
   // empty when the image cannot be read.
@@ -22,23 +27,29 @@ class FittedImage {
 
   // The image fitted into `box` (logical pixels, aspect kept) at the screen's
   // `devicePixelRatio`, in device pixels, so that its size is at least the drawn
-  // size. The decoded image is kept; it is decoded again only when a box needs
-  // more pixels than it has or far fewer (sizes move in steps, so a window
-  // resized by hand decodes it a few times, not on every frame). Null when the
-  // image cannot be read.
+  // size: what is decoded so far (null at first). When the kept image has fewer
+  // pixels than the box needs, or far more, a decoding at the new size starts
+  // (sizes move in steps, so a window resized by hand decodes it a few times,
+  // not on every frame).
   const QPixmap& fitted(const QSizeF& box, qreal devicePixelRatio);
 
-  // How many pixels the kept image has (0 before the first fitted()).
+  // How many pixels the kept image has (empty before the first decoding ends).
   QSize keptSize() const { return kept_.size(); }
 
  private:
+  void decode(const QString& source, QSize size);
+
   QString path_;
   QString doublePath_;
+  QWidget* owner_;
   mutable QSize stored_;
   mutable bool storedRead_ = false;
   QSize double_;
   bool doubleRead_ = false;
   QPixmap kept_;
+  QString pendingSource_;
+  QSize pendingSize_;
+  int generation_ = 0;
 };
 
 }  // namespace qv
