@@ -176,6 +176,9 @@ class EndToEndTest : public QObject {
     QVERIFY(test::waitUntil([&] { return (login = shown<LoginPage>(window_.get())) != nullptr; }));
     test::type(login->emailField(), QStringLiteral("demo@example.com"));
     test::type(login->passwordField(), kPassword);
+    window_->grab();  // the hero pane's image as on the welcome screen
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
     test::saveScreen(window_.get(), "e2e_2_sign_in");
     login->submitButton()->click();
     QVERIFY(test::waitUntil([&] { return shown<HomePage>(window_.get()) != nullptr; }, 15'000));
