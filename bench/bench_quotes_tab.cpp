@@ -24,11 +24,14 @@
 //   laid out and repainted, as when the markets' statuses change.
 // - BM_PositionsRefresh/<positions>: a refresh of the open positions whose answer
 //   holds that many (10,000 is about 5 MB), fetched from the loopback backend with
-//   the quotes tab on screen. "block_ms_max" is the longest the event loop was kept
-//   from turning during the refresh (a heartbeat timer's longest gap, in the
-//   interface thread's own processor time; "block_wall_ms_max" in wall time, which
-//   on a loaded machine also holds other programs' turns): what the window waits
-//   for. The goal is 16 ms at 10,000.
+//   the quotes tab on screen. The backend runs on a thread of its own, so only the
+//   client's work counts. Per refresh, the longest the event loop was kept from
+//   turning (a heartbeat timer's longest gap, in the interface thread's own
+//   processor time): "block_ms_median" is the typical refresh, "block_ms_max" the
+//   worst of the run, "block_ms_first" the first one (it also sends the socket its
+//   position ids); "block_wall_ms_max" in wall time, which on a loaded machine also
+//   holds other programs' turns. What the window waits for; the goal is 16 ms at
+//   10,000.
 // - BM_PositionsAnswerReadInline/<positions>: the baseline, the same answer parsed
 //   and made into records on the calling thread, as the interface thread did it.
 // - BM_HostileFrames/<shape>: four socket frames of a million items each handed to
@@ -48,6 +51,7 @@
 #include <QFile>
 #include <QListView>
 #include <QNetworkAccessManager>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -72,7 +76,55 @@ using namespace qv::bench;
 
 namespace {
 
-backend::LoopbackBackend* quotesBackend = nullptr;
+// The loopback backend on a thread of its own: writing a 3 MB answer is the
+// server's work, not the client's, and must not land in the client's event loop.
+class BackendThread {
+ public:
+  BackendThread() {
+    thread_.start();
+    context_.moveToThread(&thread_);
+    onThread([this] {
+      server_ = new backend::LoopbackBackend;
+      started_ = server_->start();
+    });
+  }
+  ~BackendThread() {
+    onThread([this] { delete server_; });
+    thread_.quit();
+    thread_.wait();
+  }
+  bool started() const { return started_; }
+  QString baseUrl() const { return baseUrl_; }
+  QString wsBaseUrl() const { return wsBaseUrl_; }
+  // Runs `change` on the backend's thread and returns once it ran.
+  void configure(const std::function<void(backend::LoopbackBackend&)>& change) {
+    onThread([this, &change] { change(*server_); });
+  }
+  void readAddresses() {
+    onThread([this] {
+      baseUrl_ = server_->baseUrl();
+      wsBaseUrl_ = server_->wsBaseUrl();
+    });
+  }
+
+ private:
+  void onThread(const std::function<void()>& work) {
+    QMetaObject::invokeMethod(&context_, work, Qt::BlockingQueuedConnection);
+  }
+
+  QThread thread_;
+  QObject context_;
+  backend::LoopbackBackend* server_ = nullptr;
+  bool started_ = false;
+  QString baseUrl_;
+  QString wsBaseUrl_;
+};
+
+BackendThread* quotesBackend = nullptr;
+
+void serve(const QByteArray& method, const QString& path, const backend::Reply& reply) {
+  quotesBackend->configure([&](backend::LoopbackBackend& server) { server.on(method, path, reply); });
+}
 
 // The backend lists the board's first `symbols` symbols as its markets, in four
 // categories (the session asks for one market status per category).
@@ -89,7 +141,7 @@ void listMarkets(int symbols) {
                                          : q.pip < 0.1 ? 3
                                                        : 2}});
   }
-  quotesBackend->on("GET", QStringLiteral("/api/forex/market"), backend::Reply::json(Json{{"data", markets}}));
+  serve("GET", QStringLiteral("/api/forex/market"), backend::Reply::json(Json{{"data", markets}}));
 }
 
 // A session on account a1 whose markets are the board's first `symbols` symbols,
@@ -115,10 +167,11 @@ struct QuotesRig : ForexTerminalRig {
     QCoreApplication::processEvents();
   }
 
+  // At most 60 s: the answers come from the backend's own thread.
   static void waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    QElapsedTimer limit;
+    limit.start();
+    while (!done() && limit.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
 
   // Paints what the frame's rebuild marked dirty, as the window system would.
@@ -360,7 +413,7 @@ QByteArray positionsAnswer(int count) {
 void servePositions(const QByteArray& body) {
   backend::Reply reply = backend::Reply::text(body);
   reply.contentType = "application/json";
-  quotesBackend->on("GET", QStringLiteral("/api/forex/trade/positions"), reply);
+  serve("GET", QStringLiteral("/api/forex/trade/positions"), reply);
 }
 
 void BM_PositionsRefresh(benchmark::State& state) {
@@ -372,6 +425,7 @@ void BM_PositionsRefresh(benchmark::State& state) {
   double wallMs = 0;
   for (auto _ : state) blocks.append(refreshWatched(rig, &wallMs));
   if (rig.session->openPositions().size() != count) state.SkipWithError("the refresh did not hold every position");
+  state.counters["block_ms_first"] = blocks.isEmpty() ? 0 : blocks.first();
   std::sort(blocks.begin(), blocks.end());
   state.counters["answer_mb"] = double(body.size()) / (1024.0 * 1024.0);
   state.counters["block_ms_median"] = blocks.isEmpty() ? 0 : blocks[blocks.size() / 2];
@@ -488,17 +542,18 @@ BENCHMARK(BM_HostileRefresh)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  backend::LoopbackBackend server;
-  if (!server.start()) return 1;
+  BackendThread server;
+  if (!server.started()) return 1;
+  server.readAddresses();
   quotesBackend = &server;
-  server.on(
+  serve(
       "GET", QStringLiteral("/api/forex/account"),
       backend::Reply::json(Json{
           {"data", Json::array({Json{{"id", "a1"}, {"accountId", "A-1"}, {"type", "LIVE"}, {"status", "ACTIVE"}}})}}));
-  server.on("GET", QStringLiteral("/api/forex/market/status"),
-            backend::Reply::json(Json{{"data", Json{{"isOpen", true}}}}));
-  server.on("GET", QStringLiteral("/api/forex/market/ticker"), backend::Reply::json(Json{{"data", Json::array()}}));
-  server.on("GET", QStringLiteral("/api/forex/trade/positions"), backend::Reply::json(Json{{"data", Json::array()}}));
-  server.on("GET", QStringLiteral("/api/forex/trade/orders"), backend::Reply::json(Json{{"data", Json::array()}}));
+  serve("GET", QStringLiteral("/api/forex/market/status"),
+        backend::Reply::json(Json{{"data", Json{{"isOpen", true}}}}));
+  serve("GET", QStringLiteral("/api/forex/market/ticker"), backend::Reply::json(Json{{"data", Json::array()}}));
+  serve("GET", QStringLiteral("/api/forex/trade/positions"), backend::Reply::json(Json{{"data", Json::array()}}));
+  serve("GET", QStringLiteral("/api/forex/trade/orders"), backend::Reply::json(Json{{"data", Json::array()}}));
   return runBenchmarksAgainst(argc, argv, server.baseUrl(), server.wsBaseUrl());
 }
