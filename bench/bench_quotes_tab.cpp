@@ -34,6 +34,12 @@
 //   10,000.
 // - BM_PositionsAnswerReadInline/<positions>: the baseline, the same answer parsed
 //   and made into records on the calling thread, as the interface thread did it.
+// - BM_PositionsPush/<positions>: the backend pushes a list of that many open
+//   positions over the socket (10,000 is about 3 MB; every other push changes each
+//   stop-loss, so each one merges) with the quotes tab on screen; the interface
+//   thread's longest block until the session has merged it, as for the refresh.
+// - BM_PositionsPushInline/<positions>: the baseline, the same frame handed to the
+//   socket on the interface thread (read there, as every frame was before).
 // - BM_HostileFrames/<shape>: four socket frames of a million items each handed to
 //   the socket one after another, then the frame's rebuild and repaint of the tab.
 //   Shape 0: four frames of a million positions (27 MB each); shape 1: four frames of a
@@ -54,6 +60,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebSocket>
 #include <algorithm>
 #include <ctime>
 
@@ -434,6 +441,62 @@ void BM_PositionsRefresh(benchmark::State& state) {
   servePositions(R"({"data":[]})");
 }
 BENCHMARK(BM_PositionsRefresh)->Arg(200)->Arg(10000)->Iterations(12)->Unit(benchmark::kMillisecond);
+
+// A "position_update" frame of `count` positions; `moved` gives every stop-loss
+// one more digit, so each record differs from the other frame's.
+QString positionsFrame(int count, bool moved) {
+  QByteArray frame = R"({"type":"position_update",)" + positionsAnswer(count).mid(1);
+  if (moved) frame.replace(R"(,"takeProfit")", R"(1,"takeProfit")");
+  return QString::fromUtf8(frame);
+}
+
+// The quotes tab's session on account a1 with its socket open to the backend.
+QuotesRig& pushRig() {
+  QuotesRig& rig = *new QuotesRig(true);
+  auto positions = rig.socket->ensurePositionsSocket();
+  QuotesRig::waitFor([&] { return rig.socket->isConnected(); });
+  return rig;
+}
+
+void BM_PositionsPush(benchmark::State& state) {
+  QuotesRig& rig = pushRig();
+  const int count = int(state.range(0));
+  const QList<QString> frames = {positionsFrame(count, false), positionsFrame(count, true)};
+  QList<double> blocks;
+  double wallMs = 0;
+  qsizetype i = 0;
+  int merged = 0;
+  QObject::connect(rig.session.get(), &ForexSession::openPositionsStream, [&merged] { ++merged; });
+  for (auto _ : state) {
+    const int before = merged;
+    const QString& frame = frames[i++ % 2];
+    LoopWatch watch;
+    // To this rig's socket alone: the rigs of earlier cases stay connected.
+    quotesBackend->configure([&frame](backend::LoopbackBackend& server) {
+      server.lastPeer(QStringLiteral("/api/ws/forex/prices"))->socket->sendTextMessage(frame);
+    });
+    runLoopUntil([&] { return merged != before; });
+    wallMs = std::max(wallMs, watch.longestWallMs());
+    blocks.append(watch.longestMs());
+  }
+  if (rig.session->openPositions().size() != count) state.SkipWithError("the pushes did not hold every position");
+  std::sort(blocks.begin(), blocks.end());
+  state.counters["frame_mb"] = double(frames[0].toUtf8().size()) / (1024.0 * 1024.0);
+  state.counters["block_ms_median"] = blocks.isEmpty() ? 0 : blocks[blocks.size() / 2];
+  state.counters["block_ms_max"] = blocks.isEmpty() ? 0 : blocks.last();
+  state.counters["block_wall_ms_max"] = wallMs;
+}
+BENCHMARK(BM_PositionsPush)->Arg(10000)->Iterations(12)->Unit(benchmark::kMillisecond);
+
+void BM_PositionsPushInline(benchmark::State& state) {
+  QuotesRig& rig = *new QuotesRig(true);
+  const int count = int(state.range(0));
+  const QList<QString> frames = {positionsFrame(count, false), positionsFrame(count, true)};
+  qsizetype i = 0;
+  for (auto _ : state) rig.socket->handleText(frames[i++ % 2]);
+  if (rig.session->openPositions().size() != count) state.SkipWithError("the pushes did not hold every position");
+}
+BENCHMARK(BM_PositionsPushInline)->Arg(10000)->Iterations(12)->Unit(benchmark::kMillisecond);
 
 void BM_PositionsAnswerReadInline(benchmark::State& state) {
   const QByteArray body = positionsAnswer(int(state.range(0)));

@@ -1,12 +1,18 @@
 #include "features/forex/forex_session_tickets_test.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
+#include "core/async/worker_thread.h"
 #include "core/storage/file_preferences_store.h"
 #include "features/forex/data/services/forex_positions_cache_text.h"
+#include "features/forex/data/services/forex_socket_message.h"
 #include "features/forex/forex_session_harness.h"
+#include "fuzz/forex_socket_message_equality.h"
 #include "support/hostile_input.h"
 
 using namespace qv;
@@ -211,6 +217,129 @@ void ForexSessionTicketsTest::largeRefreshesAndRefusedOnes() {
   QVERIFY(h.pushPositions(Json::array({closed})));
   QCOMPARE(h.s().openPositions().size(), ids.size() - 1);
   QCOMPARE(h.s().openPositions().first().id, QStringLiteral("p1"));
+}
+
+// Account a1 holding p1, its socket open.
+bool startHoldingP1(ForexSessionHarness& h) {
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD")});
+  test::await(h.s().initialize());
+  return test::waitUntil([&] { return h.s().openPositions().size() == 1; }) && h.socketOpen();
+}
+
+// A "position_update" frame of `count` open positions q0, q1, ... (past the size
+// read on a worker thread from a few thousand on).
+QByteArray manyPositionsFrame(int count) {
+  Json list = Json::array();
+  for (int i = 0; i < count; ++i) list.push_back(position(("q" + std::to_string(i)).c_str(), "EURUSD"));
+  const std::string text = Json{{"type", "position_update"}, {"data", list}}.dump();
+  return QByteArray::fromStdString(text);
+}
+
+void ForexSessionTicketsTest::largePushesReadAsSmallOnes_data() {
+  QTest::addColumn<QByteArray>("frame");
+  const QByteArray many = manyPositionsFrame(4'000);
+  QVERIFY(many.size() > kWorkerReadBytes);
+  const QByteArray padding(kWorkerReadBytes, ' ');
+  QTest::newRow("positions") << many;
+  QTest::newRow("positions, odd rows") << QByteArray(
+      R"({"type":"position_update","data":[1,"x",null,{"id":7,"lots":"0.5"},)" + many.mid(many.indexOf('[') + 1));
+  QTest::newRow("order event, padded") << QByteArray(R"({"type":"order_update")" + padding + "}");
+  QTest::newRow("price, padded") << QByteArray(R"({"type":"price","symbol":"EURUSD","bid":1.1,"ask":1.2)" + padding +
+                                               "}");
+  QTest::newRow("not JSON") << QByteArray(padding + "not json");
+  QTest::newRow("cut off") << many.left(many.size() - 3);
+  QTest::newRow("cut inside a text") << many.left(many.indexOf("q3900") + 2);
+  QTest::newRow("unknown type") << QByteArray(R"({"type":"surprise")" + padding + "}");
+  QTest::newRow("too many items") << test::listOfItems(100'000, "{}", R"({"type":"position_update","data":)", "}");
+  QTest::newRow("too deep") << QByteArray(R"({"type":"position_update","data":)" + QByteArray(kWorkerReadBytes, '[') +
+                                          QByteArray(kWorkerReadBytes, ']') + "}");
+}
+
+// A large frame is read on a worker thread with the same outcome as on the
+// interface thread, and a small frame behind it still comes after it.
+void ForexSessionTicketsTest::largePushesReadAsSmallOnes() {
+  QFETCH(QByteArray, frame);
+  QVERIFY(frame.size() >= kWorkerReadBytes);
+  ForexSessionHarness h;
+  QVERIFY(startHoldingP1(h));
+  const QString text = QString::fromUtf8(frame);
+  // Refused frames say so on qv.forex.socket, read here and on the worker alike.
+  static QtMessageHandler previous = nullptr;
+  previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (qstrcmp(context.category, "qv.forex.socket") != 0) previous(type, context, message);
+  });
+  auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+  const std::optional<ForexSocketMessage> expected = decodeForexSocketText(text);
+  QList<QList<ForexPosition>> pushed;
+  QStringList events;
+  QObject::connect(h.socket.get(), &ForexWebSocketService::positionsStream, &h.s(),
+                   [&](const QList<ForexPosition>& p) { pushed.append(p); });
+  QObject::connect(h.socket.get(), &ForexWebSocketService::orderEventsStream, &h.s(),
+                   [&](const QString& type) { events.append(type); });
+  h.server.pushText(test::kSessionSocketPath, text);
+  h.push(Json{{"type", "position_opened"}});  // the marker behind it
+  QVERIFY(test::waitUntil([&] { return events.contains(QStringLiteral("position_opened")); }));
+  QStringList before;
+  const auto* positions = expected ? std::get_if<ForexSocketPositions>(&*expected) : nullptr;
+  if (positions) before.append(QStringLiteral("position_update"));
+  if (const auto* event = expected ? std::get_if<ForexSocketOrderEvent>(&*expected) : nullptr)
+    before.append(event->type);
+  QCOMPARE(events, before + QStringList{QStringLiteral("position_opened")});
+  QCOMPARE(pushed.size(), positions ? 1 : 0);
+  if (positions) QVERIFY(test::sameMessage(ForexSocketMessage(ForexSocketPositions{pushed.first()}), expected));
+}
+
+// A pushed list still being read when a refresh's answers are ready applies
+// first; a push that comes after the answers waits for the refresh.
+void ForexSessionTicketsTest::pushesAndRefreshesApplyInArrivalOrder() {
+  ForexSessionHarness h;
+  QVERIFY(startHoldingP1(h));
+  QVERIFY(h.socket->framesWaiting() == 0);
+
+  // The worker threads are held until every step is queued.
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int threads = pool->maxThreadCount();
+  pool->setMaxThreadCount(1);
+  QSemaphore gate;
+  QSemaphore holding;
+  pool->start([&] {
+    holding.release();
+    gate.acquire();
+  });
+  holding.acquire();
+  auto restore = qScopeGuard([&] {
+    gate.release();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+  });
+  auto published = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
+
+  // 1. A large push of 3,000 new positions, waiting for a worker.
+  h.server.pushText(test::kSessionSocketPath, QString::fromUtf8(manyPositionsFrame(3'000)));
+  QVERIFY(test::waitUntil([&] { return h.socket->framesWaiting() == 1; }));
+  // 2. A refresh whose (small) answers arrive after it: p1 and r1.
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD"), position("r1", "GBPUSD")});
+  bool refreshed = false;
+  auto refreshing = [&]() -> QCoro::Task<void> {
+    co_await h.s().refreshTickets();
+    refreshed = true;
+  };
+  QCoro::Task<void> refresh = refreshing();
+  QVERIFY(test::waitUntil([&] { return h.socket->framesWaiting() == 2; }));
+  // 3. A small push closing r1, after the answers.
+  Json closed = position("r1", "GBPUSD");
+  closed["status"] = "CLOSED";
+  h.push(Json{{"type", "position_update"}, {"data", Json::array({closed})}});
+  QVERIFY(test::waitUntil([&] { return h.socket->framesWaiting() == 3; }));
+  QVERIFY(published->isEmpty());
+
+  gate.release();
+  QVERIFY(test::waitUntil([&] { return refreshed && h.socket->framesWaiting() == 0 && published->size() == 3; }));
+  QCOMPARE(published->at(0).size(), 3'001);  // p1 and the pushed list
+  QCOMPARE(idsOf(published->at(1)), QStringList({"p1", "r1"}));
+  QCOMPARE(idsOf(published->at(2)), QStringList({"p1"}));
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1"}));
 }
 
 // ---- Pushed updates ------------------------------------------------------------------

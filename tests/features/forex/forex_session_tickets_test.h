@@ -11,6 +11,9 @@ class ForexSessionTicketsTest : public QObject {
   void failedRequestsAndPendingTypes();
   void noActiveAccountPublishesEmptyLists();
   void largeRefreshesAndRefusedOnes();
+  void largePushesReadAsSmallOnes_data();
+  void largePushesReadAsSmallOnes();
+  void pushesAndRefreshesApplyInArrivalOrder();
   void mergeOfPushedPositions();
   void mergeFollowsTheActiveAccount();
   void orderEventBurstGivesOneRefresh();

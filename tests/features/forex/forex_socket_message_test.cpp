@@ -121,6 +121,39 @@ void ForexSocketMessageTest::encodesCommands() {
   QCOMPARE(forexPingCommand(), QString(R"({"type":"ping"})"));
 }
 
+void ForexSocketMessageTest::commandItemsAreJsonTexts_data() {
+  QTest::addColumn<QStringList>("ids");
+  QTest::newRow("plain") << QStringList{"pos-1", "pos-2", "123"};
+  QTest::newRow("empty id") << QStringList{""};
+  QTest::newRow("quote and backslash") << QStringList{R"(a"b)", R"(c\d)", R"(\")"};
+  QTest::newRow("control characters") << QStringList{"line\nbreak", QString(QChar(1)), "tab\there", "\r\b\f"};
+  QTest::newRow("delete") << QStringList{QString(QChar(0x7f))};
+  QTest::newRow("non-ASCII") << QStringList{QString::fromUtf8("d\xc3\xa9j\xc3\xa0"),
+                                            QString::fromUtf8("\xf0\x9f\x98\x80")};
+  QTest::newRow("markup and slash") << QStringList{"</script>", "a/b", "{[,]}"};
+  QStringList many;
+  for (int i = 0; i < 10'000; ++i) many.append(QStringLiteral("pos-%1").arg(i));
+  many[5000] = R"(odd "one")";
+  QTest::newRow("ten thousand, one odd") << many;
+}
+
+// The command text is what the JSON writer gives for the whole object, and reads
+// back as the ids sent.
+void ForexSocketMessageTest::commandItemsAreJsonTexts() {
+  QFETCH(QStringList, ids);
+  Json expected = Json::object();
+  expected["type"] = "subscribe_positions";
+  Json list = Json::array();
+  for (const QString& id : ids) list.push_back(json::toStd(id));
+  expected["positionIds"] = list;
+  const QString text = forexSubscribePositionsCommand(ids);
+  QCOMPARE(text, json::toQString(expected.dump()));
+  const Json read = json::parse(text.toStdString());
+  QStringList back;
+  for (const Json& id : read.at("positionIds")) back.append(json::toQString(id.get<std::string>()));
+  QCOMPARE(back, ids);
+}
+
 void ForexSocketMessageTest::fastPriceReaderMatchesLenient_data() {
   // The frame's bytes, and whether a tick comes out of them.
   QTest::addColumn<QByteArray>("frame");

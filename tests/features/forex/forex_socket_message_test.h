@@ -14,6 +14,8 @@ class ForexSocketMessageTest : public QObject {
   void dropsMalformedFrames();
   void binaryFramesNeedStrictUtf8();
   void encodesCommands();
+  void commandItemsAreJsonTexts_data();
+  void commandItemsAreJsonTexts();
   void fastPriceReaderMatchesLenient_data();
   void fastPriceReaderMatchesLenient();
   void refusesFramesOverTheLimits();

@@ -98,7 +98,7 @@ bool ForexPosition::isBuy() const {
 bool ForexPosition::isLiveOpen() const {
   static const QStringList ended = {QStringLiteral("CLOSED"), QStringLiteral("CLOSE"), QStringLiteral("CANCELED"),
                                     QStringLiteral("CANCELLED")};
-  return !ended.contains(status.toUpper()) && !closedAt;
+  return !closedAt && !ended.contains(status, Qt::CaseInsensitive);
 }
 
 ForexPosition ForexPosition::copyWith(std::optional<double> newCurrentPrice, double newProfit) const {

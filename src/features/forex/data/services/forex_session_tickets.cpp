@@ -1,7 +1,9 @@
 // Ticket refresh (open positions and pending orders) and pushed position updates.
 #include <QLoggingCategory>
 #include <QSet>
+#include <QThreadPool>
 #include <algorithm>
+#include <utility>
 
 #include "core/async/detached.h"
 #include "core/errors/exception_text.h"
@@ -19,6 +21,8 @@ namespace qv {
 namespace {
 
 const QString kOpen = QStringLiteral("OPEN");
+// From this many records a replaced list is freed off the interface thread.
+constexpr qsizetype kBackgroundReleaseRows = 1000;
 
 QStringList idsOf(const QList<ForexPosition>& positions) {
   QStringList ids;
@@ -27,11 +31,30 @@ QStringList idsOf(const QList<ForexPosition>& positions) {
   return ids;
 }
 
-bool sameIdSet(const QStringList& a, const QStringList& b) {
-  // A refresh mostly brings the same ids in the same order: compared in one pass
-  // before two sets of 10,000 are built.
-  if (a == b) return true;
-  return QSet<QString>(a.cbegin(), a.cend()) == QSet<QString>(b.cbegin(), b.cend());
+bool sameIds(const QList<ForexPosition>& positions, const QStringList& ids) {
+  if (positions.size() != ids.size()) return false;
+  for (qsizetype i = 0; i < ids.size(); ++i) {
+    if (positions.at(i).id != ids.at(i)) return false;
+  }
+  return true;
+}
+
+bool sameIdSet(const QList<ForexPosition>& positions, const QStringList& ids) {
+  // A refresh mostly brings the same ids in the same order: compared in one pass,
+  // without a list or two sets of 10,000 built.
+  if (sameIds(positions, ids)) return true;
+  QSet<QString> held;
+  held.reserve(positions.size());
+  for (const ForexPosition& p : positions) held.insert(p.id);
+  return held == QSet<QString>(ids.cbegin(), ids.cend());
+}
+
+// A replaced list of thousands of records takes milliseconds to free: that happens
+// on a worker thread (the texts' shares are counted atomically), unless something
+// else still holds the list.
+void releaseInBackground(QList<ForexPosition> old) {
+  if (old.size() < kBackgroundReleaseRows || !old.isDetached()) return;
+  QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = QList<ForexPosition>(); });
 }
 
 bool samePlacement(const ForexPosition& a, const ForexPosition& b) {
@@ -100,7 +123,8 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   const QString id = activeAccount_->id;
   const quint64 writes = ticketWrites_;
   auto alive = alive_;
-  runDetached(socket_->ensurePositionsSocket());
+  const std::shared_ptr<ForexWebSocketService> socket = socket_;
+  runDetached(socket->ensurePositionsSocket());
 
   // Both requests run side by side; the orders one never fails.
   QCoro::Task<QList<ForexOrder>> ordersRequest = ordersOrEmpty(id);
@@ -116,6 +140,9 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
     positionsOk = false;
   }
   QList<ForexOrder> orders = co_await ordersRequest;
+  // Pushes that came before these answers were ready and are still being read
+  // apply first; pushes after them wait until the refresh has applied.
+  co_await socket->framesReceivedSoFar();
   if (!*alive || !positionsOk) co_return;
   if (activeAccountId() != id || !activeAccount_) co_return;  // the account changed meanwhile
   // A trade written meanwhile: this list may predate it (a closed position would come
@@ -130,11 +157,11 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   publishTickets(true);
 
   if (!openPositions_.isEmpty()) runDetached(socket_->subscribePrices(priceSymbolsForPositions(openPositions_)));
-  const QStringList ids = idsOf(openPositions_);
   // The socket sends its ids again on every (re)connection, so the same set needs no
   // new message; a backend that answers each one with a push would otherwise keep
   // the reloads going.
-  if (socket_->positionsWanted() && sameIdSet(ids, socket_->subscribedPositionIds())) co_return;
+  if (socket_->positionsWanted() && sameIdSet(openPositions_, socket_->subscribedPositionIds())) co_return;
+  const QStringList ids = idsOf(openPositions_);
   try {
     // Also with no positions: the socket then forgets its position ids.
     co_await socket_->subscribePositions(ids);
@@ -161,7 +188,7 @@ bool ForexSession::belongsToActiveAccount(const ForexPosition& position) const {
 }
 
 void ForexSession::setOpenPositions(QList<ForexPosition> positions) {
-  openPositions_ = std::move(positions);
+  releaseInBackground(std::exchange(openPositions_, std::move(positions)));
   positionIndexStale_ = true;
 }
 
@@ -249,8 +276,10 @@ QStringList ForexSession::priceSymbolsForPositions(const QList<ForexPosition>& p
   OrderedTextSet out;
   for (const ForexPosition& p : positions) {
     const QString symbol = normalizeForexSymbol(p.symbol);
-    if (symbol.isEmpty()) continue;
-    out.add(symbol);
+    // A symbol already held brought its conversion pairs with it (a pair added as
+    // one derives only itself): thousands of positions on a few symbols cost a
+    // lookup each, not two new texts.
+    if (!out.add(symbol)) continue;
     if (isSixAsciiLetters(symbol)) {
       const QString quote = symbol.right(3);
       if (quote != u"USD") {

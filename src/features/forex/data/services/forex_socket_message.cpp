@@ -15,15 +15,37 @@ namespace qv {
 
 namespace {
 
-QString command(const char* type, const char* listKey, const QStringList& items) {
-  Json message = Json::object();
-  message["type"] = type;
-  if (listKey) {
-    Json list = Json::array();
-    for (const QString& item : items) list.push_back(json::toStd(item));
-    message[listKey] = std::move(list);
+// Printable ASCII without quote or backslash stands in a JSON text as it is.
+bool plainJsonText(const QString& text) {
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u > 0x7e || u == u'"' || u == u'\\') return false;
   }
-  return json::toQString(message.dump());
+  return true;
+}
+
+// The compact JSON `{"type":...,"<listKey>":[...]}`. A command may carry 10,000
+// position ids: plain ids are copied straight into the text, any other goes
+// through the JSON writer, so the text is what writing the whole object gives.
+QString command(const char* type, const char* listKey, const QStringList& items) {
+  QString out;
+  out.reserve(32 + (listKey ? items.size() * 16 : 0));
+  out += QLatin1String(R"({"type":")") + QLatin1String(type) + u'"';
+  if (listKey) {
+    out += QLatin1String(R"(,")") + QLatin1String(listKey) + QLatin1String(R"(":[)");
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      if (i > 0) out += u',';
+      const QString& item = items.at(i);
+      if (plainJsonText(item)) {
+        out += u'"' + item + u'"';
+      } else {
+        out += json::toQString(Json(json::toStd(item)).dump());
+      }
+    }
+    out += u']';
+  }
+  out += u'}';
+  return out;
 }
 
 ForexSocketPositions readPositions(const Json& message) {

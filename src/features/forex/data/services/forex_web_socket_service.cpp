@@ -10,6 +10,7 @@
 #include <coroutine>
 
 #include "core/async/detached.h"
+#include "core/async/worker_thread.h"
 #include "core/config/app_config.h"
 #include "core/constants/api_constants.h"
 #include "core/network/plain_http_client.h"
@@ -52,6 +53,12 @@ ForexWebSocketService::ForexWebSocketService(std::shared_ptr<SecureStore> storag
 
 ForexWebSocketService::~ForexWebSocketService() {
   *alive_ = false;
+  // Steps waiting for frames still being read go on now; their owners check that
+  // they are still alive (their service holds this one, so it is gone by now).
+  std::deque<Arrival> waiting = std::move(queue_);
+  for (Arrival& a : waiting) {
+    if (a.resume) a.resume.resume();
+  }
   // Requests still out end here, not on a later turn of the event loop (at exit
   // there is none): a deleted reply resumes its waiting frame at once, which then
   // unwinds and lets go of the connection object it shares.
@@ -236,14 +243,10 @@ QCoro::Task<void> ForexWebSocketService::connectPrices() {
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     applyWireLimits(*socket);
     channel_ = socket;
-    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
-      handleFrame(socket, decodeForexSocketText(text));
-      releaseAfterFrame(text.size() * qsizetype(sizeof(QChar)));
-    });
-    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& bytes) {
-      handleFrame(socket, decodeForexSocketBinary(bytes));
-      releaseAfterFrame(bytes.size());
-    });
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString& text) { receiveFrame(socket, text); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+            [this, socket](const QByteArray& bytes) { receiveFrame(socket, bytes); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { scheduleReconnectPrices(socket); });
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this, socket] { scheduleReconnectPrices(socket); });
@@ -346,6 +349,84 @@ void ForexWebSocketService::send(const QString& text) {
 void ForexWebSocketService::handleFrame(QWebSocket* socket, const std::optional<ForexSocketMessage>& message) {
   if (socket != channel_) return;
   dispatch(message);
+}
+
+namespace {
+
+// Reads `frame` with `decode` on a worker thread, then hands the message to `done`
+// on the service's thread (never once the service is gone).
+template <class Frame, class Decode, class Done>
+void readOnWorker(QObject* context, Frame frame, Decode decode, Done done) {
+  auto read = [frame = std::move(frame), decode]() mutable {
+    std::optional<ForexSocketMessage> message = decode(frame);
+    const qsizetype bytes = frame.size() * qsizetype(sizeof(typename Frame::value_type));
+    frame = Frame();
+    releaseAfterFrame(bytes);
+    return message;
+  };
+  runOnWorkerThread(std::move(read)).then(context, [done](WorkerResult<std::optional<ForexSocketMessage>> outcome) {
+    done(outcome->take());
+  });
+}
+
+}  // namespace
+
+void ForexWebSocketService::receiveFrame(QWebSocket* socket, const QString& text) {
+  // A large frame (a list of thousands of positions) is read off the interface
+  // thread; a small one behind it waits, so pushes apply in arrival order.
+  if (text.size() < kWorkerReadBytes && queue_.empty()) {
+    handleFrame(socket, decodeForexSocketText(text));
+    releaseAfterFrame(text.size() * qsizetype(sizeof(QChar)));
+    return;
+  }
+  if (text.size() < kWorkerReadBytes) {
+    queue_.push_back(Arrival{.socket = socket, .message = decodeForexSocketText(text)});
+    return;
+  }
+  queue_.push_back(Arrival{.socket = socket, .read = false});
+  Arrival* slot = &queue_.back();  // a deque keeps its elements in place when it grows at either end
+  readOnWorker(this, text, &decodeForexSocketText, [this, slot](std::optional<ForexSocketMessage> message) {
+    slot->message = std::move(message);
+    slot->read = true;
+    handleArrivals();
+  });
+}
+
+void ForexWebSocketService::receiveFrame(QWebSocket* socket, const QByteArray& bytes) {
+  if (bytes.size() < kWorkerReadBytes && queue_.empty()) {
+    handleFrame(socket, decodeForexSocketBinary(bytes));
+    releaseAfterFrame(bytes.size());
+    return;
+  }
+  if (bytes.size() < kWorkerReadBytes) {
+    queue_.push_back(Arrival{.socket = socket, .message = decodeForexSocketBinary(bytes)});
+    return;
+  }
+  queue_.push_back(Arrival{.socket = socket, .read = false});
+  Arrival* slot = &queue_.back();
+  readOnWorker(this, bytes, &decodeForexSocketBinary, [this, slot](std::optional<ForexSocketMessage> message) {
+    slot->message = std::move(message);
+    slot->read = true;
+    handleArrivals();
+  });
+}
+
+// Handles the frames at the front that are read, and resumes the steps waiting
+// behind them, in order, until one still being read.
+void ForexWebSocketService::handleArrivals() {
+  if (handlingArrivals_) return;  // a handler that received a frame: the running loop takes it
+  handlingArrivals_ = true;
+  auto alive = alive_;
+  while (*alive && !queue_.empty() && queue_.front().read) {
+    Arrival next = std::move(queue_.front());
+    queue_.pop_front();
+    if (next.resume) {
+      next.resume.resume();
+    } else if (next.socket) {
+      handleFrame(next.socket, next.message);
+    }
+  }
+  if (*alive) handlingArrivals_ = false;
 }
 
 void ForexWebSocketService::handleText(const QString& text) {

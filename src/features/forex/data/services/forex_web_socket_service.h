@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <coroutine>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -79,6 +81,24 @@ class ForexWebSocketService : public QObject {
   // (replays, benchmarks of the tick pipeline).
   void handleText(const QString& text);
 
+  // Frames of kWorkerReadBytes or more are read on a worker thread; frames are
+  // still handled in the order they arrived, the small ones behind a large one
+  // waiting for it. Awaiting this resumes once every frame received so far has
+  // been handled (at once when none is being read), before any later one.
+  class FramesHandled {
+   public:
+    explicit FramesHandled(ForexWebSocketService& socket) : socket_(socket) {}
+    bool await_ready() const noexcept { return socket_.queue_.empty(); }
+    void await_suspend(std::coroutine_handle<> waiting) { socket_.queue_.push_back(Arrival{.resume = waiting}); }
+    void await_resume() const noexcept {}
+
+   private:
+    ForexWebSocketService& socket_;
+  };
+  FramesHandled framesReceivedSoFar() { return FramesHandled(*this); }
+  // Frames received and not yet handled, with the steps waiting behind them.
+  qsizetype framesWaiting() const { return qsizetype(queue_.size()); }
+
   QStringList effectivePriceSymbols() const { return effective_.order; }
   QStringList requestedPriceSymbols() const { return requested_.order; }
   bool isConnected() const;
@@ -120,6 +140,10 @@ class ForexWebSocketService : public QObject {
   bool hasStreamListeners() const;
   void send(const QString& text);
   void handleFrame(QWebSocket* socket, const std::optional<ForexSocketMessage>& message);
+  // A frame off the connection: handled now, or queued behind frames being read.
+  void receiveFrame(QWebSocket* socket, const QString& text);
+  void receiveFrame(QWebSocket* socket, const QByteArray& bytes);
+  void handleArrivals();
   void dispatch(const std::optional<ForexSocketMessage>& message);
   void storeLatestPrice(const QString& key, const ForexPriceTick& tick);
   void handlePrice(const ForexPriceTick& tick);
@@ -142,6 +166,16 @@ class ForexWebSocketService : public QObject {
   Clock& clock_;
   // Cleared first on destruction, so coroutines resumed by the teardown stop at once.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  // A received frame (decoded, or still being read) or a waiting step, in arrival order.
+  struct Arrival {
+    QPointer<QWebSocket> socket;
+    std::optional<ForexSocketMessage> message;
+    bool read = true;
+    std::coroutine_handle<> resume;
+  };
+  std::deque<Arrival> queue_;
+  bool handlingArrivals_ = false;
 
   QPointer<QWebSocket> channel_;
   std::unique_ptr<ClockTimer> pingTimer_;
