@@ -342,6 +342,40 @@ void ForexSessionTicketsTest::pushesAndRefreshesApplyInArrivalOrder() {
   QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1"}));
 }
 
+// A large frame still being read when the session and its socket go (sign-out, exit):
+// its result is dropped, nothing touches the gone service.
+void ForexSessionTicketsTest::frameStillBeingReadWhenTheSocketGoes() {
+  auto h = std::make_unique<ForexSessionHarness>();
+  QVERIFY(startHoldingP1(*h));
+
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int threads = pool->maxThreadCount();
+  pool->setMaxThreadCount(1);
+  QSemaphore gate;
+  QSemaphore holding;
+  pool->start([&] {
+    holding.release();
+    gate.acquire();
+  });
+  holding.acquire();
+  auto restore = qScopeGuard([&] {
+    gate.release();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+  });
+
+  h->server.pushText(test::kSessionSocketPath, QString::fromUtf8(manyPositionsFrame(3'000)));
+  QVERIFY(test::waitUntil([&] { return h->socket->framesWaiting() == 1; }));
+  std::weak_ptr<ForexWebSocketService> socket = h->socket;
+  h.reset();
+  QVERIFY(socket.expired());
+
+  gate.release();
+  pool->waitForDone();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+}
+
 // ---- Pushed updates ------------------------------------------------------------------
 
 void ForexSessionTicketsTest::mergeOfPushedPositions() {

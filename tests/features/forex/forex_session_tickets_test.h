@@ -14,6 +14,7 @@ class ForexSessionTicketsTest : public QObject {
   void largePushesReadAsSmallOnes_data();
   void largePushesReadAsSmallOnes();
   void pushesAndRefreshesApplyInArrivalOrder();
+  void frameStillBeingReadWhenTheSocketGoes();
   void mergeOfPushedPositions();
   void mergeFollowsTheActiveAccount();
   void orderEventBurstGivesOneRefresh();

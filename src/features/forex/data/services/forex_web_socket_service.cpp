@@ -1,5 +1,6 @@
 #include "features/forex/data/services/forex_web_socket_service.h"
 
+#include <QFutureWatcher>
 #include <QMetaMethod>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -354,9 +355,14 @@ void ForexWebSocketService::handleFrame(QWebSocket* socket, const std::optional<
 namespace {
 
 // Reads `frame` with `decode` on a worker thread, then hands the message to `done`
-// on the service's thread (never once the service is gone).
+// on the service's thread (never once the service is gone). The result comes back
+// through a watcher the service owns: it goes with the service, so a frame still
+// being read at sign-out or exit is dropped. (QFuture::then with a context object
+// asserts when the context dies before the work ends, and reads it from the
+// worker thread.)
 template <class Frame, class Decode, class Done>
-void readOnWorker(QObject* context, Frame frame, Decode decode, Done done) {
+void readOnWorker(QObject* owner, Frame frame, Decode decode, Done done) {
+  using Outcome = WorkerResult<std::optional<ForexSocketMessage>>;
   auto read = [frame = std::move(frame), decode]() mutable {
     std::optional<ForexSocketMessage> message = decode(frame);
     const qsizetype bytes = frame.size() * qsizetype(sizeof(typename Frame::value_type));
@@ -364,9 +370,17 @@ void readOnWorker(QObject* context, Frame frame, Decode decode, Done done) {
     releaseAfterFrame(bytes);
     return message;
   };
-  runOnWorkerThread(std::move(read)).then(context, [done](WorkerResult<std::optional<ForexSocketMessage>> outcome) {
-    done(outcome->take());
+  auto* watcher = new QFutureWatcher<Outcome>(owner);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)] {
+    watcher->deleteLater();
+    std::optional<ForexSocketMessage> message;
+    try {
+      message = watcher->result()->take();
+    } catch (...) {  // a decoder that threw: the frame is unreadable, as a malformed one
+    }
+    done(std::move(message));
   });
+  watcher->setFuture(runOnWorkerThread(std::move(read)));
 }
 
 }  // namespace
