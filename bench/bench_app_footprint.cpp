@@ -9,9 +9,12 @@
 //    core (goal: at most 1 %).
 // The client processes are qv_app_probe runs against the simulated backend, which
 // this program serves in-process on an ephemeral loopback port. Every run gets
-// fresh data folders. QV_BENCH_HOLD_MS sets the signed-in hold (default 60 s; the
+// fresh data folders; both probe programs are dropped from the page cache first
+// (see dropFromPageCache). QV_BENCH_HOLD_MS sets the signed-in hold (default 60 s; the
 // processor time counts its last 30 s, or all of a shorter one).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -242,8 +245,28 @@ BENCHMARK(BM_HomeShellCachedState)->UseManualTime()->Unit(benchmark::kMillisecon
 BENCHMARK(BM_ResidentMemorySignedOut)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SignedInStreaming)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+namespace {
+
+// A program just written by the linker sits in the page cache in the writer's
+// chunks, and the kernel then maps more of it around each page a start touches
+// (about 2 MB more resident here) than when it was paged in by reading, as a
+// user's copy is. Dropping both probes from the cache first makes the first run
+// read them, so every build is measured the same way.
+void dropFromPageCache(const QString& program) {
+  const QByteArray path = (QCoreApplication::applicationDirPath() + u'/' + program).toLocal8Bit();
+  const int fd = ::open(path.constData(), O_RDONLY);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  dropFromPageCache(QStringLiteral("qv_app_probe"));
+  dropFromPageCache(QStringLiteral("qv_bare_window"));
   Environment env;
   environment = &env;
   benchmark::Initialize(&argc, argv);
