@@ -14,7 +14,7 @@ if(QV_HAVE_LLD)
   add_link_options("-fuse-ld=lld")
   # Release programs keep the compiler's start-up, hot and cold code in sections of
   # their own, as ld.bfd does, instead of mixed into one: the code a start runs sits
-  # on fewer pages (a signed-out client holds about 3 MB less of its program).
+  # on fewer pages (a signed-out client holds about 2.3 MB less of its program).
   add_link_options("$<$<CONFIG:Release>:LINKER:-z,keep-text-section-prefix>")
 endif()
 
