@@ -467,20 +467,31 @@ void ForexSessionTicketsTest::ticketTimerStaysQuietAfterPushes() {
   h.settle();
   h.server.clearRequests();
   auto refreshes = [&] { return h.server.countTo(test::kPositionsPath); };
+  // The positions come a little after they are asked for, as on a loaded machine: a
+  // refresh asked for while one is still out joins it instead of asking again, so each
+  // step below lets the refresh it started end before the clock moves on.
+  h.server.setGate([&h](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    if (r.path != test::kPositionsPath) return std::nullopt;
+    return backend::Reply::json(Json{{"data", Json::array()}}).after(150);
+  });
+  const auto refreshEnded = [&](int count) {
+    return h.waitForRequests(test::kPositionsPath, count) &&
+           test::waitUntil([&] { return h.client->requestsInFlight() == 0; });
+  };
 
   // A balance push does not quiet the timer.
   h.clock.advance(2'000);
   h.push(Json{{"type", "account_balance_update"}, {"accountId", "1001"}, {"data", Json{{"balance", 1}}}});
   QVERIFY(test::waitUntil([&] { return h.s().liveBalance().has_value(); }));
   h.clock.advance(10'000);  // 12 s
-  QVERIFY(h.waitForRequests(test::kPositionsPath, 1));
+  QVERIFY(refreshEnded(1));
 
   // A position push at 14 s brings one refresh 220 ms later, then quiets the ticks at
   // 24 s (10 s after it) and 36 s (22 s after it); the tick at 48 s refreshes.
   h.clock.advance(2'000);
   QVERIFY(h.pushPositions(Json::array()));
   h.clock.advance(220);
-  QVERIFY(h.waitForRequests(test::kPositionsPath, 2));
+  QVERIFY(refreshEnded(2));
   h.clock.advance(24'000 - 14'220);
   h.settle();
   QCOMPARE(refreshes(), 2);
@@ -488,7 +499,7 @@ void ForexSessionTicketsTest::ticketTimerStaysQuietAfterPushes() {
   h.settle();
   QCOMPARE(refreshes(), 2);
   h.clock.advance(12'000);
-  QVERIFY(h.waitForRequests(test::kPositionsPath, 3));
+  QVERIFY(refreshEnded(3));
 }
 
 // A backend that answers every "subscribe_positions" with all the open positions:

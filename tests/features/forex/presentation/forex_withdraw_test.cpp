@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "core/theme/app_fonts.h"
@@ -444,9 +445,32 @@ struct WithdrawLogCapture {
   QtMessageHandler previous = nullptr;
 };
 
+// A line naming the card (its digits in any grouping, masked or whole) or its holder.
+// Pointer addresses that Qt prints ("QWidget(0x55c826f39010)") are not the card,
+// however their hex digits fall, so they are taken out first.
+bool revealsTheCard(const QString& line) {
+  static const QRegularExpression address(QStringLiteral("0x[0-9A-Fa-f]+"));
+  const QString text = QString(line).remove(address);
+  return text.contains(QStringLiteral("9010")) || text.contains(QStringLiteral("Quokka"));
+}
+
 }  // namespace
 
 void ForexWithdrawTest::destinationNeverReachesADiagnostic() {
+  const struct {
+    const char* line;
+    bool reveals;
+  } checks[] = {
+      {"qt.accessibility: QLineEdit(0x55c826f39010) focused", false},
+      {"> POST /api/forex/withdraw", false},
+      {"card 4000 1234 5678 9010", true},
+      {"card 4000123456789010", true},
+      {"card **** 9010", true},
+      {"card xxxx9010 at 0x7ffd10", true},
+      {"holder Zelda Quokka", true},
+  };
+  for (const auto& c : checks) QVERIFY2(revealsTheCard(QString::fromUtf8(c.line)) == c.reveals, c.line);
+
   // The request and a refusal with every category on: no line holds the card or its holder.
   QStringList lines;
   {
@@ -465,7 +489,7 @@ void ForexWithdrawTest::destinationNeverReachesADiagnostic() {
   }
   QVERIFY(!lines.isEmpty());  // the client did log its requests
   for (const QString& line : lines) {
-    QVERIFY2(!line.contains(QStringLiteral("9010")) && !line.contains(QStringLiteral("Quokka")), qPrintable(line));
+    QVERIFY2(!revealsTheCard(line), qPrintable(line));
   }
 }
 
