@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
   if (parser.isSet(signedOut)) {
     // The reading is taken a hold time after the window shows, nobody signed in.
     probe::holdThenReport(holdMs, idleAfterMs);
-    return app.exec();
+    const int code = app.exec();
+    qv::stopApp(started);
+    return code;
   }
   if (parser.isSet(email)) {
     qv::registry().get<qv::AuthBloc>()->add(qv::AuthLoginRequested{parser.value(email), parser.value(password)});
@@ -129,5 +131,7 @@ int main(int argc, char** argv) {
     probe::holdThenReport(holdMs, idleAfterMs);
   });
   shellWatch.start();
-  return app.exec();
+  const int code = app.exec();
+  qv::stopApp(started);
+  return code;
 }

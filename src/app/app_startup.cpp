@@ -1,5 +1,6 @@
 #include "app/app_startup.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include "app/app_icon.h"
@@ -9,7 +10,10 @@
 #include "app/forex_session_startup.h"
 #include "core/config/app_config.h"
 #include "core/errors/plain_exception.h"
+#include "core/network/end_exchanges.h"
 #include "core/widgets/web_engine_startup.h"
+#include "features/profile/presentation/profile_service.h"
+#include "injection/service_registry.h"
 
 namespace qv {
 
@@ -49,6 +53,18 @@ StartupResult startApp(const QString& configPath) {
   // Before it is first shown: the payment page's browser must not rebuild it.
   webEngineStartup::prepareWindow(window.get());
   return {std::move(window), false};
+}
+
+void stopApp(StartupResult& started) {
+  started.window.reset();
+  http::closeExchanges();
+  // The process-wide profile service outlives the registry: it lets go of the
+  // state holder, which holds the client and its connection object.
+  ProfileService::instance()->initialize(nullptr);
+  registry().reset();
+  // What the ended work handed to deleteLater goes while the application can still delete it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  http::reopenExchanges();
 }
 
 }  // namespace qv

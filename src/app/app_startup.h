@@ -16,4 +16,10 @@ struct StartupResult {
 
 StartupResult startApp(const QString& configPath);
 
+// Ends what startApp began, while the application object still lives: the window,
+// then every request still waiting for its answer (its caller resumes now and lets
+// go of what it holds), then the registry's services, with the connection objects
+// and their network threads. The program calls it once its event loop returned.
+void stopApp(StartupResult& started);
+
 }  // namespace qv

@@ -19,5 +19,7 @@ int main(int argc, char** argv) {
       qEnvironmentVariableIsSet("QV_CONFIG") ? qEnvironmentVariable("QV_CONFIG") : qv::AppConfig::defaultPath();
   auto started = qv::startApp(configPath);
   started.window->show();
-  return app.exec();
+  const int code = app.exec();
+  qv::stopApp(started);
+  return code;
 }

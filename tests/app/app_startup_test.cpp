@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -11,16 +12,33 @@
 #include "app/forex_session_startup.h"
 #include "backend/loopback_backend.h"
 #include "core/config/app_config.h"
+#include "core/network/api_client.h"
+#include "core/network/running_task.h"
 #include "core/storage/in_memory_key_provider.h"
 #include "core/storage/store_key_provider.h"
 #include "core/theme/app_fonts.h"
 #include "features/auth/auth_fixtures.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/forex/data/services/forex_session.h"
+#include "features/profile/presentation/profile_service.h"
 #include "injection/service_registry.h"
 #include "support/test_support.h"
 
 using namespace qv;
+
+namespace {
+
+// The program started against `server`; a sign-in keeps its keys in memory, not in
+// this machine's keyring.
+StartupResult startAgainst(const backend::LoopbackBackend& server) {
+  const QString path =
+      test::writeTempConfig(Json{{"appName", "Test Terminal"}, {"baseUrl", json::toStd(server.baseUrl())}});
+  auto keyring = std::make_shared<InMemoryKeyProvider>();
+  setPlatformKeyProviderFactory([keyring](const QString&) { return keyring; });
+  return startApp(path);
+}
+
+}  // namespace
 
 void AppStartupTest::init() {
   QStandardPaths::setTestModeEnabled(true);  // the registry's stores stay out of the user's folders
@@ -64,12 +82,7 @@ void AppStartupTest::goodConfigurationOpensTheRootView() {
   // The started app talks at once; it must reach this test's own server, never a fixed port.
   backend::LoopbackBackend server;
   QVERIFY(server.start());
-  const QString path =
-      test::writeTempConfig(Json{{"appName", "Test Terminal"}, {"baseUrl", json::toStd(server.baseUrl())}});
-  // The sign-in below keeps its keys in memory, not in this machine's keyring.
-  auto keyring = std::make_shared<InMemoryKeyProvider>();
-  setPlatformKeyProviderFactory([keyring](const QString&) { return keyring; });
-  auto started = startApp(path);
+  auto started = startAgainst(server);
   QVERIFY(!started.configurationFailed);
   QCOMPARE(started.window->windowTitle(), QStringLiteral("Test Terminal"));
   QVERIFY(!registry().isEmpty());
@@ -94,4 +107,69 @@ void AppStartupTest::forexSessionStartFailureIsSwallowed() {
   registry().registerLazySingleton<ForexSession>(
       []() -> std::shared_ptr<ForexSession> { throw std::runtime_error("no session"); });
   test::await(startForexSession(registry()));  // completes without a failure
+}
+
+// The program exits signed in while hundreds of requests wait for their answers:
+// the status of each of 300 markets without a category and 200 requests of the
+// client's own. Stopping ends them all and lets every service the registry built
+// go, the connection object with its network thread too, while the application
+// object lives.
+void AppStartupTest::exitWithRequestsInFlightIsClean() {
+  backend::LoopbackBackend server;
+  QVERIFY(server.start());
+  const QString statusPath = QStringLiteral("/api/forex/market/status");
+  Json markets = Json::array();
+  for (int i = 0; i < 300; ++i) {
+    markets.push_back(Json{{"symbol", "S" + std::to_string(1000 + i)}, {"status", "ACTIVE"}});
+  }
+  server.on("POST", QStringLiteral("/api/auth/login/flutter"), backend::Reply::json({{"user", fixtures::userJson()}}));
+  server.on(
+      "GET", QStringLiteral("/api/forex/account"),
+      backend::Reply::json(Json{
+          {"data", Json::array({Json{{"id", "a1"}, {"accountId", "1001"}, {"type", "LIVE"}, {"status", "ACTIVE"}}})}}));
+  server.on("GET", QStringLiteral("/api/forex/market"), backend::Reply::json(Json{{"data", markets}}));
+  server.on("GET", statusPath, backend::Reply::json(Json{{"data", Json{{"isOpen", true}}}}).after(60'000));
+  server.on("GET", QStringLiteral("/api/slow"), backend::Reply::json(Json::object()).after(60'000));
+  auto started = startAgainst(server);
+  QVERIFY(!started.configurationFailed);
+  auto* app = qobject_cast<CryptoTradingApp*>(started.window.get());
+  QVERIFY(test::waitUntil([&] { return std::holds_alternative<AuthUnauthenticated>(app->authBloc()->state()); }));
+  app->authBloc()->add(AuthLoginRequested{"ada@example.com", "secret1"});
+  QVERIFY(server.waitForRequests(1, 10'000, statusPath));
+
+  std::vector<std::unique_ptr<test::RunningTask<ApiResponse>>> own;
+  std::weak_ptr<ApiClient> client;
+  {
+    const auto shared = registry().get<ApiClient>();
+    for (int i = 0; i < 200; ++i) {
+      own.push_back(std::make_unique<test::RunningTask<ApiResponse>>(shared->get(QStringLiteral("/api/slow"))));
+    }
+    QVERIFY(shared->requestsInFlight() > 200);
+    client = shared;
+  }
+  const std::weak_ptr<QNetworkAccessManager> connection = registry().get<QNetworkAccessManager>();
+
+  // Every single service the registry built, to see that each one goes.
+  std::vector<std::pair<QString, std::weak_ptr<void>>> built;
+  // (The profile service is the process-wide one, kept for the run by design.)
+  for (const std::type_index key : registry().keys()) {
+    if (registry().lifetimeOf(key) == ServiceRegistry::Lifetime::factory) continue;
+    if (key == std::type_index(typeid(ProfileService))) continue;
+    built.emplace_back(ServiceRegistry::typeName(key), registry().getByKey(key));
+  }
+  const QPointer<ForexSession> session = registry().get<ForexSession>().get();
+
+  stopApp(started);
+  QVERIFY(!started.window);
+  QVERIFY(registry().isEmpty());
+  QVERIFY(session.isNull());
+  for (const auto& call : own) QCOMPARE(call->errorMessage(), QStringLiteral("Request cancelled"));
+  QStringList alive;
+  for (const auto& [name, service] : built) {
+    if (!service.expired()) alive.append(name);
+  }
+  QVERIFY2(alive.isEmpty(), qPrintable(alive.join(u", ")));
+  QVERIFY(client.expired());
+  QVERIFY(connection.expired());
+  setPlatformKeyProviderFactory({});
 }

@@ -9,4 +9,5 @@ class AppStartupTest : public QObject {
   void missingConfigurationShowsErrorWindow();
   void goodConfigurationOpensTheRootView();
   void forexSessionStartFailureIsSwallowed();
+  void exitWithRequestsInFlightIsClean();
 };

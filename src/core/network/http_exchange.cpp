@@ -1,11 +1,14 @@
 #include "core/network/http_exchange.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <vector>
 
 #include "core/async/delete_later.h"
 #include "core/async/next_emission.h"
+#include "core/network/end_exchanges.h"
 #include "core/time/clock.h"
 
 namespace qv::http {
@@ -166,10 +169,55 @@ bool overCap(qint64 bytes, qint64 cap) {
   return cap > 0 && bytes > cap;
 }
 
+// The replies of the exchanges under way, on every connection object (the
+// interface thread's only), so that the program's exit can end them.
+std::vector<QPointer<QNetworkReply>>& repliesUnderWay() {
+  static std::vector<QPointer<QNetworkReply>> replies;
+  return replies;
+}
+
+bool& exchangesClosed() {
+  static bool closed = false;
+  return closed;
+}
+
+void forgetReply(QNetworkReply* reply) {
+  std::erase_if(repliesUnderWay(), [reply](const QPointer<QNetworkReply>& r) { return r.isNull() || r == reply; });
+}
+
 }  // namespace
+
+int closeExchanges() {
+  exchangesClosed() = true;
+  // Aborted, not deleted: a caller resumed inside a reply's destruction could let go
+  // of the last hold on the connection object, which would then delete that reply a
+  // second time. An aborted reply finishes at once and its caller is resumed by a
+  // queued call, delivered here. What the callers ask for next ends unsent.
+  constexpr int kRounds = 16;
+  int ended = 0;
+  for (int round = 0; round < kRounds && !repliesUnderWay().empty(); ++round) {
+    const std::vector<QPointer<QNetworkReply>> replies = repliesUnderWay();
+    for (const QPointer<QNetworkReply>& reply : replies) {
+      if (reply.isNull() || reply->isFinished()) continue;
+      reply->abort();
+      ++ended;
+    }
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    std::erase_if(repliesUnderWay(), [](const QPointer<QNetworkReply>& r) { return r.isNull(); });
+  }
+  return ended;
+}
+
+void reopenExchanges() {
+  exchangesClosed() = false;
+}
 
 QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, Request request) {
   Outcome outcome;
+  if (exchangesClosed()) {
+    outcome.failure = Failure::cancelled;  // the program is stopping: nothing more is sent
+    co_return outcome;
+  }
   if (hasDotSegment(request.url)) {
     outcome.failure = Failure::unknown;  // the caller's own address is at fault: nothing is sent
     co_return outcome;
@@ -193,6 +241,7 @@ QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, R
                                              : connection.sendCustomRequest(netRequest, request.method));
     progress.current = reply.get();
     QNetworkReply* r = reply.get();
+    repliesUnderWay().emplace_back(r);
 
     auto onConnected = [&progress, &connectTimer, &sendTimer, t] {
       if (progress.connected) return;
@@ -240,6 +289,7 @@ QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, R
       startTimer(connectTimer, t.connectMs);
     }
     const bool alive = r->isFinished() || co_await nextEmission(r, &QNetworkReply::finished);
+    forgetReply(r);
     if (!alive) {
       // The connection object went away with the reply: touch neither, just end.
       outcome.failure = Failure::cancelled;

@@ -11,7 +11,9 @@
 #include "core/config/app_config.h"
 #include "core/errors/exceptions.h"
 #include "core/network/api_client.h"
+#include "core/network/end_exchanges.h"
 #include "core/network/path_segment.h"
+#include "core/network/plain_http_client.h"
 #include "core/network/running_task.h"
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
@@ -98,6 +100,7 @@ void ApiClientTest::init() {
 }
 
 void ApiClientTest::cleanup() {
+  http::reopenExchanges();  // after a test that stopped them, whatever its outcome
   client_.reset();
   primary_.reset();
   fallback_.reset();
@@ -834,4 +837,56 @@ void ApiClientTest::dotIdsNeverLeaveTheirPath() {
   QCOMPARE(messageOf(error), QStringLiteral("Invalid request address"));
   QVERIFY(primary_->requests().isEmpty());
   QVERIFY(!client_->failedOver());
+}
+
+// Hundreds of requests still waiting for their answers when the program exits, on
+// two connection objects whose owners are already gone (the callers' waits are all
+// that holds them): ending the exchanges resumes every caller at once with a
+// failure, and the connection objects, with their network threads, go with them.
+void ApiClientTest::exitEndsEveryRequestInFlight() {
+  primary_->on("GET", "/slow", Reply::json(Json{{"ok", true}}).after(60'000));
+  auto connection = std::make_shared<QNetworkAccessManager>();
+  auto plainConnection = std::make_shared<QNetworkAccessManager>();
+  const std::weak_ptr<QNetworkAccessManager> apiHeld = connection;
+  const std::weak_ptr<QNetworkAccessManager> plainHeld = plainConnection;
+  auto client = std::make_unique<ApiClient>(connection, store_, *clock_);
+  auto plain = std::make_unique<PlainHttpClient>(plainConnection, *clock_);
+  std::vector<std::unique_ptr<test::RunningTask<ApiResponse>>> calls;
+  std::vector<std::unique_ptr<test::RunningTask<PlainHttpResponse>>> plainCalls;
+  for (int i = 0; i < 300; ++i) {
+    calls.push_back(std::make_unique<test::RunningTask<ApiResponse>>(client->get(QStringLiteral("/slow"))));
+  }
+  const QUrl slow(primary_->baseUrl() + QStringLiteral("/slow"));
+  for (int i = 0; i < 40; ++i) {
+    plainCalls.push_back(std::make_unique<test::RunningTask<PlainHttpResponse>>(plain->get(slow)));
+  }
+  // Both connections are talking to the server, the rest of their requests queued.
+  QVERIFY(primary_->waitForRequests(8, 10'000, QStringLiteral("/slow")));
+  QCOMPARE(client->requestsInFlight(), 300);
+  client.reset();
+  plain.reset();
+  connection.reset();
+  plainConnection.reset();
+
+  QCOMPARE(http::closeExchanges(), 340);
+  for (const auto& call : calls) {
+    QVERIFY(call->done());
+    QCOMPARE(kindOf(call->error()), QStringLiteral("Network"));
+    QCOMPARE(call->errorMessage(), QStringLiteral("Request cancelled"));
+  }
+  for (const auto& call : plainCalls) {
+    QVERIFY(call->done());
+    QVERIFY(call->error());
+  }
+  QVERIFY(apiHeld.expired());
+  QVERIFY(plainHeld.expired());
+
+  // Closed, a request asked for now ends at once, unsent; reopened, requests go out again.
+  primary_->on("GET", "/fast", Reply::json(Json{{"ok", true}}));
+  test::RunningTask<ApiResponse> late(client_->get(QStringLiteral("/fast")));
+  QVERIFY(test::waitUntil([&] { return late.done(); }));
+  QCOMPARE(late.errorMessage(), QStringLiteral("Request cancelled"));
+  http::reopenExchanges();
+  QCOMPARE(test::await(client_->get(QStringLiteral("/fast"))).status, 200);
+  QCOMPARE(primary_->countTo(QStringLiteral("/fast")), 1);
 }

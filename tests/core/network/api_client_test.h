@@ -51,6 +51,7 @@ class ApiClientTest : public QObject {
   void errorAnswersOptionKeepsFailuresAndFailover();
   void dotIdsNeverLeaveTheirPath_data();
   void dotIdsNeverLeaveTheirPath();
+  void exitEndsEveryRequestInFlight();
 
  private:
   void configure(const QString& base, const QString& fallback);
