@@ -516,6 +516,53 @@ void ForexSessionTest::statusFreshnessAndSharedRequests() {
   QCOMPARE(published->size(), 4);
 }
 
+// Sets `ended` once `task` has ended, however it ended.
+static QCoro::Task<void> endsInto(QCoro::Task<void> task, std::shared_ptr<bool> ended) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+  }
+  *ended = true;
+}
+
+// 300 markets without a category each have a status of their own: all are asked
+// and published, but only a few requests are out at a time (the account, market
+// and ticket loads of the start may still run beside them). A session that goes
+// while most still wait its turn ends those waits without asking.
+void ForexSessionTest::manyStatusesAskAFewAtATime() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  Json markets = Json::array();
+  for (int i = 0; i < 300; ++i)
+    markets.push_back(Json{{"symbol", "M" + std::to_string(1000 + i)}, {"status", "ACTIVE"}});
+  h.marketsByAccount["a1"] = markets;
+  auto published = record<ForexMarketStatusMap>(h.s(), &ForexSession::marketStatusesStream);
+  int mostInFlight = 0;
+  const auto watch = [&] {
+    mostInFlight = std::max(mostInFlight, h.client->requestsInFlight());
+    return published->size() == 1;
+  };
+  h.loadAccounts();
+  QVERIFY(test::waitUntil(watch, 20'000));
+  QCOMPARE(published->first().size(), 300);
+  QCOMPARE(h.server.countTo(test::kStatusPath), 300);
+  QVERIFY2(mostInFlight <= ForexSession::kMarketStatusRequestsAtOnce + 4, qPrintable(QString::number(mostInFlight)));
+  QVERIFY(h.s().marketStatusFor(QStringLiteral("M1299")).has_value());
+
+  // The next round, each answer slow: the session goes with four out and the rest waiting.
+  h.clock.advance(ForexSession::kMarketStatusFreshMs);
+  h.statusReply = [](const backend::RecordedRequest&) {
+    return backend::Reply::json(Json{{"data", Json{{"isOpen", true}}}}).after(300);
+  };
+  h.server.clearRequests();
+  auto ended = std::make_shared<bool>(false);
+  const auto refresh = endsInto(h.s().refreshMarketStatuses(h.s().markets()), ended);
+  QVERIFY(h.waitForRequests(test::kStatusPath, 1));
+  h.session.reset();
+  QVERIFY(test::waitUntil([&] { return *ended && h.client->requestsInFlight() == 0; }));
+  QVERIFY(h.server.countTo(test::kStatusPath) <= ForexSession::kMarketStatusRequestsAtOnce);
+}
+
 void ForexSessionTest::activeSymbolMovesToFirstAllowed() {
   ForexSessionHarness h;
   h.accounts = Json::array({account("a1", "1001", "LIVE")});

@@ -23,6 +23,7 @@ class ForexSessionTest : public QObject {
   void statusKeys_data();
   void statusKeys();
   void statusFreshnessAndSharedRequests();
+  void manyStatusesAskAFewAtATime();
   void activeSymbolMovesToFirstAllowed();
   void watchlistNormalisation();
   void watchlistEditsKeepKnownSymbols();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <utility>
 
+#include "core/async/async_slots.h"
 #include "core/async/detached.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/ordered_text_set.h"
@@ -23,6 +24,7 @@ ForexSession::ForexSession(std::shared_ptr<ForexService> service, std::shared_pt
       clock_(clock),
       cacheWriteTimer_(clock_.createTimer()),
       positionsCacheText_(std::make_unique<ForexPositionsCacheText>()) {
+  statusSlots_ = std::make_unique<AsyncSlots>(kMarketStatusRequestsAtOnce);
   // One timer for the caches: the positions a second after their first change,
   // the prices at the end of their interval.
   connect(cacheWriteTimer_.get(), &ClockTimer::timeout, this, [this] {

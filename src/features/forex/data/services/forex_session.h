@@ -31,6 +31,7 @@
 
 namespace qv {
 
+class AsyncSlots;
 class ForexLoadRecovery;
 class ForexPositionsCacheText;
 class ForexService;
@@ -72,6 +73,9 @@ class ForexSession : public QObject {
   static constexpr qint64 kPositionsCacheWriteMs = 1'000;
   static constexpr qsizetype kMaxCachedPrices = 60;
   static constexpr qint64 kMarketStatusFreshMs = 45'000;
+  // Status requests out at once; the others wait their turn (a list of markets
+  // without categories asks one status per market, thousands of them).
+  static constexpr int kMarketStatusRequestsAtOnce = 4;
   static constexpr double kBogusProfit = 1e7;
 
   ForexSession(std::shared_ptr<ForexService> service, std::shared_ptr<ForexWebSocketService> socket,
@@ -259,6 +263,7 @@ class ForexSession : public QObject {
   QHash<QString, qint64> marketStatusFetchedAtMs_;
   QHash<QString, StatusRequest> marketStatusInFlight_;
   quint64 statusRequestCounter_ = 0;
+  std::unique_ptr<AsyncSlots> statusSlots_;
   ForexBalanceMap balances_;
 
   // Counts sign-outs: an account list asked for before the last one is dropped.

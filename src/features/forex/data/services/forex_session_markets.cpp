@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "core/async/async_slots.h"
 #include "core/async/detached.h"
 #include "core/errors/exception_text.h"
 #include "core/errors/exceptions.h"
@@ -122,6 +123,10 @@ QCoro::Task<ForexMarketStatus> ForexSession::fetchMarketStatus(QString key, Fore
   std::exception_ptr error;
   ForexMarketStatus status;
   try {
+    // A few go out at once, the others wait their turn. The slots close with the
+    // session, ending the waits without a slot.
+    const AsyncSlots::Slot slot = co_await statusSlots_->take();
+    if (!slot || !*alive) throw NetworkException(QStringLiteral("Request cancelled"));
     status = co_await service_->getMarketStatus(market.symbol, market.category);
   } catch (...) {
     error = std::current_exception();
