@@ -573,6 +573,106 @@ void ForexSessionTicketsTest::priceSymbolsForPositions() {
   QCOMPARE(ForexSession::priceSymbolsForPositions(positions), expected);
 }
 
+// A backend that follows exactly the ids of the last "subscribe_positions" and pushes
+// a position's changes only while it follows it: the socket must follow every held
+// position after fills, closes and pushes, and all of them again after a reconnect.
+void ForexSessionTicketsTest::socketFollowsEveryHeldPosition_data() {
+  QTest::addColumn<QStringList>("steps");
+  QTest::newRow("a fill after others") << QStringList{"fill f1"};
+  QTest::newRow("fills around a close") << QStringList{"fill f1", "close p2", "fill f2", "close f1", "fill f3"};
+  QTest::newRow("pushed new and closed, then a fill") << QStringList{"push p4", "pushClose p1", "fill f1", "push p5"};
+  QTest::newRow("opened and closed within one push") << QStringList{"pushOpenClose p4", "fill f1"};
+  QTest::newRow("closed and opened again within one push") << QStringList{"pushCloseReopen p1", "fill f1"};
+  QTest::newRow("a guess replaced by the server's record") << QStringList{"close p3", "guess", "fill f9"};
+  QTest::newRow("a fill of a held id") << QStringList{"fill p2", "fill f1"};
+}
+
+void ForexSessionTicketsTest::socketFollowsEveryHeldPosition() {
+  QFETCH(QStringList, steps);
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.positionsByAccount["a1"] =
+      Json::array({position("p1", "EURUSD"), position("p2", "XAUUSD"), position("p3", "EURUSD")});
+  QSet<QString> followed;
+  h.server.onFrame(test::kSessionSocketPath, [&](backend::SocketPeer&, const QString& text) {
+    const Json frame = json::parse(text.toUtf8());
+    if (json::text(json::find(frame, "type")) != u"subscribe_positions") return;
+    followed.clear();
+    for (const Json& id : frame.at("positionIds")) followed.insert(json::text(&id));
+  });
+  test::await(h.s().initialize());
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 3; }));
+  QVERIFY(h.socketOpen());
+  const auto held = [&] {
+    const QStringList ids = idsOf(h.s().openPositions());
+    return QSet<QString>(ids.cbegin(), ids.cend());
+  };
+  QVERIFY(test::waitUntil([&] { return followed == held(); }));
+
+  // Only a followed position's change is pushed; it lands when it gets through.
+  double stop = 1.0;
+  const auto changeReaches = [&](const QString& id) {
+    if (!followed.contains(id)) return false;
+    stop += 0.001;
+    Json moved = position(id.toUtf8().constData(), "EURUSD");
+    moved["stopLossPrice"] = stop;
+    if (!h.pushPositions(Json::array({moved}))) return false;
+    const auto& now = h.s().openPositions();
+    return std::any_of(now.cbegin(), now.cend(), [&](const ForexPosition& p) {
+      return p.id == id && p.stopLossPrice == std::optional<double>(stop);
+    });
+  };
+  const auto fill = [&](const Json& result) {
+    h.clock.advance(1);
+    h.s().applyOptimisticEntryFromOrderResult(result, "a1", 100, "MARKET", "BUY", 1.1, 0.1, "EURUSD");
+  };
+
+  for (const QString& step : steps) {
+    const QString verb = step.section(u' ', 0, 0);
+    const QByteArray id = step.section(u' ', 1, 1).toUtf8();
+    Json closed = position(id.constData(), "EURUSD");
+    closed["status"] = "CLOSED";
+    if (verb == u"fill") {
+      fill(Json{{"positionId", id.constData()}, {"entryPrice", 1.1}});
+    } else if (verb == u"guess") {
+      fill(Json::object());
+    } else if (verb == u"close") {
+      h.s().applyOptimisticClose(QString::fromUtf8(id));
+    } else if (verb == u"push") {
+      QVERIFY(h.pushPositions(Json::array({position(id.constData(), "EURUSD")})));
+    } else if (verb == u"pushClose") {
+      QVERIFY(h.pushPositions(Json::array({closed})));
+    } else if (verb == u"pushOpenClose") {
+      QVERIFY(h.pushPositions(Json::array({position(id.constData(), "EURUSD"), closed})));
+    } else if (verb == u"pushCloseReopen") {
+      QVERIFY(h.pushPositions(Json::array({closed, position(id.constData(), "EURUSD", "a1", 1.2)})));
+    }
+    // After a fill or a pushed change the backend follows what is held (a close
+    // needs no message: a closed position is not pushed again).
+    if (verb != u"close") QVERIFY2(test::waitUntil([&] { return followed == held(); }), qPrintable(step));
+    if (verb == u"fill" || verb == u"push") QVERIFY2(changeReaches(QString::fromUtf8(id)), qPrintable(step));
+  }
+
+  // A reconnect follows every held position again, in the held order. The backend
+  // now lists what is held, so the refresh the pushes asked for keeps it.
+  Json listed = Json::array();
+  for (const ForexPosition& p : h.s().openPositions()) listed.push_back(p.toJson());
+  h.positionsByAccount["a1"] = listed;
+  h.server.dropSockets(test::kSessionSocketPath);
+  QVERIFY(test::waitUntil([&] { return !h.peer() || !h.peer()->isOpen(); }));
+  followed.clear();
+  h.clock.advance(1'000);
+  QVERIFY(h.socketOpen());
+  QVERIFY(test::waitUntil([&] { return followed == held(); }));
+  const QStringList sent = h.frames().filter(u"subscribe_positions");
+  QVERIFY(!sent.isEmpty());
+  QStringList ids;
+  const Json first = json::parse(sent.first().toUtf8());
+  for (const Json& id : first.at("positionIds")) ids.append(json::text(&id));
+  QCOMPARE(ids, idsOf(h.s().openPositions()));
+  for (const QString& id : ids) QVERIFY2(changeReaches(id), qPrintable(id));
+}
+
 // ---- Optimistic updates --------------------------------------------------------------
 
 void ForexSessionTicketsTest::placeholderReplacedByServerRecord() {

@@ -20,6 +20,8 @@ class ForexSessionTicketsTest : public QObject {
   void orderEventBurstGivesOneRefresh();
   void ticketTimerStaysQuietAfterPushes();
   void snapshotPushesOnSubscribeSettle();
+  void socketFollowsEveryHeldPosition_data();
+  void socketFollowsEveryHeldPosition();
   void priceSymbolsForPositions_data();
   void priceSymbolsForPositions();
   void placeholderReplacedByServerRecord();

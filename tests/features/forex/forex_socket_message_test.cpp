@@ -119,6 +119,23 @@ void ForexSocketMessageTest::encodesCommands() {
   QCOMPARE(forexSubscribePositionsCommand({}), QString(R"({"type":"subscribe_positions","positionIds":[]})"));
   QCOMPARE(forexSubscribeAccountsCommand({"a1"}), QString(R"({"type":"subscribe_accounts","accountIds":["a1"]})"));
   QCOMPARE(forexPingCommand(), QString(R"({"type":"ping"})"));
+
+  // Ids with quotes, backslashes, control characters and non-ASCII letters are
+  // written as the JSON writer writes them, and read back as given.
+  const QStringList odd{QStringLiteral("p\"1"),      QStringLiteral("a\\b"),
+                        QStringLiteral("tab\there"), QString::fromUtf8("d\xc3\xa9j\xc3\xa0"),
+                        QStringLiteral("\x7f"),      QString(),
+                        QStringLiteral("p-2")};
+  Json list = Json::array();
+  for (const QString& id : odd) list.push_back(json::toStd(id));
+  const QString expected =
+      json::toQString(Json{{"type", "subscribe_positions"}, {"positionIds", std::move(list)}}.dump());
+  const QString written = forexSubscribePositionsCommand(odd);
+  QCOMPARE(written, expected);
+  QStringList readBack;
+  const Json parsed = Json::parse(written.toStdString());
+  for (const Json& id : parsed.at("positionIds")) readBack.append(json::text(&id));
+  QCOMPARE(readBack, odd);
 }
 
 void ForexSocketMessageTest::commandItemsAreJsonTexts_data() {

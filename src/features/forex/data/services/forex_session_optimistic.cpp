@@ -4,6 +4,7 @@
 
 #include "core/async/detached.h"
 #include "core/utils/symbol_text.h"
+#include "features/forex/data/services/forex_held_positions.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 
@@ -84,24 +85,35 @@ void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, 
       return p.id != id && p.id.startsWith(kPositionPlaceholder) && p.symbol == sym && p.side == sideUpper &&
              std::abs(p.lots - lots) <= kLotsTolerance;
     };
+    // The socket follows the held ids as they stand (it is told of every change):
+    // then only this change goes to it, not a list of every id built again.
+    const bool socketFollowsHeld = socket_->subscribedPositionIds().size() == openPositions_.size();
+    bool guessesDropped = false;
     if (std::any_of(openPositions_.cbegin(), openPositions_.cend(), earlierGuess)) {
       openPositions_.removeIf(earlierGuess);
       positionIndexStale_ = true;
+      guessesDropped = true;
     }
     // A known id keeps its place; a new one goes to the end.
+    bool added = false;
     if (const auto known = positionIndex().constFind(id); known != positionIndex().cend()) {
       openPositions_[*known] = position;
     } else {
       positionIndex_.insert(id, openPositions_.size());
       openPositions_.append(position);
+      added = true;
     }
     publishTickets(true);
 
-    QStringList ids;
-    ids.reserve(openPositions_.size());
-    for (const ForexPosition& p : openPositions_) ids.append(p.id);
     runDetached(socket_->subscribePrices({sym}));
-    runDetached(socket_->subscribePositions(ids));
+    if (socketFollowsHeld && !guessesDropped) {
+      if (added) runDetached(socket_->followPositions({id}, {}));
+    } else {
+      QStringList ids;
+      ids.reserve(openPositions_.size());
+      for (const ForexPosition& p : openPositions_) ids.append(p.id);
+      runDetached(socket_->subscribePositions(ids));
+    }
     return;
   }
 
@@ -154,8 +166,8 @@ void ForexSession::applyOptimisticModify(const QString& positionId, std::optiona
 void ForexSession::applyOptimisticClose(const QString& positionId) {
   ++ticketWrites_;
   if (!positionIndex().contains(positionId)) return;
-  openPositions_.removeIf([&](const ForexPosition& p) { return p.id == positionId; });
-  positionIndexStale_ = true;
+  dropHeldPositions(openPositions_, positionIndex_, {positionId});
+  socket_->forgetPosition(positionId);
   publishTickets(true);
 }
 

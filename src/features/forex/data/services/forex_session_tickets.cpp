@@ -9,6 +9,7 @@
 #include "core/errors/exception_text.h"
 #include "core/utils/ordered_text_set.h"
 #include "core/utils/symbol_text.h"
+#include "features/forex/data/services/forex_held_positions.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
@@ -60,20 +61,6 @@ void releaseInBackground(QList<ForexPosition> old) {
 bool samePlacement(const ForexPosition& a, const ForexPosition& b) {
   return a.entryPrice == b.entryPrice && a.stopLossPrice == b.stopLossPrice && a.takeProfitPrice == b.takeProfitPrice &&
          a.lots == b.lots;
-}
-
-// Drops the held positions with `ids` in one pass and renumbers the rows after the
-// first one dropped.
-void dropHeldPositions(QList<ForexPosition>& held, QHash<QString, qsizetype>& index, const QSet<QString>& ids) {
-  qsizetype first = held.size();
-  for (const QString& id : ids) {
-    if (const auto it = index.constFind(id); it != index.cend()) {
-      first = std::min(first, *it);
-      index.erase(it);
-    }
-  }
-  held.removeIf([&](const ForexPosition& p) { return ids.contains(p.id); });
-  for (qsizetype i = held.size() - 1; i >= first; --i) index.insert(held[i].id, i);
 }
 
 }  // namespace
@@ -230,6 +217,10 @@ bool ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions)
   bool changed = false;
   bool idsChanged = false;
   QSet<QString> closed;
+  // When the socket follows the held ids as they stand, it gets only what changed.
+  const bool socketFollowsHeld = socket_->subscribedPositionIds().size() == openPositions_.size();
+  QStringList addedIds;
+  QStringList closedIds;
   for (const ForexPosition& pushed : positions) {
     if (!belongsToActiveAccount(pushed)) continue;
     const QHash<QString, qsizetype>& index = positionIndex();
@@ -249,11 +240,13 @@ bool ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions)
         }
         positionIndex_.insert(pushed.id, openPositions_.size());
         openPositions_.append(pushed);
+        addedIds.append(pushed.id);
         idsChanged = true;
       }
       changed = true;
     } else if (known) {
       closed.insert(pushed.id);
+      closedIds.append(pushed.id);
       changed = idsChanged = true;
     }
   }
@@ -262,7 +255,15 @@ bool ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions)
   schedulePositionsCacheWrite();
   publishTickets(false);
   // The socket follows every id; a replaced record keeps its id.
-  if (idsChanged) runDetached(socket_->subscribePositions(idsOf(openPositions_)));
+  if (!idsChanged) return true;
+  if (socketFollowsHeld) {
+    // The socket drops before it adds: one opened and closed within this push is
+    // not followed, and one closed and opened again goes to the end, as here.
+    addedIds.removeIf([&](const QString& id) { return !positionIndex_.contains(id); });
+    runDetached(socket_->followPositions(std::move(addedIds), std::move(closedIds)));
+  } else {
+    runDetached(socket_->subscribePositions(idsOf(openPositions_)));
+  }
   return true;
 }
 

@@ -129,11 +129,37 @@ QCoro::Task<void> ForexWebSocketService::setAllowedPriceSymbols(QStringList symb
 QCoro::Task<void> ForexWebSocketService::subscribePositions(QStringList positionIds) {
   positionIds_ = QStringList(positionIds);
   positionIds_.removeDuplicates();
+  positionIdSet_ = QSet<QString>(positionIds_.cbegin(), positionIds_.cend());
   positionsWanted_ = true;
   auto alive = alive_;
   co_await ensureUnifiedSocket();
   if (!*alive) co_return;
   if (channel_ && !positionIds.isEmpty()) send(forexSubscribePositionsCommand(positionIds));
+}
+
+QCoro::Task<void> ForexWebSocketService::followPositions(QStringList added, QStringList dropped) {
+  bool changed = false;
+  for (const QString& id : dropped) {
+    if (!positionIdSet_.remove(id)) continue;
+    // Mostly the newest positions close: searched from the end.
+    positionIds_.removeAt(positionIds_.lastIndexOf(id));
+    changed = true;
+  }
+  for (const QString& id : added) {
+    if (positionIdSet_.contains(id)) continue;
+    positionIdSet_.insert(id);
+    positionIds_.append(id);
+    changed = true;
+  }
+  positionsWanted_ = true;
+  auto alive = alive_;
+  co_await ensureUnifiedSocket();
+  if (!*alive) co_return;
+  if (changed && channel_ && !positionIds_.isEmpty()) send(forexSubscribePositionsCommand(positionIds_));
+}
+
+void ForexWebSocketService::forgetPosition(const QString& id) {
+  if (positionIdSet_.remove(id)) positionIds_.removeAt(positionIds_.lastIndexOf(id));
 }
 
 QCoro::Task<void> ForexWebSocketService::subscribeAccounts(QStringList accountIds) {

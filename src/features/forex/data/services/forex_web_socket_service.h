@@ -65,6 +65,13 @@ class ForexWebSocketService : public QObject {
                                              const std::optional<QStringList>& allowedSymbols = std::nullopt);
   // Replaces the subscribed position ids (positions become wanted).
   QCoro::Task<void> subscribePositions(QStringList positionIds);
+  // Adds `added` to and drops `dropped` from the subscribed ids at the cost of the
+  // change (positions become wanted); when that changed the ids, the whole list is
+  // sent, as the server replaces what it follows with each list.
+  QCoro::Task<void> followPositions(QStringList added, QStringList dropped);
+  // Drops a closed position's id from what the next list and every (re)connection
+  // send, without a message of its own.
+  void forgetPosition(const QString& id);
   // The ids last asked for, which every (re)connection sends again.
   const QStringList& subscribedPositionIds() const { return positionIds_; }
   bool positionsWanted() const { return positionsWanted_; }
@@ -193,6 +200,7 @@ class ForexWebSocketService : public QObject {
   SymbolSet allowed_;
   bool allowedKnown_ = false;
   QStringList positionIds_;
+  QSet<QString> positionIdSet_;  // the same ids, for a change at its own cost
   QStringList accountIds_;
   bool positionsWanted_ = false;
 
