@@ -7,6 +7,7 @@
 
 #include "core/theme/global_theme_extensions.h"
 #include "features/forex/forex_session_harness.h"
+#include "features/forex/presentation/utils/forex_live_values.h"
 #include "features/home/presentation/models/trade_pill_tracker.h"
 #include "features/home/presentation/utils/trade_pnl.h"
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
@@ -101,6 +102,44 @@ void TradePillTest::otherAccountsPositionsGiveNoPill() {
   CustomBottomNavBar* bar = h.show();
   QVERIFY(!bar->pillText());
   QCOMPARE(bar->shownText(kTrade), QStringLiteral("Trade"));
+}
+
+// The pill's total is the active account's positions' own live profits summed, after
+// ticks and a fill; the tracker reads the session's list in place (no copy held).
+void TradePillTest::totalIsEachOwnPositionsProfit() {
+  Json sell = openPosition("p2", "GBPUSD", 1.27, 0.4, 1.26, 3);
+  sell["side"] = "SELL";
+  PillHarness h(Json::array({openPosition("p1", "EURUSD", 1.1, 0.1, 1.2, 5), sell,
+                             openPosition("p3", "BTCUSD", 40000, 0.01, 41000, 10),
+                             openPosition("p4", "EURUSD", 1.0, 3, 1.1, 7, "a2")}));
+  CustomBottomNavBar* bar = h.show();
+  ForexSession& s = h.fx.s();
+  const auto expected = [&] {
+    double sum = 0;
+    for (const ForexPosition& p : s.openPositions()) {
+      if (positionBelongsTo(p, s.activeAccount()))
+        sum += livePositionProfit(s, p, h.fx.socket->latestPrices(), h.fx.clock);
+    }
+    return sum;
+  };
+  const auto check = [&](const char* step) {
+    QVERIFY2(bar->tracker()->total().has_value(), step);
+    QVERIFY2(std::abs(*bar->tracker()->total() - expected()) < 1e-6, step);
+    QVERIFY2(s.openPositions().isDetached(), step);
+  };
+  h.frame();
+  check("without ticks");
+  h.tick("EURUSD", 1.15);
+  h.tick("GBPUSD", 1.25);
+  h.tick("BTCUSD", 42000);
+  h.frame();
+  check("after ticks");
+  h.optimisticEntry(0.5);
+  h.frame();
+  check("after a fill");
+  h.tick("EURUSD", 1.05);
+  h.frame();
+  check("after a tick of the filled symbol");
 }
 
 void TradePillTest::zeroIsProfit() {

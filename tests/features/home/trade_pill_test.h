@@ -6,6 +6,7 @@ class TradePillTest : public QObject {
  private slots:
   void noPositionsShowsTheLabel();
   void otherAccountsPositionsGiveNoPill();
+  void totalIsEachOwnPositionsProfit();
   void zeroIsProfit();
   void notANumberIsLoss();
   void fxOnSaturdayUsesStoredFigures();

@@ -359,6 +359,62 @@ void ProfileTabModelTest::liveTicksFollowMarketHours() {
   QCOMPARE(model.view().openPositions, 2);
 }
 
+// The card's floating profit is every position's own live profit, summed, for the
+// active account's positions only, after ticks, a fill and a close; and the model
+// reads the session's list in place, so a change never makes the session copy it.
+void ProfileTabModelTest::floatingProfitOfTheBookInPlace() {
+  test::ForexSessionHarness fx;
+  scriptProfileTerminal(fx, "LIVE", false);
+  Json sell = test::position("p2", "EURUSD", "a1", 1.12, 0.3);
+  sell["side"] = "SELL";
+  Json gold = test::position("p3", "XAUUSD", "a1", 2000, 0.05);
+  gold["profit"] = 12;
+  Json yen = test::position("p4", "USDJPY", "a1", 150, 0.2);
+  Json otherAccount = test::position("p5", "EURUSD", "b9", 1.0, 5);
+  fx.positionsByAccount.insert(QStringLiteral("a1"),
+                               Json::array({test::position("p1", "EURUSD", "a1", 1.1, 0.1), sell, gold, yen}));
+  fx.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return fx.session->openPositions().size() == 4; }));
+  fx.settle();
+  ForexSession& s = *fx.session;
+  // A position of another account reaches the list only by hand (the session's own
+  // paths drop it), as a stale cache could leave it.
+  s.applyOptimisticEntryFromOrderResult(Json{{"positionId", "p5"}, {"entryPrice", 1.0}}, "b9", 100, "MARKET", "BUY",
+                                        1.0, 5, "EURUSD");
+  ProfileTabModel model({test::borrowed(fx.session.get()), fx.socket, fx.service, &fx.clock});
+  const auto expected = [&] {
+    double sum = 0;
+    int count = 0;
+    for (const ForexPosition& p : s.openPositions()) {
+      if (!positionBelongsTo(p, s.activeAccount())) continue;
+      sum += livePositionProfit(s, p, fx.socket->latestPrices(), fx.clock);
+      ++count;
+    }
+    return std::pair(sum, count);
+  };
+  const auto check = [&](const char* step) {
+    const auto [sum, count] = expected();
+    QVERIFY2(std::abs(model.view().figures.floatingPnl - sum) < 1e-6, step);
+    QVERIFY2(model.view().openPositions == count, step);
+    QVERIFY2(s.openPositions().isDetached(), step);
+  };
+  check("at start, without ticks");
+  QVERIFY(fx.pushPrice("EURUSD", 1.15, 1.1502));
+  QVERIFY(fx.pushPrice("XAUUSD", 2010, 2010.5));
+  QVERIFY(fx.pushPrice("USDJPY", 151, 151.02));
+  fx.clock.advance(FrameCoalescer::kFrameMs);
+  check("after ticks");
+  fx.clock.advance(1);
+  s.applyOptimisticEntryFromOrderResult(Json{{"positionId", "p6"}, {"entryPrice", 2005}}, "a1", 100, "MARKET", "SELL",
+                                        2005, 0.1, "XAUUSD");
+  check("after a fill");
+  s.applyOptimisticClose(QStringLiteral("p2"));
+  check("after a close");
+  QVERIFY(fx.pushPrice("XAUUSD", 1990, 1990.5));
+  fx.clock.advance(FrameCoalescer::kFrameMs);
+  check("after a tick of the filled symbol");
+}
+
 void ProfileTabModelTest::tickBurst_data() {
   QTest::addColumn<bool>("withPosition");
   QTest::addColumn<int>("rebuildsAfterFrame");

@@ -22,6 +22,7 @@ class ProfileTabModelTest : public QObject {
   void liveTicksFollowMarketHours_data();
   void liveTicksFollowMarketHours();
   // A burst of 1,000 EURUSD ticks, with and without an open EURUSD position.
+  void floatingProfitOfTheBookInPlace();
   void tickBurst_data();
   void tickBurst();
 };

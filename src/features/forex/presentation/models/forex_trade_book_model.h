@@ -39,7 +39,7 @@ namespace qv {
 
 class ClockTimer;
 class ForexPriceSubscription;
-class TradeBookProfitSums;
+class FloatingProfitSums;
 
 // The account figures of one rebuild.
 struct ForexTradeBookFigures {
@@ -229,7 +229,7 @@ class ForexTradeBookModel : public QObject {
     qsizetype closed = 0;  // into closed_
   };
   QList<PlacedRow> placed_;
-  std::unique_ptr<TradeBookProfitSums> sums_;
+  std::unique_ptr<FloatingProfitSums> sums_;
   quint64 rowsRevision_ = 0;
 
   ForexTradeBookView view_;

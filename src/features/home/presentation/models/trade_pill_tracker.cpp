@@ -3,7 +3,7 @@
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/services/forex_price_hub.h"
-#include "features/forex/presentation/utils/forex_live_values.h"
+#include "features/forex/presentation/utils/forex_floating_profit_sums.h"
 
 namespace qv {
 
@@ -18,12 +18,16 @@ TradePillTracker::TradePillTracker(std::shared_ptr<ForexSession> session, std::s
   connect(prices_, &ForexPriceSubscription::batch, this, [this] {
     if (!isShown_ || isShown_()) rebuildNow();
   });
-  followSymbols(session_->openPositions());
-  connect(session_.get(), &ForexSession::openPositionsStream, this, [this](const QList<ForexPosition>& positions) {
-    followSymbols(positions);
+  sums_ = std::make_unique<FloatingProfitSums>();
+  followPositions();
+  connect(session_.get(), &ForexSession::openPositionsStream, this, [this] {
+    followPositions();
     requestRebuild();
   });
-  connect(session_.get(), &ForexSession::activeAccountStream, this, [this] { requestRebuild(); });
+  connect(session_.get(), &ForexSession::activeAccountStream, this, [this] {
+    followPositions();
+    requestRebuild();
+  });
 }
 
 TradePillTracker::~TradePillTracker() = default;
@@ -34,7 +38,13 @@ bool TradePillTracker::isRebuildPending() const {
 
 void TradePillTracker::rebuildNow() {
   if (prices_) prices_->cancelBatch();
-  total_ = activeFloatingPnl(session_.get(), socket_.get(), clock_);
+  // Without a session there is no pill; without a position of the active account
+  // the trade item shows its label.
+  if (!session_ || sums_->counted() == 0) {
+    total_.reset();
+  } else {
+    total_ = sums_->total(session_->openPositions(), *session_, socket_->latestPrices(), clock_);
+  }
   ++rebuilds_;
   emit rebuilt();
 }
@@ -44,10 +54,11 @@ void TradePillTracker::requestRebuild() {
   prices_->requestBatch();
 }
 
-void TradePillTracker::followSymbols(const QList<ForexPosition>& positions) {
+void TradePillTracker::followPositions() {
+  const QList<ForexPosition>& positions = session_->openPositions();
+  sums_->reset(positions, session_->activeAccount());
   QStringList symbols;
-  symbols.reserve(positions.size());
-  for (const ForexPosition& p : positions) symbols.append(p.symbol);
+  for (const qsizetype row : sums_->firstRowOfEachSymbol()) symbols.append(positions[row].symbol);
   prices_->setSymbols(symbols);
 }
 

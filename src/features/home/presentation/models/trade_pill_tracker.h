@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "core/time/clock.h"
-#include "features/forex/data/models/forex_position.h"
 
 namespace qv {
 
+class FloatingProfitSums;
 class ForexSession;
 class ForexWebSocketService;
 class ForexPriceSubscription;
@@ -41,13 +41,16 @@ class TradePillTracker : public QObject {
 
  private:
   void requestRebuild();
-  void followSymbols(const QList<ForexPosition>& positions);
+  // Takes the session's positions of the active account, read in place.
+  void followPositions();
 
   std::shared_ptr<ForexSession> session_;
   std::shared_ptr<ForexWebSocketService> socket_;
   Clock& clock_;
   std::function<bool()> isShown_;
   ForexPriceSubscription* prices_ = nullptr;  // the open positions' symbols
+  // The total kept as sums per symbol and side: a frame costs a few steps per symbol.
+  std::unique_ptr<FloatingProfitSums> sums_;
   std::optional<double> total_;
   int rebuilds_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/services/forex_price_hub.h"
+#include "features/forex/presentation/utils/forex_floating_profit_sums.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 #include "features/profile/presentation/utils/profile_tab_texts.h"
 
@@ -46,10 +47,18 @@ QList<ProfileSummaryLine> profileTabSummary(const ForexTradeBookFigures& f, int 
 ProfileTabView ProfileTabView::of(const std::optional<ForexAccount>& account,
                                   const std::optional<ForexAccountBalanceUpdate>& pushed,
                                   const QList<ForexPosition>& livePositions) {
+  double floating = 0;
+  for (const ForexPosition& p : livePositions) floating += p.profit.value_or(0);
+  return of(account, pushed, int(livePositions.size()), floating);
+}
+
+ProfileTabView ProfileTabView::of(const std::optional<ForexAccount>& account,
+                                  const std::optional<ForexAccountBalanceUpdate>& pushed, int openPositions,
+                                  double floatingPnl) {
   ProfileTabView v;
   v.account = account;
-  v.openPositions = int(livePositions.size());
-  v.figures = ForexTradeBookFigures::of(account, pushed, livePositions);
+  v.openPositions = openPositions;
+  v.figures = ForexTradeBookFigures::of(account, pushed, floatingPnl);
   const QString currency = account && !account->currency.isEmpty() ? account->currency : QStringLiteral("USD");
   v.summary = profileTabSummary(v.figures, v.openPositions, currency);
   v.isLive = account && isLiveAccountType(account->type);
@@ -57,7 +66,7 @@ ProfileTabView ProfileTabView::of(const std::optional<ForexAccount>& account,
 }
 
 ProfileTabModel::ProfileTabModel(ForexTerminalServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {
+    : QObject(parent), services_(std::move(services)), sums_(std::make_unique<FloatingProfitSums>()) {
   ForexSession& session = *services_.session;
   ForexWebSocketService& socket = *services_.socket;
   account_ = session.activeAccount();
@@ -74,10 +83,12 @@ ProfileTabModel::ProfileTabModel(ForexTerminalServices services, QObject* parent
   connect(&session, &ForexSession::activeAccountStream, this, [this](const std::optional<ForexAccount>& account) {
     account_ = account;
     pushed_ = services_.session->balanceFor(account);
+    followPositions();
     rebuildNow();
   });
   connect(&session, &ForexSession::accountsStream, this, [this] {
     account_ = services_.session->activeAccount();
+    followPositions();
     rebuildNow();
   });
   connect(&session, &ForexSession::liveBalanceStream, this,
@@ -85,22 +96,25 @@ ProfileTabModel::ProfileTabModel(ForexTerminalServices services, QObject* parent
             pushed_ = balance;
             rebuildNow();
           });
-  connect(&session, &ForexSession::openPositionsStream, this, [this](const QList<ForexPosition>& positions) {
-    followPositions(positions);
+  connect(&session, &ForexSession::openPositionsStream, this, [this] {
+    followPositions();
     rebuildNow();
   });
-  followPositions(session.openPositions());
+  followPositions();
   rebuildNow();
 }
 
 ProfileTabModel::~ProfileTabModel() = default;
 
-void ProfileTabModel::followPositions(const QList<ForexPosition>& positions) {
-  positions_ = positions;
-  // The positions' symbols and the crosses that convert their profits; none
-  // without positions, so ticks then cost nothing here. A symbol followed from
-  // now on starts from the socket's latest tick.
-  const QStringList symbols = positions.isEmpty() ? QStringList() : ForexSession::priceSymbolsForPositions(positions);
+void ProfileTabModel::followPositions() {
+  const QList<ForexPosition>& positions = services_.session->openPositions();
+  sums_->reset(positions, account_);
+  // The positions' symbols and the crosses that convert their profits (one position
+  // of each symbol gives them all); none without positions, so ticks then cost
+  // nothing here. A symbol followed from now on starts from the socket's latest tick.
+  QList<ForexPosition> eachSymbol;
+  for (const qsizetype row : sums_->firstRowOfEachSymbol()) eachSymbol.append(positions[row]);
+  const QStringList symbols = eachSymbol.isEmpty() ? QStringList() : ForexSession::priceSymbolsForPositions(eachSymbol);
   const QStringList followed = prices_->symbols();
   const ForexLatestPrices socketPrices = services_.socket->latestPrices();
   for (const QString& symbol : symbols) {
@@ -132,12 +146,8 @@ bool ProfileTabModel::isRebuildPending() const {
 void ProfileTabModel::rebuildNow() {
   if (prices_) prices_->cancelBatch();
   const ForexSession& session = *services_.session;
-  QList<ForexPosition> live;
-  live.reserve(positions_.size());
-  for (const ForexPosition& p : positionsOfAccount(positions_, account_)) {
-    live.append(p.copyWith(p.currentPrice, livePositionProfit(session, p, latest_, *services_.clock)));
-  }
-  view_ = ProfileTabView::of(account_, pushed_, live);
+  const double floating = sums_->total(session.openPositions(), session, latest_, *services_.clock);
+  view_ = ProfileTabView::of(account_, pushed_, int(sums_->counted()), floating);
   ++rebuilds_;
   emit changed();
 }

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QRgb>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "features/forex/data/models/forex_account.h"
@@ -29,6 +30,7 @@ class Task;
 
 namespace qv {
 
+class FloatingProfitSums;
 class ForexPriceSubscription;
 
 // One line of the account card ("Balance:", "10 250.00 USD"); none: the primary text colour.
@@ -55,6 +57,10 @@ struct ProfileTabView {
   static ProfileTabView of(const std::optional<ForexAccount>& account,
                            const std::optional<ForexAccountBalanceUpdate>& pushed,
                            const QList<ForexPosition>& livePositions);
+  // The same from how many positions are open and their summed live profit.
+  static ProfileTabView of(const std::optional<ForexAccount>& account,
+                           const std::optional<ForexAccountBalanceUpdate>& pushed, int openPositions,
+                           double floatingPnl);
 };
 
 // Balance and equity with the currency, the floating profit while positions are
@@ -87,13 +93,15 @@ class ProfileTabModel : public QObject {
   void changed();
 
  private:
-  void followPositions(const QList<ForexPosition>& positions);
+  // Takes the session's positions of the account shown (read in place, never copied:
+  // a copy would make the session copy the whole book on its next change).
+  void followPositions();
 
   ForexTerminalServices services_;
   ForexPriceSubscription* prices_ = nullptr;
   std::optional<ForexAccount> account_;
   std::optional<ForexAccountBalanceUpdate> pushed_;
-  QList<ForexPosition> positions_;
+  std::unique_ptr<FloatingProfitSums> sums_;
   ForexLatestPrices latest_;
   ProfileTabView view_;
   int rebuilds_ = 0;
