@@ -81,9 +81,10 @@ void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, 
                  : (activeAccount_ && activeAccount_->leverage ? activeAccount_->leverage : std::optional<qint64>(100));
 
     // An earlier placeholder of this very order gives way to the new record.
+    // Checked over the whole book on every fill: the cheapest tests go first.
     const auto earlierGuess = [&](const ForexPosition& p) {
-      return p.id != id && p.id.startsWith(kPositionPlaceholder) && p.symbol == sym && p.side == sideUpper &&
-             std::abs(p.lots - lots) <= kLotsTolerance;
+      return std::abs(p.lots - lots) <= kLotsTolerance && p.id.startsWith(kPositionPlaceholder) && p.id != id &&
+             p.symbol == sym && p.side == sideUpper;
     };
     // The socket follows the held ids as they stand (it is told of every change):
     // then only this change goes to it, not a list of every id built again.
