@@ -2,7 +2,9 @@
 // an open position must cost no more than a set lookup after the socket's own
 // pipeline, a burst for an open position's symbol must cost one rebuild per frame,
 // and the rebuild itself (the sum over the active account's positions) is measured
-// alone. The "rebuilds" counters give rebuilds per tick and per frame.
+// alone: BM_PillRebuild sums every position's profit (the baseline),
+// BM_PillTrackerRebuild is the tracker's rebuild from its kept sums. The "rebuilds"
+// counters give rebuilds per tick and per frame.
 #include <benchmark/benchmark.h>
 
 #include <QNetworkAccessManager>
@@ -109,7 +111,19 @@ void BM_PillRebuild(benchmark::State& state) {
   state.counters["positions"] =
       double(positionsOfAccount(rig.session->openPositions(), rig.session->activeAccount()).size());
 }
-BENCHMARK(BM_PillRebuild)->Arg(10)->Arg(200);
+BENCHMARK(BM_PillRebuild)->Arg(10)->Arg(200)->Arg(10'000);
+
+// The tracker's own rebuild of the same total (sums kept per symbol and side), beside
+// BM_PillRebuild, the sum over every position it did per frame before.
+void BM_PillTrackerRebuild(benchmark::State& state) {
+  PillRig& rig = *new PillRig(int(state.range(0)));  // kept to the end of the program
+  for (auto _ : state) {
+    rig.tracker->rebuildNow();
+    benchmark::DoNotOptimize(rig.tracker->total());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PillTrackerRebuild)->Arg(10)->Arg(200)->Arg(10'000);
 
 }  // namespace
 
