@@ -333,8 +333,19 @@ ForexPosition ForexChartPageModel::liveAdjusted(const ForexPosition& position) c
 
 double ForexChartPageModel::freeMargin() const {
   if (!account_) return 0;
+  // Each position's profit at its symbol's live tick, as `liveAdjusted` gives it,
+  // without copying the position; the tick and its market hours once per symbol.
   double floating = 0;
-  for (const ForexPosition& p : positions_) floating += liveAdjusted(p).profit.value_or(0);
+  QHash<QString, std::optional<ForexPriceTick>> liveTicks;
+  for (const ForexPosition& p : positions_) {
+    auto tick = liveTicks.constFind(p.symbol);
+    if (tick == liveTicks.cend()) {
+      const auto seen = lastTicks_.constFind(p.symbol);
+      const bool live = seen != lastTicks_.cend() && ForexMarketHours::useLiveRetailTick(p.symbol, *services_.clock);
+      tick = liveTicks.insert(p.symbol, live ? std::optional(*seen) : std::nullopt);
+    }
+    floating += services_.session->pnlForPosition(p, *tick);
+  }
   const double balance = balance_ ? balance_->balance : account_->balance;
   const auto bonus = balance_ && balance_->bonus ? balance_->bonus : account_->bonus;
   const auto credit = balance_ && balance_->credit ? balance_->credit : account_->credit;
@@ -467,8 +478,13 @@ void ForexChartPageModel::rebuildNow() {
   v.marketClosed = marketClosed();
   v.interval = services_.session->chartInterval();
   v.tick = tickShown_;
+  QHash<QString, bool> onPageSymbol;  // each raw symbol normalised once per rebuild
   for (const ForexPosition& p : positions_) {
-    if (p.isLiveOpen() && normalizeForexSymbol(p.symbol) == symbol_) v.positions.append(p);
+    if (!p.isLiveOpen()) continue;
+    auto onPage = onPageSymbol.constFind(p.symbol);
+    if (onPage == onPageSymbol.cend())
+      onPage = onPageSymbol.insert(p.symbol, normalizeForexSymbol(p.symbol) == symbol_);
+    if (*onPage) v.positions.append(p);
   }
   for (const ForexOrder& o : orders_) {
     if (normalizeForexSymbol(o.symbol) == symbol_) v.orders.append(o);
