@@ -12,7 +12,6 @@
 #include "app/root_view_harness.h"
 #include "app/settings_loading_wrapper.h"
 #include "core/constants/app_constants.h"
-#include "core/network/api_client.h"
 #include "core/services/maintenance_service.h"
 #include "core/storage/user_data_cleaner.h"
 #include "core/theme/app_theme_host.h"
@@ -514,14 +513,6 @@ void RootViewTest::forexSessionStartsWithTheFirstSignIn() {
   QVERIFY(builtBeforeTheShell);
   auto session = root.registry.get<ForexSession>();
   QVERIFY(root.server().waitForRequests(1, 5000, test::kAccountsPath));
-  // The session's start and the signed-in tree both want the accounts: one request
-  // serves them. The tree asks right after it is built (a queued call, delivered
-  // here), and every request started by then has reached the server once none is
-  // in flight.
-  QCoreApplication::sendPostedEvents(root.wrapper(), QEvent::MetaCall);
-  const auto client = root.registry.get<ApiClient>();
-  QVERIFY(test::waitUntil([&] { return client->requestsInFlight() == 0; }));
-  QCOMPARE(root.server().countTo(test::kAccountsPath), 1);
 
   // Signing out and in again keeps the one session and its one margin alert service.
   signOut(root);

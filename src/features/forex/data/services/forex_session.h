@@ -204,7 +204,6 @@ class ForexSession : public QObject {
   };
 
   // Accounts.
-  QCoro::Task<QList<ForexAccount>> loadAccounts();
   std::optional<ForexAccount> pickPreferredAccount(const QList<ForexAccount>& accounts) const;
   void setActive(const std::optional<ForexAccount>& account);
   void onBalance(const ForexAccountBalanceUpdate& update);
@@ -269,9 +268,6 @@ class ForexSession : public QObject {
 
   // Counts sign-outs: an account list asked for before the last one is dropped.
   quint64 userGeneration_ = 0;
-  // The account list being fetched, shared by everyone asking meanwhile for the same user.
-  SharedTask<QList<ForexAccount>> accountsLoad_;
-  quint64 accountsLoadUser_ = 0;
   // From a sign-out until the next user's account is active.
   bool signedOut_ = false;
 

@@ -74,17 +74,6 @@ void ForexSession::setActive(const std::optional<ForexAccount>& account) {
 }
 
 QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
-  // Many screens ask at once (at a sign-in the session's start and the signed-in
-  // tree both do): callers during a fetch for the same user share its one request.
-  if (!accountsLoad_.isRunning() || accountsLoadUser_ != userGeneration_) {
-    accountsLoadUser_ = userGeneration_;
-    accountsLoad_ = SharedTask<QList<ForexAccount>>(loadAccounts());
-  }
-  const SharedTask<QList<ForexAccount>> load = accountsLoad_;  // the member may be replaced meanwhile
-  co_return co_await load;
-}
-
-QCoro::Task<QList<ForexAccount>> ForexSession::loadAccounts() {
   auto alive = alive_;
   const quint64 user = userGeneration_;
   QList<ForexAccount> answer;
