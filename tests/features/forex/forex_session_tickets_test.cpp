@@ -92,6 +92,36 @@ void loadOneAccount(ForexSessionHarness& h) {
   h.loadAccounts();
 }
 
+// Holds the shared pool's one worker until opened, so work handed to it waits.
+class WorkerGate {
+ public:
+  WorkerGate() : pool_(QThreadPool::globalInstance()), threads_(pool_->maxThreadCount()) {
+    pool_->setMaxThreadCount(1);
+    pool_->start([this] {
+      holding_.release();
+      gate_.acquire();
+    });
+    holding_.acquire();
+  }
+  ~WorkerGate() {
+    open();
+    pool_->setMaxThreadCount(threads_);
+  }
+  // Lets the held work run and waits until it has.
+  void open() {
+    if (!opened_) gate_.release();
+    opened_ = true;
+    pool_->waitForDone();
+  }
+
+ private:
+  QThreadPool* pool_;
+  int threads_;
+  QSemaphore gate_;
+  QSemaphore holding_;
+  bool opened_ = false;
+};
+
 }  // namespace
 
 // ---- Refreshes -----------------------------------------------------------------------
@@ -298,21 +328,7 @@ void ForexSessionTicketsTest::pushesAndRefreshesApplyInArrivalOrder() {
   QVERIFY(h.socket->framesWaiting() == 0);
 
   // The worker threads are held until every step is queued.
-  QThreadPool* pool = QThreadPool::globalInstance();
-  const int threads = pool->maxThreadCount();
-  pool->setMaxThreadCount(1);
-  QSemaphore gate;
-  QSemaphore holding;
-  pool->start([&] {
-    holding.release();
-    gate.acquire();
-  });
-  holding.acquire();
-  auto restore = qScopeGuard([&] {
-    gate.release();
-    pool->waitForDone();
-    pool->setMaxThreadCount(threads);
-  });
+  WorkerGate gate;
   auto published = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
 
   // 1. A large push of 3,000 new positions, waiting for a worker.
@@ -334,7 +350,7 @@ void ForexSessionTicketsTest::pushesAndRefreshesApplyInArrivalOrder() {
   QVERIFY(test::waitUntil([&] { return h.socket->framesWaiting() == 3; }));
   QVERIFY(published->isEmpty());
 
-  gate.release();
+  gate.open();
   QVERIFY(test::waitUntil([&] { return refreshed && h.socket->framesWaiting() == 0 && published->size() == 3; }));
   QCOMPARE(published->at(0).size(), 3'001);  // p1 and the pushed list
   QCOMPARE(idsOf(published->at(1)), QStringList({"p1", "r1"}));
@@ -348,21 +364,7 @@ void ForexSessionTicketsTest::frameStillBeingReadWhenTheSocketGoes() {
   auto h = std::make_unique<ForexSessionHarness>();
   QVERIFY(startHoldingP1(*h));
 
-  QThreadPool* pool = QThreadPool::globalInstance();
-  const int threads = pool->maxThreadCount();
-  pool->setMaxThreadCount(1);
-  QSemaphore gate;
-  QSemaphore holding;
-  pool->start([&] {
-    holding.release();
-    gate.acquire();
-  });
-  holding.acquire();
-  auto restore = qScopeGuard([&] {
-    gate.release();
-    pool->waitForDone();
-    pool->setMaxThreadCount(threads);
-  });
+  WorkerGate gate;
 
   h->server.pushText(test::kSessionSocketPath, QString::fromUtf8(manyPositionsFrame(3'000)));
   QVERIFY(test::waitUntil([&] { return h->socket->framesWaiting() == 1; }));
@@ -370,8 +372,7 @@ void ForexSessionTicketsTest::frameStillBeingReadWhenTheSocketGoes() {
   h.reset();
   QVERIFY(socket.expired());
 
-  gate.release();
-  pool->waitForDone();
+  gate.open();
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
 }
