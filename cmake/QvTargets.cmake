@@ -119,6 +119,8 @@ function(qv_add_test_pch)
   set_target_properties(qv_test_pch PROPERTIES AUTOMOC OFF)
 endfunction()
 
+set(QV_TEST_TIMEOUT_FACTOR 1 CACHE STRING "Multiplies every test program's time limit (the sanitizer build sets 3)")
+
 # qv_add_test(name SOURCES ... LIBS ...): one Qt Test program, run headless by ctest.
 # XVFB: run on a virtual X server (xvfb-run) instead, for what needs a real
 # display with OpenGL, and without the browser's sandbox preset.
@@ -140,6 +142,8 @@ function(qv_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  # Sanitized programs run several times slower: their builds stretch every limit.
+  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${QV_TEST_TIMEOUT_FACTOR}")
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "${platform};QV_SCREENS_DIR=${QV_SCREENS_DIR};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_LOGGING_RULES=*.debug=false")
