@@ -65,9 +65,6 @@ class AsyncSlots {
 
   Taking take() { return Taking(state_); }
 
-  int busy() const { return state_->busy; }
-  int waiting() const { return static_cast<int>(state_->waiters.size()); }
-
  private:
   // Hands free slots to waiters in turn; flat however many end at once.
   static void pump(const std::shared_ptr<State>& state);

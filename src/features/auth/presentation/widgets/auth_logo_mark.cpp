@@ -5,6 +5,7 @@
 
 #include "core/widgets/qv_icons.h"
 #include "features/auth/presentation/widgets/auth_palette.h"
+#include "features/auth/presentation/widgets/fitted_image.h"
 
 namespace qv {
 
@@ -17,9 +18,7 @@ AuthLogoMark::AuthLogoMark(int size, QWidget* parent) : QWidget(parent), size_(s
 QPixmap AuthLogoMark::assetImage(const QString& relativePath) {
   const QString path = QStringLiteral(":/assets/images/") + relativePath;
   if (qGuiApp && qGuiApp->devicePixelRatio() > 1.0) {
-    QString sharper = path;
-    sharper.insert(sharper.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
-    if (QPixmap image(sharper); !image.isNull()) return image;
+    if (QPixmap image(doubleSizePath(path)); !image.isNull()) return image;
   }
   return QPixmap(path);
 }

@@ -21,11 +21,14 @@ QSize headerSize(const QString& path) {
 
 }  // namespace
 
-FittedImage::FittedImage(QString path, QWidget* owner) : path_(std::move(path)), owner_(owner) {
-  doublePath_ = path_;
-  const qsizetype dot = doublePath_.lastIndexOf(QLatin1Char('.'));
-  doublePath_.insert(dot < 0 ? doublePath_.size() : dot, QStringLiteral("@2x"));
+QString doubleSizePath(const QString& path) {
+  QString sharper = path;
+  const qsizetype dot = sharper.lastIndexOf(QLatin1Char('.'));
+  return sharper.insert(dot < 0 ? sharper.size() : dot, QStringLiteral("@2x"));
 }
+
+FittedImage::FittedImage(QString path, QWidget* owner)
+    : path_(std::move(path)), doublePath_(doubleSizePath(path_)), owner_(owner) {}
 
 QSize FittedImage::storedSize() const {
   if (!storedRead_) {

@@ -13,6 +13,9 @@ class QWidget;
 
 namespace qv {
 
+// The drawing at twice the size of the one at `path`: "<name>@2x.<ext>".
+QString doubleSizePath(const QString& path);
+
 class FittedImage {
  public:
   // `path` is the image at its stored size; a drawing at twice that size may

@@ -380,18 +380,29 @@ void ForexWebSocketService::handleFrame(QWebSocket* socket, const std::optional<
 
 namespace {
 
-// Reads `frame` with `decode` on a worker thread, then hands the message to `done`
-// on the service's thread (never once the service is gone). The result comes back
+std::optional<ForexSocketMessage> decodeFrame(const QString& text) {
+  return decodeForexSocketText(text);
+}
+std::optional<ForexSocketMessage> decodeFrame(const QByteArray& bytes) {
+  return decodeForexSocketBinary(bytes);
+}
+template <class Frame>
+qsizetype frameBytes(const Frame& frame) {
+  return frame.size() * qsizetype(sizeof(typename Frame::value_type));
+}
+
+// Reads `frame` on a worker thread, then hands the message to `done` on the
+// service's thread (never once the service is gone). The result comes back
 // through a watcher the service owns: it goes with the service, so a frame still
 // being read at sign-out or exit is dropped. (QFuture::then with a context object
 // asserts when the context dies before the work ends, and reads it from the
 // worker thread.)
-template <class Frame, class Decode, class Done>
-void readOnWorker(QObject* owner, Frame frame, Decode decode, Done done) {
+template <class Frame, class Done>
+void readOnWorker(QObject* owner, Frame frame, Done done) {
   using Outcome = WorkerResult<std::optional<ForexSocketMessage>>;
-  auto read = [frame = std::move(frame), decode]() mutable {
-    std::optional<ForexSocketMessage> message = decode(frame);
-    const qsizetype bytes = frame.size() * qsizetype(sizeof(typename Frame::value_type));
+  auto read = [frame = std::move(frame)]() mutable {
+    std::optional<ForexSocketMessage> message = decodeFrame(frame);
+    const qsizetype bytes = frameBytes(frame);
     frame = Frame();
     releaseAfterFrame(bytes);
     return message;
@@ -411,40 +422,24 @@ void readOnWorker(QObject* owner, Frame frame, Decode decode, Done done) {
 
 }  // namespace
 
-void ForexWebSocketService::receiveFrame(QWebSocket* socket, const QString& text) {
+template <class Frame>
+void ForexWebSocketService::receiveFrame(QWebSocket* socket, const Frame& frame) {
   // A large frame (a list of thousands of positions) is read off the interface
-  // thread; a small one behind it waits, so pushes apply in arrival order.
-  if (text.size() < kWorkerReadBytes && queue_.empty()) {
-    handleFrame(socket, decodeForexSocketText(text));
-    releaseAfterFrame(text.size() * qsizetype(sizeof(QChar)));
+  // thread; a small one behind it waits, so pushes apply in arrival order. (A
+  // text's length stands for its size on the wire, as the socket sent it in UTF-8.)
+  const bool small = frame.size() < kWorkerReadBytes;
+  if (small && queue_.empty()) {
+    handleFrame(socket, decodeFrame(frame));
+    releaseAfterFrame(frameBytes(frame));
     return;
   }
-  if (text.size() < kWorkerReadBytes) {
-    queue_.push_back(Arrival{.socket = socket, .message = decodeForexSocketText(text)});
+  if (small) {
+    queue_.push_back(Arrival{.socket = socket, .message = decodeFrame(frame)});
     return;
   }
   queue_.push_back(Arrival{.socket = socket, .read = false});
   Arrival* slot = &queue_.back();  // a deque keeps its elements in place when it grows at either end
-  readOnWorker(this, text, &decodeForexSocketText, [this, slot](std::optional<ForexSocketMessage> message) {
-    slot->message = std::move(message);
-    slot->read = true;
-    handleArrivals();
-  });
-}
-
-void ForexWebSocketService::receiveFrame(QWebSocket* socket, const QByteArray& bytes) {
-  if (bytes.size() < kWorkerReadBytes && queue_.empty()) {
-    handleFrame(socket, decodeForexSocketBinary(bytes));
-    releaseAfterFrame(bytes.size());
-    return;
-  }
-  if (bytes.size() < kWorkerReadBytes) {
-    queue_.push_back(Arrival{.socket = socket, .message = decodeForexSocketBinary(bytes)});
-    return;
-  }
-  queue_.push_back(Arrival{.socket = socket, .read = false});
-  Arrival* slot = &queue_.back();
-  readOnWorker(this, bytes, &decodeForexSocketBinary, [this, slot](std::optional<ForexSocketMessage> message) {
+  readOnWorker(this, frame, [this, slot](std::optional<ForexSocketMessage> message) {
     slot->message = std::move(message);
     slot->read = true;
     handleArrivals();
@@ -470,8 +465,8 @@ void ForexWebSocketService::handleArrivals() {
 }
 
 void ForexWebSocketService::handleText(const QString& text) {
-  dispatch(decodeForexSocketText(text));
-  releaseAfterFrame(text.size() * qsizetype(sizeof(QChar)));
+  dispatch(decodeFrame(text));
+  releaseAfterFrame(frameBytes(text));
 }
 
 void ForexWebSocketService::dispatch(const std::optional<ForexSocketMessage>& message) {

@@ -147,9 +147,10 @@ class ForexWebSocketService : public QObject {
   bool hasStreamListeners() const;
   void send(const QString& text);
   void handleFrame(QWebSocket* socket, const std::optional<ForexSocketMessage>& message);
-  // A frame off the connection: handled now, or queued behind frames being read.
-  void receiveFrame(QWebSocket* socket, const QString& text);
-  void receiveFrame(QWebSocket* socket, const QByteArray& bytes);
+  // A frame off the connection (a text or its bytes): handled now, or queued behind
+  // frames being read.
+  template <class Frame>
+  void receiveFrame(QWebSocket* socket, const Frame& frame);
   void handleArrivals();
   void dispatch(const std::optional<ForexSocketMessage>& message);
   void storeLatestPrice(const QString& key, const ForexPriceTick& tick);

@@ -321,13 +321,17 @@ double ForexChartPageModel::requiredMargin(const QString& side, double lots) con
                                           services_.session->contractSizeFor(symbol_), lots, sidePrice(side));
 }
 
+std::optional<ForexPriceTick> ForexChartPageModel::liveTick(const QString& symbol) const {
+  const auto seen = lastTicks_.constFind(symbol);
+  if (seen == lastTicks_.cend() || !ForexMarketHours::useLiveRetailTick(symbol, *services_.clock)) return std::nullopt;
+  return *seen;
+}
+
 ForexPosition ForexChartPageModel::liveAdjusted(const ForexPosition& position) const {
-  const auto seen = lastTicks_.constFind(position.symbol);
-  const bool live = seen != lastTicks_.cend() && ForexMarketHours::useLiveRetailTick(position.symbol, *services_.clock);
-  const std::optional<ForexPriceTick> tick = live ? std::optional(*seen) : std::nullopt;
+  const std::optional<ForexPriceTick> tick = liveTick(position.symbol);
   const double profit = services_.session->pnlForPosition(position, tick);
   std::optional<double> price = position.currentPrice;
-  if (live) price = position.isBuy() ? seen->bidOrPrice() : seen->askOrPrice();
+  if (tick) price = position.isBuy() ? tick->bidOrPrice() : tick->askOrPrice();
   return position.copyWith(price, profit);
 }
 
@@ -339,11 +343,7 @@ double ForexChartPageModel::freeMargin() const {
   QHash<QString, std::optional<ForexPriceTick>> liveTicks;
   for (const ForexPosition& p : positions_) {
     auto tick = liveTicks.constFind(p.symbol);
-    if (tick == liveTicks.cend()) {
-      const auto seen = lastTicks_.constFind(p.symbol);
-      const bool live = seen != lastTicks_.cend() && ForexMarketHours::useLiveRetailTick(p.symbol, *services_.clock);
-      tick = liveTicks.insert(p.symbol, live ? std::optional(*seen) : std::nullopt);
-    }
+    if (tick == liveTicks.cend()) tick = liveTicks.insert(p.symbol, liveTick(p.symbol));
     floating += services_.session->pnlForPosition(p, *tick);
   }
   const double balance = balance_ ? balance_->balance : account_->balance;
