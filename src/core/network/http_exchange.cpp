@@ -4,10 +4,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/async/delete_later.h"
 #include "core/async/next_emission.h"
+#include "core/async/worker_thread.h"
 #include "core/network/end_exchanges.h"
 #include "core/time/clock.h"
 
@@ -185,6 +188,30 @@ void forgetReply(QNetworkReply* reply) {
   std::erase_if(repliesUnderWay(), [reply](const QPointer<QNetworkReply>& r) { return r.isNull() || r == reply; });
 }
 
+// Memory for a large answer, every page of it touched on a worker thread. Copying
+// a few megabytes out of a reply into freshly mapped memory costs the interface
+// thread tens of milliseconds of page faults (the first large answer of a run
+// especially, before the allocator keeps such blocks); into touched memory the
+// copy is a plain one.
+using ReadyBuffer = QFuture<WorkerResult<QByteArray>>;
+
+ReadyBuffer readyBuffer(qint64 bytes) {
+  return runOnWorkerThread([bytes] { return QByteArray(static_cast<qsizetype>(bytes), '\0'); });
+}
+
+// The spare buffer of an exchange, made ready while the answer still downloads
+// once its announced size is known.
+struct SpareBuffer {
+  std::optional<ReadyBuffer> ready;
+  qint64 bytes = 0;
+
+  void prepare(qint64 wanted) {
+    if (wanted < kWorkerReadBytes || (ready && bytes >= wanted)) return;
+    ready = readyBuffer(wanted);
+    bytes = wanted;
+  }
+};
+
 }  // namespace
 
 int closeExchanges() {
@@ -223,6 +250,7 @@ QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, R
     co_return outcome;
   }
   Progress progress;
+  SpareBuffer spare;
   const Timeouts t = request.timeouts;
   TimerPtr total = phaseTimer(clock, progress, Failure::totalTimeout);
   startTimer(total, t.totalMs);
@@ -269,18 +297,19 @@ QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, R
                          [r, onSent] {
                            if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) onSent();
                          }),
-        QObject::connect(
-            r, &QNetworkReply::downloadProgress, r,
-            [onSent, &receiveTimer, &progress, t, cap = request.maxBodyBytes](qint64 received, qint64 announced) {
-              // Refused as soon as the announced or the received size passes the cap.
-              if (overCap(received, cap) || overCap(announced, cap)) {
-                progress.expire(Failure::tooLarge);
-                return;
-              }
-              if (received <= 0) return;
-              onSent();
-              startTimer(receiveTimer, t.receiveMs);  // the limit runs from the last chunk
-            }),
+        QObject::connect(r, &QNetworkReply::downloadProgress, r,
+                         [onSent, &receiveTimer, &progress, &spare, t, cap = request.maxBodyBytes](qint64 received,
+                                                                                                   qint64 announced) {
+                           // Refused as soon as the announced or the received size passes the cap.
+                           if (overCap(received, cap) || overCap(announced, cap)) {
+                             progress.expire(Failure::tooLarge);
+                             return;
+                           }
+                           if (cap > 0) spare.prepare(announced);  // an uncapped size waits until it has come
+                           if (received <= 0) return;
+                           onSent();
+                           startTimer(receiveTimer, t.receiveMs);  // the limit runs from the last chunk
+                         }),
     };
 
     if (progress.reason != Failure::none) {
@@ -349,7 +378,24 @@ QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, R
       co_return outcome;
     }
     outcome.status = status;
-    outcome.body = r->readAll();
+    const qint64 available = r->bytesAvailable();
+    spare.prepare(available);  // a size not announced (chunked, compressed) is known now
+    if (spare.ready && spare.bytes >= available) {
+      const ReadyBuffer ready = *spare.ready;
+      const WorkerResult<QByteArray> made = co_await ready;
+      if (!reply.get()) {
+        outcome.failure = Failure::cancelled;  // the connection object went away meanwhile
+        co_return outcome;
+      }
+      QByteArray body = made->value ? std::move(*made->value) : QByteArray();
+      // No spare memory came (the work failed): read as usual.
+      const qint64 read = body.size() >= available ? std::max<qint64>(r->read(body.data(), available), 0) : 0;
+      body.resize(static_cast<qsizetype>(read));
+      if (read < available) body += r->readAll();
+      outcome.body = std::move(body);
+    } else {
+      outcome.body = r->readAll();
+    }
     outcome.headers = receivedHeaders(*r);
     co_return outcome;
   }

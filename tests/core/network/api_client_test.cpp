@@ -1,6 +1,7 @@
 #include "core/network/api_client_test.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
@@ -12,6 +13,7 @@
 #include "core/errors/exceptions.h"
 #include "core/network/api_client.h"
 #include "core/network/end_exchanges.h"
+#include "core/network/http_exchange.h"
 #include "core/network/path_segment.h"
 #include "core/network/plain_http_client.h"
 #include "core/network/running_task.h"
@@ -19,6 +21,7 @@
 #include "core/time/clock.h"
 #include "support/hostile_input.h"
 #include "support/test_support.h"
+#include "support/worker_gate.h"
 
 using namespace qv;
 using backend::LoopbackBackend;
@@ -702,6 +705,38 @@ void ApiClientTest::largeAnswersReadAsSmallOnes() {
   const QString large = outcome(body + QByteArray(300 * 1024, ' '), status);
   QCOMPARE(large, small);
   QVERIFY(!small.isEmpty());
+}
+
+// A large answer is copied into memory made ready on a worker thread. The reply
+// and its connection object may go while that memory is on its way.
+void ApiClientTest::connectionGoneWhileALargeAnswerIsTaken() {
+  const QByteArray body = R"({"data":")" + QByteArray(600 * 1024, 'x') + R"("})";
+  primary_->on("GET", "/api/large", Reply::text(body));
+  const ApiResponse whole = test::await(client_->get("/api/large"));
+  QCOMPARE(whole.rawBody, body);
+
+  auto connection = std::make_unique<QNetworkAccessManager>();
+  bool answered = false;
+  QObject::connect(connection.get(), &QNetworkAccessManager::finished, [&answered] { answered = true; });
+  http::Request request;
+  request.url = QUrl(primary_->baseUrl() + QStringLiteral("/api/large"));
+  request.timeouts = {600'000, 0, 30'000, 600'000};
+  std::optional<test::RunningTask<http::Outcome>> call;
+  {
+    test::WorkerGate gate;  // the memory cannot be made ready until the gate opens
+    call.emplace(http::exchange(*connection, *clock_, std::move(request)));
+    QTRY_VERIFY(answered);
+    QTRY_VERIFY(!connection->findChildren<QNetworkReply*>().isEmpty());
+    // The exchange resumes on a turn after the reply finished (already posted), then
+    // waits for the memory.
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QVERIFY(!call->done());
+    connection.reset();
+  }
+  QTRY_VERIFY(call->done());
+  QVERIFY(!call->error());
+  QCOMPARE(call->value()->failure, http::Failure::cancelled);
+  QVERIFY(call->value()->body.isEmpty());
 }
 
 void ApiClientTest::drippedAnswerEndsAtTheOverallDeadline_data() {

@@ -44,6 +44,7 @@ class ApiClientTest : public QObject {
   void hostileAnswersAreRefused();
   void largeAnswersReadAsSmallOnes_data();
   void largeAnswersReadAsSmallOnes();
+  void connectionGoneWhileALargeAnswerIsTaken();
   void drippedAnswerEndsAtTheOverallDeadline_data();
   void drippedAnswerEndsAtTheOverallDeadline();
   void errorAnswersHandedBackOnRequest_data();

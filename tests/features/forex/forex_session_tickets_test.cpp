@@ -14,6 +14,7 @@
 #include "features/forex/forex_session_harness.h"
 #include "fuzz/forex_socket_message_equality.h"
 #include "support/hostile_input.h"
+#include "support/worker_gate.h"
 
 using namespace qv;
 using test::account;
@@ -22,6 +23,7 @@ using test::idsOf;
 using test::market;
 using test::position;
 using test::record;
+using test::WorkerGate;
 
 namespace {
 
@@ -91,36 +93,6 @@ void loadOneAccount(ForexSessionHarness& h) {
   h.marketsByAccount["a1"] = Json::array({market("EURUSD"), market("GBPUSD")});
   h.loadAccounts();
 }
-
-// Holds the shared pool's one worker until opened, so work handed to it waits.
-class WorkerGate {
- public:
-  WorkerGate() : pool_(QThreadPool::globalInstance()), threads_(pool_->maxThreadCount()) {
-    pool_->setMaxThreadCount(1);
-    pool_->start([this] {
-      holding_.release();
-      gate_.acquire();
-    });
-    holding_.acquire();
-  }
-  ~WorkerGate() {
-    open();
-    pool_->setMaxThreadCount(threads_);
-  }
-  // Lets the held work run and waits until it has.
-  void open() {
-    if (!opened_) gate_.release();
-    opened_ = true;
-    pool_->waitForDone();
-  }
-
- private:
-  QThreadPool* pool_;
-  int threads_;
-  QSemaphore gate_;
-  QSemaphore holding_;
-  bool opened_ = false;
-};
 
 }  // namespace
 
@@ -424,6 +396,36 @@ void ForexSessionTicketsTest::mergeOfPushedPositions() {
   QVERIFY(h.pushPositions(Json::array({closed})));
   QVERIFY(h.pushPositions(Json::array()));
   QCOMPARE(published->size(), 3);
+}
+
+// Thousands of ids are written on a turn of their own, as they stand by then: a
+// position forgotten before that turn is not in what goes out.
+void ForexSessionTicketsTest::largeSubscriptionsGoOutAsTheIdsStand() {
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  test::await(h.s().initialize());
+  QVERIFY(h.socketOpen());
+  h.settle();
+  const auto lastSent = [&] {
+    const QStringList sent = h.frames().filter(u"subscribe_positions");
+    return sent.isEmpty() ? QString() : sent.last();
+  };
+  QStringList ids;
+  for (int i = 0; i < 1500; ++i) ids.append(QStringLiteral("big-%1").arg(i));
+  ids.append(QStringLiteral("big-3"));  // a repeat: held once, sent as given
+
+  test::await(h.socket->subscribePositions(ids));
+  QCOMPARE(h.socket->subscribedPositionIds(), ids.mid(0, 1500));
+  QVERIFY(test::waitUntil([&] { return lastSent() == forexSubscribePositionsCommand(ids); }));
+
+  ids.append(QStringLiteral("big-1500"));
+  auto subscribing = h.socket->subscribePositions(ids);
+  h.socket->forgetPosition(QStringLiteral("big-7"));
+  test::await(std::move(subscribing));
+  QStringList held = ids.mid(0, 1500) << QStringLiteral("big-1500");
+  held.removeOne(QStringLiteral("big-7"));
+  QCOMPARE(h.socket->subscribedPositionIds(), held);
+  QVERIFY(test::waitUntil([&] { return lastSent() == forexSubscribePositionsCommand(held); }));
 }
 
 void ForexSessionTicketsTest::mergeFollowsTheActiveAccount() {

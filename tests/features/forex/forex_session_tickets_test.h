@@ -16,6 +16,7 @@ class ForexSessionTicketsTest : public QObject {
   void pushesAndRefreshesApplyInArrivalOrder();
   void frameStillBeingReadWhenTheSocketGoes();
   void mergeOfPushedPositions();
+  void largeSubscriptionsGoOutAsTheIdsStand();
   void mergeFollowsTheActiveAccount();
   void orderEventBurstGivesOneRefresh();
   void ticketTimerStaysQuietAfterPushes();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/async/detached.h"
+#include "core/async/next_turn.h"
 #include "core/errors/exception_text.h"
 #include "core/utils/ordered_text_set.h"
 #include "core/utils/symbol_text.h"
@@ -44,6 +45,7 @@ bool sameIdSet(const QList<ForexPosition>& positions, const QStringList& ids) {
   // A refresh mostly brings the same ids in the same order: compared in one pass,
   // without a list or two sets of 10,000 built.
   if (sameIds(positions, ids)) return true;
+  if (positions.isEmpty() != ids.isEmpty()) return false;  // the first subscription
   QSet<QString> held;
   held.reserve(positions.size());
   for (const ForexPosition& p : positions) held.insert(p.id);
@@ -144,6 +146,12 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   publishTickets(true);
 
   if (!openPositions_.isEmpty()) runDetached(socket_->subscribePrices(priceSymbolsForPositions(openPositions_)));
+  // Subscribing thousands of ids takes milliseconds: that happens on the next turn,
+  // once the window has painted the new list, for the positions held by then (a
+  // push merged meanwhile has already told the socket its own ids).
+  NextTurn turn;
+  co_await turn;
+  if (!*alive || activeAccountId() != id || !activeAccount_) co_return;
   // The socket sends its ids again on every (re)connection, so the same set needs no
   // new message; a backend that answers each one with a push would otherwise keep
   // the reloads going.

@@ -11,6 +11,7 @@
 #include <coroutine>
 
 #include "core/async/detached.h"
+#include "core/async/next_turn.h"
 #include "core/async/worker_thread.h"
 #include "core/config/app_config.h"
 #include "core/constants/api_constants.h"
@@ -39,6 +40,9 @@ void releaseAfterFrame(qsizetype bytes) {
 }
 
 const QString kTokenKey = QStringLiteral("access_token");
+
+// From this many position ids the subscription is written on a turn of its own.
+constexpr qsizetype kLargeIdList = 1000;
 
 }  // namespace
 
@@ -127,13 +131,31 @@ QCoro::Task<void> ForexWebSocketService::setAllowedPriceSymbols(QStringList symb
 }
 
 QCoro::Task<void> ForexWebSocketService::subscribePositions(QStringList positionIds) {
-  positionIds_ = QStringList(positionIds);
-  positionIds_.removeDuplicates();
-  positionIdSet_ = QSet<QString>(positionIds_.cbegin(), positionIds_.cend());
+  // The ids without repeats, in their order, and their set: one pass over them.
+  QSet<QString> idSet;
+  idSet.reserve(positionIds.size());
+  QStringList unique;
+  unique.reserve(positionIds.size());
+  for (const QString& id : positionIds) {
+    const qsizetype before = idSet.size();
+    idSet.insert(id);
+    if (idSet.size() != before) unique.append(id);
+  }
+  positionIds_ = std::move(unique);
+  positionIdSet_ = std::move(idSet);
   positionsWanted_ = true;
+  const QStringList held = positionIds_;
   auto alive = alive_;
   co_await ensureUnifiedSocket();
   if (!*alive) co_return;
+  if (positionIds.size() >= kLargeIdList) {
+    // Writing thousands of ids takes milliseconds: not in the turn that worked
+    // them out. The ids changed meanwhile are sent as they stand now.
+    NextTurn turn;
+    co_await turn;
+    if (!*alive) co_return;
+    if (positionIds_.constData() != held.constData()) positionIds = positionIds_;
+  }
   if (channel_ && !positionIds.isEmpty()) send(forexSubscribePositionsCommand(positionIds));
 }
 
