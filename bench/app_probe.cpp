@@ -14,6 +14,7 @@
 
 #include "app/app_startup.h"
 #include "app/diagnostics.h"
+#include "app/start_marks.h"
 #include "core/async/detached.h"
 #include "core/storage/store_key_provider.h"
 #include "core/widgets/web_engine_startup.h"
@@ -57,6 +58,7 @@ class KeyFileProvider : public qv::StoreKeyProvider {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qv::startMark("main");
   qv::installDiagnosticsSink();
   qv::webEngineStartup::prepareProcess();
   QApplication app(argc, argv);

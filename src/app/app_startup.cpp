@@ -8,6 +8,7 @@
 #include "app/configure_dependencies.h"
 #include "app/crypto_trading_app.h"
 #include "app/forex_session_startup.h"
+#include "app/start_marks.h"
 #include "core/config/app_config.h"
 #include "core/errors/plain_exception.h"
 #include "core/network/end_exchanges.h"
@@ -27,6 +28,7 @@ std::unique_ptr<QWidget> errorWindow(const QString& text) {
 
 StartupResult startApp(const QString& configPath) {
   // Every window, the configuration error window too, shows the app's icon.
+  startMark("start");
   QGuiApplication::setWindowIcon(appIcon());
   try {
     AppConfig::initialize(configPath);
@@ -34,6 +36,7 @@ StartupResult startApp(const QString& configPath) {
     return {errorWindow(e.toString()), true};
   }
 
+  startMark("configuration-read");
   // A registry that cannot be built must not leave a process without a window:
   // show the failure in the same error window.
   try {
@@ -44,6 +47,7 @@ StartupResult startApp(const QString& configPath) {
     return {errorWindow(QStringLiteral("Exception: ") + QString::fromUtf8(e.what())), true};
   }
 
+  startMark("registry-built");
   // The terminal's session starts with the first signed-in user, before the
   // signed-in tree is built (initialising it waits for no network answer). The
   // signed-out window does without its sockets and requests.
@@ -52,6 +56,7 @@ StartupResult startApp(const QString& configPath) {
   auto window = std::make_unique<CryptoTradingApp>();
   // Before it is first shown: the payment page's browser must not rebuild it.
   webEngineStartup::prepareWindow(window.get());
+  startMark("window-built");
   return {std::move(window), false};
 }
 

@@ -5,6 +5,7 @@
 #include "app/blocking_wait_screen.h"
 #include "app/onboarding_gate.h"
 #include "app/settings_loading_wrapper.h"
+#include "app/start_marks.h"
 #include "core/async/detached.h"
 #include "core/services/maintenance_service.h"
 #include "core/storage/user_data_cleaner.h"
@@ -93,6 +94,7 @@ void AuthWrapper::build() {
   tree_ = buildTree(next);
   layout()->addWidget(tree_);
   tree_->show();
+  startMark(next == View::sessionCheck ? "session-check-tree" : "tree-built");
 }
 
 QWidget* AuthWrapper::buildTree(View view) {

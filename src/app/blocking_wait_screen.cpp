@@ -1,14 +1,40 @@
 #include "app/blocking_wait_screen.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/app_icon.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/themed_label.h"
-#include "features/auth/presentation/widgets/auth_logo_mark.h"
 
 namespace qv {
+
+namespace {
+
+// The app icon, drawn from the window icon's nearest drawing when the screen first
+// shows. At launch the session check usually ends before the window is shown, and
+// its wait screen then goes without decoding anything.
+class WaitScreenIcon : public QLabel {
+ public:
+  WaitScreenIcon(QIcon icon, int side) : icon_(std::move(icon)), side_(side) {
+    setObjectName(QStringLiteral("waitScreenIcon"));
+    setFixedSize(side, side);
+    setAlignment(Qt::AlignCenter);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    // Sharp on high-density screens: the pixmap carries the screen's pixel ratio.
+    if (pixmap().isNull()) setPixmap(icon_.pixmap(QSize(side_, side_), devicePixelRatioF()));
+    QLabel::showEvent(event);
+  }
+
+ private:
+  QIcon icon_;
+  int side_;
+};
+
+}  // namespace
 
 BlockingWaitScreen::BlockingWaitScreen(const QString& text, QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);  // the theme's background over the whole window
@@ -17,17 +43,8 @@ BlockingWaitScreen::BlockingWaitScreen(const QString& text, QWidget* parent) : Q
   column->addStretch(1);
 
   // The icon is optional: a build without it shows the spinner and text alone.
-  const QPixmap icon = AuthLogoMark::assetImage(QStringLiteral("desktop_app_icon.png"));
-  if (!icon.isNull()) {
-    auto* image = new QLabel;
-    image->setObjectName(QStringLiteral("waitScreenIcon"));
-    image->setFixedSize(kIconSize, kIconSize);
-    const qreal ratio = qGuiApp->devicePixelRatio();  // sharp on high-density screens
-    QPixmap shown = icon.scaled(QSize(kIconSize, kIconSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    shown.setDevicePixelRatio(ratio);
-    image->setPixmap(shown);
-    image->setAlignment(Qt::AlignCenter);
-    column->addWidget(image, 0, Qt::AlignHCenter);
+  if (QIcon icon = appIcon(); !icon.isNull()) {
+    column->addWidget(new WaitScreenIcon(std::move(icon), kIconSize), 0, Qt::AlignHCenter);
   }
   column->addWidget(new CircularProgressIndicator, 0, Qt::AlignHCenter);
   text_ = new ThemedLabel(text, &GlobalThemeExtensions::bodyM);

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/auth_wrapper.h"
+#include "app/start_marks.h"
 #include "core/constants/app_constants.h"
 #include "core/theme/app_theme_host.h"
 #include "core/widgets/page_stack.h"
@@ -25,6 +26,7 @@ CryptoTradingApp::CryptoTradingApp(ServiceRegistry& registry, RootViewOptions op
   connect(themeBloc_.get(), &StateHolderBase::changed, this, &CryptoTradingApp::applyTheme);
   applyTheme();
   themeBloc_->add(ThemeLoadRequested{});
+  startMark("theme-applied");
 
   authBloc_ = registry.get<AuthBloc>();
   profileBloc_ = registry.get<ProfileBloc>();
@@ -39,6 +41,7 @@ CryptoTradingApp::CryptoTradingApp(ServiceRegistry& registry, RootViewOptions op
   pages_ = new PageStack(wrapper_, this);
   column->addWidget(pages_);
   // The wrapper listens before the check's first state arrives.
+  startMark("root-built");
   authBloc_->add(AuthCheckRequested{});
   wrapper_->start();
 }

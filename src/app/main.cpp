@@ -2,13 +2,16 @@
 
 #include "app/app_startup.h"
 #include "app/diagnostics.h"
+#include "app/start_marks.h"
 #include "core/config/app_config.h"
 #include "core/widgets/web_engine_startup.h"
 
 int main(int argc, char** argv) {
+  qv::startMark("main");
   qv::installDiagnosticsSink();
   qv::webEngineStartup::prepareProcess();
   QApplication app(argc, argv);
+  qv::startMark("app-object");
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
   QApplication::setOrganizationName(QStringLiteral("Quovana"));
   // Lets the desktop match the windows to the installed entry (assets/linux) and its icon.
@@ -19,6 +22,7 @@ int main(int argc, char** argv) {
       qEnvironmentVariableIsSet("QV_CONFIG") ? qEnvironmentVariable("QV_CONFIG") : qv::AppConfig::defaultPath();
   auto started = qv::startApp(configPath);
   started.window->show();
+  qv::startMark("window-shown");
   const int code = app.exec();
   qv::stopApp(started);
   return code;

@@ -118,8 +118,13 @@ void AppImagesTest::assetImageLoadsBundledFilesOnly() {
   BlockingWaitScreen wait("Please wait...");
   auto* icon = wait.findChild<QLabel*>("waitScreenIcon");
   QVERIFY(icon);
+  // A wait screen replaced before it shows (the launch's quick session check)
+  // decodes nothing; shown, it draws the icon at its size.
+  QVERIFY(icon->pixmap().isNull());
+  wait.show();
   QCOMPARE(icon->pixmap().deviceIndependentSize(),
            QSizeF(BlockingWaitScreen::kIconSize, BlockingWaitScreen::kIconSize));
+  QVERIFY(isDrawn(icon->pixmap().toImage()));
 }
 
 void AppImagesTest::screensShowTheImages() {
