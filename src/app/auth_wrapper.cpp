@@ -93,7 +93,9 @@ void AuthWrapper::build() {
   }
   tree_ = buildTree(next);
   layout()->addWidget(tree_);
-  tree_->show();
+  // A window not shown yet shows the tree with itself, laid out once at its own
+  // size; a tree replaced before that (the launch's quick session check) is never laid out.
+  if (isVisible()) tree_->show();
   startMark(next == View::sessionCheck ? "session-check-tree" : "tree-built");
 }
 

@@ -9,7 +9,7 @@ namespace qv {
 OnboardingGate::OnboardingGate(std::shared_ptr<AuthBloc> authBloc, QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  welcome_ = new WelcomePage(std::move(authBloc));
+  welcome_ = new WelcomePage(std::move(authBloc), this);
   column->addWidget(welcome_);
 }
 

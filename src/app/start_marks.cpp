@@ -15,3 +15,13 @@ void startMark(const char* name) {
 }
 
 }  // namespace qv
+
+namespace {
+
+// The program's first static initialiser: every library is loaded, relocated and
+// initialised by then, so the time to it is the dynamic loader's.
+__attribute__((constructor(101))) void librariesLoadedMark() {
+  qv::startMark("libraries-loaded");
+}
+
+}  // namespace
