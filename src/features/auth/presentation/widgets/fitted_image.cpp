@@ -1,6 +1,7 @@
 #include "features/auth/presentation/widgets/fitted_image.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
 #include <QThreadPool>
@@ -14,8 +15,15 @@ namespace {
 // Decoded widths are rounded up to this step.
 constexpr int kStep = 64;
 
+// The bundled images are named by their format. Read as that format, Qt's own
+// decoder takes them at once; left to guess, Qt first loads every image plugin
+// library to ask each whether it knows the data (about 5 ms on the first frame).
+QByteArray formatOf(const QString& path) {
+  return QFileInfo(path).suffix().toLower().toLatin1();
+}
+
 QSize headerSize(const QString& path) {
-  QImageReader reader(path);
+  QImageReader reader(path, formatOf(path));
   return reader.canRead() ? reader.size() : QSize();
 }
 
@@ -82,7 +90,7 @@ void FittedImage::decode(const QString& source, QSize size) {
     owner->update();
   };
   QThreadPool::globalInstance()->start([source, size, deliver = std::move(deliver)] {
-    QImageReader reader(source);
+    QImageReader reader(source, formatOf(source));
     if (reader.size() != size) reader.setScaledSize(size);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [deliver, image = reader.read()]() mutable { deliver(std::move(image)); },
