@@ -34,6 +34,9 @@
 //   10,000.
 // - BM_PositionsAnswerReadInline/<positions>: the baseline, the same answer parsed
 //   and made into records on the calling thread, as the interface thread did it.
+// - BM_PositionsAnswerRead/<positions>/<reader>: the answer read into records by the
+//   fast reader (1) or the lenient one (0), with the peak of resident memory per
+//   answer size.
 // - BM_PositionsPush/<positions>: the backend pushes a list of that many open
 //   positions over the socket (10,000 is about 3 MB; every other push changes each
 //   stop-loss, so each one merges) with the quotes tab on screen; the interface
@@ -71,6 +74,8 @@
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
 #include "core/utils/frame_coalescer.h"
+#include "core/utils/release_memory.h"
+#include "features/forex/data/services/forex_positions_reader.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
@@ -508,6 +513,45 @@ void BM_PositionsAnswerReadInline(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PositionsAnswerReadInline)->Arg(200)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Reads the answer of <positions> into records with the fast reader (<reader> 1) or,
+// the baseline, the lenient one (0: the whole answer parsed into a tree first), as
+// the refresh does on its worker thread. Counter "peak_x": the peak of resident
+// memory above its level before the read, per answer size (goal: at most 4).
+void BM_PositionsAnswerRead(benchmark::State& state) {
+  const QByteArray answer = positionsAnswer(int(state.range(0)));
+  const bool fast = state.range(1) == 1;
+  // With room past its end, as a large answer comes out of the HTTP layer.
+  QByteArray body(answer.size() + 64, ' ');
+  body.resize(answer.size());
+  std::copy(answer.cbegin(), answer.cend(), body.begin());
+  double worstPeak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    releaseFreedMemory();
+    const double before = residentMb();
+    resetPeakResident();
+    state.ResumeTiming();
+    {
+      QList<ForexPosition> rows = fast ? readPositionsAnswer(body)
+                                       : readPositionsAnswerLeniently(std::string_view(body.constData(), body.size()));
+      benchmark::DoNotOptimize(rows);
+      state.PauseTiming();
+      worstPeak = std::max(worstPeak, peakResidentMb() - before);
+      if (rows.size() != state.range(0)) state.SkipWithError("the answer did not give every position");
+    }
+    state.ResumeTiming();
+  }
+  state.counters["answer_mb"] = double(body.size()) / (1024.0 * 1024.0);
+  state.counters["peak_x"] = worstPeak / (double(body.size()) / (1024.0 * 1024.0));
+}
+BENCHMARK(BM_PositionsAnswerRead)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
 
 // A frame of `type` whose `key` holds a million copies of `item`.
 QString millionFrame(const char* type, const char* key, const QByteArray& item, const QByteArray& around = {}) {

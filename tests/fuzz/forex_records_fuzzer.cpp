@@ -1,9 +1,16 @@
 // Reads arbitrary JSON as every forex record, writes the cached ones back and reads
-// them again, as the session's cache does.
+// them again, as the session's cache does. Differential: the fast reader of a
+// positions answer must give exactly the records of the lenient one, or the
+// program stops.
 
+#include <QByteArray>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
+#include "core/json/wire_limits.h"
+#include "core/json/wire_reader.h"
 #include "features/forex/data/models/forex_account.h"
 #include "features/forex/data/models/forex_account_balance_update.h"
 #include "features/forex/data/models/forex_market.h"
@@ -11,6 +18,7 @@
 #include "features/forex/data/models/forex_order.h"
 #include "features/forex/data/models/forex_position.h"
 #include "features/forex/data/models/forex_price_tick.h"
+#include "features/forex/data/services/forex_positions_reader.h"
 #include "features/forex/data/services/ticker_symbols.h"
 
 namespace {
@@ -43,10 +51,29 @@ void readAll(const qv::Json& json) {
   }
 }
 
+bool samePositions(const QList<qv::ForexPosition>& a, const QList<qv::ForexPosition>& b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    if (a[i].toJson().dump() != b[i].toJson().dump()) return false;
+  }
+  return true;
+}
+
+// As the positions refresh reads an answer the API client let through.
+void readPositionsAnswer(std::string_view text) {
+  if (qv::wire::check(text, qv::wire::kMaxRestBodyBytes) != qv::wire::Refusal::none) return;
+  const QByteArray body(text.data(), static_cast<qsizetype>(text.size()));
+  if (samePositions(qv::readPositionsAnswer(body), qv::readPositionsAnswerLeniently(text))) return;
+  std::fprintf(stderr, "the fast and the lenient positions readers differ\n");
+  std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const qv::Json json = qv::json::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  readPositionsAnswer(text);
+  const qv::Json json = qv::json::parse(text);
   if (json.is_discarded()) return 0;
   readAll(json);
   // List answers ({"data": [...]}) as the REST client and the ticker poll get them.

@@ -130,9 +130,7 @@ const QString kAnswerTooDeep = QStringLiteral("The server's answer was nested to
 const QString kAnswerTooManyItems = QStringLiteral("The server's answer held too many items");
 
 // Throws FormatException for a body too large or too deeply nested to read.
-Json decodeBody(const QByteArray& body) {
-  if (body.isEmpty()) return Json();
-  const std::string_view text(body.constData(), static_cast<std::size_t>(body.size()));
+void checkBody(std::string_view text) {
   switch (wire::check(text, wire::kMaxRestBodyBytes)) {
     case wire::Refusal::tooLarge:
       throw FormatException(kAnswerTooLarge);
@@ -143,6 +141,12 @@ Json decodeBody(const QByteArray& body) {
     case wire::Refusal::none:
       break;
   }
+}
+
+Json decodeBody(const QByteArray& body) {
+  if (body.isEmpty()) return Json();
+  const std::string_view text(body.constData(), static_cast<std::size_t>(body.size()));
+  checkBody(text);
   Json parsed = json::parse(text);
   if (!parsed.is_discarded()) return parsed;
   return Json(QString::fromUtf8(body).toStdString());
@@ -239,19 +243,27 @@ void logRefusal(const QByteArray& method, const QString& path, qsizetype bytes, 
                              << "bytes refused:" << e.message();
 }
 
-// decodeBody, on a worker thread for a large body so the window keeps painting.
+// decodeBody, or only its checks for a body its caller reads itself (`decode`
+// false: null data).
+Json readOrCheck(const QByteArray& body, bool decode) {
+  if (decode) return decodeBody(body);
+  if (!body.isEmpty()) checkBody(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+  return Json();
+}
+
+// readOrCheck, on a worker thread for a large body so the window keeps painting.
 // A refusal is logged, and the memory a large refused body held is given back.
-QCoro::Task<Json> readBody(QByteArray body, QByteArray method, QString path) {
+QCoro::Task<Json> readBody(QByteArray body, QByteArray method, QString path, bool decode = true) {
   const qsizetype bytes = body.size();
   if (bytes < kWorkerReadBytes) {
     try {
-      co_return decodeBody(body);
+      co_return readOrCheck(body, decode);
     } catch (const FormatException& e) {
       logRefusal(method, path, bytes, e);
       throw;
     }
   }
-  auto read = [body] { return decodeBody(body); };
+  auto read = [body, decode] { return readOrCheck(body, decode); };
   QFuture<WorkerResult<Json>> reading = runOnWorkerThread(std::move(read));
   const WorkerResult<Json> outcome = co_await reading;
   if (outcome->error) {
@@ -268,10 +280,11 @@ QCoro::Task<Json> readBody(QByteArray body, QByteArray method, QString path) {
   co_return data;
 }
 
-QCoro::Task<ApiResponse> responseOf(http::Outcome outcome, QByteArray method, QString path) {
+QCoro::Task<ApiResponse> responseOf(http::Outcome outcome, QByteArray method, QString path, bool leaveUnread) {
   ApiResponse r;
   r.status = outcome.status;
-  QCoro::Task<Json> reading = readBody(outcome.body, std::move(method), std::move(path));
+  const bool decode = !leaveUnread || outcome.status < 200 || outcome.status > 299;
+  QCoro::Task<Json> reading = readBody(outcome.body, std::move(method), std::move(path), decode);
   Json data = co_await reading;
   r.data = std::move(data);
   r.rawBody = std::move(outcome.body);
@@ -355,7 +368,8 @@ QCoro::Task<ApiResponse> run(std::shared_ptr<ApiClient::State> d, Call call) {
   const bool toBackend = addressedToBackend(call, d->baseUrl);
   Attempt first = co_await attempt(d, call);
   if (handedBack(call, first)) {
-    QCoro::Task<ApiResponse> answer = responseOf(std::move(first.outcome), call.method, call.path);
+    QCoro::Task<ApiResponse> answer =
+        responseOf(std::move(first.outcome), call.method, call.path, call.options.leaveBodyUnread);
     co_return co_await answer;
   }
 
@@ -370,7 +384,8 @@ QCoro::Task<ApiResponse> run(std::shared_ptr<ApiClient::State> d, Call call) {
       if (mayResend(call, first)) {
         Attempt retry = co_await attempt(d, call);
         if (handedBack(call, retry)) {
-          QCoro::Task<ApiResponse> answer = responseOf(std::move(retry.outcome), call.method, call.path);
+          QCoro::Task<ApiResponse> answer =
+              responseOf(std::move(retry.outcome), call.method, call.path, call.options.leaveBodyUnread);
           co_return co_await answer;
         }
         if (!retry.storeFailed) {

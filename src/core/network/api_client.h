@@ -51,6 +51,10 @@ struct RequestOptions {
   // decoded body) instead of raising it; transport failures still throw. For callers
   // that read the backend's error answers themselves.
   bool returnErrorAnswers = false;
+  // Leaves a 2xx answer's body to a caller with a reader of its own: `data` stays
+  // null and `rawBody` holds the body, still refused unread when too large, too
+  // deeply nested or holding too many items.
+  bool leaveBodyUnread = false;
 };
 
 // One part of a multipart form (uploads). A part with a file name is a file.

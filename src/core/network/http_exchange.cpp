@@ -195,8 +195,16 @@ void forgetReply(QNetworkReply* reply) {
 // copy is a plain one.
 using ReadyBuffer = QFuture<WorkerResult<QByteArray>>;
 
+// With a little room past the end, which readers working in wide blocks (simdjson)
+// need: the body is then read where it lies instead of copied.
+constexpr qsizetype kRoomPastTheEnd = 64;
+
 ReadyBuffer readyBuffer(qint64 bytes) {
-  return runOnWorkerThread([bytes] { return QByteArray(static_cast<qsizetype>(bytes), '\0'); });
+  return runOnWorkerThread([bytes] {
+    QByteArray buffer(static_cast<qsizetype>(bytes) + kRoomPastTheEnd, '\0');
+    buffer.resize(static_cast<qsizetype>(bytes));  // keeps its memory
+    return buffer;
+  });
 }
 
 // The spare buffer of an exchange, made ready while the answer still downloads

@@ -9,6 +9,7 @@
 #include "features/forex/data/models/forex_order.h"
 #include "features/forex/data/models/forex_position.h"
 #include "features/forex/data/models/forex_price_tick.h"
+#include "features/forex/data/services/forex_positions_reader.h"
 #include "features/forex/presentation/utils/closed_pnl.h"
 
 using namespace qv;
@@ -473,4 +474,103 @@ void ForexRecordsTest::marketStatusDates() {
   QCOMPARE(iso.nextOpen->toMSecsSinceEpoch(), 1'709'287'200'000LL);
   QVERIFY(!iso.nextClose);
   QCOMPARE(ForexMarketStatus::fromJson(obj("{}")).timezone, QStringLiteral("UTC"));
+}
+
+namespace {
+
+QStringList dumped(const QList<ForexPosition>& positions) {
+  QStringList out;
+  for (const ForexPosition& p : positions) out.append(QString::fromStdString(p.toJson().dump()));
+  return out;
+}
+
+}  // namespace
+
+void ForexRecordsTest::positionsAnswerReadStraightIntoRecords_data() {
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<int>("rows");
+  const QByteArray one = R"({"id":"p1","accountId":"a1","symbol":"EURUSD","side":"BUY","lots":0.1,)"
+                         R"("entryPrice":1.1,"currentPrice":1.2,"profit":1.25,"swap":-0.1,"commission":-0.5,)"
+                         R"("stopLoss":1.05,"takeProfit":null,"openedAt":"2024-01-15T10:00:00.000Z",)"
+                         R"("status":"OPEN","leverage":100,"comment":"from the desktop"})";
+  QTest::newRow("a list") << "[" + one + "," + one + "]" << 2;
+  QTest::newRow("under data") << R"({"data":[)" + one + "]}" << 1;
+  QTest::newRow("positions before data") << R"({"data":[)" + one + R"(,{}],"positions":[)" + one + "]}" << 1;
+  QTest::newRow("positions not a list") << R"({"positions":{"id":"x"},"data":[)" + one + "]}" << 1;
+  QTest::newRow("positions null") << R"({"positions":null,"data":[)" + one + "]}" << 1;
+  QTest::newRow("a key sent twice: the last") << R"({"data":[)" + one + R"(],"data":[{},{}]})" << 2;
+  QTest::newRow("a list replaced by a number") << R"({"data":[)" + one + R"(],"data":5})" << 0;
+  QTest::newRow("no list") << QByteArray(R"({"total":3,"rows":[{"id":"p"}]})") << 0;
+  QTest::newRow("items that are not objects") << QByteArray(R"([1,"x",null,true,[],[{"id":"in"}],{"id":"p"}])") << 1;
+  QTest::newRow("empty and missing fields") << QByteArray(R"([{},{"id":""},{"symbol":"GBPUSD"}])") << 3;
+  QTest::newRow("wrong types")
+      << QByteArray(
+             R"([{"id":5,"symbol":true,"side":false,"lots":"0.5","entryPrice":"abc","currentPrice":" 1.5 ","leverage":"100",)"
+             R"("openedAt":1700000000,"closedAt":"","status":7,"swap":"1e3","accountId":12.5}])")
+      << 1;
+  QTest::newRow("aliases and a closed position")
+      << QByteArray(
+             R"([{"id":"c","account_id":"a","volume":2,"openPrice":1.5,"closePrice":1.4,"side":"SELL","symbol":"EURUSD",)"
+             R"("closed_at":"2024-02-01T00:00:00Z","status":"OPEN","realized_pnl":0,"unrealized_pnl":3}])")
+      << 1;
+  QTest::newRow("a field sent twice: its last value")
+      << QByteArray(R"([{"id":"a","lots":1,"id":"b","lots":null}])") << 1;
+  QTest::newRow("large and odd numbers")
+      << QByteArray(
+             R"([{"id":"n","lots":1e308,"entryPrice":-0,"currentPrice":-0.0,"swap":1e-400,"commission":18446744073709551615,)"
+             R"("leverage":-9223372036854775808,"profit":123.456e-2,"stopLoss":1E2,"takeProfit":0.1}])")
+      << 1;
+  QTest::newRow("an integer beyond 64 bits")
+      << QByteArray(R"([{"id":"b","lots":123456789012345678901234567890}])") << 1;
+  QTest::newRow("an integer beyond 64 bits unused")
+      << QByteArray(R"([{"id":"b","ticket":-99999999999999999999}])") << 1;
+  QTest::newRow("leverage beyond 64 bits") << QByteArray(R"([{"id":"l","leverage":1e20}])") << 1;
+  QTest::newRow("a number out of range") << QByteArray(R"([{"id":"o","lots":1e400}])") << 0;
+  QTest::newRow("out of range where unused") << QByteArray(R"([{"id":"o","ticket":-1e400}])") << 0;
+  QTest::newRow("escapes")
+      << QByteArray(
+             R"([{"id":"p\u00e9\n\"q\"","symbol":"EUR\/USD","side":"\u0042UY","status":"\ud83d\ude00","comment":"\t\\"}])")
+      << 1;
+  QTest::newRow("escaped keys") << QByteArray(R"([{"\u0069d":"p1","s\u0079mbol":"EURUSD","\u0022x":1}])") << 1;
+  QTest::newRow("a lone surrogate") << QByteArray(R"([{"id":"\ud800"}])") << 0;
+  QTest::newRow("a lone low surrogate where unused") << QByteArray(R"([{"id":"p","note":"\udc00"}])") << 0;
+  QTest::newRow("an odd escape") << QByteArray(R"([{"id":"\x41"}])") << 0;
+  QTest::newRow("a list in a position's field") << QByteArray(R"([{"id":["p"],"lots":{"v":1}}])") << 1;
+  QTest::newRow("nesting where unused") << QByteArray(R"([{"id":"p","meta":{"a":[1,{"b":null,"c":[true]}]}}])") << 1;
+  QTest::newRow("cut off") << "[" + one.left(one.size() / 2) << 0;
+  QTest::newRow("a comma too many") << QByteArray(R"([{"id":"p"},])") << 0;
+  QTest::newRow("a comma too many inside") << QByteArray(R"([{"id":"p","x":[1,],"y":2}])") << 0;
+  QTest::newRow("no colon where unused") << QByteArray(R"([{"id":"p","x" 1}])") << 0;
+  QTest::newRow("a bad word where unused") << QByteArray(R"([{"id":"p","x":tru}])") << 0;
+  QTest::newRow("a bad number where unused") << QByteArray(R"([{"id":"p","x":01}])") << 0;
+  QTest::newRow("more after the answer") << QByteArray(R"([{"id":"p"}] [])") << 0;
+  QTest::newRow("text after the answer") << QByteArray(R"({"data":[{"id":"p"}]} x)") << 0;
+  QTest::newRow("white space around") << QByteArray(" \n [ {\"id\" : \"p\" } ] \r\n\t") << 1;
+  QTest::newRow("a byte order mark") << QByteArray("\xEF\xBB\xBF[{\"id\":\"p\"}]") << 1;
+  QTest::newRow("NaN") << QByteArray(R"([{"id":"p","lots":NaN}])") << 0;
+  QTest::newRow("a comment") << QByteArray("[/* x */{\"id\":\"p\"}]") << 0;
+  QTest::newRow("a control character in a text") << QByteArray("[{\"id\":\"p\x01\"}]") << 0;
+  QTest::newRow("a line break in a text") << QByteArray("[{\"id\":\"p\nq\"}]") << 0;
+  QTest::newRow("bytes that are not UTF-8") << QByteArray("[{\"id\":\"p\xC3\x28\"}]") << 0;
+  QTest::newRow("a lone text") << QByteArray(R"("positions")") << 0;
+  QTest::newRow("a lone number") << QByteArray("5") << 0;
+  QTest::newRow("null") << QByteArray("null") << 0;
+  QTest::newRow("empty") << QByteArray() << 0;
+  QTest::newRow("only white space") << QByteArray("  ") << 0;
+  QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << 0;
+}
+
+// Exactly the records of the whole answer parsed first, whether the body has room
+// past its end or is copied.
+void ForexRecordsTest::positionsAnswerReadStraightIntoRecords() {
+  QFETCH(QByteArray, body);
+  QFETCH(int, rows);
+  const QStringList lenient = dumped(readPositionsAnswerLeniently(std::string_view(body.constData(), body.size())));
+  QCOMPARE(lenient.size(), rows);
+  QCOMPARE(dumped(readPositionsAnswer(body)), lenient);
+  QByteArray roomy(body.size() + 128, ' ');
+  roomy.resize(body.size());
+  std::copy(body.cbegin(), body.cend(), roomy.begin());
+  QVERIFY(roomy.capacity() >= body.size() + 64);
+  QCOMPARE(dumped(readPositionsAnswer(roomy)), lenient);
 }

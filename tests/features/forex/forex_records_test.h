@@ -23,6 +23,8 @@ class ForexRecordsTest : public QObject {
   void positionDates();
   void positionRoundTripAndKeyOrder();
   void positionCopyWith();
+  void positionsAnswerReadStraightIntoRecords_data();
+  void positionsAnswerReadStraightIntoRecords();
   void orderEntryPrice_data();
   void orderEntryPrice();
   void orderDatesFallBack();

@@ -14,6 +14,7 @@
 #include "core/utils/release_memory.h"
 #include "core/utils/symbol_text.h"
 #include "features/forex/data/services/forex_payload_rows.h"
+#include "features/forex/data/services/forex_positions_reader.h"
 
 namespace qv {
 
@@ -62,6 +63,21 @@ QCoro::Task<QList<Record>> recordsOf(ApiResponse response, QList<Record> (*read)
   QFuture<WorkerResult<QList<Record>>> reading = runOnWorkerThread(std::move(work));
   const WorkerResult<QList<Record>> outcome = co_await reading;
   QList<Record> rows = outcome->take();
+  co_return rows;
+}
+
+// The positions of an answer's body, read on a worker thread when large.
+QCoro::Task<QList<ForexPosition>> positionsOf(QByteArray body) {
+  if (body.size() < kWorkerReadBytes) co_return readPositionsAnswer(body);
+  auto work = [body = std::move(body)]() mutable {
+    QList<ForexPosition> rows = readPositionsAnswer(body);
+    body = QByteArray();
+    releaseFreedMemory();
+    return rows;
+  };
+  QFuture<WorkerResult<QList<ForexPosition>>> reading = runOnWorkerThread(std::move(work));
+  const WorkerResult<QList<ForexPosition>> outcome = co_await reading;
+  QList<ForexPosition> rows = outcome->take();
   co_return rows;
 }
 
@@ -141,8 +157,10 @@ QCoro::Task<QList<ForexPosition>> ForexService::listPositions(QString accountId,
   QUrlQuery query;
   addQueryValue(query, QStringLiteral("accountId"), accountId);
   addQueryValue(query, QStringLiteral("status"), status);
-  ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/trade/positions"), query);
-  QCoro::Task<QList<ForexPosition>> reading = recordsOf(std::move(response), &positionsFromAnswer);
+  RequestOptions options;
+  options.leaveBodyUnread = true;  // read straight into records, without a document tree
+  ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/trade/positions"), query, options);
+  QCoro::Task<QList<ForexPosition>> reading = positionsOf(std::move(response.rawBody));
   co_return co_await reading;
 }
 
