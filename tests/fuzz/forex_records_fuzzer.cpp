@@ -61,7 +61,7 @@ bool samePositions(const QList<qv::ForexPosition>& a, const QList<qv::ForexPosit
 
 // As the positions refresh reads an answer the API client let through.
 void readPositionsAnswer(std::string_view text) {
-  if (qv::wire::check(text, qv::wire::kMaxRestBodyBytes) != qv::wire::Refusal::none) return;
+  if (wire::check(text, wire::kMaxRestBodyBytes) != wire::Refusal::none) return;
   const QByteArray body(text.data(), static_cast<qsizetype>(text.size()));
   if (samePositions(qv::readPositionsAnswer(body), qv::readPositionsAnswerLeniently(text))) return;
   std::fprintf(stderr, "the fast and the lenient positions readers differ\n");

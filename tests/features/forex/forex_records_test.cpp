@@ -538,6 +538,8 @@ void ForexRecordsTest::positionsAnswerReadStraightIntoRecords_data() {
   QTest::newRow("a list in a position's field") << QByteArray(R"([{"id":["p"],"lots":{"v":1}}])") << 1;
   QTest::newRow("nesting where unused") << QByteArray(R"([{"id":"p","meta":{"a":[1,{"b":null,"c":[true]}]}}])") << 1;
   QTest::newRow("cut off") << "[" + one.left(one.size() / 2) << 0;
+  QTest::newRow("a colon after a list item") << QByteArray(R"({"data":["i{d":"p1","x":1},{"id":"p2"}]})") << 0;
+  QTest::newRow("a colon after a number") << QByteArray(R"([{"id":"p","lots":1:2}])") << 0;
   QTest::newRow("a comma too many") << QByteArray(R"([{"id":"p"},])") << 0;
   QTest::newRow("a comma too many inside") << QByteArray(R"([{"id":"p","x":[1,],"y":2}])") << 0;
   QTest::newRow("no colon where unused") << QByteArray(R"([{"id":"p","x" 1}])") << 0;

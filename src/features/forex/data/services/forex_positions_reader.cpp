@@ -101,6 +101,14 @@ Json numberOf(ondemand::value& value) {
   return Json(whole);
 }
 
+// A text value as sent, quotes included. Taken, so that the reader moves past it
+// and checks what follows it (a value only looked at is skipped unchecked).
+std::string_view stringToken(ondemand::value& value) {
+  const std::string_view token = trimmed(value.raw_json_token());
+  take(value.get_raw_json_string());
+  return token;
+}
+
 // Reads a value nobody uses only to hold the answer to the rules the lenient
 // reader holds it to.
 void check(ondemand::value value) {
@@ -116,7 +124,7 @@ void check(ondemand::value value) {
       for (auto entry : take(value.get_array())) check(take(std::move(entry)));
       return;
     case ondemand::json_type::string:
-      textOf(trimmed(value.raw_json_token()));
+      textOf(stringToken(value));
       return;
     case ondemand::json_type::number:
       numberOf(value);
@@ -134,7 +142,7 @@ void check(ondemand::value value) {
 Json scalarOf(ondemand::value value) {
   switch (take(value.type())) {
     case ondemand::json_type::string:
-      return Json(textOf(trimmed(value.raw_json_token())));
+      return Json(textOf(stringToken(value)));
     case ondemand::json_type::number:
       return numberOf(value);
     case ondemand::json_type::boolean:

@@ -50,34 +50,19 @@ QList<Record> records(const Json* list) {
 }
 
 // Large answers (a few hundred positions and up) become records on a worker
-// thread, and their JSON is freed there.
-template <class Record>
-QCoro::Task<QList<Record>> recordsOf(ApiResponse response, QList<Record> (*read)(const Json&)) {
-  if (response.rawBody.size() < kWorkerReadBytes) co_return read(response.data);
-  auto work = [data = std::move(response.data), read]() mutable {
-    QList<Record> rows = read(data);
-    data = Json();
+// thread, and what they were read from (the body or its JSON) is freed there.
+template <class Record, class Input>
+QCoro::Task<QList<Record>> recordsOf(Input input, qsizetype bytes, QList<Record> (*read)(const Input&)) {
+  if (bytes < kWorkerReadBytes) co_return read(input);
+  auto work = [input = std::move(input), read]() mutable {
+    QList<Record> rows = read(input);
+    input = Input();
     releaseFreedMemory();
     return rows;
   };
   QFuture<WorkerResult<QList<Record>>> reading = runOnWorkerThread(std::move(work));
   const WorkerResult<QList<Record>> outcome = co_await reading;
   QList<Record> rows = outcome->take();
-  co_return rows;
-}
-
-// The positions of an answer's body, read on a worker thread when large.
-QCoro::Task<QList<ForexPosition>> positionsOf(QByteArray body) {
-  if (body.size() < kWorkerReadBytes) co_return readPositionsAnswer(body);
-  auto work = [body = std::move(body)]() mutable {
-    QList<ForexPosition> rows = readPositionsAnswer(body);
-    body = QByteArray();
-    releaseFreedMemory();
-    return rows;
-  };
-  QFuture<WorkerResult<QList<ForexPosition>>> reading = runOnWorkerThread(std::move(work));
-  const WorkerResult<QList<ForexPosition>> outcome = co_await reading;
-  QList<ForexPosition> rows = outcome->take();
   co_return rows;
 }
 
@@ -160,7 +145,8 @@ QCoro::Task<QList<ForexPosition>> ForexService::listPositions(QString accountId,
   RequestOptions options;
   options.leaveBodyUnread = true;  // read straight into records, without a document tree
   ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/trade/positions"), query, options);
-  QCoro::Task<QList<ForexPosition>> reading = positionsOf(std::move(response.rawBody));
+  const qsizetype bytes = response.rawBody.size();
+  QCoro::Task<QList<ForexPosition>> reading = recordsOf(std::move(response.rawBody), bytes, &readPositionsAnswer);
   co_return co_await reading;
 }
 
@@ -169,7 +155,8 @@ QCoro::Task<QList<ForexOrder>> ForexService::listOrders(QString accountId, std::
   addQueryValue(query, QStringLiteral("accountId"), accountId);
   if (status) addQueryValue(query, QStringLiteral("status"), *status);
   ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/trade/orders"), query);
-  QCoro::Task<QList<ForexOrder>> reading = recordsOf(std::move(response), &ordersFromAnswer);
+  const qsizetype bytes = response.rawBody.size();
+  QCoro::Task<QList<ForexOrder>> reading = recordsOf(std::move(response.data), bytes, &ordersFromAnswer);
   co_return co_await reading;
 }
 
