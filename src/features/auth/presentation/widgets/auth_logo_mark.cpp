@@ -18,9 +18,10 @@ AuthLogoMark::AuthLogoMark(int size, QWidget* parent) : QWidget(parent), size_(s
 QPixmap AuthLogoMark::assetImage(const QString& relativePath) {
   const QString path = QStringLiteral(":/assets/images/") + relativePath;
   if (qGuiApp && qGuiApp->devicePixelRatio() > 1.0) {
-    if (QPixmap image(doubleSizePath(path)); !image.isNull()) return image;
+    const QString sharper = doubleSizePath(path);
+    if (QPixmap image(sharper, imageFormatOf(sharper).constData()); !image.isNull()) return image;
   }
-  return QPixmap(path);
+  return QPixmap(path, imageFormatOf(path).constData());
 }
 
 void AuthLogoMark::paintEvent(QPaintEvent*) {

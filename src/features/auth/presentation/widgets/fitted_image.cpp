@@ -15,19 +15,16 @@ namespace {
 // Decoded widths are rounded up to this step.
 constexpr int kStep = 64;
 
-// The bundled images are named by their format. Read as that format, Qt's own
-// decoder takes them at once; left to guess, Qt first loads every image plugin
-// library to ask each whether it knows the data (about 5 ms on the first frame).
-QByteArray formatOf(const QString& path) {
-  return QFileInfo(path).suffix().toLower().toLatin1();
-}
-
 QSize headerSize(const QString& path) {
-  QImageReader reader(path, formatOf(path));
+  QImageReader reader(path, imageFormatOf(path));
   return reader.canRead() ? reader.size() : QSize();
 }
 
 }  // namespace
+
+QByteArray imageFormatOf(const QString& path) {
+  return QFileInfo(path).suffix().toLower().toLatin1();
+}
 
 QString doubleSizePath(const QString& path) {
   QString sharper = path;
@@ -90,7 +87,7 @@ void FittedImage::decode(const QString& source, QSize size) {
     owner->update();
   };
   QThreadPool::globalInstance()->start([source, size, deliver = std::move(deliver)] {
-    QImageReader reader(source, formatOf(source));
+    QImageReader reader(source, imageFormatOf(source));
     if (reader.size() != size) reader.setScaledSize(size);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [deliver, image = reader.read()]() mutable { deliver(std::move(image)); },

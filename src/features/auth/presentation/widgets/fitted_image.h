@@ -16,6 +16,11 @@ namespace qv {
 // The drawing at twice the size of the one at `path`: "<name>@2x.<ext>".
 QString doubleSizePath(const QString& path);
 
+// The format a bundled image's name gives ("png" for "logo.png"). Read as that
+// format, Qt's own decoder takes the file at once; left to guess, Qt first loads
+// every image plugin library to ask each whether it knows the data.
+QByteArray imageFormatOf(const QString& path);
+
 class FittedImage {
  public:
   // `path` is the image at its stored size; a drawing at twice that size may
