@@ -27,6 +27,7 @@
 #include "features/forex/data/models/forex_market_status.h"
 #include "features/forex/data/models/forex_order.h"
 #include "features/forex/data/models/forex_position.h"
+#include "features/forex/data/models/forex_positions_change.h"
 #include "features/forex/data/models/forex_price_tick.h"
 
 namespace qv {
@@ -105,6 +106,12 @@ class ForexSession : public QObject {
   const QString& chartInterval() const { return chartInterval_; }
   const QList<ForexMarket>& markets() const { return markets_; }
   const QList<ForexPosition>& openPositions() const { return openPositions_; }
+  // While `openPositionsStream` is emitted: what changed since the list was last
+  // published. `positionsRevision` is the revision the held list stands at now.
+  const ForexPositionsChange& positionsChange() const { return positionsChange_; }
+  quint64 positionsRevision() const { return positionsChange_.to; }
+  // Whether a held position has this id (through the index, not a scan).
+  bool holdsPosition(const QString& id) const { return positionIndex().contains(id); }
   const QList<ForexOrder>& pendingOrders() const { return pendingOrders_; }
 
   // ---- Accounts and balances ----
@@ -152,6 +159,8 @@ class ForexSession : public QObject {
   // The open positions' symbols plus, for six-letter pairs not quoted in USD,
   // the two conversion pairs of the quote currency.
   static QStringList priceSymbolsForPositions(const QList<ForexPosition>& positions);
+  // The same for the positions' symbols, each named once or more.
+  static QStringList priceSymbolsForSymbols(const QStringList& symbols);
 
   // ---- Trading ----
   // The one way screens place, change, close and cancel trades; made on first use
@@ -223,7 +232,7 @@ class ForexSession : public QObject {
   bool pushChangesTickets(const QList<ForexPosition>& positions);
   // Where each held position stands in openPositions_, rebuilt after a whole list
   // replaced it: a push is merged at the cost of its own size.
-  const QHash<QString, qsizetype>& positionIndex();
+  const QHash<QString, qsizetype>& positionIndex() const;
   void setOpenPositions(QList<ForexPosition> positions);
   // Whether a pushed list names every held position (a whole snapshot, not one update).
   bool pushListsAllHeld(const QList<ForexPosition>& positions) const;
@@ -285,8 +294,9 @@ class ForexSession : public QObject {
   std::unique_ptr<ForexPositionsCacheText> positionsCacheText_;
 
   QList<ForexPosition> openPositions_;
-  QHash<QString, qsizetype> positionIndex_;
-  bool positionIndexStale_ = true;
+  mutable QHash<QString, qsizetype> positionIndex_;
+  mutable bool positionIndexStale_ = true;
+  ForexPositionsChange positionsChange_;
   QList<ForexOrder> pendingOrders_;
   std::optional<qint64> lastTicketPushAtMs_;
   // The last pushed list held nothing new: its "position_update" event asks for no reload.

@@ -91,17 +91,23 @@ void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, 
     const bool socketFollowsHeld = socket_->subscribedPositionIds().size() == openPositions_.size();
     bool guessesDropped = false;
     if (std::any_of(openPositions_.cbegin(), openPositions_.cend(), earlierGuess)) {
-      openPositions_.removeIf(earlierGuess);
+      openPositions_.removeIf([&](const ForexPosition& p) {
+        if (!earlierGuess(p)) return false;
+        positionsChange_.dropped(p);
+        return true;
+      });
       positionIndexStale_ = true;
       guessesDropped = true;
     }
     // A known id keeps its place; a new one goes to the end.
     bool added = false;
     if (const auto known = positionIndex().constFind(id); known != positionIndex().cend()) {
+      positionsChange_.replaced(openPositions_.at(*known), position);
       openPositions_[*known] = position;
     } else {
       positionIndex_.insert(id, openPositions_.size());
       openPositions_.append(position);
+      positionsChange_.took(position);
       added = true;
     }
     publishTickets(true);
@@ -148,8 +154,9 @@ void ForexSession::applyOptimisticModify(const QString& positionId, std::optiona
   if (known == positionIndex().cend()) return;
   // In place; a list naming the id twice has both changed.
   for (qsizetype i = *known; i < openPositions_.size(); ++i) {
+    if (openPositions_.at(i).id != positionId) continue;
     ForexPosition& p = openPositions_[i];
-    if (p.id != positionId) continue;
+    const ForexPosition before = p;
     if (clearStopLoss) {
       p.stopLossPrice.reset();
     } else if (stopLossPrice) {
@@ -160,6 +167,7 @@ void ForexSession::applyOptimisticModify(const QString& positionId, std::optiona
     } else if (takeProfitPrice) {
       p.takeProfitPrice = takeProfitPrice;
     }
+    positionsChange_.replaced(before, p);
   }
   publishTickets(true);
 }
@@ -167,7 +175,7 @@ void ForexSession::applyOptimisticModify(const QString& positionId, std::optiona
 void ForexSession::applyOptimisticClose(const QString& positionId) {
   ++ticketWrites_;
   if (!positionIndex().contains(positionId)) return;
-  dropHeldPositions(openPositions_, positionIndex_, {positionId});
+  dropHeldPositions(openPositions_, positionIndex_, {positionId}, positionsChange_);
   socket_->forgetPosition(positionId);
   publishTickets(true);
 }

@@ -170,6 +170,7 @@ void ForexSession::publishTickets(bool persist) {
   const QList<ForexPosition> positions = openPositions_;
   const QList<ForexOrder> orders = pendingOrders_;
   emit openPositionsStream(positions);
+  positionsChange_.restart();
   emit pendingOrdersStream(orders);
 }
 
@@ -185,9 +186,10 @@ bool ForexSession::belongsToActiveAccount(const ForexPosition& position) const {
 void ForexSession::setOpenPositions(QList<ForexPosition> positions) {
   releaseInBackground(std::exchange(openPositions_, std::move(positions)));
   positionIndexStale_ = true;
+  positionsChange_.replacedAll();
 }
 
-const QHash<QString, qsizetype>& ForexSession::positionIndex() {
+const QHash<QString, qsizetype>& ForexSession::positionIndex() const {
   if (positionIndexStale_) {
     positionIndex_.clear();
     positionIndex_.reserve(openPositions_.size());
@@ -239,15 +241,17 @@ bool ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions)
       // profit comes from prices, and the next refresh renews the rest.
       if (known) {
         if (samePlacement(openPositions_.at(*it), pushed)) continue;
+        positionsChange_.replaced(openPositions_.at(*it), pushed);
         openPositions_[*it] = pushed;
       } else {
         if (closed.contains(pushed.id)) {
           // Closed and opened again within one push: it goes to the end.
-          dropHeldPositions(openPositions_, positionIndex_, closed);
+          dropHeldPositions(openPositions_, positionIndex_, closed, positionsChange_);
           closed.clear();
         }
         positionIndex_.insert(pushed.id, openPositions_.size());
         openPositions_.append(pushed);
+        positionsChange_.took(pushed);
         addedIds.append(pushed.id);
         idsChanged = true;
       }
@@ -258,7 +262,7 @@ bool ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions)
       changed = idsChanged = true;
     }
   }
-  if (!closed.isEmpty()) dropHeldPositions(openPositions_, positionIndex_, closed);
+  if (!closed.isEmpty()) dropHeldPositions(openPositions_, positionIndex_, closed, positionsChange_);
   if (!changed) return false;
   schedulePositionsCacheWrite();
   publishTickets(false);
@@ -281,22 +285,35 @@ void ForexSession::scheduleOrderEventRefresh() {
       clock_.singleShot(kOrderEventRefreshDelayMs, this, [this] { runDetached(refreshTickets()); });
 }
 
-QStringList ForexSession::priceSymbolsForPositions(const QList<ForexPosition>& positions) {
-  OrderedTextSet out;
-  for (const ForexPosition& p : positions) {
-    const QString symbol = normalizeForexSymbol(p.symbol);
-    // A symbol already held brought its conversion pairs with it (a pair added as
-    // one derives only itself): thousands of positions on a few symbols cost a
-    // lookup each, not two new texts.
-    if (!out.add(symbol)) continue;
-    if (isSixAsciiLetters(symbol)) {
-      const QString quote = symbol.right(3);
-      if (quote != u"USD") {
-        out.add(quote + QStringLiteral("USD"));
-        out.add(QStringLiteral("USD") + quote);
-      }
+namespace {
+
+// A symbol and, for a six-letter pair not quoted in USD, its two conversion pairs.
+// A symbol already held brought its conversion pairs with it (a pair added as one
+// derives only itself): thousands of positions on a few symbols cost a lookup
+// each, not two new texts.
+void addPriceSymbols(OrderedTextSet& out, const QString& raw) {
+  const QString symbol = normalizeForexSymbol(raw);
+  if (!out.add(symbol)) return;
+  if (isSixAsciiLetters(symbol)) {
+    const QString quote = symbol.right(3);
+    if (quote != u"USD") {
+      out.add(quote + QStringLiteral("USD"));
+      out.add(QStringLiteral("USD") + quote);
     }
   }
+}
+
+}  // namespace
+
+QStringList ForexSession::priceSymbolsForPositions(const QList<ForexPosition>& positions) {
+  OrderedTextSet out;
+  for (const ForexPosition& p : positions) addPriceSymbols(out, p.symbol);
+  return out.items();
+}
+
+QStringList ForexSession::priceSymbolsForSymbols(const QStringList& symbols) {
+  OrderedTextSet out;
+  for (const QString& symbol : symbols) addPriceSymbols(out, symbol);
   return out.items();
 }
 
