@@ -23,6 +23,7 @@
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
 #include "features/forex/presentation/pages/forex_withdraw_page.h"
 #include "features/forex/presentation/trade_book_fixture.h"
+#include "features/forex/presentation/utils/forex_floating_profit_sums.h"
 #include "features/forex/presentation/utils/forex_live_values.h"
 #include "features/forex/presentation/widgets/forex_account_card.h"
 #include "features/forex/presentation/widgets/funding_app_bar.h"
@@ -382,6 +383,140 @@ void ForexTradeBookTest::floatingProfitIsEveryPositionsProfit() {
     t.frame();
     QVERIFY2(qAbs(model->view().figures.floatingPnl - eachPositionsProfit(t)) < 1e-6, c.name);
     QVERIFY2(qAbs(model->view().figures.floatingPnl) > 1e-3, c.name);
+  }
+}
+
+// The sums follow the session's changes record by record. After every step they
+// equal sums taken afresh over the same list, for the whole book and for one
+// account's share. Both are floating-point sums of the same terms taken in another
+// order (records added and taken out against one pass), so they agree to rounding:
+// within 1e-6 USD on a book whose profits run to thousands.
+void ForexTradeBookTest::sumsFollowEachChange() {
+  TradeBookFixture t;
+  ForexSession& s = t.fx.s();
+  const ForexAccount live = t.live();
+  QVERIFY(t.fx.pushPrice("EURUSD", 1.0851, 1.0853));
+  QVERIFY(t.fx.pushPrice("USDJPY", 149.41, 149.44));
+  QVERIFY(t.fx.pushPrice("XAUUSD", 2033.1, 2033.6));
+
+  FloatingProfitSums all;
+  FloatingProfitSums own;
+  std::optional<bool> allFollowed;
+  std::optional<bool> ownFollowed;
+  QObject listener;
+  QObject::connect(&s, &ForexSession::openPositionsStream, &listener, [&] {
+    allFollowed = all.follow(s);
+    ownFollowed = own.follow(s, live);
+  });
+  all.follow(s);
+  own.follow(s, live);
+
+  QList<ForexPosition> book;
+  for (int i = 0; i < 60; ++i) {
+    const QString symbol = QStringList{"EURUSD", "USDJPY", "XAUUSD"}[i % 3];
+    const double entry = symbol == u"EURUSD" ? 1.0845 : symbol == u"USDJPY" ? 149.3 : 2031.4;
+    book.append(bookPosition(QStringLiteral("b%1").arg(i), symbol,
+                             i % 4 ? QStringLiteral("BUY") : QStringLiteral("SELL"), 0.01 * (1 + i % 7),
+                             entry * (1 + (i % 5 - 2) * 1e-4), 1.5 * i));
+    if (i % 6 == 5) book.last().currentPrice.reset();
+  }
+  const auto closedOne = [](ForexPosition p) {
+    p.status = QStringLiteral("CLOSED");
+    return p;
+  };
+  const auto withLots = [](ForexPosition p, double lots) {
+    p.lots = lots;
+    return p;
+  };
+  const auto fill = [&](const char* id, const char* symbol, const char* side, double price, double lots) {
+    s.applyOptimisticEntryFromOrderResult(Json{{"positionId", id}, {"entryPrice", price}}, test::kLiveId, 100,
+                                          QStringLiteral("MARKET"), QString::fromLatin1(side), price, lots,
+                                          QString::fromLatin1(symbol));
+  };
+  ForexPosition huge = bookPosition(QStringLiteral("huge"), QStringLiteral("XAUUSD"), QStringLiteral("BUY"), 5e4, 1500);
+  ForexPosition notANumber = bookPosition(QStringLiteral("nan"), QStringLiteral("EURUSD"), QStringLiteral("BUY"),
+                                          std::numeric_limits<double>::quiet_NaN(), 1.08);
+  ForexPosition otherAccount =
+      bookPosition(QStringLiteral("demo-pos"), QStringLiteral("EURUSD"), QStringLiteral("BUY"), 2, 1.08);
+  otherAccount.accountId = test::kDemoId;
+
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    bool followed;  // taken record by record (else the whole list is read)
+  };
+  const QList<Step> steps{
+      {"a pushed book much larger than the one held", [&] { emit t.fx.socket->positionsStream(book); }, false},
+      {"a fill", [&] { fill("f1", "EURUSD", "BUY", 1.0850, 0.3); }, true},
+      {"a fill of a symbol without a tick", [&] { fill("f2", "GBPUSD", "SELL", 1.2710, 0.2); }, true},
+      {"a fill that replaces a held record", [&] { fill("f1", "EURUSD", "BUY", 1.0849, 0.5); }, true},
+      {"a close", [&] { s.applyOptimisticClose(QStringLiteral("b5")); }, true},
+      {"the last position of a symbol closes", [&] { s.applyOptimisticClose(QStringLiteral("f2")); }, true},
+      {"a partial close pushed", [&] { emit t.fx.socket->positionsStream({withLots(book[7], 0.005)}); }, true},
+      {"a push with a new, a changed and a closed one",
+       [&] {
+         emit t.fx.socket->positionsStream(
+             {bookPosition("p1", "USDJPY", "SELL", 0.4, 149.2, 3.0), withLots(book[8], 0.07), closedOne(book[9])});
+       },
+       true},
+      {"opened and closed within one push",
+       [&] {
+         const ForexPosition brief = bookPosition("p2", "XAUUSD", "SELL", 0.3, 2030.0);
+         emit t.fx.socket->positionsStream({brief, closedOne(brief)});
+       },
+       true},
+      {"closed and opened again within one push",
+       [&] {
+         ForexPosition again = book[10];
+         again.entryPrice *= 1.001;
+         emit t.fx.socket->positionsStream({closedOne(book[10]), again});
+       },
+       true},
+      {"a position past the bogus bound", [&] { emit t.fx.socket->positionsStream({huge}); }, true},
+      {"the largest position closes", [&] { s.applyOptimisticClose(QStringLiteral("huge")); }, true},
+      {"a record that is not a number", [&] { emit t.fx.socket->positionsStream({notANumber}); }, true},
+      {"the record that is not a number closes", [&] { emit t.fx.socket->positionsStream({closedOne(notANumber)}); },
+       true},
+      {"a modify", [&] { s.applyOptimisticModify(QStringLiteral("b11"), 1.07, 1.1); }, true},
+      {"a refresh replaces the book",
+       [&] {
+         Json answer = Json::array();
+         for (const ForexPosition& p : book.mid(20, 25)) answer.push_back(p.toJson());
+         answer.push_back(otherAccount.toJson());
+         t.fx.positionsByAccount.insert(test::kLiveId, answer);
+         test::await(s.refreshTickets());
+       },
+       false},
+      {"a fill after the refresh", [&] { fill("f3", "XAUUSD", "SELL", 2032.0, 0.1); }, true},
+      {"the other account's position closes", [&] { s.applyOptimisticClose(QStringLiteral("demo-pos")); }, true},
+  };
+  for (const Step& step : steps) {
+    allFollowed.reset();
+    ownFollowed.reset();
+    step.run();
+    QVERIFY2(allFollowed.has_value() && ownFollowed.has_value(), step.name);
+    QVERIFY2(*allFollowed == step.followed && *ownFollowed == step.followed, step.name);
+    const QList<ForexPosition>& held = s.openPositions();
+    for (const auto& [kept, account] :
+         {std::pair{&all, std::optional<ForexAccount>()}, std::pair{&own, std::optional(live)}}) {
+      FloatingProfitSums fresh;
+      fresh.reset(held, account);
+      QVERIFY2(kept->counted() == fresh.counted(), step.name);
+      const QStringList keptSymbols = kept->symbols();
+      const QStringList freshSymbols = fresh.symbols();
+      QVERIFY2(QSet<QString>(keptSymbols.cbegin(), keptSymbols.cend()) ==
+                   QSet<QString>(freshSymbols.cbegin(), freshSymbols.cend()),
+               step.name);
+      const double keptTotal = kept->total(held, s, t.fx.socket->latestPrices(), t.fx.clock);
+      const double freshTotal = fresh.total(held, s, t.fx.socket->latestPrices(), t.fx.clock);
+      QVERIFY2(std::isnan(freshTotal) ? std::isnan(keptTotal) : qAbs(keptTotal - freshTotal) < 1e-6,
+               qPrintable(QStringLiteral("%1: %2 against %3").arg(step.name).arg(keptTotal).arg(freshTotal)));
+    }
+    // The whole book's sums are each position's live profit.
+    const double each = eachPositionsProfit(t);
+    if (!std::isnan(each)) {
+      QVERIFY2(qAbs(all.total(held, s, t.fx.socket->latestPrices(), t.fx.clock) - each) < 1e-6, step.name);
+    }
   }
 }
 

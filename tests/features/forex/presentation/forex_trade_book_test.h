@@ -17,6 +17,7 @@ class ForexTradeBookTest : public QObject {
   void saturdayIgnoresFxTicks();
   void twentyTicksOneRebuild();
   void floatingProfitIsEveryPositionsProfit();
+  void sumsFollowEachChange();
   void silentRefreshNeverShowsProgress();
   void pageShowsTheBook();
   void pendingOrderRowFollowsItsOrder();

@@ -203,7 +203,7 @@ const QList<ForexPosition>& ForexTradeBookModel::openPositions() const {
 }
 
 void ForexTradeBookModel::takeOpenPositions() {
-  sums_->reset(openPositions());
+  sums_->follow(*services_.session);
   placeClosedRows();
   ++rowsRevision_;
 }
@@ -211,14 +211,12 @@ void ForexTradeBookModel::takeOpenPositions() {
 void ForexTradeBookModel::placeClosedRows() {
   placed_.clear();
   if (closed_.isEmpty()) return;
-  const QList<ForexPosition>& open = openPositions();
-  QSet<QString> listed;
-  for (const ForexPosition& p : open) listed.insert(p.id);
+  const ForexSession& session = *services_.session;
   // Each goes back where it stood (lowest place first), as an insertion into the
   // rows; only an earlier one at the same place moves down.
-  qsizetype rows = open.size();
+  qsizetype rows = openPositions().size();
   for (qsizetype i = 0; i < closed_.size(); ++i) {
-    if (listed.contains(closed_[i].position.id)) continue;
+    if (session.holdsPosition(closed_[i].position.id)) continue;
     const qsizetype at = std::min(closed_[i].index, rows);
     for (auto before = placed_.rbegin(); before != placed_.rend() && before->row >= at; ++before) ++before->row;
     placed_.append({at, i});
@@ -281,12 +279,9 @@ void ForexTradeBookModel::onActiveAccount(const std::optional<ForexAccount>& acc
 }
 
 void ForexTradeBookModel::subscribeOpenSymbols() {
-  const QList<ForexPosition>& open = openPositions();
-  if (open.isEmpty()) return;
-  // One position of each symbol gives the same symbols as the whole book.
-  QList<ForexPosition> eachSymbol;
-  for (const qsizetype row : sums_->firstRowOfEachSymbol()) eachSymbol.append(open[row]);
-  const QStringList symbols = ForexSession::priceSymbolsForPositions(eachSymbol);
+  if (openPositions().isEmpty()) return;
+  // The sums name each symbol of the book once.
+  const QStringList symbols = ForexSession::priceSymbolsForSymbols(sums_->symbols());
   const ForexLatestPrices socketLatest = services_.socket->latestPrices();
   for (const QString& symbol : symbols) {
     if (const auto tick = socketLatest.constFind(symbol); tick != socketLatest.cend()) latest_.insert(symbol, *tick);

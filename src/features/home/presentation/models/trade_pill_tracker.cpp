@@ -55,11 +55,8 @@ void TradePillTracker::requestRebuild() {
 }
 
 void TradePillTracker::followPositions() {
-  const QList<ForexPosition>& positions = session_->openPositions();
-  sums_->reset(positions, session_->activeAccount());
-  QStringList symbols;
-  for (const qsizetype row : sums_->firstRowOfEachSymbol()) symbols.append(positions[row].symbol);
-  prices_->setSymbols(symbols);
+  sums_->follow(*session_, session_->activeAccount());
+  prices_->setSymbols(sums_->symbols());
 }
 
 }  // namespace qv

@@ -107,14 +107,11 @@ ProfileTabModel::ProfileTabModel(ForexTerminalServices services, QObject* parent
 ProfileTabModel::~ProfileTabModel() = default;
 
 void ProfileTabModel::followPositions() {
-  const QList<ForexPosition>& positions = services_.session->openPositions();
-  sums_->reset(positions, account_);
-  // The positions' symbols and the crosses that convert their profits (one position
-  // of each symbol gives them all); none without positions, so ticks then cost
+  sums_->follow(*services_.session, account_);
+  // The positions' symbols and the crosses that convert their profits (each symbol
+  // of the book once gives them all); none without positions, so ticks then cost
   // nothing here. A symbol followed from now on starts from the socket's latest tick.
-  QList<ForexPosition> eachSymbol;
-  for (const qsizetype row : sums_->firstRowOfEachSymbol()) eachSymbol.append(positions[row]);
-  const QStringList symbols = eachSymbol.isEmpty() ? QStringList() : ForexSession::priceSymbolsForPositions(eachSymbol);
+  const QStringList symbols = ForexSession::priceSymbolsForSymbols(sums_->symbols());
   const QStringList followed = prices_->symbols();
   const ForexLatestPrices socketPrices = services_.socket->latestPrices();
   for (const QString& symbol : symbols) {
