@@ -1,5 +1,6 @@
 #include "features/forex/forex_session_tickets_test.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -32,6 +33,15 @@ QStringList cachedPositionIds(const PreferencesStore& prefs) {
   const auto text = prefs.getString(ForexSession::kCachedPositionsKey);
   if (!text) return out;
   for (const Json& p : json::parse(json::toStd(*text))) out.append(json::text(json::find(p, "id")));
+  return out;
+}
+
+// The positions cache in its own file beside the preferences file at `preferencesPath`.
+QStringList cachedPositionIdsInFile(const QString& preferencesPath) {
+  QStringList out;
+  QFile file(ForexPositionsCacheText::fileBeside(preferencesPath));
+  if (!file.open(QIODevice::ReadOnly)) return out;
+  for (const Json& p : json::parse(file.readAll().toStdString())) out.append(json::text(json::find(p, "id")));
   return out;
 }
 
@@ -977,15 +987,16 @@ void ForexSessionTicketsTest::quitRightAfterAPushKeepsIt() {
   h.clock.advance(ForexSession::kPositionsCacheWriteMs);
   QVERIFY(h.pushPrice("EURUSD", 1.1000, 1.1002));
   QCOMPARE(cachedBid(FilePreferencesStore(path), "EURUSD"), 1.1000);
+  QVERIFY(test::waitUntil([&] { return cachedPositionIdsInFile(path) == QStringList({"p1"}); }));
 
   // The application quits right after a push and a tick that wait for their
   // windows: the file holds them.
   QVERIFY(h.pushPositions(Json::array({position("p2", "GBPUSD")})));
   h.socket->handleText(priceFrame("EURUSD", 1.1010));
-  QCOMPARE(cachedPositionIds(FilePreferencesStore(path)), QStringList({"p1"}));
+  QCOMPARE(cachedPositionIdsInFile(path), QStringList({"p1"}));
   QCOMPARE(cachedBid(FilePreferencesStore(path), "EURUSD"), 1.1000);
   QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
-  QCOMPARE(cachedPositionIds(FilePreferencesStore(path)), QStringList({"p1", "p2"}));
+  QCOMPARE(cachedPositionIdsInFile(path), QStringList({"p1", "p2"}));
   QCOMPARE(cachedBid(FilePreferencesStore(path), "EURUSD"), 1.1010);
 
   // The session closes right after a fill, a push and a tick: the same.
@@ -994,7 +1005,8 @@ void ForexSessionTicketsTest::quitRightAfterAPushKeepsIt() {
   QVERIFY(h.pushPositions(Json::array({position("p3", "USDJPY")})));
   h.socket->handleText(priceFrame("EURUSD", 1.1020));
   h.session.reset();
-  QCOMPARE(cachedPositionIds(FilePreferencesStore(path)), QStringList({"p1", "p2", "p4", "p3"}));
+  QCOMPARE(cachedPositionIdsInFile(path), QStringList({"p1", "p2", "p4", "p3"}));
+  QVERIFY(!FilePreferencesStore(path).containsKey(ForexSession::kCachedPositionsKey));
   QCOMPARE(cachedBid(FilePreferencesStore(path), "EURUSD"), 1.1020);
 }
 
@@ -1015,6 +1027,127 @@ void ForexSessionTicketsTest::signOutRightAfterAChangeLeavesNoCache() {
   h.s().flushCacheWrites();
   QVERIFY(!h.prefs->containsKey(ForexSession::kCachedPositionsKey));
   h.settle();
+}
+
+// A session on the preferences file, with account a1 active and its positions `ids` loaded.
+struct FileCacheSession {
+  QTemporaryDir dir;
+  QString path = dir.filePath("preferences.json");
+  ForexSessionHarness h;
+
+  void start(std::initializer_list<const char*> ids) {
+    h.session =
+        std::make_unique<ForexSession>(h.service, h.socket, std::make_shared<FilePreferencesStore>(path), h.clock);
+    h.accounts = Json::array({account("a1", "1001", "LIVE")});
+    Json positions = Json::array();
+    for (const char* id : ids) positions.push_back(position(id, "EURUSD"));
+    h.positionsByAccount["a1"] = positions;
+    h.startWithAccount();
+    QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == qsizetype(ids.size()); }));
+    h.settle();
+  }
+  void fill(const char* id) {
+    h.s().applyOptimisticEntryFromOrderResult(Json{{"positionId", id}, {"entryPrice", 1.09}}, "a1", 100, "MARKET",
+                                              "BUY", 1.09, 0.1, "EURUSD");
+  }
+  QString file() const { return ForexPositionsCacheText::fileBeside(path); }
+};
+
+// The positions cache has a file of its own (the preferences file is rewritten whole
+// at every change), built and written on a worker: the interface thread goes on
+// while the write waits, a write at exit comes after the one under way, and a
+// restart reads the file.
+void ForexSessionTicketsTest::positionsCacheFileIsWrittenOnAWorker() {
+  FileCacheSession f;
+  f.start({"p1"});
+  f.h.clock.advance(ForexSession::kPositionsCacheWriteMs);
+  QVERIFY(test::waitUntil([&] { return cachedPositionIdsInFile(f.path) == QStringList({"p1"}); }));
+  QVERIFY(!FilePreferencesStore(f.path).containsKey(ForexSession::kCachedPositionsKey));
+  {
+    WorkerGate gate;
+    f.fill("p2");
+    f.h.clock.advance(ForexSession::kPositionsCacheWriteMs);
+    f.fill("p3");  // while the write of p1, p2 waits
+    QCOMPARE(idsOf(f.h.s().openPositions()), QStringList({"p1", "p2", "p3"}));
+    QCOMPARE(cachedPositionIdsInFile(f.path), QStringList({"p1"}));
+    gate.open();
+  }
+  QVERIFY(test::waitUntil([&] { return cachedPositionIdsInFile(f.path) == QStringList({"p1", "p2"}); }));
+  {
+    // The application quits while a write waits for the worker: the exit's write
+    // comes after it and holds the newest list.
+    WorkerGate gate;
+    f.h.clock.advance(ForexSession::kPositionsCacheWriteMs);
+    f.fill("p4");
+    f.h.s().flushCacheWrites();
+    QCOMPARE(cachedPositionIdsInFile(f.path), QStringList({"p1", "p2", "p3", "p4"}));
+    gate.open();
+  }
+  QCOMPARE(cachedPositionIdsInFile(f.path), QStringList({"p1", "p2", "p3", "p4"}));
+
+  // A restart shows the cached positions before the backend answers.
+  f.h.session.reset();
+  f.h.session = std::make_unique<ForexSession>(f.h.service, f.h.socket, std::make_shared<FilePreferencesStore>(f.path),
+                                               f.h.clock);
+  test::await(f.h.s().initialize());
+  QCOMPARE(idsOf(f.h.s().openPositions()), QStringList({"p1", "p2", "p3", "p4"}));
+  f.h.settle();
+}
+
+// A cache written into the preferences by an earlier version still loads and moves
+// to its own file; a damaged file is dropped as a cache.
+void ForexSessionTicketsTest::positionsCacheFromThePreferencesStillLoads() {
+  FileCacheSession f;
+  {
+    FilePreferencesStore earlier(f.path);
+    Json cached = Json::array({position("c1", "EURUSD"), position("c2", "GBPUSD")});
+    earlier.setString(ForexSession::kCachedPositionsKey, json::toQString(cached.dump()));
+  }
+  f.h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  f.h.positionsByAccount["a1"] = Json::array({position("c1", "EURUSD"), position("c2", "GBPUSD")});
+  f.h.session = std::make_unique<ForexSession>(f.h.service, f.h.socket, std::make_shared<FilePreferencesStore>(f.path),
+                                               f.h.clock);
+  test::await(f.h.s().initialize());
+  QCOMPARE(idsOf(f.h.s().openPositions()), QStringList({"c1", "c2"}));
+  QVERIFY(!FilePreferencesStore(f.path).containsKey(ForexSession::kCachedPositionsKey));
+  f.h.settle();
+  f.h.clock.advance(ForexSession::kPositionsCacheWriteMs);
+  QVERIFY(test::waitUntil([&] { return cachedPositionIdsInFile(f.path) == QStringList({"c1", "c2"}); }));
+
+  f.h.session.reset();
+  {
+    QFile damaged(f.file());
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("[{\"id\": \"c1\", \"sym");
+  }
+  f.h.session = std::make_unique<ForexSession>(f.h.service, f.h.socket, std::make_shared<FilePreferencesStore>(f.path),
+                                               f.h.clock);
+  test::await(f.h.s().initialize());
+  QVERIFY(f.h.s().openPositions().isEmpty());
+  QVERIFY(test::waitUntil([&] { return f.h.s().openPositions().size() == 2; }));  // the backend's list
+  f.h.settle();
+}
+
+// A sign-out while a write of the user's positions waits for the worker: the wipe
+// stands, the worker writes nothing afterwards.
+void ForexSessionTicketsTest::signOutWhileTheCacheIsWrittenLeavesNoFile() {
+  FileCacheSession f;
+  f.start({"p1"});
+  f.h.clock.advance(ForexSession::kPositionsCacheWriteMs);
+  QVERIFY(test::waitUntil([&] { return QFile::exists(f.file()); }));
+  {
+    WorkerGate gate;
+    f.fill("p2");
+    f.h.clock.advance(ForexSession::kPositionsCacheWriteMs);  // the write is the worker's now
+    f.h.s().clearUserData();
+    QVERIFY(!QFile::exists(f.file()));
+    gate.open();
+  }
+  QVERIFY(!QFile::exists(f.file()));
+  f.h.s().flushCacheWrites();
+  QVERIFY(!QFile::exists(f.file()));
+  QVERIFY(!FilePreferencesStore(f.path).containsKey(ForexSession::kCachedPositionsKey));
+  f.h.settle();
 }
 
 // Prices belong to nobody: a sign-out keeps their cache and the write that waits.

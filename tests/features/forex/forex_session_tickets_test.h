@@ -35,6 +35,9 @@ class ForexSessionTicketsTest : public QObject {
   void positionChangesWriteTheCacheOncePerWindow();
   void quitRightAfterAPushKeepsIt();
   void signOutRightAfterAChangeLeavesNoCache();
+  void positionsCacheFileIsWrittenOnAWorker();
+  void positionsCacheFromThePreferencesStillLoads();
+  void signOutWhileTheCacheIsWrittenLeavesNoFile();
   void signOutKeepsThePricesWrite();
   void pushesMergeIntoTheHeldBook_data();
   void pushesMergeIntoTheHeldBook();

@@ -1,6 +1,35 @@
 #include "features/forex/data/services/forex_positions_cache_text.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "core/storage/owner_only_file.h"
+
 namespace qv {
+
+namespace {
+
+// A cache larger than this is not read: it is damaged or planted.
+constexpr qint64 kMaxCacheFileBytes = 256LL * 1024 * 1024;
+
+}  // namespace
+
+ForexPositionsCacheText::ForexPositionsCacheText() {
+  // A write asked while another ran follows it with the newest list.
+  QObject::connect(&watcher_, &QFutureWatcherBase::finished, &watcher_, [this] {
+    if (!pending_) return;
+    QList<ForexPosition> next = std::move(*pending_);
+    pending_.reset();
+    start(std::move(next));
+  });
+}
+
+ForexPositionsCacheText::~ForexPositionsCacheText() {
+  // The worker uses the kept texts and the mutex.
+  watcher_.waitForFinished();
+}
 
 QString ForexPositionsCacheText::textOf(const QList<ForexPosition>& positions) {
   QHash<QString, Kept> next;
@@ -35,6 +64,98 @@ QString ForexPositionsCacheText::textOf(const QList<ForexPosition>& positions) {
   out.append(u']');
   kept_ = std::move(next);
   return out;
+}
+
+void ForexPositionsCacheText::clear() {
+  if (usesFile()) {
+    wipe();
+    return;
+  }
+  kept_.clear();
+}
+
+void ForexPositionsCacheText::useFile(const QString& path) {
+  path_ = path;
+}
+
+std::optional<QString> ForexPositionsCacheText::readFile() const {
+  if (!usesFile()) return std::nullopt;
+  const std::optional<QByteArray> bytes = ownerOnly::readFile(path_, kMaxCacheFileBytes);
+  if (!bytes) return std::nullopt;
+  return QString::fromUtf8(*bytes);
+}
+
+void ForexPositionsCacheText::writeLater(QList<ForexPosition> positions) {
+  if (watcher_.isRunning()) {
+    pending_ = std::move(positions);  // the newest list replaces one that waits
+    return;
+  }
+  start(std::move(positions));
+}
+
+void ForexPositionsCacheText::start(QList<ForexPosition> positions) {
+  pending_.reset();  // older than this list
+  quint64 generation = 0;
+  {
+    QMutexLocker lock(&fileMutex_);
+    generation = generation_;
+  }
+  watcher_.setFuture(QtConcurrent::run([this, generation, positions = std::move(positions)]() mutable {
+    write(std::exchange(positions, {}), generation);
+  }));
+}
+
+void ForexPositionsCacheText::writeNow(const QList<ForexPosition>& positions) {
+  pending_.reset();
+  watcher_.waitForFinished();
+  quint64 generation = 0;
+  {
+    QMutexLocker lock(&fileMutex_);
+    generation = generation_;
+  }
+  write(positions, generation);
+}
+
+void ForexPositionsCacheText::finishWrites() {
+  if (pending_) {
+    const QList<ForexPosition> newest = *pending_;
+    writeNow(newest);
+    return;
+  }
+  watcher_.waitForFinished();
+}
+
+QString ForexPositionsCacheText::fileBeside(const QString& preferencesPath) {
+  return QFileInfo(preferencesPath).dir().filePath(QStringLiteral("forex_open_positions_v1.json"));
+}
+
+void ForexPositionsCacheText::wipe() {
+  pending_.reset();
+  QMutexLocker lock(&fileMutex_);
+  ++generation_;
+  QFile::remove(path_);
+}
+
+void ForexPositionsCacheText::write(QList<ForexPosition> positions, quint64 generation) {
+  // A copy of its own, so the list the session holds is no longer shared while the
+  // text is built: its next change does not copy the whole book.
+  positions.detach();
+  bool wiped = false;
+  {
+    QMutexLocker lock(&fileMutex_);
+    wiped = generation != generation_;
+  }
+  if (wiped) return;
+  // The kept texts of a wiped user go with the file.
+  if (keptGeneration_ != generation) {
+    kept_.clear();
+    keptGeneration_ = generation;
+  }
+  const QByteArray bytes = textOf(positions).toUtf8();
+  positions = {};
+  QMutexLocker lock(&fileMutex_);
+  if (generation != generation_) return;  // wiped while the text was built
+  ownerOnly::writeFile(path_, bytes);
 }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include "core/async/async_slots.h"
 #include "core/async/detached.h"
+#include "core/storage/file_preferences_store.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/ordered_text_set.h"
 #include "features/forex/data/services/forex_load_recovery.h"
@@ -25,6 +26,11 @@ ForexSession::ForexSession(std::shared_ptr<ForexService> service, std::shared_pt
       cacheWriteTimer_(clock_.createTimer()),
       positionsCacheText_(std::make_unique<ForexPositionsCacheText>()) {
   statusSlots_ = std::make_unique<AsyncSlots>(kMarketStatusRequestsAtOnce);
+  // The preferences file is rewritten whole at every change: the positions cache,
+  // megabytes for a large book, goes to a file of its own beside it.
+  if (const auto* file = dynamic_cast<const FilePreferencesStore*>(prefs_.get())) {
+    positionsCacheText_->useFile(ForexPositionsCacheText::fileBeside(file->filePath()));
+  }
   // One timer for the caches: the positions a second after their first change,
   // the prices at the end of their interval.
   connect(cacheWriteTimer_.get(), &ClockTimer::timeout, this, [this] {

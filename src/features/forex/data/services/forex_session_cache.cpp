@@ -16,10 +16,9 @@ void writeArray(PreferencesStore& prefs, const QString& key, const QList<T>& ite
   prefs.setString(key, json::toQString(array.dump()));
 }
 
-// The JSON objects of a stored array; none when the key is missing or empty, or
-// its text is not a JSON array.
-std::optional<QList<Json>> storedObjects(const PreferencesStore& prefs, const QString& key) {
-  const auto text = prefs.getString(key);
+// The JSON objects of a stored array; none when the text is missing or empty, or
+// not a JSON array.
+std::optional<QList<Json>> objectsOf(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return std::nullopt;
   const Json parsed = json::parse(json::toStd(*text));
   if (!parsed.is_array()) return std::nullopt;
@@ -28,6 +27,10 @@ std::optional<QList<Json>> storedObjects(const PreferencesStore& prefs, const QS
     if (item.is_object()) out.append(item);
   }
   return out;
+}
+
+std::optional<QList<Json>> storedObjects(const PreferencesStore& prefs, const QString& key) {
+  return objectsOf(prefs.getString(key));
 }
 
 }  // namespace
@@ -66,6 +69,11 @@ void ForexSession::persistPositionsCache() {
   // This write holds the newest list: every change waiting for its write is in it.
   positionsCacheDirty_ = false;
   cacheWriteTimer_->stop();
+  // In a file of its own, the list is handed over shared and written on a worker.
+  if (positionsCacheText_->usesFile()) {
+    positionsCacheText_->writeLater(openPositions_);
+    return;
+  }
   // Only the positions that changed since the last write are serialised again.
   prefs_->setString(kCachedPositionsKey, positionsCacheText_->textOf(openPositions_));
 }
@@ -78,7 +86,17 @@ void ForexSession::schedulePositionsCacheWrite() {
 }
 
 void ForexSession::flushCacheWrites() {
-  if (positionsCacheDirty_) persistPositionsCache();
+  if (positionsCacheDirty_) {
+    positionsCacheDirty_ = false;
+    // After any write still under way, so the newest list is the one left.
+    if (positionsCacheText_->usesFile()) {
+      positionsCacheText_->writeNow(openPositions_);
+    } else {
+      persistPositionsCache();
+    }
+  } else {
+    positionsCacheText_->finishWrites();
+  }
   // The prices of the last seconds too, which wait for the end of their interval.
   if (pricesCacheDirty_) persistPricesCache();
 }
@@ -117,7 +135,23 @@ void ForexSession::hydrateCachedState() {
 
   try {
     if (openPositions_.isEmpty()) {
-      if (const auto objects = storedObjects(*prefs_, kCachedPositionsKey)) {
+      // A cache kept in the preferences before it had a file of its own is read
+      // once, then leaves the preferences for the file.
+      std::optional<QString> text;
+      bool fromPreferences = false;
+      if (positionsCacheText_->usesFile()) {
+        text = positionsCacheText_->readFile();
+        if (prefs_->containsKey(kCachedPositionsKey)) {
+          if (!text) {
+            text = prefs_->getString(kCachedPositionsKey);
+            fromPreferences = true;
+          }
+          prefs_->remove(kCachedPositionsKey);
+        }
+      } else {
+        text = prefs_->getString(kCachedPositionsKey);
+      }
+      if (const auto objects = objectsOf(text)) {
         QList<ForexPosition> restored;
         for (const Json& o : *objects) {
           ForexPosition p = ForexPosition::fromJson(o);
@@ -126,7 +160,7 @@ void ForexSession::hydrateCachedState() {
         }
         if (!restored.isEmpty()) {
           setOpenPositions(restored);
-          publishTickets(false);  // restoring does not rewrite the cache
+          publishTickets(fromPreferences);  // restoring does not rewrite the cache, unless it moves
         }
       }
     }
