@@ -12,7 +12,9 @@
 // pushes 1 ms apart (the cache write shared by a second of them) or 1,000 ms apart
 // (each with its own write); BM_TradeBookFill is one market-order fill, with fills
 // 1 ms apart (the cache write shared by a second of them) or 1,000 ms apart (each
-// with its own write). The scale benchmarks take the positions held as their first
+// with its own write). Their third argument is where the preferences are kept: 0
+// in memory, 1 in a preferences file as in the application (the positions cache
+// then in its own file, written on a worker). The scale benchmarks take the positions held as their first
 // argument (10, 200, 2,000, 10,000), loaded by one pushed list.
 #include <benchmark/benchmark.h>
 
@@ -39,8 +41,10 @@ struct TradeBookRig : bench::ForexPositionsRig {
   ForexTradeBookModel* model = nullptr;
   ForexTradeBookPage* page = nullptr;
 
-  TradeBookRig(int positions, bool withBook, bool withPage)
-      : ForexPositionsRig(positions, kBookPositions, "JPYUSD", 1'700'000'000'000LL, bench::PositionsLoad::pushedList) {
+  TradeBookRig(int positions, bool withBook, bool withPage,
+               bench::PreferencesKind prefs = bench::PreferencesKind::memory)
+      : ForexPositionsRig(positions, kBookPositions, "JPYUSD", 1'700'000'000'000LL, bench::PositionsLoad::pushedList,
+                          prefs) {
     if (!withBook) return;
     if (withPage) {
       AppFonts::ensureLoaded();
@@ -136,7 +140,7 @@ BENCHMARK(BM_TradeBookPaint)->Arg(10)->Arg(200)->Arg(2'000)->Arg(10'000)->Unit(b
 
 // One pushed change of the stop of position 0 (its record replaced), the page open.
 void BM_TradeBookPushedChange(benchmark::State& state) {
-  TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true);
+  TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true, bench::PreferencesKind(state.range(2)));
   const qint64 apartMs = state.range(1);
   std::array<QList<ForexPosition>, 2> pushes;
   for (std::size_t k = 0; k < pushes.size(); ++k) {
@@ -154,13 +158,15 @@ void BM_TradeBookPushedChange(benchmark::State& state) {
   state.counters["rebuilds_per_push"] =
       double(rig.model->rebuilds() - rebuilds) / double(std::max<int64_t>(1, state.iterations()));
 }
-BENCHMARK(BM_TradeBookPushedChange)->ArgsProduct({{10, 200, 2'000, 10'000}, {1, 1'000}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TradeBookPushedChange)
+    ->ArgsProduct({{10, 200, 2'000, 10'000}, {1, 1'000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // One market-order fill, the page open, fills `ms apart` (1: the cache write
 // shared by a second of them; 1,000: each with its own write); the position is
 // closed again outside the measurement, so the book keeps its size.
 void BM_TradeBookFill(benchmark::State& state) {
-  TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true);
+  TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true, bench::PreferencesKind(state.range(2)));
   const qint64 apartMs = state.range(1);
   int64_t n = 0;
   for (auto _ : state) {
@@ -175,7 +181,7 @@ void BM_TradeBookFill(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_TradeBookFill)->ArgsProduct({{10, 200, 2'000, 10'000}, {1, 1'000}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TradeBookFill)->ArgsProduct({{10, 200, 2'000, 10'000}, {1, 1'000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,11 +6,13 @@
 
 #include <QNetworkAccessManager>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <array>
 #include <memory>
 
 #include "core/json/json_reader.h"
 #include "core/network/api_client.h"
+#include "core/storage/file_preferences_store.h"
 #include "core/storage/in_memory_preferences_store.h"
 #include "core/storage/in_memory_secure_store.h"
 #include "core/time/clock.h"
@@ -27,20 +29,32 @@ struct PositionSymbol {
   double mid;
 };
 
+// Where the session keeps its preferences and caches: in memory, or in a
+// preferences file in a folder of its own, as the application does.
+enum class PreferencesKind { memory, file };
+
 // A session over an offline socket, its REST client and a manual clock starting
 // at `nowMs`.
 struct ForexTerminalRig {
+  QTemporaryDir folder;
   std::shared_ptr<InMemorySecureStore> secure = std::make_shared<InMemorySecureStore>();
   ManualClock clock;
   std::shared_ptr<ForexService> service;
   std::shared_ptr<ForexWebSocketService> socket;
   std::shared_ptr<ForexSession> session;
 
-  explicit ForexTerminalRig(qint64 nowMs = 1'700'000'000'000LL) : clock(nowMs) {
+  explicit ForexTerminalRig(qint64 nowMs = 1'700'000'000'000LL, PreferencesKind prefs = PreferencesKind::memory)
+      : clock(nowMs) {
     auto client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), secure);
     service = std::make_shared<ForexService>(client, clock);
     socket = std::make_shared<ForexWebSocketService>(secure, clock);
-    session = std::make_shared<ForexSession>(service, socket, std::make_shared<InMemoryPreferencesStore>(), clock);
+    std::shared_ptr<PreferencesStore> store;
+    if (prefs == PreferencesKind::file) {
+      store = std::make_shared<FilePreferencesStore>(folder.filePath(QStringLiteral("preferences.json")));
+    } else {
+      store = std::make_shared<InMemoryPreferencesStore>();
+    }
+    session = std::make_shared<ForexSession>(service, socket, store, clock);
   }
 
   ForexTerminalServices services() { return ForexTerminalServices{session, socket, service, &clock}; }
@@ -62,8 +76,9 @@ struct ForexPositionsRig : ForexTerminalRig {
   // Position i is on symbols[i % 5], BUY and SELL in turn, 0.01 to 0.07 lots,
   // entered at the symbol's mid.
   ForexPositionsRig(int positions, const std::array<PositionSymbol, 5>& symbols, const char* otherSymbol,
-                    qint64 nowMs = 1'700'000'000'000LL, PositionsLoad load = PositionsLoad::fills)
-      : ForexTerminalRig(nowMs) {
+                    qint64 nowMs = 1'700'000'000'000LL, PositionsLoad load = PositionsLoad::fills,
+                    PreferencesKind prefs = PreferencesKind::memory)
+      : ForexTerminalRig(nowMs, prefs) {
     session->selectAccountById(QStringLiteral("a1"));
     QStringList subscribed;
     for (const PositionSymbol& s : symbols) subscribed.append(QString::fromLatin1(s.symbol));
