@@ -28,16 +28,28 @@ bool plainJsonText(const QString& text) {
 // position ids: plain ids are copied straight into the text, any other goes
 // through the JSON writer, so the text is what writing the whole object gives.
 QString command(const char* type, const char* listKey, const QStringList& items) {
-  QString out;
-  out.reserve(32 + (listKey ? items.size() * 16 : 0));
-  out += QLatin1String(R"({"type":")") + QLatin1String(type) + u'"';
+  // Sized once and appended piece by piece: a list of thousands of ids makes no
+  // temporary text per id and no regrowth.
+  qsizetype length = 64;
   if (listKey) {
-    out += QLatin1String(R"(,")") + QLatin1String(listKey) + QLatin1String(R"(":[)");
+    for (const QString& item : items) length += item.size() + 3;
+  }
+  QString out;
+  out.reserve(length);
+  out += QLatin1String(R"({"type":")");
+  out += QLatin1String(type);
+  out += u'"';
+  if (listKey) {
+    out += QLatin1String(R"(,")");
+    out += QLatin1String(listKey);
+    out += QLatin1String(R"(":[)");
     for (qsizetype i = 0; i < items.size(); ++i) {
       if (i > 0) out += u',';
       const QString& item = items.at(i);
       if (plainJsonText(item)) {
-        out += u'"' + item + u'"';
+        out += u'"';
+        out += item;
+        out += u'"';
       } else {
         out += json::toQString(Json(json::toStd(item)).dump());
       }
