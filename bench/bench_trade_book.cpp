@@ -138,6 +138,13 @@ void BM_TradeBookPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_TradeBookPaint)->Arg(10)->Arg(200)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
+// What the event loop does between two events: objects whose deletion was put off
+// (the timers of finished delays) go. Without it they pile up over thousands of
+// iterations and the manual clock looks through all of them at every step.
+void dropDeferredDeletes() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // One pushed change of the stop of position 0 (its record replaced), the page open.
 void BM_TradeBookPushedChange(benchmark::State& state) {
   TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true, bench::PreferencesKind(state.range(2)));
@@ -154,6 +161,9 @@ void BM_TradeBookPushedChange(benchmark::State& state) {
     emit rig.socket->positionsStream(pushes[k]);
     k = 1 - k;
     rig.clock.advance(apartMs);
+    state.PauseTiming();
+    dropDeferredDeletes();
+    state.ResumeTiming();
   }
   state.counters["rebuilds_per_push"] =
       double(rig.model->rebuilds() - rebuilds) / double(std::max<int64_t>(1, state.iterations()));
@@ -178,6 +188,7 @@ void BM_TradeBookFill(benchmark::State& state) {
     state.PauseTiming();
     rig.session->applyOptimisticClose(id);
     rig.clock.advance(apartMs);
+    dropDeferredDeletes();
     state.ResumeTiming();
   }
 }
