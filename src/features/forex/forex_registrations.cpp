@@ -1,9 +1,12 @@
 #include "features/forex/forex_registrations.h"
 
+#include <QFile>
+
 #include "core/network/api_client.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/secure_store.h"
 #include "core/storage/user_data_cleaner.h"
+#include "features/forex/data/services/forex_positions_cache_text.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
@@ -39,9 +42,20 @@ void registerForexSession(ServiceRegistry& r) {
          {ForexSession::kActiveAccountKey, ForexSession::kCachedAccountsKey, ForexSession::kCachedPositionsKey})
       cleaner->addPreferenceKey(key);
   }
-  r.registerLazySingleton<ForexSession>([&r, cleaner] {
+  // The session once built: a sign-out without it still removes the positions
+  // cache's own file, which the preferences keys above do not reach.
+  const auto built = std::make_shared<std::weak_ptr<ForexSession>>();
+  if (cleaner) {
+    cleaner->addResetAction([&r, built] {
+      if (!built->expired()) return;  // the session wipes its file itself, after any write under way
+      if (const QString file = ForexPositionsCacheText::fileFor(*r.get<PreferencesStore>()); !file.isEmpty())
+        QFile::remove(file);
+    });
+  }
+  r.registerLazySingleton<ForexSession>([&r, cleaner, built] {
     auto session = std::make_shared<ForexSession>(r.get<ForexService>(), r.get<ForexWebSocketService>(),
                                                   r.get<PreferencesStore>());
+    *built = session;
     if (cleaner) {
       cleaner->addResetAction([weak = std::weak_ptr<ForexSession>(session)] {
         if (const auto held = weak.lock()) held->clearUserData();

@@ -1,10 +1,15 @@
 #include "features/forex/forex_session_test.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
 #include "core/errors/exceptions.h"
+#include "core/storage/file_preferences_store.h"
+#include "core/storage/user_data_cleaner.h"
 #include "features/forex/data/services/forex_load_recovery.h"
+#include "features/forex/data/services/forex_positions_cache_text.h"
 #include "features/forex/forex_registrations.h"
 #include "features/forex/forex_session_harness.h"
 #include "injection/service_registry.h"
@@ -816,4 +821,27 @@ void ForexSessionTest::registeredLazilyOnTheForexServices() {
   registerForexSession(other);
   QVERIFY(other.get<ForexSession>() == mine);
   AppConfig::resetForTesting();
+}
+
+void ForexSessionTest::signOutWithoutASessionRemovesThePositionsFile() {
+  // A run that signs out before its session is built (a stale sign-in refused at
+  // launch) still leaves no positions of the last user on disk.
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString prefsPath = dir.filePath(QStringLiteral("preferences.json"));
+  const QString cacheFile = ForexPositionsCacheText::fileBeside(prefsPath);
+  {
+    QFile file(cacheFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"([{"id":"p1","symbol":"EURUSD","lots":1}])");
+  }
+  ServiceRegistry r;
+  auto prefs = std::make_shared<FilePreferencesStore>(prefsPath);
+  r.registerLazySingleton<PreferencesStore>([prefs] { return prefs; });
+  auto cleaner = std::make_shared<UserDataCleaner>(prefs, std::make_shared<InMemorySecureStore>());
+  r.registerLazySingleton<UserDataCleaner>([cleaner] { return cleaner; });
+  registerForexSession(r);
+  QCOMPARE(ForexPositionsCacheText::fileFor(*prefs), cacheFile);
+  QCOMPARE(test::await(cleaner->run()), 0);
+  QVERIFY(!QFile::exists(cacheFile));
 }

@@ -36,4 +36,5 @@ class ForexSessionTest : public QObject {
   void fallbackMarketHours();
   void fetchedStatusDecidesMarketOpen();
   void registeredLazilyOnTheForexServices();
+  void signOutWithoutASessionRemovesThePositionsFile();
 };

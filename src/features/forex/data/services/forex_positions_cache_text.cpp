@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "core/storage/file_preferences_store.h"
 #include "core/storage/owner_only_file.h"
 
 namespace qv {
@@ -127,6 +128,11 @@ void ForexPositionsCacheText::finishWrites() {
 
 QString ForexPositionsCacheText::fileBeside(const QString& preferencesPath) {
   return QFileInfo(preferencesPath).dir().filePath(QStringLiteral("forex_open_positions_v1.json"));
+}
+
+QString ForexPositionsCacheText::fileFor(const PreferencesStore& preferences) {
+  const auto* file = dynamic_cast<const FilePreferencesStore*>(&preferences);
+  return file ? fileBeside(file->filePath()) : QString();
 }
 
 void ForexPositionsCacheText::wipe() {

@@ -19,6 +19,8 @@
 
 namespace qv {
 
+class PreferencesStore;
+
 class ForexPositionsCacheText {
  public:
   ForexPositionsCacheText();
@@ -51,6 +53,8 @@ class ForexPositionsCacheText {
   void finishWrites();
   // The file beside the preferences file at `preferencesPath`.
   static QString fileBeside(const QString& preferencesPath);
+  // The cache's file for a store kept in a file; empty for any other store.
+  static QString fileFor(const PreferencesStore& preferences);
   // Whether a write runs or waits.
   bool writing() const { return watcher_.isRunning() || pending_.has_value(); }
 

@@ -5,7 +5,6 @@
 
 #include "core/async/async_slots.h"
 #include "core/async/detached.h"
-#include "core/storage/file_preferences_store.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/ordered_text_set.h"
 #include "features/forex/data/services/forex_load_recovery.h"
@@ -28,8 +27,8 @@ ForexSession::ForexSession(std::shared_ptr<ForexService> service, std::shared_pt
   statusSlots_ = std::make_unique<AsyncSlots>(kMarketStatusRequestsAtOnce);
   // The preferences file is rewritten whole at every change: the positions cache,
   // megabytes for a large book, goes to a file of its own beside it.
-  if (const auto* file = dynamic_cast<const FilePreferencesStore*>(prefs_.get())) {
-    positionsCacheText_->useFile(ForexPositionsCacheText::fileBeside(file->filePath()));
+  if (const QString file = ForexPositionsCacheText::fileFor(*prefs_); !file.isEmpty()) {
+    positionsCacheText_->useFile(file);
   }
   // One timer for the caches: the positions a second after their first change,
   // the prices at the end of their interval.
