@@ -92,7 +92,8 @@ Json ForexPosition::toJson() const {
 }
 
 bool ForexPosition::isBuy() const {
-  return side.toUpper() == u"BUY";
+  // The backend sends the side in capitals: those are told apart without a copy.
+  return side == u"BUY" || (side != u"SELL" && side.toUpper() == u"BUY");
 }
 
 bool ForexPosition::isLiveOpen() const {

@@ -94,13 +94,14 @@ void ForexPositionsCacheText::writeLater(QList<ForexPosition> positions) {
   start(std::move(positions));
 }
 
+quint64 ForexPositionsCacheText::currentGeneration() {
+  QMutexLocker lock(&fileMutex_);
+  return generation_;
+}
+
 void ForexPositionsCacheText::start(QList<ForexPosition> positions) {
   pending_.reset();  // older than this list
-  quint64 generation = 0;
-  {
-    QMutexLocker lock(&fileMutex_);
-    generation = generation_;
-  }
+  const quint64 generation = currentGeneration();
   watcher_.setFuture(QtConcurrent::run([this, generation, positions = std::move(positions)]() mutable {
     write(std::exchange(positions, {}), generation);
   }));
@@ -109,17 +110,12 @@ void ForexPositionsCacheText::start(QList<ForexPosition> positions) {
 void ForexPositionsCacheText::writeNow(const QList<ForexPosition>& positions) {
   pending_.reset();
   watcher_.waitForFinished();
-  quint64 generation = 0;
-  {
-    QMutexLocker lock(&fileMutex_);
-    generation = generation_;
-  }
-  write(positions, generation);
+  write(positions, currentGeneration());
 }
 
 void ForexPositionsCacheText::finishWrites() {
   if (pending_) {
-    const QList<ForexPosition> newest = *pending_;
+    const QList<ForexPosition> newest = *pending_;  // writeNow drops the one waiting
     writeNow(newest);
     return;
   }

@@ -55,8 +55,6 @@ class ForexPositionsCacheText {
   static QString fileBeside(const QString& preferencesPath);
   // The cache's file for a store kept in a file; empty for any other store.
   static QString fileFor(const PreferencesStore& preferences);
-  // Whether a write runs or waits.
-  bool writing() const { return watcher_.isRunning() || pending_.has_value(); }
 
  private:
   struct Kept {
@@ -64,6 +62,7 @@ class ForexPositionsCacheText {
     QString text;
   };
   void start(QList<ForexPosition> positions);
+  quint64 currentGeneration();
   // Builds the text and writes it unless the file was wiped since `generation`.
   void write(QList<ForexPosition> positions, quint64 generation);
 

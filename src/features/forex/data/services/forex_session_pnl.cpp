@@ -100,7 +100,7 @@ double ForexSession::pnlForPosition(const ForexPosition& position, const std::op
   if (!isMarketOpen(position.symbol)) return weakChecked(fallbackProfit(position));
 
   // A position is valued at the side of the book it would be closed against.
-  const bool buy = position.side.toUpper() == u"BUY";
+  const bool buy = position.isBuy();
   double price = position.currentPrice.value_or(0.0);
   if (tick) price = buy ? tick->bidOrPrice() : tick->askOrPrice();
   if (!(price > 0)) return weakChecked(fallbackProfit(position));

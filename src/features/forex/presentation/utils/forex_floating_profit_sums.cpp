@@ -12,10 +12,6 @@ namespace qv {
 
 namespace {
 
-bool isBuyPosition(const ForexPosition& p) {
-  return p.side == u"BUY" || (p.side != u"SELL" && p.side.toUpper() == u"BUY");
-}
-
 bool sameAccount(const std::optional<ForexAccount>& a, const std::optional<ForexAccount>& b) {
   if (!a || !b) return a.has_value() == b.has_value();
   return a->id == b->id && a->accountId == b->accountId;
@@ -143,7 +139,7 @@ struct FloatingProfitSums::Groups {
       groups.push_back(Group{.symbol = p.symbol, .buy = true});
       groups.push_back(Group{.symbol = p.symbol, .buy = false});
     }
-    return groups[size_t(*at + (isBuyPosition(p) ? 0 : 1))];
+    return groups[size_t(*at + (p.isBuy() ? 0 : 1))];
   }
 
   // Where each counted position stands, read again after records came or went.
@@ -156,7 +152,7 @@ struct FloatingProfitSums::Groups {
       // Every counted position has its group already; none is made here, so
       // references to groups stay valid.
       if (const auto at = bySymbol.constFind(p.symbol); at != bySymbol.cend())
-        groups[size_t(*at + (isBuyPosition(p) ? 0 : 1))].rows.append(i);
+        groups[size_t(*at + (p.isBuy() ? 0 : 1))].rows.append(i);
     }
     rowsStale = false;
   }
