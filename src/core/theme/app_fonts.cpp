@@ -3,13 +3,14 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QResource>
+#include <QSet>
 
 namespace qv {
 
 namespace {
 
 struct LoadedFamily {
-  bool bundled = false;
+  bool inter = false;
   QString family;
 };
 
@@ -24,11 +25,28 @@ int addBundledFont(const QString& path) {
   return QFontDatabase::addApplicationFontFromData(
       QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size()));
 }
+
+// Whether the system's fonts already hold every weight the styles use. Drawing
+// then goes to those files whether or not the bundle is registered, so the bundle
+// would only cost start-up time (each face is parsed whole) and memory.
+bool systemHoldsInter() {
+  const QString family = QStringLiteral("Inter");
+  if (!QFontDatabase::hasFamily(family)) return false;
+  QSet<int> weights;
+  for (const QString& style : QFontDatabase::styles(family)) {
+    if (!QFontDatabase::italic(family, style)) weights.insert(QFontDatabase::weight(family, style));
+  }
+  for (int weight : {400, 500, 600, 700, 800}) {
+    if (!weights.contains(weight)) return false;
+  }
+  return true;
+}
 #endif
 
 LoadedFamily load() {
   LoadedFamily result;
 #ifdef QV_BUNDLED_INTER
+  if (systemHoldsInter()) return {true, QStringLiteral("Inter")};
   for (const char* face : {"Regular", "Medium", "SemiBold", "Bold", "ExtraBold"}) {
     const int id = addBundledFont(QStringLiteral(":/fonts/Inter-%1.otf").arg(face));
     if (id >= 0 && result.family.isEmpty()) {
@@ -36,7 +54,7 @@ LoadedFamily load() {
       if (!families.isEmpty()) result.family = families.first();
     }
   }
-  result.bundled = !result.family.isEmpty();
+  result.inter = !result.family.isEmpty();
 #endif
   if (result.family.isEmpty()) result.family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
   return result;
@@ -53,7 +71,7 @@ const LoadedFamily& loaded() {
 }  // namespace
 
 bool AppFonts::ensureLoaded() {
-  return loaded().bundled;
+  return loaded().inter;
 }
 
 QString AppFonts::family() {

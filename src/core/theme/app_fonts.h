@@ -55,7 +55,8 @@ struct TextTheme {
 
 class AppFonts {
  public:
-  // Registers the bundled font files once; true when Inter is in use.
+  // Registers the bundled font files once, unless the system's fonts hold every
+  // weight of Inter already; true when Inter is in use.
   static bool ensureLoaded();
   // The family every style uses: "Inter", or the system font without the bundle.
   static QString family();
