@@ -16,7 +16,26 @@ if(QV_HAVE_LLD)
   # their own, as ld.bfd does, instead of mixed into one: the code a start runs sits
   # on fewer pages (a signed-out client holds about 2.3 MB less of its program).
   add_link_options("$<$<CONFIG:Release>:LINKER:-z,keep-text-section-prefix>")
+  # Release programs also lay out the functions a start runs side by side, in the
+  # order cmake/start-order.txt gives (written by scripts/start-order): the start
+  # then maps a few hundred kilobytes of code instead of pages spread over the
+  # whole text (a signed-out client holds about 3 MB less of its program). Each
+  # function gets a section of its own for that; names the program no longer has
+  # are skipped.
+  set(QV_START_ORDER "${CMAKE_SOURCE_DIR}/cmake/start-order.txt")
+  if(EXISTS "${QV_START_ORDER}")
+    add_compile_options("$<$<CONFIG:Release>:-ffunction-sections>")
+    add_link_options("$<$<CONFIG:Release>:LINKER:--symbol-ordering-file=${QV_START_ORDER},--no-warn-symbol-ordering>")
+    set(QV_START_ORDERED ON)
+  endif()
 endif()
+
+# The client's programs link again when the start order changes.
+function(qv_start_ordered target)
+  if(QV_START_ORDERED)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${QV_START_ORDER}")
+  endif()
+endfunction()
 
 function(qv_warnings target)
   # Designated initializers may leave members at their defaults.
