@@ -32,16 +32,24 @@ Failure busFailure(const QString& what, const QDBusMessage& reply) {
 
 }  // namespace
 
+DbusNotificationPlatform::DbusNotificationPlatform(QString appName)
+    : appName_(appName.isEmpty() ? defaultAppName() : std::move(appName)) {}
+
 DbusNotificationPlatform::DbusNotificationPlatform(QDBusConnection bus, QString appName)
     : bus_(std::move(bus)), appName_(appName.isEmpty() ? defaultAppName() : std::move(appName)) {}
 
+QDBusConnection& DbusNotificationPlatform::bus() {
+  if (!bus_) bus_ = QDBusConnection::sessionBus();
+  return *bus_;
+}
+
 QCoro::Task<Result<void>> DbusNotificationPlatform::initialize() {
-  if (!bus_.isConnected()) {
-    co_return fail(UnknownFailure(QStringLiteral("The session bus is not reachable: ") + bus_.lastError().message()));
+  if (!bus().isConnected()) {
+    co_return fail(UnknownFailure(QStringLiteral("The session bus is not reachable: ") + bus().lastError().message()));
   }
   // Asking for the capabilities also starts a notification server that is activated on demand.
   const auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
-  const QDBusMessage reply = co_await awaitReply(bus_.asyncCall(call));
+  const QDBusMessage reply = co_await awaitReply(bus().asyncCall(call));
   if (reply.type() != QDBusMessage::ReplyMessage) {
     co_return fail(busFailure(QStringLiteral("No desktop notification service"), reply));
   }
@@ -64,7 +72,7 @@ QCoro::Task<Result<void>> DbusNotificationPlatform::show(int id, NotificationDet
   auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
   call << appName_ << uint(0) << QString() << title << plainBody(body, bodyMarkup_) << QStringList() << hints
        << qint32(details.expireTimeoutMs);
-  const QDBusMessage reply = co_await awaitReply(bus_.asyncCall(call));
+  const QDBusMessage reply = co_await awaitReply(bus().asyncCall(call));
   if (reply.type() != QDBusMessage::ReplyMessage) {
     co_return fail(busFailure(QStringLiteral("The desktop notification was not shown"), reply));
   }

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QStringList>
+#include <optional>
 
 #include "core/services/notification_platform.h"
 
@@ -11,8 +12,11 @@ namespace qv {
 
 class DbusNotificationPlatform : public NotificationPlatform {
  public:
-  // `bus` is the session bus unless a test hands in a private one.
-  explicit DbusNotificationPlatform(QDBusConnection bus = QDBusConnection::sessionBus(), QString appName = QString());
+  // On the session bus, joined at the first use: a start that shows no
+  // notification connects to no bus (and starts no bus thread).
+  explicit DbusNotificationPlatform(QString appName = QString());
+  // On `bus`, a private one a test hands in.
+  explicit DbusNotificationPlatform(QDBusConnection bus, QString appName = QString());
 
   QCoro::Task<Result<void>> initialize() override;
   QCoro::Task<Result<void>> show(int id, NotificationDetails details, QString title, QString body) override;
@@ -25,7 +29,9 @@ class DbusNotificationPlatform : public NotificationPlatform {
   static inline const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 
  private:
-  QDBusConnection bus_;
+  QDBusConnection& bus();
+
+  std::optional<QDBusConnection> bus_;
   QString appName_;
   bool bodyMarkup_ = true;  // assumed until the server's capabilities are known
 };

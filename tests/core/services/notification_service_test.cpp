@@ -266,3 +266,24 @@ void DbusNotificationTest::noServerFailsInitialize() {
   QVERIFY(!shown.has_value());
   QCOMPARE(service.peekNextNotificationId(), 1000);
 }
+
+// The application's platform joins the session bus when a notification is first
+// wanted, not when it is made at start-up. The process's session bus connection
+// is made once, so this is the only case that uses it.
+void DbusNotificationTest::sessionBusJoinedAtFirstUse() {
+  const QString kDefaultSessionBus = "qt_default_session_bus";
+  auto serverBus = QDBusConnection::connectToBus(address_, "qv-test-server");
+  FakeNotificationServer server;
+  QVERIFY(serverBus.registerService(DbusNotificationPlatform::kService));
+  QVERIFY(serverBus.registerObject(DbusNotificationPlatform::kPath, &server, QDBusConnection::ExportAllSlots));
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
+
+  NotificationService service(std::make_unique<DbusNotificationPlatform>("Quovana Dezivoz"));
+  QVERIFY(!QDBusConnection(kDefaultSessionBus).isConnected());
+  auto shown = test::await(service.showNotification(NotificationCategory::TRADING, NotificationPriority::HIGH,
+                                                    "Margin call", "Margin level 50%"));
+  QVERIFY2(shown.has_value(), qPrintable(shown ? QString() : shown.error().message()));
+  QVERIFY(QDBusConnection(kDefaultSessionBus).isConnected());
+  QCOMPARE(server.calls.size(), 1);
+  QCOMPARE(server.calls[0].summary, QString("Margin call"));
+}

@@ -29,6 +29,7 @@ class DbusNotificationTest : public QObject {
   void notifyReachesServer();
   void bodyStaysPlainOnMarkupServer();
   void noServerFailsInitialize();
+  void sessionBusJoinedAtFirstUse();
 
  private:
   QString startBus();
