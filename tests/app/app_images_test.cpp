@@ -1,9 +1,11 @@
 #include "app/app_images_test.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/app_icon.h"
@@ -225,6 +227,67 @@ void AppImagesTest::heroKeptWhileTheBoxChangesLittle() {
   // The largest drawing is kept for any larger box.
   const qint64 largest = settled(1700).cacheKey();
   QCOMPARE(hero.fitted(QSizeF(1900, 1900), 1.0).cacheKey(), largest);
+}
+
+// A PNG's size is read from its header; what is not a whole header has no size.
+void AppImagesTest::storedSizeOfFiles_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QSize>("size");
+  const auto png = [](QSize size) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    image.save(&buffer, "PNG");
+    return bytes;
+  };
+  const QByteArray wide = png(QSize(300, 7));
+  QTest::newRow("png") << wide << "a.png" << QSize(300, 7);
+  QTest::newRow("upper-case suffix") << wide << "a.PNG" << QSize(300, 7);
+  QTest::newRow("header only") << wide.left(24) << "a.png" << QSize(300, 7);
+  QTest::newRow("cut in the header") << wide.left(23) << "a.png" << QSize();
+  QTest::newRow("empty") << QByteArray() << "a.png" << QSize();
+  QTest::newRow("not a png") << QByteArray(64, 'x') << "a.png" << QSize();
+  QByteArray noHeaderChunk = wide;
+  noHeaderChunk.replace(12, 4, "IDAT");
+  QTest::newRow("no IHDR first") << noHeaderChunk << "a.png" << QSize();
+  QByteArray zeroWidth = wide;
+  zeroWidth.replace(16, 4, QByteArray(4, '\0'));
+  QTest::newRow("zero width") << zeroWidth << "a.png" << QSize();
+  QByteArray hugeHeight = wide;
+  hugeHeight.replace(20, 4, QByteArray(4, '\xff'));
+  QTest::newRow("height past int") << hugeHeight << "a.png" << QSize();
+  // Other formats still go through the image reader.
+  QByteArray bmp;
+  {
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(QSize(5, 4), QImage::Format_RGB32);
+    image.fill(Qt::red);
+    image.save(&buffer, "BMP");
+  }
+  QTest::newRow("bmp") << bmp << "a.bmp" << QSize(5, 4);
+}
+
+void AppImagesTest::storedSizeOfFiles() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, name);
+  QFETCH(QSize, size);
+  QTemporaryDir dir;
+  QFile file(dir.filePath(name));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+  file.close();
+  QWidget owner;
+  FittedImage image(file.fileName(), &owner);
+  QCOMPARE(image.storedSize(), size);
+  QCOMPARE(image.isNull(), size.isEmpty());
+  if (!size.isEmpty() && bytes.size() > 24) {
+    QTRY_VERIFY(!image.fitted(QSizeF(size), 1.0).isNull());
+    QCOMPARE(image.fitted(QSizeF(size), 1.0).size(), size);
+  }
 }
 
 void AppImagesTest::windowIconHasEverySize() {

@@ -14,6 +14,8 @@ class AppImagesTest : public QObject {
   void heroDecodedAtTheDrawnSize_data();
   void heroDecodedAtTheDrawnSize();
   void heroKeptWhileTheBoxChangesLittle();
+  void storedSizeOfFiles_data();
+  void storedSizeOfFiles();
   void windowIconHasEverySize();
   void windowIconDrawsEachSizeFromItsOwnFile_data();
   void windowIconDrawsEachSizeFromItsOwnFile();

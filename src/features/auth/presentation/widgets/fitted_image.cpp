@@ -1,11 +1,13 @@
 #include "features/auth/presentation/widgets/fitted_image.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
 #include <QThreadPool>
 #include <QWidget>
+#include <climits>
 #include <cmath>
 
 namespace qv {
@@ -15,7 +17,30 @@ namespace {
 // Decoded widths are rounded up to this step.
 constexpr int kStep = 64;
 
+// A PNG's size from its header (signature, then the IHDR chunk: width and height,
+// big-endian); empty when the bytes are not such a header.
+QSize pngHeaderSize(const QByteArray& head) {
+  static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+  if (head.size() < 24 || !head.startsWith(QByteArrayView(kSignature, 8)) || head.mid(12, 4) != "IHDR") return {};
+  const auto word = [&head](int at) {
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i) value = (value << 8) | static_cast<uchar>(head[at + i]);
+    return value;
+  };
+  const quint32 width = word(16);
+  const quint32 height = word(20);
+  if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return {};
+  return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
 QSize headerSize(const QString& path) {
+  // Qt's image reader asks every image format plugin whether it reads the format
+  // before its own PNG reader, loading them all: a PNG's size is read here instead,
+  // so a paint that only needs the size loads none (the decoding, on a worker, does).
+  if (imageFormatOf(path) == "png") {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? pngHeaderSize(file.read(24)) : QSize();
+  }
   QImageReader reader(path, imageFormatOf(path));
   return reader.canRead() ? reader.size() : QSize();
 }
