@@ -212,6 +212,9 @@ void ForexSessionTicketsTest::largeRefreshesAndRefusedOnes() {
   QCOMPARE(idsOf(h.s().openPositions()), ids);
   QCOMPARE(h.s().openPositions().at(1).symbol, QStringLiteral("EURUSD"));
 
+  // The start's refresh publishes before it ends (it subscribes the ids on a turn of
+  // its own): end it first, or the refresh below would join it and ask for nothing.
+  test::await(h.s().refreshTickets());
   auto published = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
   QTest::ignoreMessage(QtWarningMsg, QRegularExpression("positions refresh failed.*too many items"));
   h.server.enqueue("GET", test::kPositionsPath,
