@@ -110,7 +110,8 @@ QWidget* AuthWrapper::buildTree(View view) {
     case View::signedOut:
       break;
   }
-  return new MaintenanceAwareScaffold(maintenance_, new OnboardingGate(authBloc_), this);
+  return new MaintenanceAwareScaffold(
+      maintenance_, [this](QWidget* scaffold) { return new OnboardingGate(authBloc_, scaffold); }, this);
 }
 
 QWidget* AuthWrapper::signedInTree() {

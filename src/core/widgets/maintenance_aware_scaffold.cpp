@@ -9,11 +9,23 @@ namespace qv {
 
 MaintenanceAwareScaffold::MaintenanceAwareScaffold(std::shared_ptr<MaintenanceService> service, QWidget* child,
                                                    QWidget* parent)
-    : QWidget(parent), service_(std::move(service)), child_(child) {
+    : QWidget(parent), service_(std::move(service)) {
+  addChild(child);
+}
+
+MaintenanceAwareScaffold::MaintenanceAwareScaffold(std::shared_ptr<MaintenanceService> service,
+                                                   const std::function<QWidget*(QWidget* parent)>& makeChild,
+                                                   QWidget* parent)
+    : QWidget(parent), service_(std::move(service)) {
+  addChild(makeChild(this));
+}
+
+void MaintenanceAwareScaffold::addChild(QWidget* child) {
+  child_ = child;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  banner_ = new MaintenanceBanner(service_->maintenanceMessage());
+  banner_ = new MaintenanceBanner(service_->maintenanceMessage(), this);
   column->addWidget(banner_);
   column->addWidget(child_, 1);
   connect(service_.get(), &MaintenanceService::maintenanceStream, this, &MaintenanceAwareScaffold::follow);

@@ -24,7 +24,8 @@ namespace {
 // them when wide, the bottom ones when narrow).
 class WelcomeHero : public QWidget {
  public:
-  WelcomeHero() : image_(QStringLiteral(":/assets/images/onboarding/hero_coin.png"), this) {
+  explicit WelcomeHero(QWidget* parent)
+      : QWidget(parent), image_(QStringLiteral(":/assets/images/onboarding/hero_coin.png"), this) {
     setObjectName(QStringLiteral("welcomeHero"));
   }
   void setAllCornersRounded(bool all) {
@@ -57,8 +58,8 @@ class WelcomeHero : public QWidget {
   bool allCorners_ = true;
 };
 
-QPushButton* switchHalf(const QString& text, bool filled) {
-  auto* button = new QPushButton(text);
+QPushButton* switchHalf(const QString& text, bool filled, QWidget* track) {
+  auto* button = new QPushButton(text, track);
   button->setCursor(Qt::PointingHandCursor);
   button->setMinimumHeight(52);
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -76,30 +77,33 @@ QPushButton* switchHalf(const QString& text, bool filled) {
 WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent) {
   AuthPalette::applyFrame(this);
 
-  hero_ = new WelcomeHero;
-  text_ = new QWidget;
+  // Every widget is made under its final parent: one moved in once built is styled
+  // again, with all it holds, under the application's style sheet.
+  hero_ = new WelcomeHero(this);
+  text_ = new QWidget(this);
   text_->setMaximumWidth(460);
   auto* column = new QVBoxLayout(text_);
   column->setContentsMargins(28, 24, 28, 28);
   column->setSpacing(6);
-  column->addWidget(new AuthLabel(QStringLiteral("Welcome to"), AppFonts::inter(AuthPalette::text(), 700, 30, -0.5)));
-  auto* name = new AuthLabel(AppConfig::appName(), AppFonts::inter(AuthPalette::accent(), 700, 30, -0.5));
+  column->addWidget(
+      new AuthLabel(QStringLiteral("Welcome to"), AppFonts::inter(AuthPalette::text(), 700, 30, -0.5), text_));
+  auto* name = new AuthLabel(AppConfig::appName(), AppFonts::inter(AuthPalette::accent(), 700, 30, -0.5), text_);
   name->setWordWrap(true);
   column->addWidget(name);
   column->addSpacing(8);
   auto* line = new AuthLabel(QStringLiteral("Trade global forex and indices with instant execution and live charts."),
-                             AppFonts::bodyLarge(AuthPalette::grey()));
+                             AppFonts::bodyLarge(AuthPalette::grey()), text_);
   line->setWordWrap(true);
   column->addWidget(line);
-  switchGap_ = new QWidget;
+  switchGap_ = new QWidget(text_);
   switchGap_->setFixedHeight(36);
   column->addWidget(switchGap_);
-  switchStretch_ = new QWidget;
+  switchStretch_ = new QWidget(text_);
   switchStretch_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   column->addWidget(switchStretch_);
 
   // The switch: a rounded light-grey track with two equal halves.
-  auto* track = new QWidget;
+  auto* track = new QWidget(text_);
   track->setObjectName(QStringLiteral("welcomeSwitch"));
   track->setAttribute(Qt::WA_StyledBackground);
   track->setStyleSheet(
@@ -107,8 +111,8 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent) {
   auto* halves = new QHBoxLayout(track);
   halves->setContentsMargins(4, 4, 4, 4);
   halves->setSpacing(4);
-  halves->addWidget(signUp_ = switchHalf(QStringLiteral("Sign up"), true), 1);
-  halves->addWidget(signIn_ = switchHalf(QStringLiteral("Sign in"), false), 1);
+  halves->addWidget(signUp_ = switchHalf(QStringLiteral("Sign up"), true, track), 1);
+  halves->addWidget(signIn_ = switchHalf(QStringLiteral("Sign in"), false, track), 1);
   column->addWidget(track);
   connect(signUp_, &QPushButton::clicked, this, &WelcomePage::signUpRequested);
   connect(signIn_, &QPushButton::clicked, this, &WelcomePage::signInRequested);
