@@ -21,6 +21,7 @@
 #include "features/auth/presentation/widgets/auth_error_banner.h"
 #include "features/auth/presentation/widgets/auth_field.h"
 #include "features/auth/presentation/widgets/auth_footer_link.h"
+#include "features/auth/presentation/widgets/auth_label.h"
 #include "features/auth/presentation/widgets/auth_primary_button.h"
 #include "features/auth/presentation/widgets/auth_shell.h"
 #include "features/auth/presentation/widgets/auth_underline_field.h"
@@ -479,4 +480,52 @@ void AuthScreensTest::screens() {
   QCoreApplication::sendPostedEvents();
   const QString name = "auth_" + screen + (width > 900 ? "_wide" : "_narrow");
   QVERIFY(!QImage(test::saveScreen(page.get(), name)).isNull());
+}
+
+// A wrapped label keeps the heights it measured only while nothing they depend on
+// changes: after each change it answers as a plain label set up the same way.
+void AuthScreensTest::wrappedLabelHeightsFollowTheirText() {
+  const TextStyle style = AppFonts::bodyLarge(Qt::black);
+  AuthLabel label(QStringLiteral("Trade global forex and indices"), style);
+  label.setWordWrap(true);
+  QLabel plain(label.text());
+  plain.setTextFormat(Qt::PlainText);
+  plain.setWordWrap(true);
+  plain.setFont(label.font());
+  plain.setStyleSheet(label.styleSheet());
+  label.ensurePolished();
+  plain.ensurePolished();
+  const auto sameHeights = [&](const char* step) {
+    for (int width : {30, 90, 200, 600, 90}) {
+      const int expected = plain.heightForWidth(width);
+      if (label.heightForWidth(width) != expected || label.heightForWidth(width) != expected) {
+        qWarning("%s: width %d gives %d, a plain label %d", step, width, label.heightForWidth(width), expected);
+        return false;
+      }
+    }
+    return true;
+  };
+  QVERIFY(sameHeights("first"));
+  const QString longer = QStringLiteral("Trade global forex and indices with instant execution and live charts.");
+  label.setText(longer);
+  plain.setText(longer);
+  QVERIFY(sameHeights("longer text"));
+  label.setTextStyle(AppFonts::inter(Qt::black, 700, 30, -0.5));
+  plain.setFont(label.font());
+  QVERIFY(sameHeights("larger font"));
+  label.setContentsMargins(10, 4, 30, 4);
+  plain.setContentsMargins(10, 4, 30, 4);
+  QVERIFY(sameHeights("contents margins"));
+  label.setMargin(6);
+  plain.setMargin(6);
+  QVERIFY(sameHeights("margin"));
+  label.setIndent(12);
+  plain.setIndent(12);
+  QVERIFY(sameHeights("indent"));
+  label.setText(QStringLiteral("Short"));
+  plain.setText(QStringLiteral("Short"));
+  QVERIFY(sameHeights("shorter text"));
+  label.setWordWrap(false);
+  plain.setWordWrap(false);
+  QVERIFY(sameHeights("not wrapped"));
 }

@@ -29,4 +29,5 @@ class AuthScreensTest : public QObject {
   void resetErrorSnackBar();
   void screens_data();
   void screens();
+  void wrappedLabelHeightsFollowTheirText();
 };
