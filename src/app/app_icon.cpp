@@ -46,7 +46,7 @@ class BundledIconEngine : public QIconEngine {
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal) override {
     if (files_.empty() || size.isEmpty()) return {};
     const IconFile& file = bestFor(size);
-    // Read as PNG outright: left to guess, Qt loads every image plugin library first.
+    // Read as PNG outright, without sniffing the data for its format.
     QImage image(file.path, "png");
     const int side = std::min({size.width(), size.height(), file.size});
     if (!image.isNull() && side < file.size)

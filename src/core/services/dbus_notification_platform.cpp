@@ -33,9 +33,12 @@ Failure busFailure(const QString& what, const QDBusMessage& reply) {
 }  // namespace
 
 DbusNotificationPlatform::DbusNotificationPlatform(QString appName)
-    : appName_(appName.isEmpty() ? defaultAppName() : std::move(appName)) {}
+    : DbusNotificationPlatform(std::nullopt, std::move(appName)) {}
 
 DbusNotificationPlatform::DbusNotificationPlatform(QDBusConnection bus, QString appName)
+    : DbusNotificationPlatform(std::optional<QDBusConnection>(std::move(bus)), std::move(appName)) {}
+
+DbusNotificationPlatform::DbusNotificationPlatform(std::optional<QDBusConnection> bus, QString appName)
     : bus_(std::move(bus)), appName_(appName.isEmpty() ? defaultAppName() : std::move(appName)) {}
 
 QDBusConnection& DbusNotificationPlatform::bus() {

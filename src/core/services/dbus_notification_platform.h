@@ -29,6 +29,7 @@ class DbusNotificationPlatform : public NotificationPlatform {
   static inline const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 
  private:
+  DbusNotificationPlatform(std::optional<QDBusConnection> bus, QString appName);
   QDBusConnection& bus();
 
   std::optional<QDBusConnection> bus_;

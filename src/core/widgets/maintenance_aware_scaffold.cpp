@@ -9,19 +9,14 @@ namespace qv {
 
 MaintenanceAwareScaffold::MaintenanceAwareScaffold(std::shared_ptr<MaintenanceService> service, QWidget* child,
                                                    QWidget* parent)
-    : QWidget(parent), service_(std::move(service)) {
-  addChild(child);
-}
+    : MaintenanceAwareScaffold(
+          std::move(service), [child](QWidget*) { return child; }, parent) {}
 
 MaintenanceAwareScaffold::MaintenanceAwareScaffold(std::shared_ptr<MaintenanceService> service,
                                                    const std::function<QWidget*(QWidget* parent)>& makeChild,
                                                    QWidget* parent)
     : QWidget(parent), service_(std::move(service)) {
-  addChild(makeChild(this));
-}
-
-void MaintenanceAwareScaffold::addChild(QWidget* child) {
-  child_ = child;
+  child_ = makeChild(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

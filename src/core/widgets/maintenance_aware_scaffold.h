@@ -24,7 +24,6 @@ class MaintenanceAwareScaffold : public QWidget {
   bool isBannerShown() const;
 
  private:
-  void addChild(QWidget* child);
   void follow(bool on);
 
   std::shared_ptr<MaintenanceService> service_;

@@ -37,11 +37,12 @@ QSize headerSize(const QString& path) {
   // Qt's image reader asks every image format plugin whether it reads the format
   // before its own PNG reader, loading them all: a PNG's size is read here instead,
   // so a paint that only needs the size loads none (the decoding, on a worker, does).
-  if (imageFormatOf(path) == "png") {
+  const QByteArray format = imageFormatOf(path);
+  if (format == "png") {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? pngHeaderSize(file.read(24)) : QSize();
   }
-  QImageReader reader(path, imageFormatOf(path));
+  QImageReader reader(path, format);
   return reader.canRead() ? reader.size() : QSize();
 }
 

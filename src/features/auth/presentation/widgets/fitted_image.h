@@ -16,9 +16,10 @@ namespace qv {
 // The drawing at twice the size of the one at `path`: "<name>@2x.<ext>".
 QString doubleSizePath(const QString& path);
 
-// The format a bundled image's name gives ("png" for "logo.png"). Read as that
-// format, Qt's own decoder takes the file at once; left to guess, Qt first loads
-// every image plugin library to ask each whether it knows the data.
+// The format a bundled image's name gives ("png" for "logo.png"). Named, it spares
+// Qt sniffing the data to guess; Qt still loads every image plugin library first
+// (it asks each whether it reads the format before using its own decoder), so a
+// size alone is read from the file's header instead (FittedImage::storedSize).
 QByteArray imageFormatOf(const QString& path);
 
 class FittedImage {
