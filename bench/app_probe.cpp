@@ -14,6 +14,7 @@
 
 #include "app/app_startup.h"
 #include "app/diagnostics.h"
+#include "app/font_config_warmup.h"
 #include "app/start_marks.h"
 #include "core/async/detached.h"
 #include "core/storage/store_key_provider.h"
@@ -59,6 +60,7 @@ class KeyFileProvider : public qv::StoreKeyProvider {
 
 int main(int argc, char** argv) {
   qv::startMark("main");
+  qv::fontConfigWarmup::start();
   qv::installDiagnosticsSink();
   qv::webEngineStartup::prepareProcess();
   QApplication app(argc, argv);

@@ -7,6 +7,7 @@
 #include "app/configuration_error_app.h"
 #include "app/configure_dependencies.h"
 #include "app/crypto_trading_app.h"
+#include "app/font_config_warmup.h"
 #include "app/forex_session_startup.h"
 #include "app/start_marks.h"
 #include "core/config/app_config.h"
@@ -21,6 +22,7 @@ namespace qv {
 namespace {
 
 std::unique_ptr<QWidget> errorWindow(const QString& text) {
+  fontConfigWarmup::finish();
   return std::make_unique<ConfigurationErrorApp>(text);
 }
 
@@ -48,6 +50,8 @@ StartupResult startApp(const QString& configPath) {
   }
 
   startMark("registry-built");
+  // The window's theme fills the font database next.
+  fontConfigWarmup::finish();
   // The terminal's session starts with the first signed-in user, before the
   // signed-in tree is built (initialising it waits for no network answer). The
   // signed-out window does without its sockets and requests.

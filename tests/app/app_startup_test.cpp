@@ -1,5 +1,6 @@
 #include "app/app_startup_test.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -9,6 +10,7 @@
 #include "app/app_startup.h"
 #include "app/configuration_error_app.h"
 #include "app/crypto_trading_app.h"
+#include "app/font_config_warmup.h"
 #include "app/forex_session_startup.h"
 #include "backend/loopback_backend.h"
 #include "core/config/app_config.h"
@@ -172,4 +174,16 @@ void AppStartupTest::exitWithRequestsInFlightIsClean() {
   QVERIFY(client.expired());
   QVERIFY(connection.expired());
   setPlatformKeyProviderFactory({});
+}
+
+void AppStartupTest::fontConfigurationReadOnAWorker() {
+  // Waiting before anything started returns at once.
+  fontConfigWarmup::finish();
+  // A second start, the first still reading, starts nothing (and does not end the
+  // program by replacing a running worker); waiting twice is harmless.
+  fontConfigWarmup::start();
+  fontConfigWarmup::start();
+  fontConfigWarmup::finish();
+  fontConfigWarmup::finish();
+  QVERIFY(!QFontDatabase::families().isEmpty());
 }

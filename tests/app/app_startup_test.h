@@ -10,4 +10,5 @@ class AppStartupTest : public QObject {
   void goodConfigurationOpensTheRootView();
   void forexSessionStartFailureIsSwallowed();
   void exitWithRequestsInFlightIsClean();
+  void fontConfigurationReadOnAWorker();
 };
