@@ -30,10 +30,21 @@ if(QV_HAVE_LLD)
   endif()
 endif()
 
-# The client's programs link again when the start order changes.
+# The client's programs link again when the start order changes. In Release their
+# symbol table moves to <program>.debug beside them, which debuggers, profilers and
+# scripts/start-order find through the program's debug link: the table is a third
+# of the file, and a first start after boot reads the program in large blocks, so
+# the table was read from disk with the code (about 4 ms of a cold start).
 function(qv_start_ordered target)
   if(QV_START_ORDERED)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${QV_START_ORDER}")
+  endif()
+  if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_OBJCOPY)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "$<TARGET_FILE:${target}>" "$<TARGET_FILE:${target}>.debug"
+      COMMAND "${CMAKE_OBJCOPY}" --strip-all "--add-gnu-debuglink=$<TARGET_FILE:${target}>.debug"
+              "$<TARGET_FILE:${target}>"
+      VERBATIM)
   endif()
 endfunction()
 
