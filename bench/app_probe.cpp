@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   qv::installDiagnosticsSink();
   qv::webEngineStartup::prepareProcess();
   QApplication app(argc, argv);
-  probe::report("app-object", QDateTime::currentMSecsSinceEpoch());
+  probe::reportNow("app-object");
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
   QApplication::setOrganizationName(QStringLiteral("Quovana"));
 
@@ -108,9 +108,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "configuration failed\n");
     return 3;
   }
-  probe::report("window-built", QDateTime::currentMSecsSinceEpoch());
+  probe::reportNow("window-built");
   started.window->show();
-  probe::report("window-shown", QDateTime::currentMSecsSinceEpoch());
+  probe::reportNow("window-shown");
 
   if (parser.isSet(signedOut)) {
     // The reading is taken a hold time after the window shows, nobody signed in.
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   QObject::connect(&shellWatch, &QTimer::timeout, [&] {
     if (!homeShellShown()) return;
     shellWatch.stop();
-    probe::report("home-shell", QDateTime::currentMSecsSinceEpoch());
+    probe::reportNow("home-shell");
     if (!streamed.isEmpty()) {
       qv::runDetached(qv::registry().get<qv::ForexWebSocketService>()->subscribePrices(streamed));
     }

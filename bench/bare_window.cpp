@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  probe::report("app-object", QDateTime::currentMSecsSinceEpoch());
+  probe::reportNow("app-object");
   const QStringList args = QCoreApplication::arguments();
   const auto number = [&](const QString& name) {
     const qsizetype at = args.indexOf(name);

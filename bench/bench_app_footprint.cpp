@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -35,11 +36,11 @@ namespace {
 using qv::backend::SimBackend;
 
 struct ProbeRun {
-  qint64 startedAt = 0;
-  QHash<QString, qint64> values;  // line name -> number
+  double startedAt = 0;           // epoch ms
+  QHash<QString, double> values;  // line name -> number
   bool ok = false;
 
-  double millisTo(const QString& mark) const { return static_cast<double>(values.value(mark) - startedAt); }
+  double millisTo(const QString& mark) const { return values.value(mark) - startedAt; }
 };
 
 // The simulated backend and a configuration file pointing at it.
@@ -87,12 +88,13 @@ class Environment {
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &probe, &QProcess::kill);
     guard.start(holdMs + 60'000);
-    result.startedAt = QDateTime::currentMSecsSinceEpoch();
+    result.startedAt =
+        std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
     probe.start(QCoreApplication::applicationDirPath() + u'/' + program, args);
     loop.exec();  // the backend keeps serving while the probe runs
     for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
       const auto parts = line.trimmed().split(' ');
-      if (parts.size() == 2) result.values.insert(QString::fromUtf8(parts[0]), parts[1].toLongLong());
+      if (parts.size() == 2) result.values.insert(QString::fromUtf8(parts[0]), parts[1].toDouble());
     }
     result.ok = probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     return result;
@@ -201,8 +203,8 @@ void BM_ResidentMemorySignedOut(benchmark::State& state) {
     QStringList args = environment->clientArgs(home->path(), false, 0, kHoldMs);
     args << QStringLiteral("--signed-out");
     const auto client = environment->run(args, home->path(), kHoldMs);
-    const qint64 bareKb = bare.values.value(QStringLiteral("rss-kb"));
-    const qint64 clientKb = client.values.value(QStringLiteral("rss-kb"));
+    const auto bareKb = static_cast<qint64>(bare.values.value(QStringLiteral("rss-kb")));
+    const auto clientKb = static_cast<qint64>(client.values.value(QStringLiteral("rss-kb")));
     if (!bare.ok || !client.ok || bareKb <= 0 || clientKb <= 0) return state.SkipWithError("probe failed");
     state.SetIterationTime(kHoldMs / 1000.0);
     bareMb.push_back(bareKb / 1024.0);
@@ -225,22 +227,21 @@ void BM_SignedInStreaming(benchmark::State& state) {
     QStringList args = environment->clientArgs(home->path(), true, 25, hold);
     args << QStringLiteral("--idle-after-ms") << QString::number(idleAfter);
     const auto client = environment->run(args, home->path(), hold);
-    const qint64 bareKb = bare.values.value(QStringLiteral("rss-kb"));
-    const qint64 clientKb = client.values.value(QStringLiteral("rss-kb"));
+    const auto bareKb = static_cast<qint64>(bare.values.value(QStringLiteral("rss-kb")));
+    const auto clientKb = static_cast<qint64>(client.values.value(QStringLiteral("rss-kb")));
     if (!bare.ok || !client.ok || bareKb <= 0 || clientKb <= 0) return state.SkipWithError("probe failed");
     state.SetIterationTime(hold / 1000.0);
     state.counters["bare_rss_MB"] = bareKb / 1024.0;
     state.counters["client_rss_MB"] = clientKb / 1024.0;
     state.counters["client_to_bare"] = static_cast<double>(clientKb) / static_cast<double>(bareKb);
-    state.counters["bare_cpu_pct"] = 100.0 * static_cast<double>(bare.values.value(QStringLiteral("cpu-ms"))) / idleMs;
-    state.counters["client_cpu_pct"] =
-        100.0 * static_cast<double>(client.values.value(QStringLiteral("cpu-ms"))) / idleMs;
+    state.counters["bare_cpu_pct"] = 100.0 * bare.values.value(QStringLiteral("cpu-ms")) / idleMs;
+    state.counters["client_cpu_pct"] = 100.0 * client.values.value(QStringLiteral("cpu-ms")) / idleMs;
   }
 }
 
 }  // namespace
 
-BENCHMARK(BM_FirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_HomeShellCachedState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ResidentMemorySignedOut)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SignedInStreaming)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

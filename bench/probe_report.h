@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -32,6 +33,17 @@ namespace probe {
 
 inline void report(const char* what, qint64 value) {
   std::printf("%s %lld\n", what, static_cast<long long>(value));
+  std::fflush(stdout);
+}
+
+// Milliseconds since the epoch to a hundredth: whole milliseconds hide the few
+// milliseconds a start-up change moves.
+inline double epochMillis() {
+  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+inline void reportNow(const char* what) {
+  std::printf("%s %.2f\n", what, epochMillis());
   std::fflush(stdout);
 }
 
@@ -71,10 +83,10 @@ class FirstPaintWatch : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!seen_ && event->type() == QEvent::Paint) {
       seen_ = true;
-      report("first-window", QDateTime::currentMSecsSinceEpoch());
+      reportNow("first-window");
       // The rest of the frame's widgets paint within the same turn of the event loop.
       QTimer::singleShot(0, [] {
-        report("first-frame", QDateTime::currentMSecsSinceEpoch());
+        reportNow("first-frame");
         firstFrameShown() = true;
         if (auto end = std::exchange(endAfterFirstFrame(), {})) end();
       });
