@@ -30,15 +30,23 @@ if(QV_HAVE_LLD)
   endif()
 endif()
 
-# The client's programs link again when the start order changes. In Release their
-# symbol table moves to <program>.debug beside them, which debuggers, profilers and
-# scripts/start-order find through the program's debug link: the table is a third
-# of the file, and a first start after boot reads the program in large blocks, so
-# the table was read from disk with the code (about 4 ms of a cold start).
-function(qv_start_ordered target)
+# What the client's programs (the client and its probe) get beyond other programs.
+function(qv_client_program target)
+  # The dynamic loader looks each symbol up in the program's libraries in the
+  # order the program names them, then in theirs. Most symbols the program and its
+  # libraries look up are Qt Core's, Gui's and Widgets', which the link would name
+  # after the others: named first, the loader does a tenth less work at start.
+  target_link_options(${target} PRIVATE "$<TARGET_LINKER_FILE:Qt6::Core>" "$<TARGET_LINKER_FILE:Qt6::Gui>"
+                      "$<TARGET_LINKER_FILE:Qt6::Widgets>")
+  # The programs link again when the start order changes.
   if(QV_START_ORDERED)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${QV_START_ORDER}")
   endif()
+  # In Release the symbol table moves to <program>.debug beside the program,
+  # which debuggers, profilers and scripts/start-order find through the program's
+  # debug link: the table is a third of the file, and a first start after boot
+  # reads the program in large blocks, so the table was read from disk with the
+  # code (about 4 ms of a cold start).
   if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_OBJCOPY)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "$<TARGET_FILE:${target}>" "$<TARGET_FILE:${target}>.debug"
