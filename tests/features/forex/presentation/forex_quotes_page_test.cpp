@@ -235,7 +235,7 @@ void ForexQuotesPageTest::burstRebuildsOncePerFrame() {
   QCOMPARE(model->rebuilds(), rebuilds + 1);
   // One signal for the one row that moved.
   QCOMPARE(rowSignals.size(), 1);
-  QCOMPARE(rowSignals[0], QVariantList({0, 0}));
+  QCOMPARE(rowSignals[0].at(0).value<QList<int>>(), QList<int>{0});
   QCOMPARE(rowOf(*model, "EURUSD")->bid, 1.102);
   QCOMPARE(rowOf(*model, "EURUSD")->bidTone, QuoteTone::up);
   // Every tick was recorded, not only the frame's last.
@@ -275,6 +275,19 @@ void ForexQuotesPageTest::tickRepaintsOnlyItsRows() {
   settle();  // a layout the view scheduled would repaint it all now
   viewport->removeEventFilter(&regions);
   QCOMPARE(regions.painted.boundingRect(), w.page->rowRect(1));
+
+  // Two rows apart in one frame: those two are painted, not the row between them.
+  regions.painted = QRegion();
+  viewport->installEventFilter(&regions);
+  for (const Json& tick : {Json{{"type", "price"}, {"symbol", "EURUSD"}, {"bid", 1.10100}, {"ask", 1.10110}},
+                           Json{{"type", "price"}, {"symbol", "USDJPY"}, {"bid", 150.100}, {"ask", 150.120}}}) {
+    h.fx.socket->handleText(json::toQString(tick.dump()));
+  }
+  h.frame();
+  QTRY_VERIFY(!regions.painted.isEmpty());
+  settle();
+  viewport->removeEventFilter(&regions);
+  QCOMPARE(regions.painted, QRegion(w.page->rowRect(0)) | w.page->rowRect(2));
 
   const auto onScreen = [&] { return w.window->screen()->grabWindow(w.window->winId()).toImage(); };
   const QImage afterTick = onScreen();

@@ -307,15 +307,11 @@ void ForexQuotesModel::rebuildNow() {
     return;
   }
   if (dirtyRows_.isEmpty()) return;
-  int first = std::numeric_limits<int>::max();
-  int last = -1;
-  for (const int row : std::as_const(dirtyRows_)) {
-    rows_[row] = QuoteRowLook::of(inputFor(shown_.at(row)));
-    first = std::min(first, row);
-    last = std::max(last, row);
-  }
+  QList<int> changedRows(dirtyRows_.cbegin(), dirtyRows_.cend());
   dirtyRows_.clear();
-  emit rowsChanged(first, last);
+  std::sort(changedRows.begin(), changedRows.end());
+  for (const int row : std::as_const(changedRows)) rows_[row] = QuoteRowLook::of(inputFor(shown_.at(row)));
+  emit rowsChanged(changedRows);
 }
 
 void ForexQuotesModel::toggleEditMode() {

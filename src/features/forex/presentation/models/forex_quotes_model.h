@@ -144,8 +144,8 @@ class ForexQuotesModel : public QObject {
  signals:
   // The list changed beyond prices (rows came or went, edit mode, a status): render all.
   void changed();
-  // Only the prices of the rows first..last changed.
-  void rowsChanged(int first, int last);
+  // Only the prices of these rows changed (ascending, each once).
+  void rowsChanged(const QList<int>& rows);
 
  private:
   void record(const ForexPriceTick& tick);

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QStyleHints>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -141,7 +142,8 @@ class QuoteListModel : public QAbstractListModel {
     }
   }
 
-  bool showsRows(int first, int last) const { return first >= 0 && first <= last && last < shown_; }
+  // Whether every row of `rows` (ascending) is one the view shows.
+  bool showsRows(const QList<int>& rows) const { return !rows.isEmpty() && rows.front() >= 0 && rows.back() < shown_; }
 
  private:
   const ForexQuotesModel& quotes_;
@@ -403,14 +405,16 @@ void ForexQuotesPage::renderLoadError() {
   loadError_->messageLabel()->setText(*error);
 }
 
-void ForexQuotesPage::renderRows(int first, int last) {
+void ForexQuotesPage::renderRows(const QList<int>& changed) {
   auto* rows = static_cast<QuoteListModel*>(list_->model());
-  if (!rows->showsRows(first, last)) return rows->renderAll();
+  if (!rows->showsRows(changed)) return rows->renderAll();
   // A tick changes what its rows show, never their height or their symbol: they
   // are repainted without a data-changed signal, on which a list view lays out
-  // all its rows again.
-  // The rows have one height: the first and the last bound the ones between.
-  list_->viewport()->update(list_->visualRect(rows->index(first, 0)) | list_->visualRect(rows->index(last, 0)));
+  // all its rows again. Only those rows: the frame's ticks often touch a few rows
+  // far apart, and the rows between them would be painted again unchanged.
+  QRegion region;
+  for (const int row : changed) region |= list_->visualRect(rows->index(row, 0));
+  list_->viewport()->update(region);
 }
 
 void ForexQuotesPage::onRowTapped(int row, QPoint at) {

@@ -54,7 +54,7 @@ class ForexQuotesPage : public QWidget {
 
  private:
   void render();
-  void renderRows(int first, int last);
+  void renderRows(const QList<int>& changed);
   void renderLoadError();
   void onRowTapped(int row, QPoint at);
   void onRowLongPressed(int row);
