@@ -130,6 +130,9 @@ HomePage::HomePage(HomeDependencies dependencies, int initialTab, QWidget* paren
       selection_(homeTabs(), initialTab),
       appState_(qGuiApp ? qGuiApp->applicationState() : Qt::ApplicationActive) {
   setFocusPolicy(Qt::ClickFocus);
+  // The page fills all of itself with the opaque scaffold colour (paintEvent): the
+  // widgets behind it need not paint their backgrounds first on every price frame.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->addWidget(screens_ = new QStackedWidget);
