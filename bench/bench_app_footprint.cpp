@@ -24,11 +24,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "probe_report.h"
 #include "sim_backend.h"
 
 namespace {
@@ -88,8 +88,7 @@ class Environment {
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &probe, &QProcess::kill);
     guard.start(holdMs + 60'000);
-    result.startedAt =
-        std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+    result.startedAt = probe::epochMillis();  // the clock the probes print
     probe.start(QCoreApplication::applicationDirPath() + u'/' + program, args);
     loop.exec();  // the backend keeps serving while the probe runs
     for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
