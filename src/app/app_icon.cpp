@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <vector>
 
@@ -46,8 +47,11 @@ class BundledIconEngine : public QIconEngine {
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal) override {
     if (files_.empty() || size.isEmpty()) return {};
     const IconFile& file = bestFor(size);
-    // Read as PNG outright, without sniffing the data for its format.
-    QImage image(file.path, "png");
+    // Read as PNG outright: a reader left to detect the format loads every image
+    // format plugin installed to ask each one first.
+    QImageReader reader(file.path, "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
     const int side = std::min({size.width(), size.height(), file.size});
     if (!image.isNull() && side < file.size)
       image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -5,8 +5,11 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/app_icon.h"
 #include "app/app_startup.h"
@@ -288,6 +291,39 @@ void AppImagesTest::storedSizeOfFiles() {
     QTRY_VERIFY(!image.fitted(QSizeF(size), 1.0).isNull());
     QCOMPARE(image.fitted(QSizeF(size), 1.0).size(), size);
   }
+}
+
+// The client's own images name their format, so Qt's reader goes straight to that
+// format's reader; left to detect the format, it loads every image format plugin
+// installed to ask each one first (on the interface thread for the window icon).
+// Checked in a process of its own: the screen captures of other tests load every
+// plugin (Qt's image writer asks each one).
+void AppImagesTest::ownImagesLoadNoFormatPlugin() {
+  const auto formatPluginsLoaded = [] {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll().count("/imageformats/") : qsizetype(-1);
+  };
+  if (formatPluginsLoaded() < 0) QSKIP("this system does not list a process's mappings");
+  const char* alone = "QV_IMAGES_TEST_ALONE";
+  if (qEnvironmentVariableIsSet(alone)) {
+    QWidget owner;
+    FittedImage hero(kHero, &owner);
+    const bool decoded = test::waitUntil([&] { return !hero.fitted(QSizeF(530, 530), 1.0).isNull(); });
+    const QIcon icon = appIcon();
+    const bool drawn = !icon.pixmap(QSize(16, 16), 1.0).isNull() && !icon.pixmap(QSize(256, 256), 1.0).isNull();
+    std::fflush(nullptr);
+    std::_Exit(!decoded || !drawn ? 2 : formatPluginsLoaded() == 0 ? 0 : 3);
+  }
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(alone), QStringLiteral("1"));
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("ownImagesLoadNoFormatPlugin")});
+  QVERIFY(child.waitForFinished(60'000));
+  QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+  // 2: an image did not load; 3: a format plugin was loaded.
+  QVERIFY2(child.exitCode() == 0, qPrintable(QStringLiteral("exit code %1").arg(child.exitCode())));
 }
 
 void AppImagesTest::windowIconHasEverySize() {

@@ -16,6 +16,7 @@ class AppImagesTest : public QObject {
   void heroKeptWhileTheBoxChangesLittle();
   void storedSizeOfFiles_data();
   void storedSizeOfFiles();
+  void ownImagesLoadNoFormatPlugin();
   void windowIconHasEverySize();
   void windowIconDrawsEachSizeFromItsOwnFile_data();
   void windowIconDrawsEachSizeFromItsOwnFile();

@@ -33,16 +33,24 @@ QSize pngHeaderSize(const QByteArray& head) {
   return QSize(static_cast<int>(width), static_cast<int>(height));
 }
 
+// A reader of `path` in the format its suffix names. Left to detect the format,
+// Qt's reader loads every image format plugin installed to ask each one before
+// its own PNG reader; told the format, it goes to that format's reader at once.
+void readAsNamed(QImageReader& reader, const QString& path) {
+  reader.setFileName(path);
+  reader.setFormat(imageFormatOf(path));
+  reader.setAutoDetectImageFormat(false);
+}
+
 QSize headerSize(const QString& path) {
-  // Qt's image reader asks every image format plugin whether it reads the format
-  // before its own PNG reader, loading them all: a PNG's size is read here instead,
-  // so a paint that only needs the size loads none (the decoding, on a worker, does).
-  const QByteArray format = imageFormatOf(path);
-  if (format == "png") {
+  // A PNG's size is read from its header: a paint that only needs the size opens
+  // no image reader.
+  if (imageFormatOf(path) == "png") {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? pngHeaderSize(file.read(24)) : QSize();
   }
-  QImageReader reader(path, format);
+  QImageReader reader;
+  readAsNamed(reader, path);
   return reader.canRead() ? reader.size() : QSize();
 }
 
@@ -113,7 +121,8 @@ void FittedImage::decode(const QString& source, QSize size) {
     owner->update();
   };
   QThreadPool::globalInstance()->start([source, size, deliver = std::move(deliver)] {
-    QImageReader reader(source, imageFormatOf(source));
+    QImageReader reader;
+    readAsNamed(reader, source);
     if (reader.size() != size) reader.setScaledSize(size);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [deliver, image = reader.read()]() mutable { deliver(std::move(image)); },
