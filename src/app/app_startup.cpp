@@ -12,6 +12,7 @@
 #include "app/start_marks.h"
 #include "core/config/app_config.h"
 #include "core/errors/plain_exception.h"
+#include "core/theme/app_fonts.h"
 #include "core/network/end_exchanges.h"
 #include "core/widgets/web_engine_startup.h"
 #include "features/profile/presentation/profile_service.h"
@@ -50,16 +51,24 @@ StartupResult startApp(const QString& configPath) {
   }
 
   startMark("registry-built");
-  // The window's theme fills the font database next.
-  fontConfigWarmup::finish();
   // The terminal's session starts with the first signed-in user, before the
   // signed-in tree is built (initialising it waits for no network answer). The
   // signed-out window does without its sockets and requests.
   startForexSessionOnSignIn();
 
-  auto window = std::make_unique<CryptoTradingApp>();
-  // Before it is first shown: the payment page's browser must not rebuild it.
-  webEngineStartup::prepareWindow(window.get());
+  std::unique_ptr<CryptoTradingApp> window;
+  {
+    // Built while the worker may still read fontconfig's configuration: its
+    // widgets name their fonts without looking them up (nothing is measured
+    // before it shows), and the font database is filled once the worker is done.
+    const AppFonts::Deferral fontsLater;
+    window = std::make_unique<CryptoTradingApp>();
+    // Before it is first shown: the payment page's browser must not rebuild it.
+    webEngineStartup::prepareWindow(window.get());
+  }
+  startMark("window-assembled");
+  fontConfigWarmup::finish();
+  AppFonts::ensureLoaded();
   startMark("window-built");
   return {std::move(window), false};
 }

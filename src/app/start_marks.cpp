@@ -11,7 +11,7 @@ void startMark(const char* name) {
   if (!enabled) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const double ms = std::chrono::duration<double, std::milli>(now).count();
-  std::fprintf(stderr, "start-mark %s %.1f\n", name, ms);
+  std::fprintf(stderr, "start-mark %s %.2f\n", name, ms);
 }
 
 }  // namespace qv

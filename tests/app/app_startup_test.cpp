@@ -94,6 +94,11 @@ void AppStartupTest::goodConfigurationOpensTheRootView() {
   // Nobody is signed in: the terminal's session waits for a sign-in.
   QVERIFY(test::waitUntil([&] { return std::holds_alternative<AuthUnauthenticated>(app->authBloc()->state()); }));
   QCOMPARE(server.countTo(QStringLiteral("/api/forex/account")), 0);
+  // The window is built before the fonts are loaded; its texts are set in Inter all the same.
+  QVERIFY(AppFonts::ensureLoaded());
+  const auto labels = app->findChildren<QLabel*>();
+  QVERIFY(!labels.isEmpty());
+  for (auto* label : labels) QCOMPARE(QFontInfo(label->font()).family(), QStringLiteral("Inter"));
   // A sign-in goes to this test's server, and the session it starts does too.
   server.on("POST", QStringLiteral("/api/auth/login/flutter"), backend::Reply::json({{"user", fixtures::userJson()}}));
   app->authBloc()->add(AuthLoginRequested{"ada@example.com", "secret1"});

@@ -68,14 +68,34 @@ const LoadedFamily& loaded() {
   return cached ? *cached : none;
 }
 
+// Deferrals alive (start-up's, on the interface thread).
+int gDeferrals = 0;
+
 }  // namespace
 
+AppFonts::Deferral::Deferral() {
+  ++gDeferrals;
+}
+
+AppFonts::Deferral::~Deferral() {
+  --gDeferrals;
+}
+
 bool AppFonts::ensureLoaded() {
+#ifdef QV_BUNDLED_INTER
+  if (gDeferrals > 0) return true;
+#endif
   return loaded().inter;
 }
 
 QString AppFonts::family() {
+#ifdef QV_BUNDLED_INTER
+  // The bundle's family, whether the system's files or the bundle's end up drawn
+  // (were the bundle ever refused, Qt's substitute for a missing family stands in).
+  return QStringLiteral("Inter");
+#else
   return loaded().family;
+#endif
 }
 
 QFont TextStyle::font() const {

@@ -56,10 +56,24 @@ struct TextTheme {
 class AppFonts {
  public:
   // Registers the bundled font files once, unless the system's fonts hold every
-  // weight of Inter already; true when Inter is in use.
+  // weight of Inter already; true when Inter is in use. While a Deferral exists it
+  // reads nothing and says whether the build bundles Inter.
   static bool ensureLoaded();
   // The family every style uses: "Inter", or the system font without the bundle.
+  // Known without reading the font database.
   static QString family();
+
+  // While one exists, ensureLoaded() leaves the font database alone. Start-up
+  // builds its first window while fontconfig's configuration is still being read
+  // on a worker; filling the database meanwhile would read it a second time on
+  // this thread, so the fonts are loaded once the worker is done.
+  class Deferral {
+   public:
+    Deferral();
+    ~Deferral();
+    Deferral(const Deferral&) = delete;
+    Deferral& operator=(const Deferral&) = delete;
+  };
 
   static TextStyle inter(QColor color, int weight, double size, std::optional<double> letterSpacing = std::nullopt);
   // The plain scale, every style in black.
