@@ -61,7 +61,7 @@ StartupResult startApp(const QString& configPath) {
     // Built while the worker may still read fontconfig's configuration: its
     // widgets name their fonts without looking them up (nothing is measured
     // before it shows), and the font database is filled once the worker is done.
-    const AppFonts::Deferral fontsLater;
+    const AppFonts::Deferral fontsLater(&fontConfigWarmup::finish);
     window = std::make_unique<CryptoTradingApp>();
     // Before it is first shown: the payment page's browser must not rebuild it.
     webEngineStartup::prepareWindow(window.get());

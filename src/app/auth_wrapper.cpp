@@ -9,6 +9,7 @@
 #include "core/async/detached.h"
 #include "core/services/maintenance_service.h"
 #include "core/storage/user_data_cleaner.h"
+#include "core/theme/app_fonts.h"
 #include "core/widgets/maintenance_aware_scaffold.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/snack_bar.h"
@@ -115,6 +116,9 @@ QWidget* AuthWrapper::buildTree(View view) {
 }
 
 QWidget* AuthWrapper::signedInTree() {
+  // The home shell lays out its pages as it adds them, measuring their texts: at
+  // start-up the fonts are loaded now rather than after the window is built.
+  AppFonts::loadBeforeMeasuring();
   // A new settings holder and first load for every signed-in session.
   ServiceRegistry* registry = &registry_;
   auto* provider = new SettingsProvider([registry] { return registry->get<SettingsBloc>(); }, *options_.clock, this);

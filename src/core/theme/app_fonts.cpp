@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QResource>
 #include <QSet>
+#include <utility>
 
 namespace qv {
 
@@ -68,24 +69,33 @@ const LoadedFamily& loaded() {
   return cached ? *cached : none;
 }
 
-// Deferrals alive (start-up's, on the interface thread).
-int gDeferrals = 0;
+// The deferral alive, if any (start-up's, on the interface thread), and what it
+// waits for before the database may be read.
+bool gDeferred = false;
+std::function<void()> gReady;
 
 }  // namespace
 
-AppFonts::Deferral::Deferral() {
-  ++gDeferrals;
+AppFonts::Deferral::Deferral(std::function<void()> ready) {
+  gDeferred = true;
+  gReady = std::move(ready);
 }
 
 AppFonts::Deferral::~Deferral() {
-  --gDeferrals;
+  gDeferred = false;
+  gReady = {};
 }
 
 bool AppFonts::ensureLoaded() {
 #ifdef QV_BUNDLED_INTER
-  if (gDeferrals > 0) return true;
+  if (gDeferred) return true;
 #endif
   return loaded().inter;
+}
+
+void AppFonts::loadBeforeMeasuring() {
+  if (auto ready = std::exchange(gReady, {})) ready();
+  loaded();
 }
 
 QString AppFonts::family() {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <functional>
 #include <optional>
 
 namespace qv {
@@ -66,14 +67,19 @@ class AppFonts {
   // While one exists, ensureLoaded() leaves the font database alone. Start-up
   // builds its first window while fontconfig's configuration is still being read
   // on a worker; filling the database meanwhile would read it a second time on
-  // this thread, so the fonts are loaded once the worker is done.
+  // this thread, so the fonts are loaded once the worker is done. `ready` waits
+  // for what the database needs (the worker).
   class Deferral {
    public:
-    Deferral();
+    explicit Deferral(std::function<void()> ready);
     ~Deferral();
     Deferral(const Deferral&) = delete;
     Deferral& operator=(const Deferral&) = delete;
   };
+  // For a tree that measures its texts while it is built (its layouts run as its
+  // pages are added): waits for a deferral's `ready`, if any, then loads the fonts
+  // as ensureLoaded() does outside one.
+  static void loadBeforeMeasuring();
 
   static TextStyle inter(QColor color, int weight, double size, std::optional<double> letterSpacing = std::nullopt);
   // The plain scale, every style in black.

@@ -104,6 +104,30 @@ void ThemeTokensTest::textStylesUseInter() {
   QCOMPARE(AppFonts::inter(Qt::red, 500, 13).letterSpacing, std::nullopt);
 }
 
+// Start-up builds its window while fontconfig is still read on a worker: the
+// family is known meanwhile, and a tree that measures its texts waits for the
+// worker once before the fonts load.
+void ThemeTokensTest::fontLoadingWaitsForItsDeferral() {
+  const QString family = AppFonts::family();
+  int waits = 0;
+  {
+    const AppFonts::Deferral deferral([&waits] { ++waits; });
+    QCOMPARE(AppFonts::family(), family);
+    AppFonts::ensureLoaded();
+    QCOMPARE(waits, 0);  // styles and themes do not wait
+    AppFonts::loadBeforeMeasuring();
+    AppFonts::loadBeforeMeasuring();
+    QCOMPARE(waits, 1);
+  }
+  {
+    // Start-up waits for the worker itself after the window is built.
+    const AppFonts::Deferral deferral([&waits] { ++waits; });
+  }
+  AppFonts::loadBeforeMeasuring();
+  QCOMPARE(waits, 1);
+  QCOMPARE(AppFonts::family(), family);
+}
+
 void ThemeTokensTest::tabularFiguresDrawAsPlainTextWould_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<int>("weight");

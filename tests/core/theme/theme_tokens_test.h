@@ -12,6 +12,7 @@ class ThemeTokensTest : public QObject {
   void lerpMovesEveryColour();
   void themesCarryTheirRoles();
   void textStylesUseInter();
+  void fontLoadingWaitsForItsDeferral();
   void tabularFiguresDrawAsPlainTextWould_data();
   void tabularFiguresDrawAsPlainTextWould();
   void extensionsReadTheWidgetsTheme();
