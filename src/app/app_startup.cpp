@@ -12,8 +12,8 @@
 #include "app/start_marks.h"
 #include "core/config/app_config.h"
 #include "core/errors/plain_exception.h"
-#include "core/theme/app_fonts.h"
 #include "core/network/end_exchanges.h"
+#include "core/theme/app_fonts.h"
 #include "core/widgets/web_engine_startup.h"
 #include "features/profile/presentation/profile_service.h"
 #include "injection/service_registry.h"
@@ -59,8 +59,9 @@ StartupResult startApp(const QString& configPath) {
   std::unique_ptr<CryptoTradingApp> window;
   {
     // Built while the worker may still read fontconfig's configuration: its
-    // widgets name their fonts without looking them up (nothing is measured
-    // before it shows), and the font database is filled once the worker is done.
+    // widgets name their fonts without looking them up, and the font database is
+    // filled once the worker is done (a tree that measures its texts as it is
+    // built, the signed-in one, waits for the worker first).
     const AppFonts::Deferral fontsLater(&fontConfigWarmup::finish);
     window = std::make_unique<CryptoTradingApp>();
     // Before it is first shown: the payment page's browser must not rebuild it.

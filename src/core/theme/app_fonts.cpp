@@ -69,6 +69,12 @@ const LoadedFamily& loaded() {
   return cached ? *cached : none;
 }
 
+#ifdef QV_BUNDLED_INTER
+constexpr bool kBundled = true;
+#else
+constexpr bool kBundled = false;
+#endif
+
 // The deferral alive, if any (start-up's, on the interface thread), and what it
 // waits for before the database may be read.
 bool gDeferred = false;
@@ -87,9 +93,7 @@ AppFonts::Deferral::~Deferral() {
 }
 
 bool AppFonts::ensureLoaded() {
-#ifdef QV_BUNDLED_INTER
-  if (gDeferred) return true;
-#endif
+  if (gDeferred) return kBundled;
   return loaded().inter;
 }
 
