@@ -492,7 +492,7 @@ void AuthScreensTest::wrappedLabelHeightsFollowTheirText() {
   plain.setTextFormat(Qt::PlainText);
   plain.setWordWrap(true);
   plain.setFont(label.font());
-  plain.setStyleSheet(label.styleSheet());
+  plain.setPalette(label.palette());
   label.ensurePolished();
   plain.ensurePolished();
   const auto sameHeights = [&](const char* step) {

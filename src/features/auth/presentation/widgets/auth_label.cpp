@@ -10,7 +10,12 @@ AuthLabel::AuthLabel(const QString& text, const TextStyle& style, QWidget* paren
 void AuthLabel::setTextStyle(const TextStyle& style) {
   style_ = style;
   setFont(style.font());
-  setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(style.color.name(QColor::HexArgb)));
+  // The colour goes through the palette: no style sheet of the app styles labels,
+  // and a sheet of the label's own would be parsed and matched for it alone every
+  // time a screen is built. A label draws no background of its own.
+  QPalette colours = palette();
+  colours.setColor(QPalette::WindowText, style.color);
+  setPalette(colours);
 }
 
 AuthLabel::LayoutInputs AuthLabel::layoutInputs() const {
