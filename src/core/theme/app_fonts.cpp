@@ -32,7 +32,9 @@ int addBundledFont(const QString& path) {
 // would only cost start-up time (each face is parsed whole) and memory.
 bool systemHoldsInter() {
   const QString family = QStringLiteral("Inter");
-  if (!QFontDatabase::hasFamily(family)) return false;
+  // The installed families as they are: hasFamily() would first resolve "Inter"
+  // through fontconfig's substitutions (to the default sans where it is missing).
+  if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive)) return false;
   QSet<int> weights;
   for (const QString& style : QFontDatabase::styles(family)) {
     if (!QFontDatabase::italic(family, style)) weights.insert(QFontDatabase::weight(family, style));
