@@ -412,8 +412,19 @@ void ForexQuotesPage::renderRows(const QList<int>& changed) {
   // are repainted without a data-changed signal, on which a list view lays out
   // all its rows again. Only those rows: the frame's ticks often touch a few rows
   // far apart, and the rows between them would be painted again unchanged.
+  // Rows next to each other make one rectangle and rows out of view none: a frame of
+  // a large watchlist changes thousands of rows, and a region grown a row at a time
+  // costs more with every band it already holds.
+  const QRect view = list_->viewport()->rect();
   QRegion region;
-  for (const int row : changed) region |= list_->visualRect(rows->index(row, 0));
+  for (qsizetype first = 0; first < changed.size();) {
+    qsizetype last = first;
+    while (last + 1 < changed.size() && changed[last + 1] == changed[last] + 1) ++last;
+    const QRect run =
+        (list_->visualRect(rows->index(changed[first], 0)) | list_->visualRect(rows->index(changed[last], 0))) & view;
+    if (!run.isEmpty()) region |= run;
+    first = last + 1;
+  }
   list_->viewport()->update(region);
 }
 
