@@ -150,6 +150,25 @@ void ForexSessionTicketsTest::accountSwitchRefreshesTheNewAccount() {
   QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p2"}));
   QCOMPARE(h.countFor(test::kPositionsPath, "a2"), 1);
   QCOMPARE(cachedPositionIds(h), QStringList({"p2"}));
+
+  // Switched to a2 during a slow a1 refresh, and back to a1 while the refresh that
+  // followed for a2 is still running: a1 is asked again, and its tickets come back
+  // without waiting for the timer.
+  h.server.enqueue("GET", test::kPositionsPath,
+                   backend::Reply::json(Json::array({position("p2", "GBPUSD", "a2")})).after(300));
+  h.server.enqueue("GET", test::kPositionsPath,
+                   backend::Reply::json(Json::array({position("p2", "GBPUSD", "a2")})).after(300));
+  const int beforeBack = h.server.countTo(test::kPositionsPath);
+  const int a1Before = h.countFor(test::kPositionsPath, "a1");
+  auto again = h.s().refreshTickets();
+  QVERIFY(h.waitForRequests(test::kPositionsPath, beforeBack + 1));
+  h.s().selectAccount(ForexAccount::fromJson(account("a1", "1001", "LIVE")));
+  h.s().selectAccount(ForexAccount::fromJson(account("a2", "2002", "DEMO")));
+  QVERIFY(h.waitForRequests(test::kPositionsPath, beforeBack + 2));  // the follow-up's a2 refresh
+  h.s().selectAccount(ForexAccount::fromJson(account("a1", "1001", "LIVE")));
+  test::await(std::move(again));
+  QVERIFY(test::waitUntil([&] { return idsOf(h.s().openPositions()) == QStringList({"p1"}); }, 3000));
+  QCOMPARE(h.countFor(test::kPositionsPath, "a1"), a1Before + 1);
 }
 
 void ForexSessionTicketsTest::failedRequestsAndPendingTypes() {

@@ -305,6 +305,9 @@ class ForexSession : public QObject {
   SharedTask<void> ticketsInFlight_;
   QString ticketsInFlightAccountId_;  // the account the running refresh asked for
   SharedTask<void> ticketsFollowUp_;  // one more refresh once another account's ends
+  // Whether the follow-up still waits for the refresh before it; once it runs its own,
+  // a later change of account needs a follow-up of its own.
+  bool ticketsFollowUpWaiting_ = false;
   // Counts trades written to the held lists. A refresh asked for before the latest one
   // may hold the backend's list from before that trade, so its answer is dropped and
   // the refresh that follows the trade is not shared with it.

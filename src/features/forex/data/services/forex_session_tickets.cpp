@@ -76,8 +76,12 @@ QCoro::Task<void> ForexSession::refreshTickets() {
     }
     // The running refresh asked for another account, or before a trade was written,
     // and will drop its answer: one more refresh follows it, shared by everybody who
-    // asks meanwhile.
-    if (!ticketsFollowUp_.isRunning()) ticketsFollowUp_ = SharedTask<void>(refreshAfter(ticketsInFlight_));
+    // asks while it waits. A follow-up already running its own refresh may have asked
+    // for the account before this one, so it is not joined.
+    if (!ticketsFollowUp_.isRunning() || !ticketsFollowUpWaiting_) {
+      ticketsFollowUpWaiting_ = true;
+      ticketsFollowUp_ = SharedTask<void>(refreshAfter(ticketsInFlight_));
+    }
     co_await ticketsFollowUp_;
     co_return;
   }
@@ -91,6 +95,7 @@ QCoro::Task<void> ForexSession::refreshAfter(SharedTask<void> running) {
   auto alive = alive_;
   co_await running;  // never fails
   if (!*alive) co_return;
+  ticketsFollowUpWaiting_ = false;
   co_await refreshTickets();
 }
 
