@@ -14,6 +14,7 @@
 #include "core/errors/plain_exception.h"
 #include "core/network/end_exchanges.h"
 #include "core/theme/app_fonts.h"
+#include "core/utils/vector_state.h"
 #include "core/widgets/web_engine_startup.h"
 #include "features/profile/presentation/profile_service.h"
 #include "injection/service_registry.h"
@@ -32,6 +33,9 @@ std::unique_ptr<QWidget> errorWindow(const QString& text) {
 StartupResult startApp(const QString& configPath) {
   // Every window, the configuration error window too, shows the app's icon.
   startMark("start");
+  // Before anything is built: Qt's own SIMD routines can leave the vector registers
+  // in a state that slows every later floating-point instruction on this thread.
+  clearUpperVectorStateBeforeEachEvent(*QCoreApplication::instance());
   QGuiApplication::setWindowIcon(appIcon());
   try {
     AppConfig::initialize(configPath);

@@ -6,7 +6,8 @@
 #include "core/errors_test.h"
 #include "core/json_reader_test.h"
 #include "core/state_holder_test.h"
+#include "core/vector_state_test.h"
 #include "support/test_support.h"
 
 QV_TEST_MAIN_CORE(JsonReaderTest, ErrorsTest, AppConfigTest, ClockTest, StateHolderTest, CountryPhoneTest,
-                  NextEmissionTest, DisplayTextTest)
+                  NextEmissionTest, DisplayTextTest, VectorStateTest)

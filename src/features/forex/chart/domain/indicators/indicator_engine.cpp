@@ -1,32 +1,10 @@
 #include "features/forex/chart/domain/indicators/indicator_engine.h"
 
+#include "core/utils/vector_state.h"
 #include "features/forex/chart/domain/indicators/chart_indicator_catalog.h"
 #include "features/forex/chart/domain/indicators/indicator_studies.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace qv {
-
-namespace {
-
-#if defined(__x86_64__)
-// Qt's string hashing and comparison use AVX and can leave the upper halves of
-// the vector registers in use; every SSE instruction of the kernels would then
-// wait on merging them (several times slower). vzeroupper clears that state.
-__attribute__((target("avx"))) void zeroUpper() {
-  _mm256_zeroupper();
-}
-void clearUpperVectorState() {
-  static const bool avx = __builtin_cpu_supports("avx");
-  if (avx) zeroUpper();
-}
-#else
-void clearUpperVectorState() {}
-#endif
-
-}  // namespace
 
 std::span<const ChartIndicatorStudy> IndicatorEngine::compute(ChartCandles candles, std::span<const QString> ids) {
   workspace_.begin(candles);
