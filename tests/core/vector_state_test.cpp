@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
+#include "core/async/worker_thread.h"
 #include "core/utils/vector_state.h"
 
 #if defined(__x86_64__)
@@ -76,4 +79,25 @@ void VectorStateTest::eventsStartFromACleanState() {
   dirtyUpper();
   QCoreApplication::sendEvent(&target, &event);
   QVERIFY(!target.dirty);
+}
+
+void VectorStateTest::workerTasksStartFromACleanState() {
+  if (!stateReadable()) QSKIP("this processor does not report its vector register state");
+  // One pool thread: a task that leaves the state dirty, as a Qt routine would, then a
+  // task handed over by runOnWorkerThread on the same thread.
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int threads = pool->maxThreadCount();
+  pool->waitForDone();  // no idle thread left either
+  pool->setMaxThreadCount(1);
+  QThread* dirtied = nullptr;
+  pool->start([&dirtied] {
+    dirtied = QThread::currentThread();
+    dirtyUpper();
+  });
+  auto reading = runOnWorkerThread([] { return std::pair{QThread::currentThread(), upperInUse()}; });
+  reading.waitForFinished();
+  const auto [thread, dirty] = reading.result()->take();
+  pool->setMaxThreadCount(threads);
+  QCOMPARE(thread, dirtied);
+  QVERIFY(!dirty);
 }

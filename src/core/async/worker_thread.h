@@ -20,6 +20,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/utils/vector_state.h"
+
 namespace qv {
 
 // Messages from this size on are read on a worker thread: a list of 10,000
@@ -49,6 +51,9 @@ QFuture<WorkerResult<std::invoke_result_t<Work&>>> runOnWorkerThread(Work work) 
   QFuture<WorkerResult<T>> future = promise->future();
   promise->start();
   QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+    // The pool's thread may come from Qt code that left the vector registers' upper
+    // halves in use (see vector_state.h); reading a large answer ran 5 to 12 % slower so.
+    clearUpperVectorState();
     auto outcome = std::make_shared<WorkerOutcome<T>>();
     try {
       outcome->value.emplace(work());

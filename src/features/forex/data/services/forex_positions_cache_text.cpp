@@ -7,6 +7,7 @@
 
 #include "core/storage/file_preferences_store.h"
 #include "core/storage/owner_only_file.h"
+#include "core/utils/vector_state.h"
 
 namespace qv {
 
@@ -103,6 +104,7 @@ void ForexPositionsCacheText::start(QList<ForexPosition> positions) {
   pending_.reset();  // older than this list
   const quint64 generation = currentGeneration();
   watcher_.setFuture(QtConcurrent::run([this, generation, positions = std::move(positions)]() mutable {
+    clearUpperVectorState();  // a pool thread: see vector_state.h
     write(std::exchange(positions, {}), generation);
   }));
 }
