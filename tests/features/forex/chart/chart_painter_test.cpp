@@ -307,9 +307,14 @@ void ChartPainterTest::overlayAboveTheRangeStaysOffTheHeader() {
 void ChartPainterTest::profitSuffix_data() {
   QTest::addColumn<std::optional<double>>("profit");
   QTest::addColumn<QString>("label");
-  QTest::newRow("loss") << std::optional<double>(-1.23) << "SELL 0.50 @ 1.10200  $-1.23";
+  // Money as every other screen writes it: the sign before the "$", grouped by threes.
+  QTest::newRow("loss") << std::optional<double>(-1.23) << "SELL 0.50 @ 1.10200  -$1.23";
+  QTest::newRow("large loss") << std::optional<double>(-1234.5) << "SELL 0.50 @ 1.10200  -$1 234.50";
+  QTest::newRow("loss under a cent") << std::optional<double>(-0.004) << "SELL 0.50 @ 1.10200  -$0.00";
   QTest::newRow("profit") << std::optional<double>(1.23) << "SELL 0.50 @ 1.10200  +$1.23";
+  QTest::newRow("large profit") << std::optional<double>(12345.678) << "SELL 0.50 @ 1.10200  +$12 345.68";
   QTest::newRow("break-even") << std::optional<double>(0.0) << "SELL 0.50 @ 1.10200  +$0.00";
+  QTest::newRow("negative zero") << std::optional<double>(-0.0) << "SELL 0.50 @ 1.10200  +$0.00";
   QTest::newRow("unknown") << std::optional<double>() << "SELL 0.50 @ 1.10200";
 }
 
@@ -450,7 +455,39 @@ void ChartPainterTest::guideLevelLabels() {
   const auto guides = scene.linesOf(ChartPart::subpaneGuide);
   QCOMPARE(guides.front().y1(), top + 14);
   // The legend: the short label, then each plot's last valid value.
-  QCOMPARE(f.texts_(ChartPart::subpaneLegend), (QStringList{"TEST ", "P0: 0.50  "}));
+  QCOMPARE(f.texts_(ChartPart::subpaneLegend), (QStringList{"TEST ", "P0: 0.500  "}));
+}
+
+void ChartPainterTest::legendValues_data() {
+  QTest::addColumn<double>("value");
+  QTest::addColumn<int>("digits");
+  QTest::addColumn<QString>("legend");
+  // Below 1: three significant digits, at most the symbol's digits plus two.
+  QTest::newRow("EURUSD MACD") << 0.000123456 << 5 << "P0: 0.000123  ";
+  QTest::newRow("negative histogram") << -0.0000456789 << 5 << "P0: -0.0000457  ";
+  QTest::newRow("capped at digits + 2") << 0.0000000123 << 5 << "P0: 0.0000000  ";
+  QTest::newRow("JPY cap") << 0.000123456 << 3 << "P0: 0.00012  ";
+  QTest::newRow("tenths") << 0.5 << 5 << "P0: 0.500  ";
+  QTest::newRow("hundredths") << -0.0625 << 2 << "P0: -0.0625  ";
+  // 1 and more keep two decimals; zero too.
+  QTest::newRow("one") << 1.0 << 5 << "P0: 1.00  ";
+  QTest::newRow("RSI") << 54.321 << 5 << "P0: 54.32  ";
+  QTest::newRow("negative large") << -1234.5678 << 5 << "P0: -1234.57  ";
+  QTest::newRow("zero") << 0.0 << 5 << "P0: 0.00  ";
+}
+
+void ChartPainterTest::legendValues() {
+  QFETCH(double, value);
+  QFETCH(int, digits);
+  QFETCH(QString, legend);
+  PainterFixture f;
+  f.in.digits = digits;
+  std::vector<double> values(100, 0.25);
+  values.back() = value;
+  StudyFixture study{subpaneSpec(), {values}, {}};
+  f.subpanes.push_back(study.view());
+  f.layout();
+  QCOMPARE(f.texts_(ChartPart::subpaneLegend), (QStringList{"TEST ", legend}));
 }
 
 void ChartPainterTest::histogramColoursBySign() {

@@ -26,6 +26,8 @@ class ChartPainterTest : public QObject {
   void subpaneRange_data();
   void subpaneRange();
   void guideLevelLabels();
+  void legendValues_data();
+  void legendValues();
   void histogramColoursBySign();
   void brokenLineAndDashes();
   void closedMarketHeader();

@@ -1,6 +1,7 @@
 #include "features/forex/chart/native_candlestick_chart_test.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "core/theme/app_theme_host.h"
@@ -76,6 +77,22 @@ void NativeCandlestickChartTest::chartOverLoopback() {
   QCOMPARE(h.server.countTo("/api/forex/chart"), 2);
   QCOMPARE(h.server.requestsTo("/api/forex/chart")[1].query.queryItemValue("interval"), QString("1h"));
   QCOMPARE(chart.series().candles().last().time, test::utcMs("2024-03-05T10:00:00Z"));
+}
+
+void NativeCandlestickChartTest::subpaneLegendShowsSmallValues() {
+  ChartHarness h;
+  QVERIFY(h.start({"macd"}));
+  auto& chart = h.open(h.inputs());
+  QVERIFY(chart.isShowingChart());
+  QCOMPARE(int(chart.lastInput().subpanes.size()), 1);
+  QStringList legend;
+  for (const ChartTextItem& item : chart.scene().textsOf(ChartPart::subpaneLegend)) legend << item.shaped->text;
+  QCOMPARE(legend.size(), 4);
+  QCOMPARE(legend.front(), QStringLiteral("MACD "));
+  // A EURUSD MACD moves by fractions of a pip: each value keeps three significant
+  // digits, as no study value of the pane is zero.
+  static const QRegularExpression threeDigits(QStringLiteral(R"(^(Hist|MACD|Signal): -?0\.0*[1-9]\d\d  $)"));
+  for (const QString& piece : legend.mid(1)) QVERIFY2(threeDigits.match(piece).hasMatch(), qPrintable(piece));
 }
 
 void NativeCandlestickChartTest::burstOfTicksIsOneMergeAndOnePaint() {

@@ -6,6 +6,7 @@ class NativeCandlestickChartTest : public QObject {
   Q_OBJECT
  private slots:
   void chartOverLoopback();
+  void subpaneLegendShowsSmallValues();
   void burstOfTicksIsOneMergeAndOnePaint();
   void unchangedIntervalTextMergesTheTick_data();
   void unchangedIntervalTextMergesTheTick();

@@ -381,6 +381,44 @@ void ForexChartPageTest::eligibilityAllowsACentOfSlack() {
   QCOMPARE(model->freeMargin(), 1000 + floating - 200);
 }
 
+void ForexChartPageTest::positionLabelFollowsTheLiveProfit() {
+  ChartPageFixture f;
+  ChartPageWindow w(f, 1000, 820);
+  NativeCandlestickChart* chart = w.page->chart();
+  QVERIFY(test::waitUntil([&] { return chart->isShowingChart() && chart->paintCount() > 0; }));
+  // The entry label of the EURUSD buy (0.10 lots at 1.08450) as last painted.
+  const auto entryLabel = [&] {
+    for (const ChartTextItem& item : chart->scene().textsOf(ChartPart::tradeLabel)) {
+      if (item.shaped->text.contains(u"BUY 0.10 @ 1.08450")) return item.shaped->text;
+    }
+    return QString();
+  };
+  const auto endsWith = [&](const QString& profit) {
+    return test::waitUntil([&] { return entryLabel().endsWith(QStringLiteral("  ") + profit); }, 1000);
+  };
+  // Before any tick: the backend's figure.
+  QVERIFY2(endsWith(QStringLiteral("+$16.20")), qPrintable(entryLabel()));
+
+  // Quotes from the backend's socket: the label follows the bid at the next frame.
+  QVERIFY(f.fx.pushPrice("EURUSD", 1.08558, 1.08571));
+  f.frame();
+  QVERIFY2(endsWith(QStringLiteral("+$10.80")), qPrintable(entryLabel()));
+  const int paints = chart->paintCount();
+  QVERIFY(f.fx.pushPrice("EURUSD", 1.08400, 1.08412));
+  f.frame();
+  QVERIFY2(endsWith(QStringLiteral("-$5.00")), qPrintable(entryLabel()));
+  QVERIFY(chart->paintCount() > paints);
+  // The same figure the trade book shows for the position.
+  ForexTradeBookModel book(f.services());
+  f.frame();
+  std::optional<double> booked;
+  for (const ForexPosition& p : book.livePositions()) {
+    if (p.id == u"7f3a91") booked = p.profit;
+  }
+  QVERIFY(booked);
+  QCOMPARE(QString::number(*booked, 'f', 2), QStringLiteral("-5.00"));
+}
+
 void ForexChartPageTest::noTickGreysBothSides() {
   ChartPageFixture f;
   ChartPageWindow w(f);

@@ -20,6 +20,7 @@ class ForexChartPageTest : public QObject {
   void lotsClampToTheMarketsGrid_data();
   void lotsClampToTheMarketsGrid();
   void eligibilityAllowsACentOfSlack();
+  void positionLabelFollowsTheLiveProfit();
   void noTickGreysBothSides();
   void oneClickBuyShowsAtOnceThenTheServersId();
   void refusedOneClickOrderIsUndoneAndShown();

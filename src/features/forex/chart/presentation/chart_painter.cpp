@@ -8,6 +8,7 @@
 #include "features/forex/chart/presentation/chart_scene.h"
 #include "features/forex/chart/presentation/chart_text_cache.h"
 #include "features/forex/chart/presentation/chart_text_line.h"
+#include "features/forex/chart/presentation/models/chart_value_texts.h"
 
 namespace qv {
 
@@ -330,7 +331,7 @@ void ChartPainter::drawSubpaneStudy(const ChartStudyView& study, const PriceRang
       }
     }
     if (!last || x >= limit) continue;
-    label.clear().append(plot.label).append(u": ").appendFixed(*last, 2).append(u"  ");
+    label.clear().append(plot.label).append(u": ").appendFixed(*last, legendDecimals(*last, in.digits)).append(u"  ");
     const ChartShapedText& piece = texts_.text(ChartTextStyle::legendValue, label.view(), limit - x);
     scene_.text(ChartPart::subpaneLegend, plot.color, piece, {x, y});
     x += piece.size.width();
@@ -381,15 +382,13 @@ void ChartPainter::drawHeader() {
 void ChartPainter::addPositions(double mainBottom) {
   const ChartPaintInput& in = *in_;
   ChartTextLine label;
-  for (const ForexPosition& p : in.positions) {
+  const bool labelled = in.entryLabels.size() == in.positions.size();
+  for (size_t i = 0; i < in.positions.size(); ++i) {
+    const ForexPosition& p = in.positions[i];
     if (!p.isLiveOpen()) continue;
     const QColor side = QColor::fromRgba(isBuySide(p.side) ? ChartColors::kBuy : ChartColors::kSell);
-    label.clear().appendUpper(p.side).append(u" ");
-    appendLots(label, p.lots).append(u" @ ").appendFixed(p.entryPrice, in.digits);
-    if (p.profit && std::isfinite(*p.profit)) {
-      label.append(*p.profit >= 0 ? u"  +$" : u"  $").appendFixed(*p.profit, 2);
-    }
-    addTradeLevel(ChartPart::entryLine, side, false, label.view(), mainBottom, p.entryPrice, true);
+    const QString entry = labelled ? in.entryLabels[i] : positionEntryLabel(p, in.digits);
+    addTradeLevel(ChartPart::entryLine, side, false, entry, mainBottom, p.entryPrice, true);
 
     const auto levelOf = [&](LevelKind kind, const std::optional<double>& stored) -> std::optional<double> {
       if (!stored) return std::nullopt;  // a level the position lacks is not drawn, even while dragged

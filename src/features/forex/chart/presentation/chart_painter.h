@@ -38,6 +38,9 @@ struct ChartStudyView {
 struct ChartPaintInput {
   std::span<const Candle> candles;  // visible, oldest first
   std::span<const ForexPosition> positions;
+  // The entry label of each position (positionEntryLabel), made when the positions
+  // came in; without them the painter makes its own.
+  std::span<const QString> entryLabels;
   std::span<const ForexOrder> orders;
   const DraggedLevel<ForexPosition>* draggedLevel = nullptr;
   int digits = 5;

@@ -20,6 +20,7 @@
 #include "features/forex/chart/domain/chart_window.h"
 #include "features/forex/chart/domain/indicators/chart_indicator_catalog.h"
 #include "features/forex/chart/presentation/chart_state_panel.h"
+#include "features/forex/chart/presentation/models/chart_value_texts.h"
 #include "features/forex/chart/presentation/widgets/chart_indicator_chips.h"
 #include "features/forex/chart/presentation/widgets/chart_indicator_picker_sheet.h"
 #include "features/forex/chart/presentation/widgets/mt5_radial_wheel.h"
@@ -30,6 +31,7 @@ NativeCandlestickChart::NativeCandlestickChart(NativeCandlestickChartInputs inpu
                                                Clock& clock, ChartHistoryCache& cache, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), preferences_(preferences) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  syncEntryLabels();
   const ForexChartInterval interval = matchInterval(inputs_.interval).value_or(ForexChartInterval::defaultInterval());
   series_ = new CandleSeries(inputs_.symbol, interval, inputs_.fetchHistory, clock, cache, this);
   if (inputs_.tick) series_->setTick(ChartTick::from(*inputs_.tick));
@@ -84,6 +86,7 @@ void NativeCandlestickChart::loadInitial() {
 
 void NativeCandlestickChart::setInputs(NativeCandlestickChartInputs next) {
   const NativeCandlestickChartInputs previous = std::exchange(inputs_, std::move(next));
+  syncEntryLabels();
   const ForexChartInterval previousInterval = series_->interval();
   series_->setFetchHistory(inputs_.fetchHistory);
   const bool newTick = inputs_.tick != previous.tick;
@@ -105,6 +108,12 @@ void NativeCandlestickChart::setInputs(NativeCandlestickChartInputs next) {
   // Ticks come far more often than frames: only a new timeframe reaches the wheel.
   if (series_->interval() != previousInterval) syncOverlays();
   update();
+}
+
+void NativeCandlestickChart::syncEntryLabels() {
+  entryLabels_.clear();
+  entryLabels_.reserve(size_t(inputs_.positions.size()));
+  for (const ForexPosition& p : inputs_.positions) entryLabels_.push_back(positionEntryLabel(p, inputs_.digits));
 }
 
 void NativeCandlestickChart::setActiveIndicatorIds(QStringList ids) {
@@ -402,6 +411,7 @@ void NativeCandlestickChart::buildFrame(QSizeF size) {
   ChartPaintInput& in = paintInput_;
   in.candles = visible;
   in.positions = std::span<const ForexPosition>(inputs_.positions.constData(), size_t(inputs_.positions.size()));
+  in.entryLabels = entryLabels_;
   in.orders = std::span<const ForexOrder>(inputs_.orders.constData(), size_t(inputs_.orders.size()));
   in.draggedLevel = level;
   in.digits = inputs_.digits;

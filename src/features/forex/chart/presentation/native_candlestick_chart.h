@@ -173,9 +173,12 @@ class NativeCandlestickChart : public QWidget, private ChartGestureHost {
   void loadInitial();
   void syncPlaceholder();
   void syncCandleInputs();
+  // The positions' entry labels: once per new set of inputs, not per paint.
+  void syncEntryLabels();
   void computeStudies(qsizetype start, qsizetype end);
 
   NativeCandlestickChartInputs inputs_;
+  std::vector<QString> entryLabels_;  // one per input position
   PreferencesStore& preferences_;
   CandleSeries* series_ = nullptr;
   QStringList activeIndicatorIds_;

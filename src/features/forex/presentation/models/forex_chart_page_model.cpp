@@ -329,10 +329,7 @@ std::optional<ForexPriceTick> ForexChartPageModel::liveTick(const QString& symbo
 
 ForexPosition ForexChartPageModel::liveAdjusted(const ForexPosition& position) const {
   const std::optional<ForexPriceTick> tick = liveTick(position.symbol);
-  const double profit = services_.session->pnlForPosition(position, tick);
-  std::optional<double> price = position.currentPrice;
-  if (tick) price = position.isBuy() ? tick->bidOrPrice() : tick->askOrPrice();
-  return position.copyWith(price, profit);
+  return position.copyWith(livePositionPrice(position, tick), services_.session->pnlForPosition(position, tick));
 }
 
 double ForexChartPageModel::freeMargin() const {
@@ -484,7 +481,9 @@ void ForexChartPageModel::rebuildNow() {
     auto onPage = onPageSymbol.constFind(p.symbol);
     if (onPage == onPageSymbol.cend())
       onPage = onPageSymbol.insert(p.symbol, normalizeForexSymbol(p.symbol) == symbol_);
-    if (*onPage) v.positions.append(p);
+    // Valued at the latest ticks, as the trade book values them; a position whose
+    // profit the backend never sent and that has no tick yet keeps showing none.
+    if (*onPage) v.positions.append(p.profit || liveTick(p.symbol) ? liveAdjusted(p) : p);
   }
   for (const ForexOrder& o : orders_) {
     if (normalizeForexSymbol(o.symbol) == symbol_) v.orders.append(o);

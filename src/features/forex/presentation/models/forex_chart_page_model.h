@@ -47,7 +47,7 @@ struct ForexChartPageView {
   QString interval;  // the session's request string
   // The page's tick; a new object for every new tick, so the chart sees it as new.
   std::shared_ptr<const ForexPriceTick> tick;
-  QList<ForexPosition> positions;  // live-open ones of the page's symbol
+  QList<ForexPosition> positions;  // live-open ones of the page's symbol, with their live price and profit
   QList<ForexOrder> orders;        // of the page's symbol
   double freeMargin = 0;
   ForexOneClickBarView bar;
