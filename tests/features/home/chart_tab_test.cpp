@@ -165,6 +165,49 @@ void ChartTabTest::noAccountsLeadToTheProfileTab() {
   QVERIFY(test::waitUntil([&] { return h.home->currentTabId() == QStringLiteral("profile"); }));
 }
 
+void ChartTabTest::liveProfitAndLegendScreens_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<bool>("dark");
+  for (const QSize size : {QSize(1280, 800), QSize(1400, 900), QSize(1920, 1080)}) {
+    for (const bool dark : {false, true}) {
+      QTest::addRow("%dx%d %s", size.width(), size.height(), dark ? "dark" : "light") << size << dark;
+    }
+  }
+}
+
+void ChartTabTest::liveProfitAndLegendScreens() {
+  QFETCH(QSize, size);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  ChartTabShell h(size.width());
+  h.window.resize(size);
+  NativeCandlestickChart* chart = h.page->chart();
+  chart->setActiveIndicatorIds({QStringLiteral("macd"), QStringLiteral("rsi-14")});
+  // A quote below the EURUSD buy's entry: the position shows its live loss.
+  h.quotes();
+  QVERIFY(h.fx.pushPrice("EURUSD", 1.08400, 1.08412));
+  h.frame();
+  h.fx.clock.advance(40);
+  const auto texts = [&](ChartPart part) {
+    QStringList out;
+    for (const ChartTextItem& item : chart->scene().textsOf(part)) out << item.shaped->text;
+    return out;
+  };
+  QVERIFY(test::waitUntil([&] {
+    const QStringList labels = texts(ChartPart::tradeLabel);
+    return std::any_of(labels.cbegin(), labels.cend(), [](const QString& l) { return l.endsWith(u"  -$5.00"); });
+  }));
+  const QStringList legend = texts(ChartPart::subpaneLegend);
+  QVERIFY(legend.contains(u"MACD "_qs));
+  for (const QString& piece : legend)
+    QVERIFY2(!piece.contains(u": 0.00 ") && !piece.contains(u": -0.00 "), qPrintable(piece));
+  const QString name = QStringLiteral("chart_tab_live_profit_%1x%2_%3")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+  QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, name)));
+}
+
 void ChartTabTest::screens_data() {
   QTest::addColumn<int>("width");
   QTest::addColumn<bool>("dark");

@@ -8,6 +8,8 @@ class ChartTabTest : public QObject {
   void cleanup();
   void chartTabTradesAndFollowsTheSymbol();
   void noAccountsLeadToTheProfileTab();
+  void liveProfitAndLegendScreens_data();
+  void liveProfitAndLegendScreens();
   void screens_data();
   void screens();
 };
