@@ -328,7 +328,11 @@ std::optional<ForexPriceTick> ForexChartPageModel::liveTick(const QString& symbo
 }
 
 ForexPosition ForexChartPageModel::liveAdjusted(const ForexPosition& position) const {
-  const std::optional<ForexPriceTick> tick = liveTick(position.symbol);
+  return liveAdjusted(position, liveTick(position.symbol));
+}
+
+ForexPosition ForexChartPageModel::liveAdjusted(const ForexPosition& position,
+                                                const std::optional<ForexPriceTick>& tick) const {
   return position.copyWith(livePositionPrice(position, tick), services_.session->pnlForPosition(position, tick));
 }
 
@@ -475,15 +479,23 @@ void ForexChartPageModel::rebuildNow() {
   v.marketClosed = marketClosed();
   v.interval = services_.session->chartInterval();
   v.tick = tickShown_;
-  QHash<QString, bool> onPageSymbol;  // each raw symbol normalised once per rebuild
+  // Each raw symbol normalised, and its live tick looked up, once per rebuild.
+  struct SymbolLook {
+    bool onPage = false;
+    std::optional<ForexPriceTick> tick;
+  };
+  QHash<QString, SymbolLook> looks;
   for (const ForexPosition& p : positions_) {
     if (!p.isLiveOpen()) continue;
-    auto onPage = onPageSymbol.constFind(p.symbol);
-    if (onPage == onPageSymbol.cend())
-      onPage = onPageSymbol.insert(p.symbol, normalizeForexSymbol(p.symbol) == symbol_);
+    auto look = looks.constFind(p.symbol);
+    if (look == looks.cend()) {
+      const bool onPage = normalizeForexSymbol(p.symbol) == symbol_;
+      look = looks.insert(p.symbol, {onPage, onPage ? liveTick(p.symbol) : std::nullopt});
+    }
+    if (!look->onPage) continue;
     // Valued at the latest ticks, as the trade book values them; a position whose
     // profit the backend never sent and that has no tick yet keeps showing none.
-    if (*onPage) v.positions.append(p.profit || liveTick(p.symbol) ? liveAdjusted(p) : p);
+    v.positions.append(p.profit || look->tick ? liveAdjusted(p, look->tick) : p);
   }
   for (const ForexOrder& o : orders_) {
     if (normalizeForexSymbol(o.symbol) == symbol_) v.orders.append(o);

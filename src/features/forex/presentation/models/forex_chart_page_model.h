@@ -133,6 +133,8 @@ class ForexChartPageModel : public QObject {
   double freeMargin() const;
   // The position with its price and profit from the page's latest tick of its symbol.
   ForexPosition liveAdjusted(const ForexPosition& position) const;
+  // The same at `tick`, its symbol's live tick (liveTick) looked up by the caller.
+  ForexPosition liveAdjusted(const ForexPosition& position, const std::optional<ForexPriceTick>& tick) const;
   // The last tick of `symbol` when its market takes live ticks now.
   std::optional<ForexPriceTick> liveTick(const QString& symbol) const;
   // A market order of `lots` with no ticket: refused with its reason, else shown at
