@@ -419,6 +419,22 @@ void ForexChartPageTest::positionLabelFollowsTheLiveProfit() {
   QCOMPARE(QString::number(*booked, 'f', 2), QStringLiteral("-5.00"));
 }
 
+void ForexChartPageTest::unknownProfitWaitsForATick() {
+  ChartPageFixture f;
+  auto model = f.model();
+  // A position the backend sent without a profit: no figure until its symbol ticks.
+  model->takePositions({chartPagePosition("p9", "EURUSD")});
+  model->rebuildNow();
+  QCOMPARE(chartPageIds(model->view().positions), QStringList{"p9"});
+  QCOMPARE(model->view().positions.front().profit, std::nullopt);
+  model->onPriceTick(f.tick(QStringLiteral("EURUSD"), 1.10100, 1.10112));
+  f.frame();
+  const ForexPosition& shown = model->view().positions.front();
+  QVERIFY(shown.profit);
+  QCOMPARE(QString::number(*shown.profit, 'f', 2), QStringLiteral("10.00"));  // 0.10 lots, 10 pips
+  QCOMPARE(shown.currentPrice, 1.10100);                                      // a buy is valued at the bid
+}
+
 void ForexChartPageTest::noTickGreysBothSides() {
   ChartPageFixture f;
   ChartPageWindow w(f);

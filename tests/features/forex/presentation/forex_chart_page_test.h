@@ -21,6 +21,7 @@ class ForexChartPageTest : public QObject {
   void lotsClampToTheMarketsGrid();
   void eligibilityAllowsACentOfSlack();
   void positionLabelFollowsTheLiveProfit();
+  void unknownProfitWaitsForATick();
   void noTickGreysBothSides();
   void oneClickBuyShowsAtOnceThenTheServersId();
   void refusedOneClickOrderIsUndoneAndShown();
