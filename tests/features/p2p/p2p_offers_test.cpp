@@ -134,7 +134,11 @@ void P2POffersTest::offersPageIsFetchedKeptAndReadOffline() {
   QCOMPARE(requestText(stack.backend.server.requests().value(0)),
            QStringLiteral("GET /api/p2p/offer?sortField=createdAt&sortOrder=desc&page=1&perPage=20"));
   QCOMPARE(storedText(*stack.store, "p2p_offers_offers_all_all_1"), json::toQString(data.dump()));
+  QVERIFY(test::await(useCase.call({2, 20, "createdAt", "desc"})));
+  QCOMPARE(storedText(*stack.store, "p2p_offers_offers_all_all_2"), json::toQString(data.dump()));
 
+  // Offline only the first page is read back; a kept later page is not, as it
+  // would be appended to a first page it may no longer follow.
   stack.network->connected = false;
   const auto cached = test::await(useCase.call({1, 20, "createdAt", "desc"}));
   QVERIFY2(cached, qPrintable(test::failureText(cached)));
@@ -142,7 +146,7 @@ void P2POffersTest::offersPageIsFetchedKeptAndReadOffline() {
   QCOMPARE(cached->pagination, (P2PPagination{2, 1, false}));
   QCOMPARE(test::failureText(test::await(useCase.call({2, 20, "createdAt", "desc"}))),
            QStringLiteral("Network: No internet connection"));
-  QCOMPARE(stack.requests(), 1);
+  QCOMPARE(stack.requests(), 2);
   QCOMPARE(test::failureText(test::await(stack.offers->getPopularOffers())),
            QStringLiteral("Network: No internet connection"));
 }

@@ -138,13 +138,17 @@ void P2PTradesTest::tradesArePagedGroupedAndKept() {
   QCOMPARE(stack.network->asked, asked);
   QCOMPARE(stack.pagesAsked().size(), 3);
 
-  // Unreachable backend or offline: the kept answer, with no failure.
+  // Unreachable backend or offline: the first page is the kept answer, with no
+  // failure; a later page fails, as the kept first page cannot stand in for it.
   stack.stopBackend();
   const auto unreachable = test::await(stack.getTrades->call({20, 0}));
   QVERIFY2(unreachable, qPrintable(test::failureText(unreachable)));
   QCOMPARE(*unreachable, *first);
+  QCOMPARE(test::await(stack.getTrades->call({20, 20})).error().kind(), Failure::Kind::Server);
   stack.network->connected = false;
-  QCOMPARE(test::await(stack.getTrades->call({20, 40})).value(), *first);
+  QCOMPARE(test::await(stack.getTrades->call({20, 0})).value(), *first);
+  QCOMPARE(test::failureText(test::await(stack.getTrades->call({20, 40}))),
+           QStringLiteral("Network: No internet connection"));
 }
 
 void P2PTradesTest::tradesReplies_data() {
@@ -270,31 +274,70 @@ void P2PTradesTest::tradesHolderPagesThroughTrades() {
   QCOMPARE(recorder.take(), QStringList({"Loading", "Loaded(19/0/0/0 end)"}));
 }
 
+void P2PTradesTest::tradesHolderLoadMoreFailsAndRetries_data() {
+  QTest::addColumn<QString>("failure");
+  QTest::newRow("backend error") << "error";
+  QTest::newRow("backend gone") << "gone";
+  QTest::newRow("offline") << "offline";
+}
+
 void P2PTradesTest::tradesHolderLoadMoreFailsAndRetries() {
+  QFETCH(QString, failure);
   TradesHolderStack stack;
   auto& server = stack.backend.server;
   auto& bloc = stack.bloc;
   auto& recorder = stack.recorder;
+  const auto fail = [&] {
+    if (failure == "error")
+      server.on("GET", kTradesPath, Reply::json(Json{{"message", "busy"}}, 500));
+    else if (failure == "gone")
+      stack.stopBackend();
+    else
+      stack.network->connected = false;
+  };
+  const auto recover = [&] {
+    server.setGate(nullptr);
+    stack.network->connected = true;
+  };
+  const auto firstTradeIds = [&] {
+    const auto& shown = std::get<TradesLoaded>(bloc->state()).response.group(TradeStatusGroup::active);
+    return shown.first().id + ".." + shown.last().id;
+  };
   server.enqueue("GET", kTradesPath, Reply::json(tradesReply(tradesOf(20, "a"))));
+  server.enqueue("GET", kTradesPath, Reply::json(tradesReply(tradesOf(20, "b"))));
   bloc->add(TradesRequested{});
   QVERIFY(recorder.waitIdle());
-  recorder.take();
-
-  // Nothing kept can stand in for page 2 (the kept copy is page 1): the list stays as it was.
-  stack.store->remove(kP2PTradesListKey);
-  server.enqueue("GET", kTradesPath, Reply::json(Json{{"message", "busy"}}, 500));
   bloc->add(TradesLoadMoreRequested{});
   QVERIFY(recorder.waitIdle());
-  QCOMPARE(recorder.take(), QStringList({"Loaded(20/0/0/0 end)"}));
-  QCOMPARE(bloc->offset(), 20);
-  QVERIFY(bloc->hasMore());
+  QCOMPARE(recorder.take(),
+           QStringList({"Loading", "Loaded(20/0/0/0 more)", "Loaded(20/0/0/0 end)", "Loaded(40/0/0/0 more)"}));
 
-  server.enqueue("GET", kTradesPath, Reply::json(tradesReply(tradesOf(20, "b"))));
+  // A later page that fails is not stood in for by a kept page: the rows, the
+  // offset and hasMore stay, and the next load-more asks for the same page.
+  fail();
   bloc->add(TradesLoadMoreRequested{});
   QVERIFY(recorder.waitIdle());
-  QCOMPARE(recorder.take(), QStringList({"Loaded(40/0/0/0 more)"}));
-  QCOMPARE(stack.pagesAsked(), QStringList({"1/20", "2/20", "2/20"}));
+  QCOMPARE(recorder.take(), QStringList({"Loaded(40/0/0/0 end)"}));
   QCOMPARE(bloc->offset(), 40);
+  QVERIFY(bloc->hasMore());
+  QCOMPARE(firstTradeIds(), QStringLiteral("a1..b20"));
+
+  recover();
+  server.enqueue("GET", kTradesPath, Reply::json(tradesReply(tradesOf(7, "c"))));
+  bloc->add(TradesLoadMoreRequested{});
+  QVERIFY(recorder.waitIdle());
+  QCOMPARE(recorder.take(), QStringList({"Loaded(47/0/0/0 end)"}));
+  QCOMPARE(stack.pagesAsked().last(), QStringLiteral("3/20"));
+  QCOMPARE(bloc->offset(), 60);
+  QCOMPARE(firstTradeIds(), QStringLiteral("a1..c7"));
+
+  // The first page falls back to the kept copy, which is the first page, not the one fetched last.
+  fail();
+  bloc->add(TradesRequested{});
+  QVERIFY(recorder.waitIdle());
+  QCOMPARE(recorder.take(), QStringList({"Loading", "Loaded(20/0/0/0 more)"}));
+  QCOMPARE(firstTradeIds(), QStringLiteral("a1..a20"));
+  QCOMPARE(bloc->offset(), 20);
 }
 
 void P2PTradesTest::tradesHolderIgnoresLoadMoreOutsideALoadedList() {

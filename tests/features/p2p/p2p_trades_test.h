@@ -9,6 +9,7 @@ class P2PTradesTest : public QObject {
   void tradesReplies();
   void unreadableReplyKeepsTheLastGoodAnswer();
   void tradesHolderPagesThroughTrades();
+  void tradesHolderLoadMoreFailsAndRetries_data();
   void tradesHolderLoadMoreFailsAndRetries();
   void tradesHolderIgnoresLoadMoreOutsideALoadedList();
   void tradesHolderFiltersAStatusGroup();

@@ -65,6 +65,8 @@ QCoro::Task<Result<P2POffersResponse>> offersPage(Remote remote, Local local, Ne
     auto fetched = offersCall(std::move(call));
     co_return co_await std::move(fetched);
   }
+  // A kept later page would be appended after a list it may no longer follow.
+  if (params.page != 1) co_return fail(NetworkFailure(QStringLiteral("No internet connection")));
   std::function<QCoro::Task<std::optional<P2POffersResponse>>()> read = [local, page = params.page] {
     return cachedOffersStep(local, page);
   };

@@ -14,8 +14,8 @@ namespace qv::p2p {
 class P2PRemoteDataSource;
 class P2PLocalDataSource;
 
-// Online, a fetched page of offers is kept under "offers_all_all_" + its page
-// and served from there offline. Every operation maps a ServerException to
+// Online, a fetched page of offers is kept under "offers_all_all_" + its page;
+// offline only the first page is served from there, a later one fails. Every operation maps a ServerException to
 // ServerFailure and anything else to UnknownFailure; the calls other than the
 // page need the network.
 class P2POffersRepositoryImpl : public P2POffersRepository {

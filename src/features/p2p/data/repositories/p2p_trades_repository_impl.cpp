@@ -31,6 +31,8 @@ QCoro::Task<P2PTradesResponse> fetchTradesStep(Remote remote, Local local, int p
   const Json reply = co_await std::move(fetch);
   // Read before keeping: a reply that does not read must not replace the last good one.
   P2PTradesResponse response = tradesResponseOfReply(reply);
+  // Only the first page is kept: it is the only one read back in place of the backend.
+  if (page != 1) co_return response;
   try {
     auto store = local->cacheTradesList(reply);
     co_await std::move(store);
@@ -40,23 +42,29 @@ QCoro::Task<P2PTradesResponse> fetchTradesStep(Remote remote, Local local, int p
   co_return response;
 }
 
+// The first page falls back to the kept copy when the backend cannot answer. A
+// later page never does: the kept first page would be appended to the list again.
 QCoro::Task<Result<P2PTradesResponse>> tradesPage(Remote remote, Local local, Network network, int offset) {
+  const int page = tradesPageOf(offset);
+  const bool firstPage = page == 1;
   QString firstFailure;
   try {
     auto ask = network->isConnected();
     const bool online = co_await std::move(ask);
     if (!online) {
+      if (!firstPage) co_return fail(NetworkFailure(QStringLiteral("No internet connection")));
       auto read = cachedTradesStep(local);
       std::optional<P2PTradesResponse> cached = co_await std::move(read);
       if (!cached) co_return fail(NetworkFailure(QStringLiteral("No internet connection")));
       co_return std::move(*cached);
     }
-    auto fetch = fetchTradesStep(remote, local, tradesPageOf(offset));
+    auto fetch = fetchTradesStep(remote, local, page);
     P2PTradesResponse fetched = co_await std::move(fetch);
     co_return fetched;
   } catch (const std::exception& e) {
     firstFailure = errorMessageText(e);
   }
+  if (!firstPage) co_return fail(ServerFailure(firstFailure));
   try {
     auto read = cachedTradesStep(local);
     std::optional<P2PTradesResponse> cached = co_await std::move(read);

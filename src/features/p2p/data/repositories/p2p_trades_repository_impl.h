@@ -13,11 +13,12 @@ namespace qv::p2p {
 class P2PRemoteDataSource;
 class P2PLocalDataSource;
 
-// A page of trades is asked as page offset / 20 + 1 (rounded down) of 20. A reply
-// that reads is kept under "trades_list"; when the backend, the store or the
-// reply fails, the kept answer is served instead, else a ServerFailure with the
-// first failure's text. The trade calls need the network and map every failure
-// to ServerFailure.
+// A page of trades is asked as page offset / 20 + 1 (rounded down) of 20. A first
+// page that reads is kept under "trades_list"; when the backend, the store or the
+// reply fails on the first page, the kept answer is served instead. Otherwise,
+// and always for a later page, the result is a ServerFailure with the first
+// failure's text (offline: NetworkFailure). The trade calls need the network and
+// map every failure to ServerFailure.
 class P2PTradesRepositoryImpl : public P2PTradesRepository {
  public:
   P2PTradesRepositoryImpl(std::shared_ptr<P2PRemoteDataSource> remote, std::shared_ptr<P2PLocalDataSource> local,

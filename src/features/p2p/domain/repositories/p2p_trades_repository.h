@@ -55,7 +55,7 @@ struct SendTradeMessageParams {
 // The answer to an action on a trade: the trade when the backend sent it back.
 using TradeActionAnswer = std::optional<P2PTradeEntity>;
 
-// The user's trades a page at a time, the last page kept for offline reading,
+// The user's trades a page at a time, the first page kept for offline reading,
 // and the calls of a trade's life. Each answer is a value or a Failure.
 class P2PTradesRepository {
  public:
