@@ -113,27 +113,37 @@ void StoreDataTest::cartOperationsChangeAndStoreTheCart() {
   struct Step {
     const char* name;
     std::function<QCoro::Task<Result<CartEntity>>(EcommerceRepository&)> run;
-    QString expected;  // "<id>x<quantity>=<line total> ... | <cart total> <currency>", or the failure
+    // "<id>x<quantity>=<line total> ... | <amount> <currency>, ... per currency (<total> <currency>)", or the failure
+    QString expected;
     bool failingStore = false;
   };
   const ProductEntity coin = product("coin", 2.5);
   ProductEntity book = product("book", 4);
   book.currency = "EUR";
+  ProductEntity pen = product("pen", 1.5);
+  pen.currency = "EUR";
   const QList<Step> steps{
-      {"add a new product", [&](EcommerceRepository& r) { return r.addToCart(book, 1); }, "bookx1=4 | 4 EUR"},
-      {"add it again", [&](EcommerceRepository& r) { return r.addToCart(book, 1); }, "bookx2=8 | 8 EUR"},
-      {"add another", [&](EcommerceRepository& r) { return r.addToCart(coin, 3); }, "bookx2=8 coinx3=7.5 | 15.5 EUR"},
+      {"add a new product", [&](EcommerceRepository& r) { return r.addToCart(book, 1); }, "bookx1=4 | 4 EUR (4 EUR)"},
+      {"add it again", [&](EcommerceRepository& r) { return r.addToCart(book, 1); }, "bookx2=8 | 8 EUR (8 EUR)"},
+      // Currencies are never added together: the total stays that of the first line's currency.
+      {"add another currency", [&](EcommerceRepository& r) { return r.addToCart(coin, 3); },
+       "bookx2=8 coinx3=7.5 | 8 EUR, 7.5 USD (8 EUR)"},
       {"add none", [&](EcommerceRepository& r) { return r.addToCart(coin, 0); },
        "Validation: Quantity must be at least 1"},
       {"set a quantity", [](EcommerceRepository& r) { return r.updateCartItemQuantity("coin", 1); },
-       "bookx2=8 coinx1=2.5 | 10.5 EUR"},
+       "bookx2=8 coinx1=2.5 | 8 EUR, 2.5 USD (8 EUR)"},
+      {"another line in the first currency", [&](EcommerceRepository& r) { return r.addToCart(pen, 2); },
+       "bookx2=8 coinx1=2.5 penx2=3 | 11 EUR, 2.5 USD (11 EUR)"},
+      {"remove it", [](EcommerceRepository& r) { return r.removeFromCart("pen"); },
+       "bookx2=8 coinx1=2.5 | 8 EUR, 2.5 USD (8 EUR)"},
+      // Left with one currency, the cart's total and currency are that currency's.
       {"set quantity 0", [](EcommerceRepository& r) { return r.updateCartItemQuantity("book", 0); },
-       "coinx1=2.5 | 2.5 EUR"},
+       "coinx1=2.5 | 2.5 USD (2.5 USD)"},
       {"remove an unknown id", [](EcommerceRepository& r) { return r.removeFromCart("nothing"); },
-       "coinx1=2.5 | 2.5 EUR"},
+       "coinx1=2.5 | 2.5 USD (2.5 USD)"},
       {"a failing store", [&](EcommerceRepository& r) { return r.addToCart(coin, 1); },
        "Cache: Failed to save cart: the preferences store could not save \"ECOMMERCE_CART\"", true},
-      {"the cart as stored", [](EcommerceRepository& r) { return r.getCart(); }, "coinx1=2.5 | 2.5 EUR"},
+      {"the cart as stored", [](EcommerceRepository& r) { return r.getCart(); }, "coinx1=2.5 | 2.5 USD (2.5 USD)"},
   };
   StoreStack stack;
   for (const Step& step : steps) {
@@ -144,7 +154,11 @@ void StoreDataTest::cartOperationsChangeAndStoreTheCart() {
       QStringList lines;
       for (const CartItemEntity& item : result->items)
         lines << QStringLiteral("%1x%2=%3").arg(item.product.id).arg(item.quantity).arg(item.total);
-      got = lines.join(' ') + QStringLiteral(" | %1 %2").arg(result->total).arg(result->currency);
+      QStringList totals;
+      for (const CurrencyAmount& t : result->totalsByCurrency())
+        totals << QStringLiteral("%1 %2").arg(t.amount).arg(t.currency);
+      got = lines.join(' ') + " | " + totals.join(", ") +
+            QStringLiteral(" (%1 %2)").arg(result->total).arg(result->currency);
       // What was answered is what is stored.
       QCOMPARE(Result<CartEntity>(test::await(stack.local->getCart())), result);
     }

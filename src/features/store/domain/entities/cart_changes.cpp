@@ -13,11 +13,11 @@ qsizetype lineOf(const CartEntity& cart, const QString& productId) {
 }  // namespace
 
 CartEntity recomputed(CartEntity cart) {
+  for (CartItemEntity& item : cart.items) item.total = item.product.price * static_cast<double>(item.quantity);
   cart.total = 0;
-  for (CartItemEntity& item : cart.items) {
-    item.total = item.product.price * static_cast<double>(item.quantity);
-    cart.total += item.total;
-  }
+  if (cart.items.isEmpty()) return cart;
+  cart.currency = cart.items.first().product.currency;
+  cart.total = cart.totalsByCurrency().first().amount;
   return cart;
 }
 
@@ -25,7 +25,6 @@ Result<CartEntity> withProductAdded(CartEntity cart, const ProductEntity& produc
   if (quantity < 1) return fail(ValidationFailure(QStringLiteral("Quantity must be at least 1")));
   const qsizetype line = lineOf(cart, product.id);
   if (line < 0) {
-    if (cart.items.isEmpty()) cart.currency = product.currency;
     cart.items.append(CartItemEntity{product, quantity, 0});
     return recomputed(std::move(cart));
   }

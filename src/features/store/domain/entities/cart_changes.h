@@ -1,6 +1,7 @@
 #pragma once
 // How the cart's lines change. Each line's total is its product's price times its
-// quantity and the cart's total their sum, worked out again after every change.
+// quantity; the cart's currency is the first line's and its total the sum of the
+// lines in that currency, worked out again after every change.
 
 #include "core/errors/failures.h"
 #include "features/store/domain/entities/store_entities.h"

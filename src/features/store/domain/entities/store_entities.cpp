@@ -1,5 +1,7 @@
 #include "features/store/domain/entities/store_entities.h"
 
+#include <algorithm>
+
 namespace qv::store {
 
 QString walletTypeName(WalletType type) {
@@ -14,6 +16,20 @@ QString walletTypeName(WalletType type) {
       return QStringLiteral("futures");
   }
   return {};
+}
+
+QList<CurrencyAmount> CartEntity::totalsByCurrency() const {
+  QList<CurrencyAmount> totals;
+  for (const CartItemEntity& item : items) {
+    const QString& lineCurrency = item.product.currency;
+    const auto held =
+        std::find_if(totals.begin(), totals.end(), [&](const CurrencyAmount& t) { return t.currency == lineCurrency; });
+    if (held == totals.end())
+      totals.append({lineCurrency, item.total});
+    else
+      held->amount += item.total;
+  }
+  return totals;
 }
 
 QString productTypeName(ProductType type) {

@@ -125,11 +125,24 @@ struct CartItemEntity {
   bool operator==(const CartItemEntity&) const = default;
 };
 
+// An amount in one currency.
+struct CurrencyAmount {
+  QString currency;
+  double amount = 0;
+
+  bool operator==(const CurrencyAmount&) const = default;
+};
+
+// Lines may be priced in different currencies, which are never added together:
+// `total` is the amount of the lines in `currency` (the first line's), so the
+// whole cart when it holds one currency; `totalsByCurrency` has every currency.
 struct CartEntity {
   QList<CartItemEntity> items;
   double total = 0;
   QString currency = QStringLiteral("USD");
 
+  // The line totals summed per currency, in the order the currencies first appear.
+  QList<CurrencyAmount> totalsByCurrency() const;
   bool operator==(const CartEntity&) const = default;
 };
 
