@@ -624,6 +624,13 @@ void StoreStateTest::ordersLoadFilterAndShowOne() {
 
 namespace {
 
+// A product paid from an ECO wallet in BTC.
+ProductEntity btcCoin() {
+  ProductEntity coin = entity("coin", 2, "ECO");
+  coin.currency = "BTC";
+  return coin;
+}
+
 std::unique_ptr<CheckoutBloc> checkoutOver(StoreStack& stack) {
   auto discounts = std::make_shared<DiscountRepositoryImpl>(std::make_shared<DiscountRemoteDataSourceImpl>());
   return std::make_unique<CheckoutBloc>(CheckoutUseCases{
@@ -636,8 +643,7 @@ std::unique_ptr<CheckoutBloc> checkoutOver(StoreStack& stack) {
 
 void StoreStateTest::checkoutPlacesOneOrderPerWalletGroup() {
   StoreStack stack;
-  ProductEntity coin = entity("coin", 2, "ECO");
-  coin.currency = "BTC";
+  const ProductEntity coin = btcCoin();
   QVERIFY(test::await(stack.repository->addToCart(coin, 2)).has_value());
   QVERIFY(test::await(stack.repository->addToCart(entity("book", 5), 1)).has_value());
   QVERIFY(test::await(stack.repository->addToCart(entity("pen", 1), 3)).has_value());
@@ -734,6 +740,65 @@ void StoreStateTest::checkoutGuardsResetAndCoupon() {
   QVERIFY(recorder.take().isEmpty());
   checkout->add(CheckoutReset{});
   QCOMPARE(recorder.take(), QStringList({"Initial"}));
+}
+
+void StoreStateTest::checkoutRetryNeverPlacesAPaidGroupAgain() {
+  StoreStack stack;
+  const ProductEntity coin = btcCoin();
+  QVERIFY(test::await(stack.repository->addToCart(coin, 2)).has_value());
+  QVERIFY(test::await(stack.repository->addToCart(entity("book", 5), 1)).has_value());
+  // The backend takes the first order, after which the cart's store refuses to
+  // save and the backend refuses further orders.
+  bool refuseOrders = false;
+  int placedCount = 0;
+  stack.backend.server.on("POST", kOrders, [&](const backend::RecordedRequest&) {
+    if (refuseOrders) return Reply::json(Json{{"message", "Insufficient balance"}}, 400);
+    if (++placedCount == 1) stack.preferences->failWrites = refuseOrders = true;
+    return Reply::json(Json{{"id", "o" + std::to_string(placedCount)}, {"status", "pending"}, {"totalAmount", 1}}, 201);
+  });
+  auto checkout = checkoutOver(stack);
+  test::StateRecorder recorder(*checkout, describeCheckout);
+  const auto placeAll = [&] {
+    checkout->add(CheckoutInitialized{});
+    QVERIFY(recorder.waitIdle());
+    const QStringList groups = std::get<CheckoutLoaded>(checkout->state()).cartByWallet.keys();
+    for (const QString& group : groups) checkout->add(WalletSelected{group, CheckoutWallet{"w-" + group, 10}});
+    checkout->add(OrderPlaced{});
+    QVERIFY(recorder.waitIdle());
+  };
+  const QString cartRefused = QStringLiteral(
+      "The cart could not be updated: Failed to save cart: the preferences store could not save \"ECOMMERCE_CART\")");
+
+  // The paid group cannot leave the cart: the checkout stops there, naming the order.
+  placeAll();
+  QCOMPARE(recorder.take().last(), "Error(Orders placed: o1. " + cartRefused);
+  QCOMPARE(stack.backend.server.countTo(kOrders), 1);
+  QCOMPARE(test::await(stack.repository->getCart())->items.size(), 2);
+
+  // A retry, after a reset too, offers and places only the group not paid; its
+  // line cannot leave the cart either.
+  refuseOrders = false;
+  checkout->add(CheckoutReset{});
+  placeAll();
+  QCOMPARE(recorder.take(), QStringList({"Initial", "Loading", "Loaded(SPOT-USD)", "Loaded(SPOT-USD=w-SPOT-USD)",
+                                         "Processing", "Error(Orders placed: o1, o2. " + cartRefused}));
+
+  // With everything paid, a retry only empties the cart.
+  stack.preferences->failWrites = false;
+  placeAll();
+  QCOMPARE(recorder.take(), QStringList({"Loading", "Loaded()", "Processing", "Placed(2)"}));
+  const auto& placed = std::get<CheckoutPlaced>(checkout->state()).orders;
+  QCOMPARE(placed.value(0).id + "," + placed.value(1).id, QStringLiteral("o1,o2"));
+  QStringList sent;
+  for (const auto& request : stack.backend.server.requestsTo(kOrders)) sent << test::dumped(request.json()["items"]);
+  QCOMPARE(sent, QStringList({R"([{"productId":"coin","quantity":2}])", R"([{"productId":"book","quantity":1}])"}));
+  QCOMPARE(test::await(stack.repository->getCart()).value(), CartEntity());
+
+  // The checkout ended placed: the same products bought again are placed again.
+  QVERIFY(test::await(stack.repository->addToCart(coin, 1)).has_value());
+  placeAll();
+  QCOMPARE(recorder.take().last(), QStringLiteral("Placed(1)"));
+  QCOMPARE(stack.backend.server.countTo(kOrders), 3);
 }
 
 void StoreStateTest::reviewFormKeepsARatingAndAComment() {

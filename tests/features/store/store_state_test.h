@@ -22,6 +22,7 @@ class StoreStateTest : public QObject {
   void ordersLoadFilterAndShowOne();
   void checkoutPlacesOneOrderPerWalletGroup();
   void checkoutGuardsResetAndCoupon();
+  void checkoutRetryNeverPlacesAPaidGroupAgain();
   void reviewFormKeepsARatingAndAComment();
   void registryBuildsEachHolderAnewAndSignOutRemovesCartAndWishlist();
 };

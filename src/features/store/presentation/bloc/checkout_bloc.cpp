@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/errors/exception_text.h"
+#include "features/store/domain/entities/cart_changes.h"
 #include "features/store/domain/usecases/cart_usecases.h"
 #include "features/store/domain/usecases/discount_usecases.h"
 #include "features/store/domain/usecases/order_usecases.h"
@@ -84,8 +85,8 @@ QCoro::Task<void> CheckoutBloc::initialize() {
     const auto cart = co_await std::move(task);
     if (cart) {
       CheckoutLoaded loaded;
-      loaded.cart = *cart;
-      loaded.cartByWallet = groupByWallet(*cart);
+      loaded.cart = unpaid(*cart);
+      loaded.cartByWallet = groupByWallet(loaded.cart);
       emitState(std::move(loaded));
     } else {
       failure = UnknownFailure(cart.error().message());
@@ -115,22 +116,28 @@ QCoro::Task<void> CheckoutBloc::applyCoupon(QString code) {
 
 QCoro::Task<void> CheckoutBloc::place(CheckoutLoaded loaded) {
   emitState(CheckoutProcessing{});
-  if (!loaded.isWalletSelectionComplete() || loaded.cartByWallet.isEmpty()) {
-    loaded.error = loaded.cartByWallet.isEmpty() ? kEmptyCart : kChooseWallets;
+  // With everything paid before, what is left is emptying the cart.
+  const bool nothingToPay = loaded.cartByWallet.isEmpty();
+  if (!loaded.isWalletSelectionComplete() || (nothingToPay && placed_.isEmpty())) {
+    loaded.error = nothingToPay ? kEmptyCart : kChooseWallets;
     emitState(std::move(loaded));
     co_return;
   }
   std::optional<Failure> failure;
-  QList<OrderEntity> placed;
   try {
-    failure = co_await placeGroups(loaded, placed);
+    failure = co_await placeGroups(loaded);
     if (!failure) {
       auto task = useCases_.clearCart->call(NoParams{});
       const auto cleared = co_await std::move(task);
-      if (!cleared) failure = cleared.error();
+      if (!cleared) failure = withPlacedOrders(cleared.error());
     }
   } catch (const std::exception& e) {
     failure = UnknownFailure(errorMessageText(e));
+  }
+  const QList<OrderEntity> placed = placed_;
+  if (!failure) {
+    placed_.clear();
+    paidQuantities_.clear();
   }
   // A reset while the order was under way has left the checkout.
   if (!std::holds_alternative<CheckoutProcessing>(state())) co_return;
@@ -140,26 +147,51 @@ QCoro::Task<void> CheckoutBloc::place(CheckoutLoaded loaded) {
     emitState(CheckoutPlaced{placed});
 }
 
-QCoro::Task<std::optional<Failure>> CheckoutBloc::placeGroups(const CheckoutLoaded& loaded,
-                                                              QList<OrderEntity>& placed) {
+QCoro::Task<std::optional<Failure>> CheckoutBloc::placeGroups(const CheckoutLoaded& loaded) {
   for (const CartGroup& group : loaded.cartByWallet) {
     PlaceOrderParams params;
-    for (const CartItemEntity& item : group.items) params.lines.append({item.product.id, item.quantity});
+    for (const CartItemEntity& item : group.items) {
+      const qint64 due = item.quantity - paidQuantities_.value(item.product.id);
+      if (due > 0) params.lines.append({item.product.id, due});
+    }
+    if (params.lines.isEmpty()) continue;
     params.walletType = group.walletType;
     params.currency = group.currency;
     params.shippingMethod = loaded.shippingMethod;
     params.shippingAddress = loaded.shippingAddress;
+    const QList<OrderLineRequest> lines = params.lines;
     auto task = useCases_.placeOrder->call(std::move(params));
     const auto order = co_await std::move(task);
     if (!order) co_return order.error();
-    placed.append(*order);
-    // A paid group leaves the cart at once, so a later failure never has it paid twice.
-    for (const CartItemEntity& item : group.items) {
-      auto removal = useCases_.removeFromCart->call(item.product.id);
-      co_await std::move(removal);
+    placed_.append(*order);
+    for (const OrderLineRequest& line : lines) paidQuantities_[line.productId] += line.quantity;
+    // A paid group leaves the cart at once; when it cannot, the checkout stops
+    // here, and a retry leaves the paid lines out whatever the cart still holds.
+    for (const OrderLineRequest& line : lines) {
+      auto removal = useCases_.removeFromCart->call(line.productId);
+      const auto removed = co_await std::move(removal);
+      if (!removed) co_return withPlacedOrders(removed.error());
     }
   }
   co_return std::nullopt;
+}
+
+CartEntity CheckoutBloc::unpaid(CartEntity cart) const {
+  for (auto paid = paidQuantities_.cbegin(); paid != paidQuantities_.cend(); ++paid) {
+    const auto line = std::find_if(cart.items.cbegin(), cart.items.cend(),
+                                   [&](const CartItemEntity& item) { return item.product.id == paid.key(); });
+    if (line != cart.items.cend())
+      cart = cart::withQuantity(std::move(cart), paid.key(), line->quantity - paid.value());
+  }
+  return cart;
+}
+
+Failure CheckoutBloc::withPlacedOrders(const Failure& failure) const {
+  QStringList ids;
+  for (const OrderEntity& order : placed_) ids << order.id;
+  return Failure(
+      failure.kind(),
+      QStringLiteral("Orders placed: %1. The cart could not be updated: %2").arg(ids.join(", "), failure.message()));
 }
 
 void AddReviewCubit::setRating(int rating) {

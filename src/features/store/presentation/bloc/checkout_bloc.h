@@ -3,6 +3,7 @@
 // a wallet chosen per group, the shipping address and method, an optional
 // coupon, and placing one order per group. The review form's state beside it.
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -109,7 +110,7 @@ struct CheckoutProcessing {
   bool operator==(const CheckoutProcessing&) const = default;
 };
 struct CheckoutPlaced {
-  QList<OrderEntity> orders;  // one per payment group
+  QList<OrderEntity> orders;  // one per payment group, those of earlier attempts included
   bool operator==(const CheckoutPlaced&) const = default;
 };
 struct CheckoutError {
@@ -142,10 +143,18 @@ class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
   QCoro::Task<void> initialize();
   QCoro::Task<void> applyCoupon(QString code);
   QCoro::Task<void> place(CheckoutLoaded loaded);
-  // Places one order per group; the groups placed before a failure leave the cart.
-  QCoro::Task<std::optional<Failure>> placeGroups(const CheckoutLoaded& loaded, QList<OrderEntity>& placed);
+  // Places one order per group for what is not paid yet; each paid group leaves the cart.
+  QCoro::Task<std::optional<Failure>> placeGroups(const CheckoutLoaded& loaded);
+  // `cart` without what this checkout has paid.
+  CartEntity unpaid(CartEntity cart) const;
+  // A failed cart change after payment, naming the orders placed.
+  Failure withPlacedOrders(const Failure& failure) const;
 
   CheckoutUseCases useCases_;
+  // What this checkout has placed, kept (a reset included) until it ends placed:
+  // a retry never pays for a line twice, whatever the cart's store still holds.
+  QList<OrderEntity> placed_;
+  QHash<QString, qint64> paidQuantities_;  // by product id
 };
 
 // The review form: a rating from 1 to 5 and a comment.
