@@ -1,5 +1,6 @@
 #include "features/wallet/wallet_history_test.h"
 
+#include <QSet>
 #include <QTest>
 
 #include "core/error/exceptions.h"
@@ -358,6 +359,16 @@ void WalletHistoryTest::holderRefreshesAndFails() {
   // A failed next page keeps the rows, without an error.
   QCOMPARE(driveHistory(*bloc, states, TransactionLoadMoreRequested{}),
            QStringList({"LoadingMore(40 rows; page 2)", "Loaded(40 rows; total 60 page 2 size 20 more 1)"}));
+  // The paging kept after the failed refresh goes on where it stood: page 3
+  // follows the 40 rows shown, with no row twice and none missing.
+  s.answerPages({{"3", Reply::json(itemsPage(rows(20, 40), 3, 3, 60))}});
+  QCOMPARE(driveHistory(*bloc, states, TransactionLoadMoreRequested{}),
+           QStringList({"LoadingMore(40 rows; page 2)", "Loaded(60 rows; total 60 page 3 size 20 more 0)"}));
+  QCOMPARE(s.backend.server.requestsTo(kHistoryPath).last().query.toString(), QString("page=3&perPage=20"));
+  QStringList seen;
+  for (const TransactionEntity& t : std::get<TransactionLoaded>(bloc->state()).transactions) seen << t.id;
+  QCOMPARE(seen.first() + ".." + seen.last(), QString("t0..t59"));
+  QCOMPARE(QSet<QString>(seen.cbegin(), seen.cend()).size(), 60);
 
   // A first load that fails shows the failure; a refresh from there loads afresh.
   QCOMPARE(driveHistory(*bloc, states, TransactionRetryRequested{}),

@@ -69,7 +69,9 @@ QCoro::Task<void> TransactionBloc::load(TransactionLoadRequested request, std::o
   searchQuery_.reset();
   filter_ = std::move(filter);
   try {
-    // A refresh keeps the rows on screen and falls back to them if it fails.
+    // A refresh keeps the rows on screen and falls back to them if it fails: the
+    // state shown before comes back whole, as its page, total and hasMore still
+    // match its rows, so a load-more goes on from there without a page twice.
     std::optional<TransactionLoaded> before;
     if (const auto* loaded = std::get_if<TransactionLoaded>(&state()); loaded && request.isRefresh) {
       before = *loaded;
