@@ -128,6 +128,12 @@ void P2POfferListTest::offersHolderLoadsMoreAndRefreshes() {
   QCOMPARE(stack.run(OffersRefreshRequested{}),
            QStringList({"Loaded(o1,o2,o3 p2 end of 3 newest refreshing)", "Loaded(o4 p1 next of 9 newest)"}));
   QCOMPARE(stack.pagesAsked(), QStringList({"1", "2", "1"}));
+
+  // Offline, the kept second page, which followed another first page, is not
+  // appended: the load-more fails and the list stays.
+  stack.network->connected = false;
+  QCOMPARE(stack.run(OffersLoadMoreRequested{}),
+           QStringList({"Loading(more o4)", "Error(Network: No internet connection o4)"}));
 }
 
 void P2POfferListTest::offersHolderShowsEmptyAndErrorStates() {
