@@ -775,30 +775,38 @@ void StoreStateTest::checkoutRetryNeverPlacesAPaidGroupAgain() {
   QCOMPARE(stack.backend.server.countTo(kOrders), 1);
   QCOMPARE(test::await(stack.repository->getCart())->items.size(), 2);
 
-  // A retry, after a reset too, offers and places only the group not paid; its
-  // line cannot leave the cart either.
+  // One more coin joins the cart. A retry, after a reset too, offers only what
+  // is not paid: that coin and the book; the coin's line cannot leave the cart.
   refuseOrders = false;
+  stack.preferences->failWrites = false;
+  QVERIFY(test::await(stack.repository->addToCart(coin, 1)).has_value());
+  stack.preferences->failWrites = true;
   checkout->add(CheckoutReset{});
   placeAll();
-  QCOMPARE(recorder.take(), QStringList({"Initial", "Loading", "Loaded(SPOT-USD)", "Loaded(SPOT-USD=w-SPOT-USD)",
-                                         "Processing", "Error(Orders placed: o1, o2. " + cartRefused}));
+  QCOMPARE(recorder.take(),
+           QStringList({"Initial", "Loading", "Loaded(ECO-BTC SPOT-USD)", "Loaded(ECO-BTC=w-ECO-BTC SPOT-USD)",
+                        "Loaded(ECO-BTC=w-ECO-BTC SPOT-USD=w-SPOT-USD)", "Processing",
+                        "Error(Orders placed: o1, o2. " + cartRefused}));
 
-  // With everything paid, a retry only empties the cart.
+  // The book is left; once it is paid too, the cart is emptied.
   stack.preferences->failWrites = false;
   placeAll();
-  QCOMPARE(recorder.take(), QStringList({"Loading", "Loaded()", "Processing", "Placed(2)"}));
-  const auto& placed = std::get<CheckoutPlaced>(checkout->state()).orders;
-  QCOMPARE(placed.value(0).id + "," + placed.value(1).id, QStringLiteral("o1,o2"));
+  QCOMPARE(recorder.take(),
+           QStringList({"Loading", "Loaded(SPOT-USD)", "Loaded(SPOT-USD=w-SPOT-USD)", "Processing", "Placed(3)"}));
+  QStringList placed;
+  for (const OrderEntity& order : std::get<CheckoutPlaced>(checkout->state()).orders) placed << order.id;
+  QCOMPARE(placed, QStringList({"o1", "o2", "o3"}));
   QStringList sent;
   for (const auto& request : stack.backend.server.requestsTo(kOrders)) sent << test::dumped(request.json()["items"]);
-  QCOMPARE(sent, QStringList({R"([{"productId":"coin","quantity":2}])", R"([{"productId":"book","quantity":1}])"}));
+  QCOMPARE(sent, QStringList({R"([{"productId":"coin","quantity":2}])", R"([{"productId":"coin","quantity":1}])",
+                              R"([{"productId":"book","quantity":1}])"}));
   QCOMPARE(test::await(stack.repository->getCart()).value(), CartEntity());
 
-  // The checkout ended placed: the same products bought again are placed again.
+  // The checkout ended placed: the same product bought again is placed again.
   QVERIFY(test::await(stack.repository->addToCart(coin, 1)).has_value());
   placeAll();
   QCOMPARE(recorder.take().last(), QStringLiteral("Placed(1)"));
-  QCOMPARE(stack.backend.server.countTo(kOrders), 3);
+  QCOMPARE(stack.backend.server.countTo(kOrders), 4);
 }
 
 void StoreStateTest::reviewFormKeepsARatingAndAComment() {

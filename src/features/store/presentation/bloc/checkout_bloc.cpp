@@ -85,8 +85,8 @@ QCoro::Task<void> CheckoutBloc::initialize() {
     const auto cart = co_await std::move(task);
     if (cart) {
       CheckoutLoaded loaded;
-      loaded.cart = unpaid(*cart);
-      loaded.cartByWallet = groupByWallet(loaded.cart);
+      loaded.cart = *cart;
+      loaded.cartByWallet = groupByWallet(unpaid(*cart));
       emitState(std::move(loaded));
     } else {
       failure = UnknownFailure(cart.error().message());
@@ -148,13 +148,10 @@ QCoro::Task<void> CheckoutBloc::place(CheckoutLoaded loaded) {
 }
 
 QCoro::Task<std::optional<Failure>> CheckoutBloc::placeGroups(const CheckoutLoaded& loaded) {
-  for (const CartGroup& group : loaded.cartByWallet) {
+  // Grouped again: what was paid since the checkout was read stays out.
+  for (const CartGroup& group : groupByWallet(unpaid(loaded.cart))) {
     PlaceOrderParams params;
-    for (const CartItemEntity& item : group.items) {
-      const qint64 due = item.quantity - paidQuantities_.value(item.product.id);
-      if (due > 0) params.lines.append({item.product.id, due});
-    }
-    if (params.lines.isEmpty()) continue;
+    for (const CartItemEntity& item : group.items) params.lines.append({item.product.id, item.quantity});
     params.walletType = group.walletType;
     params.currency = group.currency;
     params.shippingMethod = loaded.shippingMethod;

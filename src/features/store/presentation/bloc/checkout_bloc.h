@@ -94,8 +94,8 @@ struct CheckoutLoading {
   bool operator==(const CheckoutLoading&) const = default;
 };
 struct CheckoutLoaded {
-  CartEntity cart;
-  QMap<QString, CartGroup> cartByWallet;
+  CartEntity cart;                        // as read
+  QMap<QString, CartGroup> cartByWallet;  // what is left to pay
   std::optional<AddressEntity> shippingAddress;
   std::optional<ShippingMethodEntity> shippingMethod;
   std::optional<DiscountEntity> coupon;
