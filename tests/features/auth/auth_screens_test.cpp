@@ -12,6 +12,8 @@
 
 #include "core/config/app_config.h"
 #include "core/services/app_update_service.h"
+#include "core/theme/app_theme_host.h"
+#include "core/theme/app_themes.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/presentation/pages/forgot_password_page.h"
@@ -110,6 +112,52 @@ void AuthScreensTest::welcomeSwitchOpensPages() {
   page.signInButton()->click();
   QCOMPARE(up.count(), 1);
   QCOMPARE(in.count(), 1);
+}
+
+void AuthScreensTest::welcomeSwitchIsWhole_data() {
+  QTest::addColumn<QSize>("window");
+  QTest::addColumn<bool>("dark");
+  for (const bool dark : {false, true}) {
+    for (const QSize size : {QSize(1280, 800), QSize(1400, 900), QSize(1920, 1080), QSize(420, 860)}) {
+      QTest::newRow(
+          qPrintable(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light")))
+          << size << dark;
+    }
+  }
+}
+
+// The switch and each of its halves lie wholly inside the text column and the window,
+// whatever theme the signed-in screens use.
+void AuthScreensTest::welcomeSwitchIsWhole() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  WelcomePage page;
+  page.resize(window);
+  page.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&page));
+  QCoreApplication::processEvents();
+  QWidget* track = page.signUpButton()->parentWidget();
+  const QRect inPage(track->mapTo(&page, QPoint(0, 0)), track->size());
+  QVERIFY2(page.rect().contains(inPage), qPrintable(QStringLiteral("switch at %1,%2 %3x%4")
+                                                        .arg(inPage.x())
+                                                        .arg(inPage.y())
+                                                        .arg(inPage.width())
+                                                        .arg(inPage.height())));
+  QVERIFY(track->parentWidget()->rect().contains(track->geometry()));
+  for (QPushButton* half : {page.signUpButton(), page.signInButton()}) {
+    QVERIFY(track->rect().contains(half->geometry()));
+    QVERIFY(half->height() >= half->fontMetrics().height());
+    QVERIFY(half->height() >= 52);  // its 26 px corners make a pill only then
+  }
+  // The hero image is decoded on a worker thread once first painted: the picture waits for it.
+  page.grab();
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::sendPostedEvents();
+  const QString name =
+      QStringLiteral("auth_welcome_%1x%2_%3").arg(window.width()).arg(window.height()).arg(dark ? "dark" : "light");
+  QVERIFY(!QImage(test::saveScreen(&page, name)).isNull());
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 
 // Typing right after a signed-out page appears lands in its first empty field.

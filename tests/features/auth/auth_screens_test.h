@@ -11,6 +11,8 @@ class AuthScreensTest : public QObject {
   void welcomeBreakpoint_data();
   void welcomeBreakpoint();
   void welcomeSwitchOpensPages();
+  void welcomeSwitchIsWhole_data();
+  void welcomeSwitchIsWhole();
   void firstEmptyFieldHasFocusOnShow();
   void primaryButtonStates();
   void errorBannerIsPlainText();

@@ -61,14 +61,15 @@ class WelcomeHero : public QWidget {
 QPushButton* switchHalf(const QString& text, bool filled, QWidget* track) {
   auto* button = new QPushButton(text, track);
   button->setCursor(Qt::PointingHandCursor);
-  button->setMinimumHeight(52);
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   button->setFont(AppFonts::inter(AuthPalette::text(), 600, 16).font());
-  button->setStyleSheet(
-      filled ? QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 26px; }")
-                   .arg(AuthPalette::navy().name())
-             : QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 26px; }")
-                   .arg(AuthPalette::text().name()));
+  // 52 high here, or the application's 44 px buttons win and their corners, wider
+  // than half the height, are drawn square.
+  const QString half = QStringLiteral(
+      "QPushButton { background: %1; color: %2; border: none; border-radius: 26px; min-height: 52px; "
+      "max-height: 52px; padding: 0px 18px; }");
+  button->setStyleSheet(filled ? half.arg(AuthPalette::navy().name(), QStringLiteral("#FFFFFF"))
+                               : half.arg(QStringLiteral("transparent"), AuthPalette::text().name()));
   return button;
 }
 
@@ -152,9 +153,16 @@ void WelcomePage::applyLayout() {
     row->setContentsMargins(24, 24, 24, 24);
     row->setSpacing(24);
     row->addWidget(hero_, 11);
+    // Centred by stretches, not by alignment: an aligned item is laid out at its
+    // size hint's width but given the height its text needs at the pane's width,
+    // which cuts the switch off whenever the pane is wider than the column.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(0);
+    centred->addWidget(text_, 1);
+    centred->addStretch(0);
     auto* right = new QVBoxLayout;
     right->addStretch(1);
-    right->addWidget(text_, 0, Qt::AlignHCenter);
+    right->addLayout(centred);
     right->addStretch(1);
     row->addLayout(right, 9);
   } else {
