@@ -1,6 +1,7 @@
 #pragma once
 // Checks of what a screen shows, read from its pixels: how far two captures
-// differ, and whether each control stands out from what lies behind it.
+// differ, and whether each control stands out from what lies behind it; and
+// whether each field leaves room for a whole line of its text.
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QStringList>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -124,6 +126,29 @@ inline QStringList faintControls(QWidget* root, double minimum = 3.0) {
     }
   }
   return faint;
+}
+
+// The one-line fields under `root` shown too short for a line of their text: the
+// text area their style leaves inside padding and border is lower than the font's
+// height, so the text or placeholder loses its descenders. Each entry names the
+// field, its text area's height and the line's.
+inline QStringList clippedLineFields(QWidget* root) {
+  QStringList clipped;
+  for (QLineEdit* field : root->findChildren<QLineEdit*>()) {
+    if (!field->isVisibleTo(root)) continue;
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const QMargins margins = field->textMargins();
+    const int textHeight = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).height() -
+                           margins.top() - margins.bottom();
+    const int line = field->fontMetrics().height();
+    if (textHeight < line) {
+      const QString name = field->accessibleName().isEmpty() ? field->placeholderText() : field->accessibleName();
+      clipped << QStringLiteral("\"%1\": %2 px for a %3 px line").arg(name).arg(textHeight).arg(line);
+    }
+  }
+  return clipped;
 }
 
 }  // namespace qv::test

@@ -17,6 +17,7 @@
 #include "features/forex/presentation/widgets/funding_app_bar.h"
 #include "features/forex/presentation/widgets/funding_controls.h"
 #include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
+#include "support/screen_checks.h"
 
 using namespace qv;
 using test::ForexSessionHarness;
@@ -564,4 +565,41 @@ void ForexWithdrawTest::screens() {
   f.pickRail(WithdrawRail::crypto);
   test::type(f.page->walletField(), QStringLiteral("TQn9Y2khEsLJW1ChVWFMSMeRDow5KcbLSE"));
   QVERIFY(!QImage(test::saveScreen(f.window.get(), "withdraw_page_crypto" + suffix)).isNull());
+}
+
+void ForexWithdrawTest::upiPlaceholderIsWhole_data() {
+  QTest::addColumn<QSize>("window");
+  QTest::addColumn<bool>("dark");
+  for (const bool dark : {true, false}) {
+    for (const QSize size : {QSize(1280, 800), QSize(1400, 900), QSize(1920, 1080)}) {
+      QTest::newRow(
+          qPrintable(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light")))
+          << size << dark;
+    }
+  }
+}
+
+// The page as it first opens: the UPI field's text area holds a whole line, so
+// its placeholder keeps its descenders; so do the other rails' fields.
+void ForexWithdrawTest::upiPlaceholderIsWhole() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  WithdrawFixture f(bankAndUpiMethods(), window.width(), window.height());
+  QVERIFY(f.open());
+  QCoreApplication::processEvents();
+  QVERIFY(f.page->upiField()->isVisible());
+  const QStringList clipped = test::clippedLineFields(f.page);
+  QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+  const QString name = QStringLiteral("withdraw_page_opened_%1x%2_%3")
+                           .arg(window.width())
+                           .arg(window.height())
+                           .arg(dark ? "dark" : "light");
+  QVERIFY(!QImage(test::saveScreen(f.window.get(), name)).isNull());
+  for (const WithdrawRail rail : {WithdrawRail::card, WithdrawRail::crypto}) {
+    f.pickRail(rail);
+    QCoreApplication::processEvents();
+    const QStringList clippedAfter = test::clippedLineFields(f.page);
+    QVERIFY2(clippedAfter.isEmpty(), qPrintable(clippedAfter.join(QStringLiteral("; "))));
+  }
 }

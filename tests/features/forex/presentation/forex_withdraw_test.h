@@ -25,4 +25,6 @@ class ForexWithdrawTest : public QObject {
   void refreshStatus();
   void screens_data();
   void screens();
+  void upiPlaceholderIsWhole_data();
+  void upiPlaceholderIsWhole();
 };

@@ -188,7 +188,8 @@ QLineEdit* ForexWithdrawPage::destinationField(QLayout* into, const QString& lab
   field->setPlaceholderText(hint);
   field->setAccessibleName(label);
   field->setInputMethodHints(hints);
-  field->setMinimumHeight(40);
+  // No minimum height of its own: one below the style's padding plus a line lets
+  // a scrolling column squeeze the field until its text loses its descenders.
   field->addAction(QvIcons::icon(icon, GlobalThemeExtensions(this).textSecondary(), 18), QLineEdit::LeadingPosition);
   into->addWidget(field);
   return field;
