@@ -10,9 +10,11 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSize>
 #include <QStringList>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -126,6 +128,29 @@ inline QStringList faintControls(QWidget* root, double minimum = 3.0) {
     }
   }
   return faint;
+}
+
+// Rows of the desktop windows a screen is checked at, in both themes: columns
+// "window" (QSize) and "dark" (bool), rows named "1400x900 dark".
+inline void addDesktopScreenRows() {
+  QTest::addColumn<QSize>("window");
+  QTest::addColumn<bool>("dark");
+  for (const bool dark : {false, true}) {
+    for (const QSize size : {QSize(1280, 800), QSize(1400, 900), QSize(1920, 1080)}) {
+      QTest::newRow(
+          qPrintable(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light")))
+          << size << dark;
+    }
+  }
+}
+
+// The name of a screen saved in `window` and its theme: "<screen>_1400x900_dark".
+inline QString desktopScreenName(const QString& screen, QSize window, bool dark) {
+  return QStringLiteral("%1_%2x%3_%4")
+      .arg(screen)
+      .arg(window.width())
+      .arg(window.height())
+      .arg(dark ? "dark" : "light");
 }
 
 // The one-line fields under `root` shown too short for a line of their text: the

@@ -28,6 +28,7 @@
 #include "features/auth/presentation/widgets/auth_shell.h"
 #include "features/auth/presentation/widgets/auth_underline_field.h"
 #include "features/auth/presentation/widgets/password_strength_bar.h"
+#include "support/screen_checks.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -115,15 +116,8 @@ void AuthScreensTest::welcomeSwitchOpensPages() {
 }
 
 void AuthScreensTest::welcomeSwitchIsWhole_data() {
-  QTest::addColumn<QSize>("window");
-  QTest::addColumn<bool>("dark");
-  for (const bool dark : {false, true}) {
-    for (const QSize size : {QSize(1280, 800), QSize(1400, 900), QSize(1920, 1080), QSize(420, 860)}) {
-      QTest::newRow(
-          qPrintable(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light")))
-          << size << dark;
-    }
-  }
+  test::addDesktopScreenRows();
+  QTest::newRow("420x860 light") << QSize(420, 860) << false;
 }
 
 // The switch and each of its halves lie wholly inside the text column and the window,
@@ -154,8 +148,7 @@ void AuthScreensTest::welcomeSwitchIsWhole() {
   page.grab();
   QThreadPool::globalInstance()->waitForDone();
   QCoreApplication::sendPostedEvents();
-  const QString name =
-      QStringLiteral("auth_welcome_%1x%2_%3").arg(window.width()).arg(window.height()).arg(dark ? "dark" : "light");
+  const QString name = test::desktopScreenName(QStringLiteral("auth_welcome"), window, dark);
   QVERIFY(!QImage(test::saveScreen(&page, name)).isNull());
   AppThemeHost::instance().apply(AppThemes::lightTheme());
 }

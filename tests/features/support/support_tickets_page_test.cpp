@@ -12,6 +12,7 @@
 
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/content_column.h"
 #include "core/widgets/error_widget.h"
 #include "core/widgets/line_limited_label.h"
 #include "core/widgets/loading_widget.h"
@@ -30,6 +31,7 @@
 #include "features/support/presentation/widgets/ticket_card.h"
 #include "features/support/support_fixtures.h"
 #include "features/support/support_page_fixture.h"
+#include "support/screen_checks.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -643,4 +645,48 @@ void SupportTicketsPageTest::screens() {
   QTest::mouseClick(form->createButton(), Qt::LeftButton);
   test::saveScreen(d.window.get(), "support_create_ticket_errors" + suffix);
   QVERIFY(d.waitIdle());
+}
+
+void SupportTicketsPageTest::createFormKeepsItsColumn_data() {
+  test::addDesktopScreenRows();
+}
+
+// The form keeps the content width of the other forms in wide windows, each field
+// holds a whole line, and "Create Ticket" stays where it is while tags are added
+// (even when they wrap onto a second line), so the pointer finds it where it was.
+void SupportTicketsPageTest::createFormKeepsItsColumn() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  test::SupportPageWindow::useTheme(dark);
+  DeskPage d(window.width(), window.height());
+  d.backend.server.on("GET", kDeskListPath, Reply::json(sampleDeskPage(d.backend.clock)));
+  d.open();
+  QVERIFY(d.waitView(d.page->listView()));
+  CreateTicketPage* form = d.openCreate();
+  QVERIFY(form);
+  QCoreApplication::processEvents();
+  for (QWidget* field : std::initializer_list<QWidget*>{form->subjectField(), form->priorityBox(), form->messageField(),
+                                                        form->createButton()}) {
+    QVERIFY2(field->width() <= kContentMaxWidth,
+             qPrintable(QStringLiteral("%1 is %2 px wide").arg(field->objectName()).arg(field->width())));
+  }
+  const QStringList clipped = test::clippedLineFields(form);
+  QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+  const auto buttonAt = [&] {
+    return QRect(form->createButton()->mapTo(d.window.get(), QPoint(0, 0)), form->createButton()->size());
+  };
+  const QRect before = buttonAt();
+  QVERIFY(d.window->rect().contains(before));
+  form->subjectField()->setText(QStringLiteral("Card deposit not credited"));
+  for (const QString tag : {"deposit", "card", "visa", "pending", "urgent", "account", "funding", "refund", "statement",
+                            "verification", "payout", "gateway"}) {
+    test::type(form->tagField(), tag);
+    QTest::mouseClick(form->addTagButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(buttonAt(), before);
+  }
+  QCOMPARE(form->form().tags().size(), 12);
+  QVERIFY(form->tagChips()->height() > 2 * form->tagChips()->chips().first()->height());  // two lines of chips
+  form->messageField()->setPlainText(QStringLiteral("My card deposit of $250 has been pending since this morning."));
+  test::saveScreen(d.window.get(), test::desktopScreenName(QStringLiteral("support_create_ticket"), window, dark));
 }

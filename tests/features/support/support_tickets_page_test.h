@@ -26,4 +26,6 @@ class SupportTicketsPageTest : public QObject {
   void backFromTheFormRefreshesNothing();
   void screens_data();
   void screens();
+  void createFormKeepsItsColumn_data();
+  void createFormKeepsItsColumn();
 };

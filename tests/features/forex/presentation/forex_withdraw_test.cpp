@@ -568,15 +568,7 @@ void ForexWithdrawTest::screens() {
 }
 
 void ForexWithdrawTest::upiPlaceholderIsWhole_data() {
-  QTest::addColumn<QSize>("window");
-  QTest::addColumn<bool>("dark");
-  for (const bool dark : {true, false}) {
-    for (const QSize size : {QSize(1280, 800), QSize(1400, 900), QSize(1920, 1080)}) {
-      QTest::newRow(
-          qPrintable(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light")))
-          << size << dark;
-    }
-  }
+  test::addDesktopScreenRows();
 }
 
 // The page as it first opens: the UPI field's text area holds a whole line, so
@@ -591,10 +583,7 @@ void ForexWithdrawTest::upiPlaceholderIsWhole() {
   QVERIFY(f.page->upiField()->isVisible());
   const QStringList clipped = test::clippedLineFields(f.page);
   QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
-  const QString name = QStringLiteral("withdraw_page_opened_%1x%2_%3")
-                           .arg(window.width())
-                           .arg(window.height())
-                           .arg(dark ? "dark" : "light");
+  const QString name = test::desktopScreenName(QStringLiteral("withdraw_page_opened"), window, dark);
   QVERIFY(!QImage(test::saveScreen(f.window.get(), name)).isNull());
   for (const WithdrawRail rail : {WithdrawRail::card, WithdrawRail::crypto}) {
     f.pickRail(rail);

@@ -15,6 +15,8 @@
 #include "core/theme/app_breakpoints.h"
 #include "core/theme/app_fonts.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/content_column.h"
+#include "core/widgets/hairline_divider.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/themed_label.h"
@@ -120,9 +122,13 @@ CreateTicketPage::CreateTicketPage(std::shared_ptr<SupportTicketsBloc> bloc, QWi
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(buildForm());
+  scroll->setWidget(centredContentColumn(buildForm()));
   scroll->viewport()->setAutoFillBackground(false);
   column->addWidget(scroll, 1);
+  // "Create Ticket" stays below the scrolling form, so tags or field messages
+  // added above it never move it from under the pointer.
+  column->addWidget(new HairlineDivider);
+  column->addWidget(buildSubmitBar());
 
   connect(bloc_.get(), &StateHolderBase::changed, this, &CreateTicketPage::onStateChanged);
   renderSubmitting();
@@ -139,7 +145,8 @@ QWidget* CreateTicketPage::buildForm() {
   subject_ = new QLineEdit;
   subject_->setObjectName(QStringLiteral("ticket_subject"));
   subject_->setPlaceholderText(QStringLiteral("Enter ticket subject"));
-  subject_->setMinimumHeight(44);
+  // The one-line fields keep the style's height (padding and a whole line): a
+  // lower minimum of their own lets a short window squeeze their text.
   column->addWidget(subject_);
   subjectError_ = fieldErrorLabel();
   column->addWidget(subjectError_);
@@ -163,7 +170,6 @@ QWidget* CreateTicketPage::buildForm() {
   tagField_ = new QLineEdit;
   tagField_->setObjectName(QStringLiteral("ticket_tag"));
   tagField_->setPlaceholderText(QStringLiteral("Add a tag"));
-  tagField_->setMinimumHeight(44);
   connect(tagField_, &QLineEdit::returnPressed, this, &CreateTicketPage::addTag);
   tagRow->addWidget(tagField_, 1);
   addTag_ = new QToolButton;
@@ -175,7 +181,8 @@ QWidget* CreateTicketPage::buildForm() {
       QStringLiteral("add"), 22, [](const GlobalThemeExtensions& t) { return t.colors().primary; }, addTag_);
   plus->move(11, 11);
   connect(addTag_, &QToolButton::clicked, this, &CreateTicketPage::addTag);
-  tagRow->addWidget(addTag_);
+  // Centred, so its fixed height does not cap the row below the field's.
+  tagRow->addWidget(addTag_, 0, Qt::AlignVCenter);
   column->addLayout(tagRow);
   tagChips_ = new SupportChipFlow;
   tagChips_->hide();
@@ -193,11 +200,20 @@ QWidget* CreateTicketPage::buildForm() {
   messageError_ = fieldErrorLabel();
   column->addWidget(messageError_);
 
-  column->addSpacing(16);
+  column->addStretch(1);
+  return form;
+}
+
+QWidget* CreateTicketPage::buildSubmitBar() {
+  auto* holder = new QWidget;
+  auto* row = new QVBoxLayout(holder);
+  const QMargins padding = AppBreakpoints::pagePadding(this);
+  row->setContentsMargins(padding.left(), 12, padding.right(), 12);
   create_ = new QPushButton(QStringLiteral("Create Ticket"));
   create_->setObjectName(QStringLiteral("ticket_create"));
   create_->setProperty("variant", "filled");
-  create_->setFixedHeight(kButtonHeight);
+  // Its height here, or the application's 44 px buttons win over a fixed height.
+  create_->setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; max-height: %1px; }").arg(kButtonHeight));
   spinner_ = new CircularProgressIndicator(20, 2, create_);
   spinner_->setColor(QColor(Qt::white));
   spinner_->hide();
@@ -205,9 +221,8 @@ QWidget* CreateTicketPage::buildForm() {
   inButton->setContentsMargins(0, 0, 0, 0);
   inButton->addWidget(spinner_, 0, Qt::AlignCenter);
   connect(create_, &QPushButton::clicked, this, &CreateTicketPage::submit);
-  column->addWidget(create_);
-  column->addStretch(1);
-  return form;
+  row->addWidget(create_);
+  return centredContentColumn(holder);
 }
 
 void CreateTicketPage::onPriorityPicked(int index) {

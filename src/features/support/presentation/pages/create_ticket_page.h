@@ -1,9 +1,10 @@
 #pragma once
-// The form that opens a support ticket: subject, priority, tags and message, then
-// "Create Ticket". Fields are checked only when the button is pressed. The page
-// owns a ticket-list state holder of its own for the request; opened with
-// PageStack::pushForResult<bool>, it closes with true once the ticket is created
-// and with no result through its back button.
+// The form that opens a support ticket: subject, priority, tags and message, in a
+// column of the content width, and "Create Ticket" in a bar below it. Fields are
+// checked only when the button is pressed. The page owns a ticket-list state
+// holder of its own for the request; opened with PageStack::pushForResult<bool>,
+// it closes with true once the ticket is created and with no result through its
+// back button.
 
 #include <QWidget>
 #include <memory>
@@ -54,6 +55,7 @@ class CreateTicketPage : public QWidget {
 
  private:
   QWidget* buildForm();
+  QWidget* buildSubmitBar();
   void onPriorityPicked(int index);
   void onStateChanged();
   void renderTags();
