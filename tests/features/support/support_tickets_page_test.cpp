@@ -670,6 +670,7 @@ void SupportTicketsPageTest::createFormKeepsItsColumn() {
     QVERIFY2(field->width() <= kContentMaxWidth,
              qPrintable(QStringLiteral("%1 is %2 px wide").arg(field->objectName()).arg(field->width())));
   }
+  QCOMPARE(form->createButton()->height(), CreateTicketPage::kButtonHeight);
   const QStringList clipped = test::clippedLineFields(form);
   QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
   const auto buttonAt = [&] {
