@@ -175,3 +175,28 @@ void AppConfigTest::fallbackHostSwitch() {
   QCOMPARE(AppConfig::wsBaseUrl(), QStringLiteral("wss://backup:2"));
   QCOMPARE(ApiConstants::wsBaseUrl(), QStringLiteral("wss://backup:2"));
 }
+
+void AppConfigTest::socketAddresses_data() {
+  QTest::addColumn<QString>("wsBase");
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("address");
+  const QStringList paths = {"/api/exchange/market", "/api/ws/forex/prices", "/api/user", "/api/user/support/ticket"};
+  for (const QString& path : paths) {
+    for (const QString& base : {QStringLiteral("ws://h:4000"), QStringLiteral("wss://api.example.com")}) {
+      QTest::newRow(qPrintable(base + path)) << base << path << base + path;
+      QTest::newRow(qPrintable(base + "/ + " + path)) << base + u'/' << path << base + path;
+    }
+    QTest::newRow(qPrintable("under a folder/ + " + path))
+        << "wss://h.example/socket/" << path << "wss://h.example/socket" + path;
+  }
+}
+
+void AppConfigTest::socketAddresses() {
+  QFETCH(QString, wsBase);
+  QFETCH(QString, path);
+  QFETCH(QString, address);
+  const QByteArray file = QByteArray(R"({"wsBaseUrl": ")") + wsBase.toUtf8() + R"("})";
+  load(file.constData());
+  QCOMPARE(ApiConstants::socketAddress(path), address);
+  QCOMPARE(joinSocketAddress(wsBase, path), address);
+}

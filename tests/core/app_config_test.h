@@ -18,4 +18,6 @@ class AppConfigTest : public QObject {
   void loadFailures();
   void secondInitializeIsNoOp();
   void fallbackHostSwitch();
+  void socketAddresses_data();
+  void socketAddresses();
 };

@@ -281,8 +281,11 @@ void LoopbackBackend::guard(QTcpSocket* socket) {
 
 bool LoopbackBackend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
   socket->setProperty(kAnsweredProperty, true);
-  // WebSocket upgrades are answered by the server's socket side after this call.
-  if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
+  // WebSocket upgrades are answered by the server's socket side after this call;
+  // one refused here gets the missing handler's 404.
+  if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+    return !socketPaths_ || socketPaths_->contains(request.url().path());
+  }
   RecordedRequest rec;
   rec.method = methodName(request.method());
   rec.path = request.url().path();

@@ -125,6 +125,9 @@ class LoopbackBackend : public QAbstractHttpServer {
   bool waitForRequests(int count, int timeoutMs = 5000, const QString& path = {});
 
   // WebSocket side.
+  // Routes sockets by path, as a real server does: an upgrade to any other path is
+  // answered 404 and no socket opens. Until this is called every path is accepted.
+  void acceptSocketsOnly(const QStringList& paths) { socketPaths_ = paths; }
   void onFrame(const QString& path, FrameHandler handler);
   std::vector<SocketPeer*> peers(const QString& path = {});
   SocketPeer* lastPeer(const QString& path = {});
@@ -175,6 +178,7 @@ class LoopbackBackend : public QAbstractHttpServer {
   QHash<QString, FrameHandler> frameHandlers_;
   QHostAddress address_{QHostAddress::LocalHost};
   bool keepHistory_ = true;
+  std::optional<QStringList> socketPaths_;
 };
 
 }  // namespace qv::backend

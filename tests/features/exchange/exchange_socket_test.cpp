@@ -31,11 +31,13 @@ struct SocketRig {
   ManualClock clock;
   std::unique_ptr<TradingWebSocketService> service;
 
-  explicit SocketRig(const Json& config = Json::object()) {
+  // `wsBaseTail`, when given, follows the server's address in a configured WebSocket base.
+  explicit SocketRig(const Json& config = Json::object(), std::optional<QString> wsBaseTail = std::nullopt) {
     if (!server.start()) throw std::runtime_error("loopback backend did not start");
     AppConfig::resetForTesting();
     Json file = config;
     file["baseUrl"] = json::toStd(server.baseUrl());
+    if (wsBaseTail) file["wsBaseUrl"] = json::toStd(server.wsBaseUrl() + *wsBaseTail);
     AppConfig::initialize(test::writeTempConfig(file));
     service = std::make_unique<TradingWebSocketService>(clock);
   }
@@ -159,4 +161,20 @@ void ExchangeSocketTest::failedStartIsReportedNowhere() {
   QVERIFY(!rig.service->isConnected());
   QCOMPARE(rig.server.peers().size(), size_t(0));
   QCOMPARE(rig.clock.activeTimers(), 0);
+}
+
+void ExchangeSocketTest::socketBaseWithOrWithoutSlash_data() {
+  QTest::addColumn<QString>("wsBaseTail");
+  QTest::newRow("no slash") << QString();
+  QTest::newRow("slash") << QStringLiteral("/");
+}
+
+void ExchangeSocketTest::socketBaseWithOrWithoutSlash() {
+  // A server that routes sockets by path answers any other path 404.
+  QFETCH(QString, wsBaseTail);
+  SocketRig rig(Json::object(), wsBaseTail);
+  rig.server.acceptSocketsOnly({kMarketPath});
+  QVERIFY(rig.started());
+  QCOMPARE(rig.server.peers().size(), size_t(1));
+  QCOMPARE(rig.received(), subscribeFrames("EUR/USD"));
 }

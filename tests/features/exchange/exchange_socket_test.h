@@ -11,4 +11,6 @@ class ExchangeSocketTest : public QObject {
   void changeSymbolMovesTheFeeds();
   void oversizedFrameClosesTheConnection();
   void failedStartIsReportedNowhere();
+  void socketBaseWithOrWithoutSlash_data();
+  void socketBaseWithOrWithoutSlash();
 };

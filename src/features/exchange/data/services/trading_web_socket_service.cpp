@@ -6,6 +6,7 @@
 
 #include "core/async/detached.h"
 #include "core/config/app_config.h"
+#include "core/constants/api_constants.h"
 #include "core/errors/exceptions.h"
 #include "core/network/web_socket_limits.h"
 #include "core/network/web_socket_open.h"
@@ -82,7 +83,7 @@ QCoro::Task<void> TradingWebSocketService::connectMarketWebSocket(QString symbol
     co_await disconnectMarketWebSocket();
     if (!*alive) co_return;
   }
-  const QUrl address(AppConfig::wsBaseUrl() + QLatin1String(kPath));
+  const QUrl address(ApiConstants::socketAddress(QString::fromLatin1(kPath)));
   auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
   applyWireLimits(*socket);
   channel_ = socket;

@@ -94,8 +94,7 @@ QStringList ForexWebSocketService::mergePriceSubscriptions(const QStringList& re
 }
 
 QString ForexWebSocketService::socketAddress(const QString& wsBase, const QString& token) {
-  const QString path = QStringLiteral("/api/ws/forex/prices");
-  QString address = wsBase.endsWith(QLatin1Char('/')) ? wsBase + path.mid(1) : wsBase + path;
+  QString address = joinSocketAddress(wsBase, QStringLiteral("/api/ws/forex/prices"));
   if (!token.isEmpty()) {
     address += address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
     address += QStringLiteral("token=") + QString::fromLatin1(QUrl::toPercentEncoding(token));

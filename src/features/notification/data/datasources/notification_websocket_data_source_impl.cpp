@@ -40,7 +40,7 @@ NotificationWebSocketDataSourceImpl::~NotificationWebSocketDataSourceImpl() {
 }
 
 QUrl NotificationWebSocketDataSourceImpl::socketUrl(const QString& userId) {
-  QUrl url(ApiConstants::wsBaseUrl() + QStringLiteral("/api/user"));
+  QUrl url(ApiConstants::socketAddress(QStringLiteral("/api/user")));
   url.setQuery(QStringLiteral("userId=") + QString::fromLatin1(QUrl::toPercentEncoding(userId)), QUrl::StrictMode);
   return url;
 }

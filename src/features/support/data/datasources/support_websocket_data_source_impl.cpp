@@ -26,7 +26,7 @@ SupportWebSocketDataSourceImpl::~SupportWebSocketDataSourceImpl() {
 }
 
 QUrl SupportWebSocketDataSourceImpl::socketUrl() {
-  return QUrl(ApiConstants::wsBaseUrl() + QStringLiteral("/api/user/support/ticket"));
+  return QUrl(ApiConstants::socketAddress(QStringLiteral("/api/user/support/ticket")));
 }
 
 SupportTicketStream* SupportWebSocketDataSourceImpl::watchTicket(const QString& ticketId) {
