@@ -216,7 +216,11 @@ void PlatformWebView::onLoadFailed(const QUrl& url, int errorCode) {
 void PlatformWebView::showError(const QString& text) {
   error_ = text;
   errorLabel_->setText(text);
+  // The page's background colour is for the browser; the panel stands on the
+  // window's own, so its theme-coloured texts stay readable in a dark theme.
+  setAutoFillBackground(false);
   stack_->setCurrentWidget(errorPanel_);
+  emit errorShown(text);
 }
 
 }  // namespace qv

@@ -62,6 +62,10 @@ class PlatformWebView : public QWidget {
   bool hasController() const { return controller_ != nullptr; }
   const WebViewUrlPolicy& policy() const { return policy_; }
 
+ signals:
+  // The view turned into its error panel: no page loads in it any more.
+  void errorShown(const QString& text);
+
  protected:
   void showEvent(QShowEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "features/forex/presentation/payment_web_view_test.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -341,6 +342,9 @@ void PaymentWebViewTest::refreshActionWaitsForTheController() {
   PaymentFixture f;
   QVERIFY(!f.page->webView()->hasController());
   QCOMPARE(f.page->refreshAction(), nullptr);
+  // No browser runs in tests: its panel shows and nothing loads.
+  QVERIFY(!f.page->isProgressBarShown());
+  f.model()->setLoading(true);
   QVERIFY(f.page->isProgressBarShown());
   f.model()->setControllerReported();
   QVERIFY(f.page->refreshAction());
@@ -382,6 +386,56 @@ void PaymentWebViewTest::invalidAddressShowsTheNoticeAndStillPolls() {
   QCOMPARE(f.results, QList<PaymentResult>({PaymentResult{PaymentResult::kFailed, false}}));
 }
 
+namespace {
+
+// Whether `label` shows anything on what lies behind it: pixels that stand out
+// from the colour at its top-left corner.
+int paymentInkPixels(QLabel* label) {
+  QWidget* window = label->window();
+  QCoreApplication::processEvents();
+  const QImage image = window->grab().toImage().copy(QRect(label->mapTo(window, QPoint(0, 0)), label->size()));
+  if (image.isNull()) return 0;
+  const int ground = QColor(image.pixel(0, 0)).lightness();
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ink += std::abs(QColor(image.pixel(x, y)).lightness() - ground) > 80;
+  }
+  return ink;
+}
+
+}  // namespace
+
+void PaymentWebViewTest::plainHttpAddressShowsTheNoticeAndConnectsNowhere_data() {
+  QTest::addColumn<bool>("dark");
+  QTest::newRow("light") << false;
+  QTest::newRow("dark") << true;
+}
+
+void PaymentWebViewTest::plainHttpAddressShowsTheNoticeAndConnectsNowhere() {
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  // The gateway hands out a plain-http page address.
+  backend::LoopbackBackend gateway;
+  QVERIFY(gateway.start());
+  gateway.on("GET", QStringLiteral("/checkout/1"), backend::Reply::json(Json{{"page", "checkout"}}));
+  const QString notice = QStringLiteral("Only configured HTTPS pages can be opened inside the app.");
+  {
+    PaymentFixture f(QStringLiteral("epayme"), gateway.baseUrl() + QStringLiteral("/checkout/1"));
+    QVERIFY(test::waitUntil([&] { return f.page->webView()->errorText() == notice; }));
+    QLabel* text = nullptr;
+    for (QLabel* label : f.page->webView()->findChildren<QLabel*>()) {
+      if (label->text() == notice) text = label;
+    }
+    QVERIFY(text && text->isVisible());
+    QVERIFY2(paymentInkPixels(text) > 50, "the notice does not stand out from its background");
+    QVERIFY(!f.page->isProgressBarShown());  // nothing loads
+    f.fx.settle(300);
+    QCOMPARE(gateway.requests().size(), 0);
+    QVERIFY(f.model()->isPolling());
+  }
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
 void PaymentWebViewTest::screens_data() {
   QTest::addColumn<bool>("dark");
   QTest::addColumn<int>("width");
@@ -413,4 +467,7 @@ void PaymentWebViewTest::screens() {
   PaymentFixture invalid(QStringLiteral("epayme"), QStringLiteral("http://[::1"));
   invalid.window->resize(width, 760);
   QVERIFY(!QImage(test::saveScreen(invalid.window.get(), "payment_page_invalid_address" + suffix)).isNull());
+  PaymentFixture plain(QStringLiteral("epayme"), QStringLiteral("http://pay.example/checkout/1"));
+  plain.window->resize(width, 760);
+  QVERIFY(!QImage(test::saveScreen(plain.window.get(), "payment_page_plain_http" + suffix)).isNull());
 }

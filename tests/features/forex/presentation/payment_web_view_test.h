@@ -21,6 +21,8 @@ class PaymentWebViewTest : public QObject {
   void refreshActionWaitsForTheController();
   void addressRules();
   void invalidAddressShowsTheNoticeAndStillPolls();
+  void plainHttpAddressShowsTheNoticeAndConnectsNowhere_data();
+  void plainHttpAddressShowsTheNoticeAndConnectsNowhere();
   void screens_data();
   void screens();
 };

@@ -142,6 +142,8 @@ PaymentWebViewPage::PaymentWebViewPage(std::shared_ptr<ForexService> service, Cl
             },
         .onNavigationRequest = [self](const QUrl& url) { return self && self->model_->handleNavigation(url); },
     });
+    // A refused address or a browser that cannot run loads nothing: no progress bar over the notice.
+    connect(webView_, &PlatformWebView::errorShown, model_, [this] { model_->setLoading(false); });
     bodyColumn->addWidget(webView_);
   } else {
     invalidNotice_ = invalidPaymentUrlNotice();
