@@ -1,5 +1,6 @@
 #include "features/forex/presentation/forex_withdraw_test.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -591,4 +592,49 @@ void ForexWithdrawTest::upiPlaceholderIsWhole() {
     const QStringList clippedAfter = test::clippedLineFields(f.page);
     QVERIFY2(clippedAfter.isEmpty(), qPrintable(clippedAfter.join(QStringLiteral("; "))));
   }
+}
+
+void ForexWithdrawTest::trackerKeepsUpWithABusyBackend() {
+  // A backend that pushes the account's balance every 100 ms (an open position's
+  // equity moves) and answers a ledger read in 300 ms.
+  WithdrawFixture f;
+  const auto ledgerRow = [](const char* id, const char* account, const char* type, const char* status) {
+    return Json{{"id", id},     {"forexAccountId", account}, {"type", type},
+                {"amount", 40}, {"status", status},          {"createdAt", "2026-12-12T16:20:00Z"}};
+  };
+  const Json deposit = ledgerRow("d1", "live-1", "DEPOSIT", "COMPLETED");
+  const Json withdrawal = ledgerRow("w1", "live-1", "WITHDRAW", "PENDING");
+  f.fx.ledgerByAccount.insert(test::kLiveId, Json::array({deposit, withdrawal}));
+  f.fx.ledgerByAccount.insert(QString(),
+                              Json::array({deposit, withdrawal, ledgerRow("w9", "demo-1", "WITHDRAW", "PENDING")}));
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QList<qint64> readsAt;
+  f.fx.server.setGate([&](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    if (r.path != test::kLedgerPath) return std::nullopt;
+    readsAt.append(elapsed.elapsed());
+    return f.fx.ledgerPage(r).after(300);
+  });
+  QVERIFY(f.open());
+  for (int i = 0; i < 20; ++i) {
+    f.fx.push(Json{{"type", "account_balance_update"},
+                   {"accountId", "12345678"},
+                   {"data", Json{{"balance", 1000}, {"equity", 1000 + i}}}});
+    QTest::qWait(100);
+  }
+  // The page lists the account's withdrawal while the pushes go on.
+  Mt5LiveFundingTracker* tracker = f.page->tracker();
+  QCOMPARE(tracker->rowWidgets().size(), 1);
+  QCOMPARE(tracker->rowWidgets()[0]->look().reference, QStringLiteral("w1"));
+  QCOMPARE(tracker->emptyText(), QString());
+  // One read at a time, each for the account itself.
+  for (const backend::RecordedRequest& r : f.fx.server.requestsTo(test::kLedgerPath)) {
+    QCOMPARE(r.query.queryItemValue("forexAccountId"), test::kLiveId);
+  }
+  for (qsizetype i = 1; i < readsAt.size(); ++i) {
+    QVERIFY2(readsAt[i] - readsAt[i - 1] >= 250,
+             qPrintable(QStringLiteral("reads %1 ms apart").arg(readsAt[i] - readsAt[i - 1])));
+  }
+  f.fx.server.setGate({});
+  f.fx.settle(400);
 }

@@ -23,6 +23,7 @@ class ForexWithdrawTest : public QObject {
   void destinationNeverReachesADiagnostic();
   void busyWhileTheRequestRuns();
   void refreshStatus();
+  void trackerKeepsUpWithABusyBackend();
   void screens_data();
   void screens();
   void upiPlaceholderIsWhole_data();

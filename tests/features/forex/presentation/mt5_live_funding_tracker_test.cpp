@@ -213,7 +213,7 @@ void Mt5LiveFundingTrackerTest::rowsShowWithTheirChips() {
                    fundingRow("w1", "WITHDRAWAL", "REJECTED", -120, "2026-12-15T10:00:00Z", linkedTo("live-1")),
                    fundingRow("d2", "DEPOSIT", "PENDING", 250, "2026-12-15T11:00:00Z", linkedTo("live-1"))});
   auto t = f.tracker(f.optionsFor(f.live()));
-  // Newest first, each listed once although both lists hold it.
+  // Newest first.
   QCOMPARE(idsOfRows(t->state()->rows()), QStringList({"d2", "w1", "d1"}));
   QCOMPARE(shownStatuses(*t), QStringList({"PENDING", "REJECTED", "COMPLETED"}));
   QCOMPARE(t->rowWidgets()[1]->look().amount, QStringLiteral("-$120.00"));
@@ -229,7 +229,7 @@ void Mt5LiveFundingTrackerTest::rowsShowWithTheirChips() {
   QVERIFY(t->isSpinnerShown());
   QCOMPARE(t->control(), nullptr);
   QVERIFY(f.waitLoaded(*t));
-  QCOMPARE(f.ledgerCalls(), 2);
+  QCOMPARE(f.ledgerCalls(), 1);
   QVERIFY(!t->isSpinnerShown());
   f.quiet();
 }
@@ -252,15 +252,15 @@ void Mt5LiveFundingTrackerTest::trackedReferencePollsEvery4s() {
   for (int tick = 0; tick < 3; ++tick) {
     f.quiet();
     f.fx.clock.advance(Mt5LiveFundingTrackerState::kPollMs);
-    QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 2));
+    QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 1));
     QVERIFY(f.fx.waitForRequests(test::kEpaymeStatusPath, 1));
     f.fx.settle(150);
     const auto statuses = f.fx.server.requestsTo(test::kEpaymeStatusPath);
     QCOMPARE(statuses.size(), 1);
     QCOMPARE(statuses[0].query.queryItemValue("reference"), QStringLiteral("EPM-77"));
     const auto ledger = f.fx.server.requestsTo(test::kLedgerPath);
-    QCOMPARE(ledger.size(), 2);
-    QCOMPARE(ledgerAccountsAsked(ledger), QSet<QString>({test::kLiveId, QString()}));
+    QCOMPARE(ledger.size(), 1);
+    QCOMPARE(ledgerAccountsAsked(ledger), QSet<QString>({test::kLiveId}));
     for (const auto& r : ledger) {
       QCOMPARE(r.query.queryItemValue("perPage"), QStringLiteral("50"));
       QCOMPARE(r.query.queryItemValue("page"), QStringLiteral("1"));
@@ -296,7 +296,7 @@ void Mt5LiveFundingTrackerTest::settledRowsAskNothingMore() {
   // "CHECK STATUS" loads once.
   QTest::mouseClick(t->control(), Qt::LeftButton);
   QVERIFY(f.waitLoaded(*t));
-  QCOMPARE(f.ledgerCalls(), 2);
+  QCOMPARE(f.ledgerCalls(), 1);
   f.quiet();
 }
 
@@ -313,15 +313,15 @@ void Mt5LiveFundingTrackerTest::balancePushesOfThisAccountOnly() {
 
   // This account's, by its login and by its record id: a silent load each.
   QVERIFY(f.fx.pushBalance(test::kLiveLogin, 10350, 10350));
-  QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 2));
+  QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 1));
   QVERIFY(!t->isSpinnerShown());
   QVERIFY(f.fx.pushBalance(test::kLiveId, 10360, 10360));
-  QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 4));
+  QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 2));
   f.quiet();
 
   // Every order event: a silent load.
   QVERIFY(f.fx.pushEvent(Json{{"type", "order_update"}, {"data", Json{{"id", "9c02"}, {"status", "FILLED"}}}}));
-  QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 2));
+  QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 1));
   QVERIFY(!t->isSpinnerShown());
   f.quiet();
 }
@@ -352,29 +352,37 @@ void Mt5LiveFundingTrackerTest::typeFilter() {
   f.quiet();
 }
 
-void Mt5LiveFundingTrackerTest::unlinkedRowShowsOnTheOnlyLiveAccount() {
+void Mt5LiveFundingTrackerTest::onlyTheAccountsOwnLedgerIsRead() {
   TrackerFixture f;
+  // Among every account's rows: one without a link, one naming the login in its
+  // description, and the DEMO account's own.
   Json all = Json::array();
   all.push_back(fundingRow("u1", "DEPOSIT", "COMPLETED", 10, "2026-12-15T11:00:00Z"));
   all.push_back(fundingRow("x1", "DEPOSIT", "COMPLETED", 20, "2026-12-15T10:00:00Z", linkedTo("acct-other")));
   all.back()["description"] = "Deposit to MT5 12345678";
   all.push_back(fundingRow("x2", "DEPOSIT", "COMPLETED", 30, "2026-12-15T09:00:00Z", linkedTo("demo-1")));
   f.fx.ledgerByAccount.insert(QString(), all);
+  f.fx.ledgerByAccount.insert(test::kLiveId,
+                              Json::array({fundingRow("d1", "DEPOSIT", "COMPLETED", 40, "2026-12-15T08:00:00Z")}));
+  f.fx.ledgerByAccount.insert(test::kDemoId, Json::array({all.back()}));
+  f.quiet();
   {
     auto live = f.tracker(f.optionsFor(f.live()));
-    QCOMPARE(idsOfRows(live->state()->rows()), QStringList({"u1", "x1"}));
+    QCOMPARE(idsOfRows(live->state()->rows()), QStringList({"d1"}));
   }
   auto demo = f.tracker(f.optionsFor(f.demo()));
   QCOMPARE(idsOfRows(demo->state()->rows()), QStringList({"x2"}));
+  // One read per account, never one for every account.
+  QCOMPARE(ledgerAccountsAsked(f.fx.server.requestsTo(test::kLedgerPath)),
+           QSet<QString>({test::kLiveId, test::kDemoId}));
+  QCOMPARE(f.ledgerCalls(), 2);
   f.quiet();
 }
 
 void Mt5LiveFundingTrackerTest::failedLedgerShowsTheEmptyText() {
   TrackerFixture f;
   f.setLiveLedger({fundingRow("d1", "DEPOSIT", "COMPLETED", 100, "2026-12-15T09:00:00Z")});
-  for (int i = 0; i < 2; ++i) {
-    f.fx.server.enqueue("GET", test::kLedgerPath, backend::Reply::json(Json{{"message", "Server down"}}, 500));
-  }
+  f.fx.server.enqueue("GET", test::kLedgerPath, backend::Reply::json(Json{{"message", "Server down"}}, 500));
   Mt5LiveFundingTracker t(f.services(), f.optionsFor(f.live()));
   // While the first load runs.
   QCOMPARE(t.emptyText(), Mt5LiveFundingTracker::kCheckingText);
@@ -461,30 +469,31 @@ void Mt5LiveFundingTrackerTest::statusPingsOnlyForPendingGatewayRows() {
   f.quiet();
 }
 
-void Mt5LiveFundingTrackerTest::newestStartedLoadWins() {
+void Mt5LiveFundingTrackerTest::loadDuringAReadReadsOnceMoreAfterIt() {
   TrackerFixture f;
   auto t = f.tracker(f.optionsFor(f.live()));
   QVERIFY(t->state()->rows().isEmpty());
   f.quiet();
   const int accountsBefore = f.fx.server.countTo(test::kAccountsPath);
 
-  // The older load's answers (the payment still PENDING) arrive late.
+  // The first read's answer (the payment still PENDING) is slow.
   const Json pending = fundingRow("d1", "DEPOSIT", "PENDING", 100, "2026-12-15T09:00:00Z");
-  for (int i = 0; i < 2; ++i) {
-    f.fx.server.enqueue("GET", test::kLedgerPath,
-                        backend::Reply::json(Json{{"data", Json::array({pending})}}).after(600));
-  }
+  f.fx.server.enqueue("GET", test::kLedgerPath,
+                      backend::Reply::json(Json{{"data", Json::array({pending})}}).after(600));
   QCoro::Task<void> older = t->state()->refresh();
-  QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 2));
+  QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 1));
 
-  // A newer load sees it COMPLETED and ends first.
+  // A newer load does not read beside it: it waits for that answer, then reads once more.
   f.setLiveLedger({fundingRow("d1", "DEPOSIT", "COMPLETED", 100, "2026-12-15T09:00:00Z")});
-  test::await(t->state()->refresh());
-  QCOMPARE(shownStatuses(*t), QStringList({"COMPLETED"}));
-  QVERIFY(t->isSpinnerShown());  // the older load still runs
-
+  QCoro::Task<void> newer = t->state()->refresh();
+  f.fx.settle(200);
+  QCOMPARE(f.ledgerCalls(), 1);
   test::await(std::move(older));
+  QCOMPARE(shownStatuses(*t), QStringList({"PENDING"}));
+  QVERIFY(t->isSpinnerShown());  // the newer load still runs
+  test::await(std::move(newer));
   QCOMPARE(shownStatuses(*t), QStringList({"COMPLETED"}));
+  QCOMPARE(f.ledgerCalls(), 2);
   QVERIFY(!t->state()->isLoading());
   QVERIFY(!t->isSpinnerShown());
   QVERIFY(test::waitUntil([&] { return f.fx.server.countTo(test::kAccountsPath) == accountsBefore + 1; }));
@@ -514,7 +523,7 @@ void Mt5LiveFundingTrackerTest::inputChanges() {
   t->setOptions(options);
   QVERIFY(t->isSpinnerShown());
   QVERIFY(f.waitLoaded(*t));
-  QCOMPARE(f.ledgerCalls(), 2);
+  QCOMPARE(f.ledgerCalls(), 1);
   QVERIFY(f.fx.waitForRequests(test::kCoinsbuyStatusPath, 1));
   QCOMPARE(t->controlText(), Mt5LiveFundingTracker::kLiveLabel);
   f.quiet();
@@ -524,8 +533,8 @@ void Mt5LiveFundingTrackerTest::inputChanges() {
   options.trackedReference.reset();
   t->setOptions(options);
   QVERIFY(f.waitLoaded(*t));
-  QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 2));
-  QCOMPARE(ledgerAccountsAsked(f.fx.server.requestsTo(test::kLedgerPath)), QSet<QString>({test::kDemoId, QString()}));
+  QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 1));
+  QCOMPARE(ledgerAccountsAsked(f.fx.server.requestsTo(test::kLedgerPath)), QSet<QString>({test::kDemoId}));
   QVERIFY(t->state()->rows().isEmpty());
   QCOMPARE(t->emptyText(), QStringLiteral("No deposit or withdrawal transactions recorded yet for 87654321."));
   f.quiet();
@@ -533,17 +542,15 @@ void Mt5LiveFundingTrackerTest::inputChanges() {
 
 void Mt5LiveFundingTrackerTest::closedWhileLoading() {
   TrackerFixture f;
-  for (int i = 0; i < 2; ++i) {
-    f.fx.server.enqueue("GET", test::kLedgerPath, backend::Reply::json(Json{{"data", Json::array()}}).after(300));
-  }
+  f.fx.server.enqueue("GET", test::kLedgerPath, backend::Reply::json(Json{{"data", Json::array()}}).after(300));
   auto t = std::make_unique<Mt5LiveFundingTracker>(f.services(), f.optionsFor(f.live()));
-  QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 2));
+  QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 1));
   t.reset();
   // The answers arrive for a tracker that is gone; pushes and ticks reach nothing.
   QVERIFY(f.fx.pushBalance(test::kLiveLogin, 10300, 10300));
   f.fx.clock.advance(Mt5LiveFundingTrackerState::kPollMs);
   f.fx.settle(500);
-  QCOMPARE(f.ledgerCalls(), 2);
+  QCOMPARE(f.ledgerCalls(), 1);
   f.quiet();
 }
 

@@ -16,11 +16,11 @@ class Mt5LiveFundingTrackerTest : public QObject {
   void balancePushesOfThisAccountOnly();
   void typeFilter_data();
   void typeFilter();
-  void unlinkedRowShowsOnTheOnlyLiveAccount();
+  void onlyTheAccountsOwnLedgerIsRead();
   void failedLedgerShowsTheEmptyText();
   void completedRowRefreshesTheAccounts();
   void statusPingsOnlyForPendingGatewayRows();
-  void newestStartedLoadWins();
+  void loadDuringAReadReadsOnceMoreAfterIt();
   void inputChanges();
   void closedWhileLoading();
   void screens_data();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/async/detached.h"
+#include "core/async/next_emission.h"
 #include "core/utils/status_text.h"
 #include "features/forex/data/models/forex_account_balance_update.h"
 #include "features/forex/data/services/client_ledger.h"
@@ -36,11 +37,6 @@ qint64 createdMsOf(const Json& row) {
 int completedCount(const QList<Json>& rows) {
   return static_cast<int>(
       std::count_if(rows.cbegin(), rows.cend(), [](const Json& row) { return upperStatusOf(row) == u"COMPLETED"; }));
-}
-
-int liveAccountCount(const QList<ForexAccount>& accounts) {
-  return static_cast<int>(std::count_if(accounts.cbegin(), accounts.cend(),
-                                        [](const ForexAccount& a) { return a.type.toUpper() == u"LIVE"; }));
 }
 
 // A ledger request that fails counts as an empty ledger.
@@ -166,31 +162,50 @@ QList<Json> Mt5LiveFundingTrackerState::shownLedger(const QList<Json>& merged,
 }
 
 QCoro::Task<void> Mt5LiveFundingTrackerState::load(bool silent) {
-  QPointer<Mt5LiveFundingTrackerState> self(this);
-  // Only the newest started load may change what is shown.
-  const int ticket = ++loadsStarted_;
+  ++loadsStarted_;
   if (!silent) {
     ++visibleLoads_;
     emit changed();
   }
-  askStatuses();
-  // Copies: the requests outlive a tracker closed while they run.
-  const std::shared_ptr<ForexService> service = services_.service;
-  if (service) {
-    try {
-      QCoro::Task<QList<Json>> ownLoad = ledgerOrEmpty(service, options_.account.id);
-      QCoro::Task<QList<Json>> allLoad = ledgerOrEmpty(service, QString());
-      const QList<Json> own = co_await ownLoad;
-      const QList<Json> all = co_await allLoad;
-      if (!self) co_return;
-      if (ticket == loadsStarted_) apply(own, all);
-    } catch (const std::exception&) {
-      // The former rows stay; the tracker shows no message for a failed load.
-    }
+  // A read already under way may have started before what asked for this load.
+  const int wanted = ++readsWanted_;
+  if (!reading_) runDetached(readUntilCurrent());
+  while (readsApplied_ < wanted) {
+    if (!co_await nextEmission(this, &Mt5LiveFundingTrackerState::readApplied)) co_return;  // the tracker went
   }
-  if (!self || silent) co_return;
+  if (silent) co_return;
   --visibleLoads_;
   emit changed();
+}
+
+QCoro::Task<void> Mt5LiveFundingTrackerState::readUntilCurrent() {
+  QPointer<Mt5LiveFundingTrackerState> self(this);
+  reading_ = true;
+  while (readsStarted_ < readsWanted_) {
+    const int covers = readsWanted_;
+    readsStarted_ = covers;
+    askStatuses();
+    // Copies: the request outlives a tracker closed while it runs.
+    const std::shared_ptr<ForexService> service = services_.service;
+    const QString accountId = options_.account.id;
+    QList<Json> own;
+    if (service) {
+      QCoro::Task<QList<Json>> reading = ledgerOrEmpty(service, accountId);
+      own = co_await std::move(reading);
+      if (!self) co_return;
+    }
+    // An answer for an account no longer shown is left out; the switch asked for another read.
+    if (accountId == options_.account.id) {
+      try {
+        apply(own);
+      } catch (const std::exception&) {
+        // The former rows stay; the tracker shows no message for a failed load.
+      }
+    }
+    readsApplied_ = covers;
+    emit readApplied();
+  }
+  reading_ = false;
 }
 
 void Mt5LiveFundingTrackerState::askStatuses() const {
@@ -216,10 +231,9 @@ void Mt5LiveFundingTrackerState::askStatuses() const {
   }
 }
 
-void Mt5LiveFundingTrackerState::apply(const QList<Json>& own, const QList<Json>& all) {
-  const int liveCount = services_.session ? liveAccountCount(services_.session->accounts()) : 0;
-  const QList<Json> ordered =
-      shownLedger(mergeLinkedLedgerRows(own, all, options_.account, liveCount), options_.typeFilter);
+void Mt5LiveFundingTrackerState::apply(const QList<Json>& own) {
+  // The account's own ledger alone; a row met again replaces the earlier one in place.
+  const QList<Json> ordered = shownLedger(mergeLinkedLedgerRows(own, {}, options_.account, 0), options_.typeFilter);
   // A payment that completed changes the balance: the accounts are fetched again.
   if (completedCount(ordered) > completedCount(rows_) && services_.session) {
     runDetached(services_.session->refreshAccounts());

@@ -2,8 +2,10 @@
 // The live funding tracker's model: the latest deposits and withdrawals of one
 // trading account with their gateway status, reloaded on balance pushes of the
 // account, on order events and, every 4 s, while a payment is followed or a shown
-// row is still pending. Loads may overlap; only the newest started one changes
-// what is shown, so a slow answer cannot put an old status back on screen.
+// row is still pending. Each load reads the account's own ledger once. Reads never
+// overlap: a load asked for while one runs is answered by one more read right
+// after it, so pushes faster than the backend answers cannot keep the rows from
+// showing, and a slow answer cannot put an old status back on screen.
 
 #include <QDateTime>
 #include <QList>
@@ -85,6 +87,8 @@ class Mt5LiveFundingTrackerState : public QObject {
   bool hasPendingOrActiveGateway() const;
   // Loads started so far.
   int loadsStarted() const { return loadsStarted_; }
+  // Ledger reads sent so far (loads that overlap share them).
+  int readsStarted() const { return readsStarted_; }
 
   // The gateway status routes know only these.
   static bool isPolledGateway(const QString& gateway);
@@ -93,11 +97,15 @@ class Mt5LiveFundingTrackerState : public QObject {
 
  signals:
   void changed();
+  // A ledger read's answer was applied.
+  void readApplied();
 
  private:
   QCoro::Task<void> load(bool silent);
+  // Reads until every load asked for so far has a read that started after it.
+  QCoro::Task<void> readUntilCurrent();
   void askStatuses() const;
-  void apply(const QList<Json>& own, const QList<Json>& all);
+  void apply(const QList<Json>& own);
   void onBalance(const ForexAccountBalanceUpdate& update);
   void onTick();
 
@@ -107,6 +115,11 @@ class Mt5LiveFundingTrackerState : public QObject {
   std::optional<QDateTime> lastUpdate_;
   int loadsStarted_ = 0;
   int visibleLoads_ = 0;
+  // Reads are counted by the last load each one answers.
+  int readsWanted_ = 0;
+  int readsStarted_ = 0;
+  int readsApplied_ = 0;
+  bool reading_ = false;
   std::unique_ptr<ClockTimer> poll_;
 };
 
