@@ -484,7 +484,10 @@ void ForexWithdrawTest::destinationNeverReachesADiagnostic() {
     test::type(f.page->cardholderField(), QStringLiteral("Zelda Quokka"));
     f.typeAmount(QStringLiteral("60"));
     QVERIFY(f.submitAndSettle());
+    // The accepted payout cleared the card fields.
     f.status = 502;
+    test::type(f.page->cardNumberField(), QStringLiteral("4000 1234 5678 9010"));
+    test::type(f.page->cardholderField(), QStringLiteral("Zelda Quokka"));
     f.typeAmount(QStringLiteral("60"));
     QVERIFY(f.submitAndSettle());
     QCOMPARE(f.sent(), 2);
@@ -637,4 +640,33 @@ void ForexWithdrawTest::trackerKeepsUpWithABusyBackend() {
   }
   f.fx.server.setGate({});
   f.fx.settle(400);
+}
+
+void ForexWithdrawTest::cardFieldsAfterTheAnswer_data() {
+  QTest::addColumn<int>("status");
+  QTest::addColumn<bool>("cleared");
+  QTest::newRow("accepted") << 200 << true;
+  QTest::newRow("refused") << 400 << false;
+}
+
+void ForexWithdrawTest::cardFieldsAfterTheAnswer() {
+  QFETCH(int, status);
+  QFETCH(bool, cleared);
+  WithdrawFixture f;
+  f.status = status;
+  QVERIFY(f.open());
+  test::type(f.page->upiField(), QStringLiteral("trader@upi"));
+  f.pickRail(WithdrawRail::card);
+  f.typeAmount(QStringLiteral("60"));
+  test::type(f.page->cardNumberField(), QStringLiteral("4111 1111 1111 1111"));
+  test::type(f.page->cardholderField(), QStringLiteral("A Trader"));
+  QVERIFY(f.submitAndSettle());
+  QCOMPARE(f.sent(), 1);
+  const QString number = cleared ? QString() : QStringLiteral("4111 1111 1111 1111");
+  QCOMPARE(f.page->cardNumberField()->text(), number);
+  QCOMPARE(f.page->cardholderField()->text(), cleared ? QString() : QStringLiteral("A Trader"));
+  QCOMPARE(f.model()->destination().cardNumber, number);
+  // Undo cannot bring an accepted card number back.
+  QCOMPARE(f.page->cardNumberField()->isUndoAvailable(), !cleared);
+  QCOMPARE(f.page->upiField()->text(), QStringLiteral("trader@upi"));
 }

@@ -24,6 +24,8 @@ class ForexWithdrawTest : public QObject {
   void busyWhileTheRequestRuns();
   void refreshStatus();
   void trackerKeepsUpWithABusyBackend();
+  void cardFieldsAfterTheAnswer_data();
+  void cardFieldsAfterTheAnswer();
   void screens_data();
   void screens();
   void upiPlaceholderIsWhole_data();

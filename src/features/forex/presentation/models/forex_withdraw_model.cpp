@@ -235,6 +235,7 @@ QCoro::Task<void> ForexWithdrawModel::submit() {
 QCoro::Task<void> ForexWithdrawModel::send(ForexWithdrawRequest request) {
   QPointer<ForexWithdrawModel> self(this);
   const ForexTerminalServices services = services_;
+  const bool cardPayout = request.type == WithdrawRailInfo::of(WithdrawRail::card).type;
   setBusy(true);
   try {
     QCoro::Task<Json> filed = services.service->withdraw(std::move(request));
@@ -247,6 +248,11 @@ QCoro::Task<void> ForexWithdrawModel::send(ForexWithdrawRequest request) {
     }
     if (!self) co_return;
     emit trackerRefreshRequested();
+    // An accepted card payout leaves no card number in the form.
+    if (cardPayout) {
+      blankText(destination_.cardNumber);
+      blankText(destination_.cardholder);
+    }
     setAmountText(QString());
     emit notice({.message = kSubmitted});
   } catch (const std::exception& e) {

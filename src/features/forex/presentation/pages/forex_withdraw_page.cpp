@@ -218,6 +218,12 @@ void ForexWithdrawPage::render() {
   summaryRows_.at(5)->setValue(m.amountRowText(), kWithdrawAccent);
   summaryRows_.at(6)->setValue(m.railLabel());
   if (amountField_->text() != m.amountText()) amountField_->setText(m.amountText());
+  // The model may have cleared a destination (an accepted card payout); setText
+  // also drops the field's undo history, so the old text cannot come back.
+  const WithdrawDestinationTexts& typed = m.destination();
+  for (auto [field, text] : {std::pair{cardNumber_, &typed.cardNumber}, std::pair{cardholder_, &typed.cardholder}}) {
+    if (field->text() != *text) field->setText(*text);
+  }
   max_->setVisible(m.showsMaxTag());
   for (FundingAmountChip* chip : chips_) chip->setSelected(m.isQuickAmountSelected(chip->amount()));
   for (int i = 0; i < rails_.size(); ++i) rails_[i]->setSelected(WithdrawRail(i) == m.rail());
