@@ -201,6 +201,7 @@ QCoro::Task<void> Mt5LiveFundingTrackerState::readUntilCurrent() {
       } catch (const std::exception&) {
         // The former rows stay; the tracker shows no message for a failed load.
       }
+      if (!self) co_return;  // a listener of the change let the tracker go
     }
     readsApplied_ = covers;
     emit readApplied();
