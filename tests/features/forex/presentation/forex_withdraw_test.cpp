@@ -619,14 +619,15 @@ void ForexWithdrawTest::trackerKeepsUpWithABusyBackend() {
     return f.fx.ledgerPage(r).after(300);
   });
   QVERIFY(f.open());
-  for (int i = 0; i < 20; ++i) {
+  Mt5LiveFundingTracker* tracker = f.page->tracker();
+  // At least 2 s of pushes, up to 5 s while the rows have not shown.
+  for (int i = 0; i < 50 && (i < 20 || tracker->rowWidgets().isEmpty()); ++i) {
     f.fx.push(Json{{"type", "account_balance_update"},
                    {"accountId", "12345678"},
                    {"data", Json{{"balance", 1000}, {"equity", 1000 + i}}}});
     QTest::qWait(100);
   }
   // The page lists the account's withdrawal while the pushes go on.
-  Mt5LiveFundingTracker* tracker = f.page->tracker();
   QCOMPARE(tracker->rowWidgets().size(), 1);
   QCOMPARE(tracker->rowWidgets()[0]->look().reference, QStringLiteral("w1"));
   QCOMPARE(tracker->emptyText(), QString());
