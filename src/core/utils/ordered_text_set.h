@@ -21,6 +21,8 @@ class OrderedTextSet {
   }
   bool contains(const QString& text) const { return members_.contains(text); }
   bool isEmpty() const { return items_.isEmpty(); }
+  // Whether `texts` hold the same members, whatever their order and repeats.
+  bool sameMembers(const QStringList& texts) const { return QSet<QString>(texts.cbegin(), texts.cend()) == members_; }
   const QStringList& items() const { return items_; }
 
  private:

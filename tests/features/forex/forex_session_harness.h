@@ -263,6 +263,33 @@ struct ForexSessionHarness {
     return waitUntil([&] { return !balances.isEmpty(); });
   }
 
+  // Answers every "subscribe_accounts" with a balance push of each listed account
+  // the backend holds (by "id"), with the figures of its record, as many backends do.
+  void answerAccountSubscriptionsWithBalances() {
+    server.onFrame(kSessionSocketPath, [this](backend::SocketPeer& peer, const QString& text) {
+      const Json frame = json::parse(text.toUtf8());
+      const Json* ids = json::find(frame, "accountIds");
+      if (json::text(json::find(frame, "type")) != u"subscribe_accounts" || !ids || !ids->is_array()) return;
+      for (const Json& id : *ids) {
+        for (const Json& a : accounts) {
+          if (!peer.socket || json::text(json::find(a, "id")) != json::text(&id)) continue;
+          const Json data{{"balance", json::numberOrZero(json::find(a, "balance"))},
+                          {"equity", json::numberOrZero(json::find(a, "balance"))},
+                          {"margin", json::numberOrZero(json::find(a, "margin"))}};
+          const Json push{{"type", "account_balance_update"}, {"accountId", id}, {"data", data}};
+          peer.socket->sendTextMessage(QString::fromStdString(push.dump()));
+        }
+      }
+    });
+  }
+  int subscribeAccountsFrames() {
+    int n = 0;
+    for (const backend::SocketPeer* p : server.peers(kSessionSocketPath)) {
+      for (const QString& f : p->received) n += f.contains(QLatin1String("\"subscribe_accounts\"")) ? 1 : 0;
+    }
+    return n;
+  }
+
   // Requests to `path` whose query has accountId=`id`.
   int countFor(const QString& path, const QString& id) {
     int n = 0;

@@ -422,6 +422,52 @@ void ForexSessionTest::balancePushStoredUnderLoginAndId() {
   h.settle();
 }
 
+// A backend that answers "subscribe_accounts" with the balances: a repeated
+// balance is no change, and a refresh sends the account ids only when their set
+// changed; a selection narrows them and the next refresh widens them again.
+void ForexSessionTest::balanceSnapshotsStartNothing() {
+  ForexSessionHarness h;
+  h.answerAccountSubscriptionsWithBalances();
+  h.accounts = Json::array({account("a1", "1001", "LIVE"), account("a2", "2002", "DEMO")});
+  h.accounts[0]["balance"] = 500;
+  auto changed = record<ForexAccountBalanceUpdate>(h.s(), &ForexSession::balanceChanged);
+  auto all = record<ForexBalanceMap>(h.s(), &ForexSession::allBalancesStream);
+  test::await(h.s().initialize());
+  QVERIFY(test::waitUntil([&] { return h.s().activeAccount() && h.peer() && h.peer()->isOpen(); }));
+  QVERIFY(test::waitUntil([&] { return changed->size() == 2; }));  // a1 and a2, first seen
+  h.settle(100);
+  const int subscriptions = h.subscribeAccountsFrames();
+  const int pushes = int(all->size());
+  QCOMPARE(changed->size(), 2);
+
+  // The same accounts again: nothing sent, nothing answered.
+  test::await(h.s().refreshAccounts());
+  h.settle(100);
+  QCOMPARE(h.subscribeAccountsFrames(), subscriptions);
+  QCOMPARE(all->size(), pushes);
+
+  // A repeated balance is published but is no change; a new one is.
+  h.push(Json{{"type", "account_balance_update"},
+              {"accountId", "a1"},
+              {"data", Json{{"balance", 500}, {"equity", 500}, {"margin", 0}}}});
+  QVERIFY(test::waitUntil([&] { return all->size() == pushes + 1; }));
+  QCOMPARE(changed->size(), 2);
+  h.push(Json{{"type", "account_balance_update"},
+              {"accountId", "a1"},
+              {"data", Json{{"balance", 750}, {"equity", 750}, {"margin", 0}}}});
+  QVERIFY(test::waitUntil([&] { return changed->size() == 3; }));
+  QCOMPARE(changed->last().balance, 750.0);
+
+  // Selecting narrows to one account, the next refresh follows them all again.
+  h.s().selectAccount(h.s().accounts().last());
+  QVERIFY(test::waitUntil([&] { return h.subscribeAccountsFrames() == subscriptions + 1; }));
+  test::await(h.s().refreshAccounts());
+  QVERIFY(test::waitUntil([&] { return h.subscribeAccountsFrames() == subscriptions + 2; }));
+  h.settle(100);
+  QCOMPARE(h.subscribeAccountsFrames(), subscriptions + 2);
+  QCOMPARE(h.socket->subscribedAccountIds(), QStringList({"a1", "a2", "1001", "2002"}));
+}
+
 // ---- Dezivoz, statuses, watchlist ----------------------------------------------------
 
 void ForexSessionTest::staleMarketAnswerIsDropped() {

@@ -19,6 +19,7 @@ class ForexSessionTest : public QObject {
   void failedLoadIsTriedAgainWithGrowingPauses();
   void selectAccountByIdMakesDemoPlaceholder();
   void balancePushStoredUnderLoginAndId();
+  void balanceSnapshotsStartNothing();
   void staleMarketAnswerIsDropped();
   void statusKeys_data();
   void statusKeys();

@@ -611,6 +611,69 @@ void ProfileTabTest::withoutAccountOrProfile() {
   h.stack->pop();
 }
 
+// A backend that answers "subscribe_accounts" with the balances again, and a
+// pending gateway deposit above more completed deposits than the tab shows: for
+// 30 s the tab asks only what its 4 s poll asks, the ledger twice and the pending
+// row's status per tick, and nothing of the accounts or markets.
+void ProfileTabTest::pendingDepositKeepsToThePoll() {
+  ProfileTabShell h(1000);
+  QVERIFY(h.page && h.page->fundingTracker());
+  test::ForexSessionHarness& fx = h.fx;
+  fx.answerAccountSubscriptionsWithBalances();
+  Json rows = Json::array();
+  Json pending{{"id", "t-pending"},
+               {"referenceId", "EP-778"},
+               {"type", "DEPOSIT"},
+               {"amount", 250},
+               {"status", "PENDING"},
+               {"createdAt", "2026-12-15T11:59:00Z"},
+               {"metadata", Json{{"gateway", "epayme"}}}};
+  rows.push_back(pending);
+  for (int i = 0; i < 7; ++i) {
+    rows.push_back(Json{{"id", "t" + std::to_string(i)},
+                        {"type", "DEPOSIT"},
+                        {"amount", 100 + i},
+                        {"status", "COMPLETED"},
+                        {"createdAt", "2026-12-1" + std::to_string(i) + "T10:00:00Z"}});
+  }
+  fx.ledgerByAccount.insert(QStringLiteral("a1"), rows);
+  // The user refreshes the tab (the accounts again), and the socket comes back after a drop.
+  test::await(h.page->refresh());
+  const size_t connections = fx.server.peers(test::kSessionSocketPath).size();
+  fx.server.dropSockets(test::kSessionSocketPath);
+  QVERIFY(test::waitUntil([&] {
+    fx.clock.advance(100);  // the reconnection waits 1 s
+    return fx.server.peers(test::kSessionSocketPath).size() > connections && fx.socketOpen();
+  }));
+  QVERIFY(test::waitUntil([&] { return fx.session->liveBalance().has_value(); }));
+  QVERIFY(h.page->fundingTracker()->state()->hasPendingOrActiveGateway());
+  fx.settle(100);
+
+  const auto count = [&](const QString& path) { return fx.server.countTo(path); };
+  const int ledger = count(test::kLedgerPath);
+  const int statuses = count(test::kEpaymeStatusPath);
+  const int accounts = count(test::kAccountsPath);
+  const int markets = count(test::kMarketsPath);
+  const int positions = count(test::kPositionsPath);
+  const int subscriptions = fx.subscribeAccountsFrames();
+  constexpr int kSeconds = 30;
+  for (int ms = 0; ms < kSeconds * 1000; ms += 100) {
+    fx.clock.advance(100);
+    QTest::qWait(5);
+  }
+  test::waitUntil([&] { return fx.client->requestsInFlight() == 0; });
+  const int ticks = kSeconds * 1000 / Mt5LiveFundingTrackerState::kPollMs + 1;
+  QVERIFY2(count(test::kLedgerPath) - ledger <= 2 * ticks,
+           qPrintable(QString::number(count(test::kLedgerPath) - ledger)));
+  QVERIFY(count(test::kLedgerPath) - ledger >= 2 * (ticks - 2));  // the poll did run
+  QVERIFY(count(test::kEpaymeStatusPath) - statuses <= ticks);
+  QCOMPARE(count(test::kAccountsPath) - accounts, 0);
+  QCOMPARE(count(test::kMarketsPath) - markets, 0);
+  QCOMPARE(fx.subscribeAccountsFrames() - subscriptions, 0);
+  // The session's own 12 s ticket timer, no more.
+  QVERIFY(count(test::kPositionsPath) - positions <= kSeconds / 12 + 1);
+}
+
 void ProfileTabTest::refreshReloadsProfileAccountsAndTickets() {
   ProfileTabShell h(1000);
   QVERIFY(h.page);

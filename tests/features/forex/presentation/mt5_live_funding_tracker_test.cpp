@@ -420,6 +420,20 @@ void Mt5LiveFundingTrackerTest::completedRowRefreshesTheAccounts() {
   // A new tracker has shown nothing yet: its first COMPLETED row refreshes them.
   auto second = f.tracker(f.optionsFor(f.live()));
   QVERIFY(test::waitUntil([&] { return f.fx.server.countTo(test::kAccountsPath) == before + 2; }));
+  second.reset();
+
+  // More COMPLETED rows than the five shown: counted over the whole ledger both
+  // times, a pending payment on top asks for the accounts once, not on every load.
+  QList<Json> rows{fundingRow("p1", "DEPOSIT", "PENDING", 250, "2026-12-15T11:00:00Z")};
+  for (const char* id : {"c1", "c2", "c3", "c4", "c5", "c6"}) {
+    rows.append(fundingRow(id, "DEPOSIT", "COMPLETED", 100, "2026-12-15T08:00:00Z"));
+  }
+  f.setLiveLedger(rows);
+  test::await(t->state()->refresh());
+  QVERIFY(test::waitUntil([&] { return f.fx.server.countTo(test::kAccountsPath) == before + 3; }));
+  for (int i = 0; i < 3; ++i) test::await(t->state()->refresh());
+  f.fx.settle(200);
+  QCOMPARE(f.fx.server.countTo(test::kAccountsPath), before + 3);
   f.quiet();
 }
 

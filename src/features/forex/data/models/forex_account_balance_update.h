@@ -17,6 +17,8 @@ struct ForexAccountBalanceUpdate {
   std::optional<double> bonus;
   std::optional<double> credit;
 
+  bool operator==(const ForexAccountBalanceUpdate&) const = default;
+
   // `data` is the push's "data" object; unreadable numbers give none.
   static ForexAccountBalanceUpdate fromJson(const QString& accountId, const Json& data);
 };

@@ -127,6 +127,8 @@ class ForexSession : public QObject {
   // A snapshot: later pushes do not change it.
   ForexBalanceMap liveBalances() const { return balances_; }
   std::optional<ForexAccountBalanceUpdate> balanceFor(const std::optional<ForexAccount>& account) const;
+  // The last accounts load answered with none (until the next answer or sign-out).
+  bool answeredNoAccounts() const { return answeredNoAccounts_; }
 
   // ---- Markets, statuses, watchlist ----
   // Never fails: a failed or outdated answer returns the markets held.
@@ -199,6 +201,10 @@ class ForexSession : public QObject {
   void liveBalanceStream(const std::optional<qv::ForexAccountBalanceUpdate>& balance);
   // The session's own balance map.
   void allBalancesStream(const qv::ForexBalanceMap& balances);
+  // A pushed balance that differs from the one held under its account id (a first
+  // one too). Many backends answer every "subscribe_accounts" with the balances
+  // again: what reloads on a balance listens here, not to every push.
+  void balanceChanged(const qv::ForexAccountBalanceUpdate& balance);
   void marketsStream(const QList<qv::ForexMarket>& markets);
   void marketStatusesStream(const qv::ForexMarketStatusMap& statuses);
   void activeSymbolStream(const QString& symbol);
@@ -214,7 +220,9 @@ class ForexSession : public QObject {
 
   // Accounts.
   std::optional<ForexAccount> pickPreferredAccount(const QList<ForexAccount>& accounts) const;
-  void setActive(const std::optional<ForexAccount>& account);
+  // `followOnSocket`: the socket follows this account alone from now on (an
+  // account refresh follows them all instead).
+  void setActive(const std::optional<ForexAccount>& account, bool followOnSocket = true);
   void onBalance(const ForexAccountBalanceUpdate& update);
   const ForexAccount* accountMatching(const QString& text) const;
 
@@ -274,6 +282,7 @@ class ForexSession : public QObject {
   quint64 statusRequestCounter_ = 0;
   std::unique_ptr<AsyncSlots> statusSlots_;
   ForexBalanceMap balances_;
+  bool answeredNoAccounts_ = false;
 
   // Counts sign-outs: an account list asked for before the last one is dropped.
   quint64 userGeneration_ = 0;

@@ -52,7 +52,7 @@ std::optional<ForexAccount> ForexSession::pickPreferredAccount(const QList<Forex
   return sorted.first();
 }
 
-void ForexSession::setActive(const std::optional<ForexAccount>& account) {
+void ForexSession::setActive(const std::optional<ForexAccount>& account, bool followOnSocket) {
   ++marketsGeneration_;  // a market answer asked for before this change is dropped
   activeAccount_ = account;
   emit activeAccountStream(account);
@@ -64,10 +64,12 @@ void ForexSession::setActive(const std::optional<ForexAccount>& account) {
   // Stopped at sign-out: a user's account is active again.
   signedOut_ = false;
   if (ticketTimer_ && !ticketTimer_->isActive()) ticketTimer_->start(kTicketTimerMs, false);
-  OrderedTextSet ids;
-  ids.add(account->id);
-  ids.add(account->accountId);
-  runDetached(socket_->subscribeAccounts(ids.items()));
+  if (followOnSocket) {
+    OrderedTextSet ids;
+    ids.add(account->id);
+    ids.add(account->accountId);
+    runDetached(socket_->subscribeAccounts(ids.items()));
+  }
   runDetached(socket_->ensurePositionsSocket());
   runDetached(refreshTickets());
   if (const auto balance = balanceFor(account)) emit liveBalanceStream(balance);
@@ -90,6 +92,7 @@ QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
   if (user != userGeneration_) co_return answer;  // asked for a user who has signed out since
   loadRecovery_->succeeded(ForexLoad::accounts);
   accounts_ = sortLiveFirst(answer);
+  answeredNoAccounts_ = accounts_.isEmpty();
   persistAccountsCache();
   emit accountsStream(accounts_);
 
@@ -105,14 +108,18 @@ QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
     co_return QList<ForexAccount>(accounts_);  // a copy: QCoro moves from a member handed to co_return
   }
 
-  setActive(pickPreferredAccount(accounts_));
+  // Follows every account below rather than the chosen one first.
+  setActive(pickPreferredAccount(accounts_), false);
   runDetached(refreshMarkets());
   runDetached(refreshTickets());  // joins the refresh the activation started
   // Follow every account after a refresh; a later selection narrows it again.
   OrderedTextSet ids;
   for (const ForexAccount& a : accounts_) ids.add(a.id);
   for (const ForexAccount& a : accounts_) ids.add(a.accountId);
-  if (!ids.isEmpty()) {
+  // The socket sends its ids again on every (re)connection, so the same set needs
+  // no new message; a backend that answers each one with the balances would
+  // otherwise start the reloads that ask for the accounts again.
+  if (!ids.isEmpty() && !ids.sameMembers(socket_->subscribedAccountIds())) {
     try {
       co_await socket_->subscribeAccounts(ids.items());
     } catch (...) {
@@ -165,6 +172,8 @@ std::optional<ForexAccountBalanceUpdate> ForexSession::balanceFor(const std::opt
 }
 
 void ForexSession::onBalance(const ForexAccountBalanceUpdate& update) {
+  const ForexAccountBalanceUpdate* held = balances_.find(update.accountId);
+  const bool changed = !held || !(*held == update);
   balances_.insert(update.accountId, update);
   if (const ForexAccount* account = accountMatching(update.accountId)) {
     const ForexAccount matched = *account;
@@ -173,6 +182,7 @@ void ForexSession::onBalance(const ForexAccountBalanceUpdate& update) {
   }
   emit allBalancesStream(balances_);
   if (activeAccount_ && matches(*activeAccount_, update.accountId)) emit liveBalanceStream(update);
+  if (changed) emit balanceChanged(update);
 }
 
 }  // namespace qv

@@ -77,6 +77,8 @@ class ForexWebSocketService : public QObject {
   bool positionsWanted() const { return positionsWanted_; }
   // Replaces the subscribed account ids.
   QCoro::Task<void> subscribeAccounts(QStringList accountIds);
+  // The account ids last asked for, which every (re)connection sends again.
+  const QStringList& subscribedAccountIds() const { return accountIds_; }
   QCoro::Task<void> ensurePositionsSocket();
   // Fills the latest prices from a cache without replacing live ones; publishes nothing.
   void seedCachedPrices(const QList<ForexPriceTick>& ticks);

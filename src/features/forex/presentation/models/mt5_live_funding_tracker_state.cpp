@@ -105,9 +105,15 @@ Mt5LiveFundingTrackerState::Mt5LiveFundingTrackerState(ForexTerminalServices ser
                                                        Mt5LiveFundingTrackerOptions options, QObject* parent)
     : QObject(parent), services_(std::move(services)), options_(std::move(options)) {
   runDetached(load(false));
-  if (services_.socket) {
+  // A balance push that repeats the held balance tells nothing new: through the
+  // session only changed balances reload.
+  if (services_.session) {
+    connect(services_.session.get(), &ForexSession::balanceChanged, this, &Mt5LiveFundingTrackerState::onBalance);
+  } else if (services_.socket) {
     connect(services_.socket.get(), &ForexWebSocketService::accountStream, this,
             &Mt5LiveFundingTrackerState::onBalance);
+  }
+  if (services_.socket) {
     connect(services_.socket.get(), &ForexWebSocketService::orderEventsStream, this,
             [this] { runDetached(load(true)); });
   }
@@ -236,9 +242,11 @@ void Mt5LiveFundingTrackerState::apply(const QList<Json>& own) {
   // The account's own ledger alone; a row met again replaces the earlier one in place.
   const QList<Json> ordered = shownLedger(mergeLinkedLedgerRows(own, {}, options_.account, 0), options_.typeFilter);
   // A payment that completed changes the balance: the accounts are fetched again.
-  if (completedCount(ordered) > completedCount(rows_) && services_.session) {
-    runDetached(services_.session->refreshAccounts());
-  }
+  // Counted over the whole ledger both times: completed rows below the shown ones
+  // would otherwise ask for the accounts on every load.
+  const int completed = completedCount(ordered);
+  if (completed > completedInLedger_ && services_.session) runDetached(services_.session->refreshAccounts());
+  completedInLedger_ = completed;
   rows_ = ordered.mid(0, std::max(0, options_.limit));
   lastUpdate_ = services_.clock->now().toLocalTime();
   emit changed();

@@ -1,6 +1,6 @@
 #pragma once
 // The live funding tracker's model: the latest deposits and withdrawals of one
-// trading account with their gateway status, reloaded on balance pushes of the
+// trading account with their gateway status, reloaded on changed balances of the
 // account, on order events and, every 4 s, while a payment is followed or a shown
 // row is still pending. Each load reads the account's own ledger once. Reads never
 // overlap: a load asked for while one runs is answered by one more read right
@@ -112,6 +112,7 @@ class Mt5LiveFundingTrackerState : public QObject {
   ForexTerminalServices services_;
   Mt5LiveFundingTrackerOptions options_;
   QList<Json> rows_;
+  int completedInLedger_ = 0;  // COMPLETED rows of the last applied ledger, before the limit
   std::optional<QDateTime> lastUpdate_;
   int loadsStarted_ = 0;
   int visibleLoads_ = 0;
