@@ -86,5 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The positions and orders answers as the refresh reads them.
   for (const qv::ForexPosition& p : qv::positionsFromAnswer(answer)) qv::ForexPosition::fromJson(p.toJson());
   (void)qv::ordersFromAnswer(answer);
+  int leftOut = 0;
+  for (const qv::ForexAccount& a : qv::accountsFromAnswer(answer, leftOut)) qv::ForexAccount::fromJson(a.toJson());
   return 0;
 }

@@ -126,26 +126,42 @@ void ForexServiceTest::listsAccountsMarketsStatusesPositionsOrders() {
 
 void ForexServiceTest::accountRows_data() {
   QTest::addColumn<QByteArray>("body");
-  QTest::addColumn<int>("count");
-  QTest::newRow("list") << QByteArray(R"([{"id": "a"}, {"id": "b"}])") << 2;
+  QTest::addColumn<QStringList>("ids");
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("list") << QByteArray(R"([{"id": "a"}, {"id": "b"}])") << QStringList({"a", "b"}) << false;
   QTest::newRow("data present but no list hides items")
-      << QByteArray(R"({"data": {"x": 1}, "items": [{"id": "a"}]})") << 0;
-  QTest::newRow("items") << QByteArray(R"({"items": [{"id": "a"}]})") << 1;
-  QTest::newRow("null data skipped") << QByteArray(R"({"data": null, "accounts": [{"id": "a"}, {"id": "b"}]})") << 2;
+      << QByteArray(R"({"data": {"x": 1}, "items": [{"id": "a"}]})") << QStringList() << false;
+  QTest::newRow("items") << QByteArray(R"({"items": [{"id": "a"}]})") << QStringList({"a"}) << false;
+  QTest::newRow("null data skipped") << QByteArray(R"({"data": null, "accounts": [{"id": "a"}, {"id": "b"}]})")
+                                     << QStringList({"a", "b"}) << false;
   // No list at all: an unreadable answer reaches us as its text and is refused,
-  // not read as "no accounts" (-1: refused).
-  QTest::newRow("text body") << QByteArray(R"("oops")") << -1;
+  // not read as "no accounts".
+  QTest::newRow("text body") << QByteArray(R"("oops")") << QStringList() << true;
+  // Ids are text, numbers read as their text; an account no request could name is
+  // left out, and an answer of nothing else is refused, not read as "no accounts".
+  QTest::newRow("number ids") << QByteArray(R"({"data": [{"id": 1001}, {"id": "a"}]})") << QStringList({"1001", "a"})
+                              << false;
+  QTest::newRow("unusable ids left out")
+      << QByteArray(
+             R"({"data": [{"id": null}, {"id": {"$oid": "5f1"}}, {"id": "  "}, {"id": true}, {"id": ["a"]}, {"accountId": "1001"}, {"id": "a"}]})")
+      << QStringList({"a"}) << false;
+  QTest::newRow("only unusable ids") << QByteArray(R"({"data": [{"id": null}, {"id": {"$oid": "5f1"}}]})")
+                                     << QStringList() << true;
+  QTest::newRow("empty list") << QByteArray(R"({"data": []})") << QStringList() << false;
 }
 
 void ForexServiceTest::accountRows() {
   QFETCH(QByteArray, body);
-  QFETCH(int, count);
+  QFETCH(QStringList, ids);
+  QFETCH(bool, refused);
   server_->on("GET", "/api/forex/account", Reply::json(json::parse(body)));
-  if (count < 0) {
+  if (refused) {
     QVERIFY_THROWS_EXCEPTION(FormatException, test::await(service_->listAccounts()));
     return;
   }
-  QCOMPARE(test::await(service_->listAccounts()).size(), count);
+  QStringList read;
+  for (const ForexAccount& a : test::await(service_->listAccounts())) read.append(a.id);
+  QCOMPARE(read, ids);
 }
 
 void ForexServiceTest::ledgerRows_data() {

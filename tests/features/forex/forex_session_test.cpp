@@ -215,7 +215,7 @@ Json nestedTooDeeply() {
   return deep;
 }
 
-enum class Refusal { nestedTooDeeply, notUtf8, nan, serverError };
+enum class Refusal { nestedTooDeeply, notUtf8, nan, serverError, noUsableIds };
 
 backend::Reply refusalReply(Refusal refusal) {
   switch (refusal) {
@@ -225,6 +225,10 @@ backend::Reply refusalReply(Refusal refusal) {
       return backend::Reply::text("{\"data\":[{\"symbol\":\"EUR\xff\"}]}");
     case Refusal::nan:
       return backend::Reply::text("{\"data\":[{\"symbol\":NaN}]}");
+    case Refusal::noUsableIds:
+      // Records of a real account whose ids no request could name.
+      return backend::Reply::json(json::parse(
+          R"({"data": [{"id": null, "accountId": "12345678", "type": "LIVE", "balance": 900}, {"id": {"$oid": "5f1"}}]})"));
     case Refusal::serverError:
       break;
   }
@@ -241,6 +245,7 @@ void ForexSessionTest::refusedLoadShowsItsErrorUntilOneLoads_data() {
   QTest::newRow("markets with NaN") << false << int(Refusal::nan);
   QTest::newRow("accounts nested too deeply") << true << int(Refusal::nestedTooDeeply);
   QTest::newRow("accounts server error") << true << int(Refusal::serverError);
+  QTest::newRow("accounts without usable ids") << true << int(Refusal::noUsableIds);
 }
 
 void ForexSessionTest::refusedLoadShowsItsErrorUntilOneLoads() {
@@ -265,6 +270,7 @@ void ForexSessionTest::refusedLoadShowsItsErrorUntilOneLoads() {
   QVERIFY(recovery.isFailing(accounts ? ForexLoad::accounts : ForexLoad::markets));
   QCOMPARE(recovery.nextPauseMs(), std::optional<qint64>(ForexLoadRecovery::kFirstPauseMs));
   QVERIFY(h.s().markets().isEmpty());
+  if (accounts) QVERIFY(!h.s().activeAccount() && !h.s().answeredNoAccounts());
 
   // Asked for again after the pause, the backend well now: everything loads.
   refusing = false;

@@ -13,6 +13,13 @@ std::optional<double> presentNumber(const Json& obj, std::string_view key) {
 
 }  // namespace
 
+bool ForexAccount::hasUsableId(const Json& j) {
+  const Json* id = json::find(j, "id");
+  if (!id) return false;
+  if (id->is_number()) return true;
+  return id->is_string() && !json::text(id).trimmed().isEmpty();
+}
+
 ForexAccount ForexAccount::fromJson(const Json& j) {
   ForexAccount a;
   a.id = json::text(json::find(j, "id"));

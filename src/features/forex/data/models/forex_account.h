@@ -28,6 +28,10 @@ struct ForexAccount {
   std::optional<QString> mt5Server;
 
   static ForexAccount fromJson(const Json& json);
+  // Whether the record's "id" can name the account to the backend: a text that is
+  // not blank, or a number (read as its text). Null, a missing id, an object, a
+  // list or a flag cannot.
+  static bool hasUsableId(const Json& json);
   // The cache format: keys and their order are read back by fromJson.
   Json toJson() const;
 

@@ -36,6 +36,19 @@ QList<Record> recordRows(const Json* list) {
 
 }  // namespace
 
+QList<ForexAccount> accountsFromAnswer(const Json& body, int& leftOut) {
+  leftOut = 0;
+  QList<ForexAccount> accounts;
+  for (const Json& row : objectRows(body.is_array() ? &body : json::firstOf(body, {"data", "items", "accounts"}))) {
+    if (ForexAccount::hasUsableId(row)) {
+      accounts.append(ForexAccount::fromJson(row));
+    } else {
+      ++leftOut;
+    }
+  }
+  return accounts;
+}
+
 QList<ForexPosition> positionsFromAnswer(const Json& body) {
   return recordRows<ForexPosition>(body.is_array() ? &body : firstList(body, {"positions", "data"}));
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/json/json_reader.h"
+#include "features/forex/data/models/forex_account.h"
 #include "features/forex/data/models/forex_order.h"
 #include "features/forex/data/models/forex_position.h"
 
@@ -25,6 +26,12 @@ QList<ForexPosition> positionsFromAnswer(const Json& body);
 // The orders of an orders answer, as positionsFromAnswer reads positions, from
 // the first list under "orders", "data" or "payload".
 QList<ForexOrder> ordersFromAnswer(const Json& body);
+
+// The trading accounts of an accounts answer: the answer itself when it is a list,
+// else the first present key of "data", "items" and "accounts" (a key that holds
+// no list gives none). Rows that are not objects are skipped, and so are accounts
+// without a usable id; `leftOut` counts those.
+QList<ForexAccount> accountsFromAnswer(const Json& body, int& leftOut);
 
 // The object rows of a funds-ledger answer: the answer itself when it is a list,
 // else the first list under "items", "data" or "transactions", looking into each

@@ -107,10 +107,12 @@ ForexService::ForexService(std::shared_ptr<ApiClient> client, Clock& clock)
 
 QCoro::Task<QList<ForexAccount>> ForexService::listAccounts() {
   const ApiResponse response = co_await client_->get(QStringLiteral("/api/forex/account"));
-  const Json& body = readableListAnswer(response.data);
-  if (body.is_array()) co_return records<ForexAccount>(&body);
-  // The first present key decides, even when it holds no list.
-  co_return records<ForexAccount>(json::firstOf(body, {"data", "items", "accounts"}));
+  int leftOut = 0;
+  QList<ForexAccount> accounts = accountsFromAnswer(readableListAnswer(response.data), leftOut);
+  // Accounts that no request could name are no answer: the load fails and is
+  // asked for again, rather than reading as a user without accounts.
+  if (accounts.isEmpty() && leftOut > 0) throw FormatException(kNoUsableAccountText);
+  co_return accounts;
 }
 
 QCoro::Task<ForexAccount> ForexService::createAccount(QString groupId, QString type) {

@@ -64,7 +64,11 @@ class ForexService {
   explicit ForexService(std::shared_ptr<ApiClient> client, Clock& clock = Clock::system());
 
   // Reads. Failures are the client's AppException unless said otherwise.
+  // Accounts without a usable id are left out; an answer of only such accounts
+  // fails with FormatException(kNoUsableAccountText), an empty list does not.
   QCoro::Task<QList<ForexAccount>> listAccounts();
+  static inline const QString kNoUsableAccountText =
+      QStringLiteral("No account in the server's answer has a usable id");
   QCoro::Task<ForexAccount> createAccount(QString groupId, QString type);
   QCoro::Task<QList<ForexMarket>> listMarkets(std::optional<QString> accountId = std::nullopt);
   QCoro::Task<ForexMarketStatus> getMarketStatus(QString symbol, std::optional<QString> category = std::nullopt);
