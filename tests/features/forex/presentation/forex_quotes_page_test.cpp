@@ -652,6 +652,31 @@ void ForexQuotesPageTest::withoutServicesShowsTheTitle() {
   QCOMPARE(none.emptyText(), QStringLiteral("No quotes listed. Tap + to add a symbol."));
 }
 
+// A user without a trading account: the session clears its markets, so the page
+// says that an account is needed instead of loading for ever, and lists the
+// symbols once an account exists.
+void ForexQuotesPageTest::withoutAccountsAsksForOne() {
+  QuotesHarness h;
+  QuotesWindow w(h, QSize(480, 420));
+  QCOMPARE(w.page->model()->rows().size(), 3);
+  h.fx.accounts = Json::array();
+  test::await(h.fx.s().refreshAccounts());
+  h.frame();
+  QCOMPARE(w.page->emptyText(), QStringLiteral("A trading account is needed to list symbols. Create one on the "
+                                               "Accounts page (Profile \u203A Trading Accounts & Wallet)."));
+  QVERIFY(w.page->list()->isHidden());
+  QVERIFY(!w.page->loadErrorView()->isVisible());
+  QVERIFY(!QImage(test::saveScreen(w.window.get(), QStringLiteral("forex_quotes_needs_account"))).isNull());
+
+  // An account is created: the markets load and the rows come back.
+  h.fx.accounts = Json::array({test::account("a1", "A-1", "LIVE")});
+  test::await(h.fx.s().refreshAccounts());
+  QVERIFY(test::waitUntil([&] { return h.fx.s().markets().size() == 3; }));
+  h.frame();
+  QVERIFY(test::waitUntil([&] { return w.page->list()->isVisible(); }));
+  QCOMPARE(w.page->emptyText(), QString());
+}
+
 void ForexQuotesPageTest::editModeRemovesAtOnce() {
   QuotesHarness h;
   QuotesWindow w(h);

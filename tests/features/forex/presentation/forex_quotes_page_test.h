@@ -25,6 +25,7 @@ class ForexQuotesPageTest : public QObject {
   void titlesNameTheMarketOnce();
   void priceColumnsNarrowBelow380();
   void withoutServicesShowsTheTitle();
+  void withoutAccountsAsksForOne();
   void editModeRemovesAtOnce();
   void addSymbolSheetFiltersAndAdds();
   void symbolActions();

@@ -25,6 +25,7 @@ void ForexSession::clearUserData() {
   for (const QString& key : {kActiveAccountKey, kCachedAccountsKey, kCachedPositionsKey}) prefs_->remove(key);
 
   accounts_.clear();
+  answeredNoAccounts_ = false;
   balances_.clear();
   setOpenPositions({});
   pendingOrders_.clear();

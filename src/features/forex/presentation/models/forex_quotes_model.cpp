@@ -170,7 +170,11 @@ std::optional<ForexMarket> ForexQuotesModel::marketOf(const QString& symbol) con
 
 QString ForexQuotesModel::emptyText() const {
   if (!rows_.isEmpty()) return {};
-  return isConnected() && !services_.session->markets().isEmpty() ? kNoQuotesText : kLoadingText;
+  if (!isConnected()) return kLoadingText;
+  const ForexSession& session = *services_.session;
+  if (!session.markets().isEmpty()) return kNoQuotesText;
+  // The session clears its markets without accounts: waiting would never end.
+  return session.answeredNoAccounts() ? kNeedsAccountText : kLoadingText;
 }
 
 std::optional<QString> ForexQuotesModel::loadError() const {

@@ -83,6 +83,10 @@ class ForexQuotesModel : public QObject {
  public:
   static inline const QString kLoadingText = QStringLiteral("Loading symbols\u2026");
   static inline const QString kNoQuotesText = QStringLiteral("No quotes listed. Tap + to add a symbol.");
+  // The accounts load answered with none: no symbols will come until there is one.
+  static inline const QString kNeedsAccountText = QStringLiteral(
+      "A trading account is needed to list symbols. Create one on the Accounts page (Profile \u203A Trading "
+      "Accounts & Wallet).");
   static inline const QString kAllListedText = QStringLiteral("All allowed symbols are already listed");
   static constexpr int kNarrowWindow = 380;
 
