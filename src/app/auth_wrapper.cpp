@@ -7,6 +7,7 @@
 #include "app/settings_loading_wrapper.h"
 #include "app/start_marks.h"
 #include "core/async/detached.h"
+#include "core/async/retry_schedule.h"
 #include "core/services/maintenance_service.h"
 #include "core/storage/user_data_cleaner.h"
 #include "core/theme/app_fonts.h"
@@ -47,7 +48,9 @@ AuthWrapper::AuthWrapper(ServiceRegistry& registry, std::shared_ptr<AuthBloc> au
       profileBloc_(std::move(profileBloc)),
       profileService_(registry.get<ProfileService>()),
       maintenance_(registry.get<MaintenanceService>()),
-      options_(std::move(options)) {
+      options_(std::move(options)),
+      profileRetry_(new RetrySchedule(
+          *options_.clock, [this] { profileService_->autoFetchProfile(); }, this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -65,15 +68,22 @@ void AuthWrapper::authChanged() {
   const bool signedIn = std::holds_alternative<AuthAuthenticated>(state);
   if (signedIn && !wasSignedIn_) returnToFirstPage();  // sign-in pages pushed over the welcome screen go
   wasSignedIn_ = signedIn;
+  if (!signedIn) profileRetry_->stop();
   if (std::holds_alternative<AuthUnauthenticated>(state)) performLogoutCleanup();
   build();
 }
 
 void AuthWrapper::profileChanged() {
+  const bool signedIn = std::holds_alternative<AuthAuthenticated>(authBloc_->state());
+  const ProfileState& state = profileBloc_->state();
   // A profile reset while signed in (not a sign-out) fetches it again.
-  if (std::holds_alternative<AuthAuthenticated>(authBloc_->state()) &&
-      std::holds_alternative<ProfileInitial>(profileBloc_->state())) {
-    profileService_->autoFetchProfile();
+  if (signedIn && std::holds_alternative<ProfileInitial>(state)) profileService_->autoFetchProfile();
+  // A failed fetch (not a refused update) is asked for again, as the trading accounts are.
+  if (std::holds_alternative<ProfileLoaded>(state)) {
+    profileRetry_->succeeded();
+  } else if (signedIn && std::holds_alternative<ProfileError>(state) &&
+             std::holds_alternative<ProfileLoading>(profileBloc_->previousState())) {
+    profileRetry_->failed();
   }
 }
 

@@ -11,13 +11,15 @@ class AuthBloc;
 class MaintenanceService;
 class ProfileBloc;
 class ProfileService;
+class RetrySchedule;
 class ServiceRegistry;
 
 // Switches the window on the sign-in state: a blocking wait screen during the
 // session check and sign-out, the welcome screen while signed out, the settings
 // provider around the home shell while signed in. On becoming signed in it
 // returns the window to its first page; on sign-out it forgets the profile and
-// removes every snack bar and pushed page.
+// removes every snack bar and pushed page. A profile load that fails while signed
+// in is tried again with growing pauses until one succeeds or the user signs out.
 class AuthWrapper : public QWidget {
   Q_OBJECT
  public:
@@ -60,6 +62,7 @@ class AuthWrapper : public QWidget {
   std::size_t builtKind_ = std::size_t(-1);
   View view_ = View::signedOut;
   QWidget* tree_ = nullptr;
+  RetrySchedule* profileRetry_;  // a child
 };
 
 }  // namespace qv

@@ -323,6 +323,77 @@ void RootViewTest::profileResetWhileSignedInFetchesAgain() {
   QVERIFY(std::holds_alternative<ProfileLoaded>(root.app->profileBloc()->state()));
 }
 
+// The profile and the server settings fail at sign-in: both are asked for again
+// after 1 s, then 2 s, as the trading accounts are, until they load; the profile
+// tab asks for the profile again each time it opens; sign-out ends the tries.
+void RootViewTest::failedProfileAndSettingsAreTriedAgain() {
+  RootView root(RootView::Start::storedSession);
+  bool refusing = true;
+  const auto refusable = [&](Json body) {
+    return [&refusing, body](const backend::RecordedRequest&) {
+      return refusing ? Reply::json({{"message", "down"}}, 500) : Reply::json(body);
+    };
+  };
+  root.server().on("GET", test::kProfilePath, refusable(fixtures::profileJson()));
+  root.server().on("GET", test::kSettingsPath, refusable(test::settingsJson()));
+  root.open();
+  QVERIFY(root.reaches(View::signedIn));
+  const auto profiles = [&] { return root.server().countTo(test::kProfilePath); };
+  const auto settings = [&] { return root.server().countTo(test::kSettingsPath); };
+  QVERIFY(test::waitUntil([&] {
+    return std::holds_alternative<ProfileError>(root.app->profileBloc()->state()) &&
+           std::holds_alternative<SettingsError>(root.settingsState());
+  }));
+  QCOMPARE(profiles(), 1);
+  QCOMPARE(settings(), 1);
+
+  // 1 s later both are asked again and fail again; the next try waits 2 s.
+  root.backend.clock.advance(999);
+  QTest::qWait(50);
+  QCOMPARE(profiles(), 1);
+  root.backend.clock.advance(1);
+  QVERIFY(test::waitUntil([&] { return profiles() == 2 && settings() == 2; }));
+  QVERIFY(test::waitUntil([&] { return root.app->profileBloc()->runningHandlers() == 0; }));
+  QVERIFY(test::waitUntil([&] { return root.settingsProvider()->bloc()->runningHandlers() == 0; }));
+  root.backend.clock.advance(1'999);
+  QTest::qWait(50);
+  QCOMPARE(profiles(), 2);
+  QCOMPARE(settings(), 2);
+
+  // The backend is well again: the next try loads both, and nothing more is asked.
+  refusing = false;
+  root.backend.clock.advance(1);
+  QVERIFY(test::waitUntil([&] { return ProfileService::instance()->currentProfile().has_value(); }));
+  QVERIFY(test::waitUntil([&] { return settingsLoaded(root); }));
+  QCOMPARE(profiles(), 3);
+  QCOMPARE(settings(), 3);
+  root.backend.clock.advance(120'000);
+  QTest::qWait(50);
+  QCOMPARE(profiles(), 3);
+  QCOMPARE(settings(), 3);
+
+  // The profile tab asks for the profile each time it opens (from the cache while fresh).
+  ProfileService::instance()->clearCache();
+  QVERIFY(profileTab(root));
+  QVERIFY(test::waitUntil([&] { return profiles() == 4; }));
+  auto* home = root.app->findChild<HomePage*>();
+  home->navigateToTab(QStringLiteral("quotes"));
+  ProfileService::instance()->clearCache();
+  home->navigateToTab(QStringLiteral("profile"));
+  QVERIFY(test::waitUntil([&] { return profiles() == 5; }));
+
+  // Failing again, then signed out: no more tries.
+  refusing = true;
+  ProfileService::instance()->refreshProfile();
+  QVERIFY(test::waitUntil([&] { return std::holds_alternative<ProfileError>(root.app->profileBloc()->state()); }));
+  signOut(root);
+  QVERIFY(root.reaches(View::signedOut));
+  const int asked = profiles();
+  root.backend.clock.advance(120'000);
+  QTest::qWait(50);
+  QCOMPARE(profiles(), asked);
+}
+
 void RootViewTest::slowSettingsFallBackAfter22s() {
   RootView root(RootView::Start::storedSession);
   root.server().enqueue("GET", test::kSettingsPath, Reply::json(test::settingsJson()).after(1500));

@@ -15,6 +15,7 @@ class RootViewTest : public QObject {
   void signingOutDropsTheStoresCartAndWishlist();
   void forcedSignOutReasonShowsOnTheWelcomeScreen();
   void profileResetWhileSignedInFetchesAgain();
+  void failedProfileAndSettingsAreTriedAgain();
   void slowSettingsFallBackAfter22s();
   void settingsRefreshRunsOnlyWhileSignedIn();
   void maintenanceBannerAboveBothTrees();

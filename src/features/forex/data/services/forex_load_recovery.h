@@ -14,18 +14,19 @@
 #include <memory>
 #include <optional>
 
+#include "core/async/retry_schedule.h"
+
 namespace qv {
 
 class Clock;
-class ClockTimer;
 
 enum class ForexLoad { accounts, markets };
 
 class ForexLoadRecovery : public QObject {
   Q_OBJECT
  public:
-  static constexpr qint64 kFirstPauseMs = 1'000;
-  static constexpr qint64 kLongestPauseMs = 60'000;
+  static constexpr qint64 kFirstPauseMs = RetrySchedule::kFirstPauseMs;
+  static constexpr qint64 kLongestPauseMs = RetrySchedule::kLongestPauseMs;
 
   // `retry` asks again for the failing loads (the accounts load brings the markets with it).
   using Retry = std::function<void(bool accounts, bool markets)>;
@@ -47,9 +48,9 @@ class ForexLoadRecovery : public QObject {
     return (load == ForexLoad::accounts ? accountsError_ : marketsError_).has_value();
   }
   // The pause before the next try; none when no try is planned.
-  std::optional<qint64> nextPauseMs() const;
+  std::optional<qint64> nextPauseMs() const { return schedule_->nextPauseMs(); }
   // Failures in a row since the last success.
-  int failuresInRow() const { return failuresInRow_; }
+  int failuresInRow() const { return schedule_->failuresInRow(); }
 
  signals:
   void changed();
@@ -62,11 +63,9 @@ class ForexLoadRecovery : public QObject {
   }
 
   Retry retry_;
-  std::unique_ptr<ClockTimer> timer_;
+  RetrySchedule* schedule_;  // a child
   std::optional<QString> accountsError_;
   std::optional<QString> marketsError_;
-  int failuresInRow_ = 0;
-  std::optional<qint64> plannedPauseMs_;
 };
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/async/detached.h"
 #include "core/config/app_config.h"
@@ -380,13 +381,13 @@ void ProfilePage::copyAccountId() {
 
 void ProfilePage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (firstShowDone_) return;
-  firstShowDone_ = true;
-  // After the first frame: the profile (from the cache while it is fresh) and,
-  // with no accounts held, the accounts.
-  QTimer::singleShot(0, this, [this] {
+  const bool first = !std::exchange(firstShowDone_, true);
+  // After the frame: the profile each time the tab opens (from the cache while it
+  // is fresh, so a load that failed before is asked for again) and, the first
+  // time with no accounts held, the accounts.
+  QTimer::singleShot(0, this, [this, first] {
     if (deps_.profileService) deps_.profileService->autoFetchProfile();
-    if (deps_.services.session && deps_.services.session->accounts().isEmpty()) {
+    if (first && deps_.services.session && deps_.services.session->accounts().isEmpty()) {
       runDetached(deps_.services.session->refreshAccounts());
     }
   });

@@ -43,7 +43,11 @@ QCoro::Task<void> SettingsBloc::loadWithLimit() {
 
 QCoro::Task<void> SettingsBloc::refresh() {
   const Result<SettingsEntity> result = co_await getSettings_->call({.forceRefresh = true, .backgroundUpdate = true});
-  if (result) emitState(SettingsLoaded{*result, false});
+  if (result) {
+    emitState(SettingsLoaded{*result, false});
+  } else if (!isClosed()) {
+    emit refreshFailed();
+  }
 }
 
 QCoro::Task<void> SettingsBloc::reload() {

@@ -22,6 +22,10 @@ class SettingsBloc : public Bloc<SettingsEvent, SettingsState> {
   // True while the shell should show its loading page.
   static bool isPreparing(const SettingsState& state);
 
+ signals:
+  // A quiet refresh failed; the state stays as it was.
+  void refreshFailed();
+
  protected:
   QCoro::Task<void> handle(SettingsEvent event) override;
 

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "core/async/retry_schedule.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 
 namespace qv {
@@ -21,6 +22,16 @@ void SettingsProvider::setChild(QWidget* child) {
 void SettingsProvider::start() {
   if (bloc_) return;
   bloc_ = makeBloc_();
+  // A failed load is asked for again quietly: the shell keeps its tabs meanwhile.
+  retry_ = new RetrySchedule(
+      clock_, [this] { bloc_->add(SettingsRefreshRequested{}); }, this);
+  connect(bloc_.get(), &StateHolderBase::changed, this, [this] {
+    if (std::holds_alternative<SettingsLoaded>(bloc_->state())) retry_->succeeded();
+    if (std::holds_alternative<SettingsError>(bloc_->state())) retry_->failed();
+  });
+  connect(bloc_.get(), &SettingsBloc::refreshFailed, this, [this] {
+    if (std::holds_alternative<SettingsError>(bloc_->state())) retry_->failed();
+  });
   bloc_->add(SettingsLoadRequested{});
   refreshTimer_ = clock_.createTimer();
   connect(refreshTimer_.get(), &ClockTimer::timeout, this, [this] { bloc_->add(SettingsRefreshRequested{}); });

@@ -1,6 +1,7 @@
 #pragma once
 // Owns the settings state holder of one signed-in session: a new holder and a
 // first load when it is first shown, a refresh every 300 s until it is removed.
+// While the settings failed to load they are asked for again with growing pauses.
 
 #include <QWidget>
 #include <functional>
@@ -10,6 +11,7 @@
 
 namespace qv {
 
+class RetrySchedule;
 class SettingsBloc;
 
 class SettingsProvider : public QWidget {
@@ -40,6 +42,7 @@ class SettingsProvider : public QWidget {
   Clock& clock_;
   std::shared_ptr<SettingsBloc> bloc_;
   std::unique_ptr<ClockTimer> refreshTimer_;
+  RetrySchedule* retry_ = nullptr;  // a child
 };
 
 }  // namespace qv
