@@ -56,7 +56,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption positionPushes(
       QStringLiteral("push-positions-on-subscribe"),
       QStringLiteral("Answer every \"subscribe_positions\" with a push of the user's open positions."));
-  parser.addOptions({host, port, email, password, seed, tick, newsPort, positionPushes});
+  const QCommandLineOption balancePushes(
+      QStringLiteral("push-balances-on-subscribe"),
+      QStringLiteral("Answer every \"subscribe_accounts\" with a push of each listed account's balance."));
+  parser.addOptions({host, port, email, password, seed, tick, newsPort, positionPushes, balancePushes});
   parser.process(app);
 
   QTextStream out(stdout);
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
   options.seed = parser.isSet(seed) ? parser.value(seed).toULongLong() : QRandomGenerator::system()->generate64();
   options.tickMs = tickMs;
   options.pushPositionsOnSubscribe = parser.isSet(positionPushes);
+  options.pushBalancesOnSubscribe = parser.isSet(balancePushes);
 
   std::unique_ptr<qv::backend::SimBackend> backend;
   try {

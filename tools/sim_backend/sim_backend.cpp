@@ -541,6 +541,7 @@ void SimBackend::onFrame(SocketPeer& peer, const QString& text) {
     if (!options_.pushPositionsOnSubscribe) return;
     if (const auto user = users_.userForToken(state->token)) send(peer, exchange_.openPositionsFrame(*user));
   } else if (type == u"subscribe_accounts") {
+    if (!options_.pushBalancesOnSubscribe) return;
     // A fresh balance of each listed account of this socket's user.
     const auto user = users_.userForToken(state->token);
     if (!user) return;

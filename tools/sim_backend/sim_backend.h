@@ -47,6 +47,9 @@ class SimBackend : public QObject {
     // Answers every "subscribe_positions" with a push of all the user's open
     // positions, as many trading backends do.
     bool pushPositionsOnSubscribe = false;
+    // Answers every "subscribe_accounts" with a balance push of each listed account
+    // of the user, as many trading backends do.
+    bool pushBalancesOnSubscribe = false;
   };
 
   // Six random digits.

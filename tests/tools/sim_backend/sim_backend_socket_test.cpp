@@ -19,6 +19,7 @@
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/forex/presentation/models/mt5_live_funding_tracker_state.h"
 #include "features/notification/data/datasources/notification_remote_data_source.h"
 #include "features/notification/data/models/notification_list_answer.h"
 #include "features/profile/data/models/profile_model.h"
@@ -219,7 +220,6 @@ void SimBackendSocketTest::tradesArePushedOnTheSocket() {
     moved = socket.latestPrices().value("EURUSD").bid.value_or(first) != first;
   }
   QVERIFY(moved);
-  QVERIFY(test::waitUntil([&] { return !seen.balances.isEmpty(); }));  // subscribe_accounts sends a snapshot
   seen.balances.clear();
 
   const Json opened = test::await(service_->createOrder({account, "EURUSD", "BUY", "MARKET", 0.1}));
@@ -556,13 +556,12 @@ void SimBackendSocketTest::idempotencyKeysAreScopedToTheAction() {
 
 void SimBackendSocketTest::gatewayDepositsSettleThroughTheRoutes() {
   signIn();
-  const QString account = test::await(service_->listAccounts())[0].id;
+  const ForexAccount listed = test::await(service_->listAccounts())[0];
+  const QString account = listed.id;
+  const double before = listed.balance;
   ForexWebSocketService socket(store_, *clock_);
   Pushes seen(socket);
   test::await(socket.subscribeAccounts({account}));
-  QVERIFY(test::waitUntil([&] { return !seen.balances.isEmpty(); }));
-  const double before = seen.balances.last().balance;
-  seen.balances.clear();
 
   // The allowed amounts, then a card payment: pending, with an https page nothing serves.
   QCOMPARE(test::await(service_->listEpaymeAllowedUsd()), (QList<double>{50, 100, 200, 500, 1000}));
@@ -681,6 +680,61 @@ void SimBackendSocketTest::positionSnapshotsOnSubscribeWhenAsked() {
         std::any_of(seen.positions.cbegin(), seen.positions.cend(), [](const auto& list) { return list.size() == 2; });
     QCOMPARE(snapshotSeen, snapshots);
     test::waitUntil([&] { return client_->requestsInFlight() == 0; });
+    session.reset();
+  }
+}
+
+// With the option, every "subscribe_accounts" is answered with the listed accounts'
+// balances, as many trading backends do. A session and the profile tab's funding
+// tracker, with a gateway deposit pending above more settled deposits than the
+// tracker shows: for 30 s nothing is asked beyond the tracker's 4 s poll and what
+// the deposit's settling starts (one accounts refresh).
+void SimBackendSocketTest::balanceSnapshotsOnSubscribeWhenAsked() {
+  for (const bool snapshots : {false, true}) {
+    cleanup();
+    startSim(SimBackend::Options{.demoPassword = kPassword, .seed = 3, .pushBalancesOnSubscribe = snapshots});
+    signIn();
+    auto socket = std::make_shared<ForexWebSocketService>(store_, *clock_);
+    Pushes seen(*socket);
+    auto service = std::make_shared<ForexService>(client_, *clock_);
+    auto session =
+        std::make_shared<ForexSession>(service, socket, std::make_shared<InMemoryPreferencesStore>(), *clock_);
+    test::await(session->initialize());
+    QVERIFY(test::waitUntil([&] { return session->activeAccount().has_value() && socket->isConnected(); }));
+    const ForexAccount account = *session->activeAccount();
+    const QString user = *sim_->users().userForToken(store_->values().value("access_token"));
+    for (int i = 0; i < 6; ++i) QCOMPARE(sim_->exchange().deposit(user, account.id, 100).status, 200);
+    test::await(service->depositEpayme(account.id, QStringLiteral("card"), 250));
+
+    QHash<QString, int> asked;
+    int subscriptions = 0;
+    QObject counting;  // the counts end with this round
+    QObject::connect(&sim_->server(), &backend::LoopbackBackend::requestReceived, &counting,
+                     [&](const QString& path) { ++asked[path]; });
+    QObject::connect(&sim_->server(), &backend::LoopbackBackend::frameReceived, &counting,
+                     [&](const QString&, const QString& text) {
+                       subscriptions += text.contains(QLatin1String("subscribe_accounts")) ? 1 : 0;
+                     });
+    auto tracker = std::make_unique<Mt5LiveFundingTrackerState>(
+        ForexTerminalServices{.session = session, .socket = socket, .service = service, .clock = clock_.get()},
+        Mt5LiveFundingTrackerOptions{.account = account, .limit = 5});
+    QVERIFY(test::waitUntil([&] { return tracker->hasPendingOrActiveGateway(); }));
+    for (int elapsed = 0; elapsed < 30'000; elapsed += 100) {
+      clock_->advance(100);
+      QTest::qWait(5);
+    }
+    test::waitUntil([&] { return client_->requestsInFlight() == 0; });
+    const int ticks = 30'000 / Mt5LiveFundingTrackerState::kPollMs + 1;
+    const int ledger = asked.value(QStringLiteral("/api/forex/transaction"));
+    QVERIFY2(ledger <= 2 * (ticks + 3), qPrintable(QString::number(ledger)));
+    // The tracker's first load and the settled deposit each ask for the accounts once.
+    const int accounts = asked.value(QStringLiteral("/api/forex/account"));
+    QVERIFY2(accounts <= 2, qPrintable(QString::number(accounts)));
+    QVERIFY(asked.value(QStringLiteral("/api/forex/market")) <= accounts);
+    QCOMPARE(subscriptions, 0);
+    QCOMPARE(tracker->hasPendingOrActiveGateway(), false);  // settled
+    QCOMPARE(!seen.balances.isEmpty(), true);               // the settling's balance push
+    tracker.reset();
     session.reset();
   }
 }

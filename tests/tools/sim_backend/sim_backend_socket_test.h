@@ -39,6 +39,7 @@ class SimBackendSocketTest : public QObject {
   void gatewayDepositsSettleThroughTheRoutes();
   void notificationsListAndPushTradeOpenings();
   void positionSnapshotsOnSubscribeWhenAsked();
+  void balanceSnapshotsOnSubscribeWhenAsked();
 
  private:
   void signIn();
