@@ -663,9 +663,9 @@ void ProfileTabTest::pendingDepositKeepsToThePoll() {
   }
   test::waitUntil([&] { return fx.client->requestsInFlight() == 0; });
   const int ticks = kSeconds * 1000 / Mt5LiveFundingTrackerState::kPollMs + 1;
-  QVERIFY2(count(test::kLedgerPath) - ledger <= 2 * ticks,
-           qPrintable(QString::number(count(test::kLedgerPath) - ledger)));
-  QVERIFY(count(test::kLedgerPath) - ledger >= 2 * (ticks - 2));  // the poll did run
+  // One read of the account's own ledger per poll tick.
+  QVERIFY2(count(test::kLedgerPath) - ledger <= ticks, qPrintable(QString::number(count(test::kLedgerPath) - ledger)));
+  QVERIFY(count(test::kLedgerPath) - ledger >= ticks - 2);  // the poll did run
   QVERIFY(count(test::kEpaymeStatusPath) - statuses <= ticks);
   QCOMPARE(count(test::kAccountsPath) - accounts, 0);
   QCOMPARE(count(test::kMarketsPath) - markets, 0);
