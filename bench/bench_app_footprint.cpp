@@ -7,6 +7,9 @@
 //    most 1.5x), and signed in with 25 streamed symbols on the quotes tab (at most 2x);
 //  - processor time over the last 30 s of that signed-in hold, as a share of one
 //    core (goal: at most 1 %).
+// Each is measured twice: on the headless platform (offscreen) and as on a desktop
+// (the xcb platform on a virtual X server of this program's own, Xvfb, where OpenGL
+// draws with Mesa's software renderer, as on a machine without a GPU).
 // The client processes are qv_app_probe runs against the simulated backend, which
 // this program serves in-process on an ephemeral loopback port. Every run gets
 // fresh data folders; both probe programs are dropped from the page cache first
@@ -34,6 +37,37 @@
 namespace {
 
 using qv::backend::SimBackend;
+
+enum class Platform { offscreen, xcb };
+
+// An X server of the run's own, on the first free display.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    server_.setProgram(QStringLiteral("Xvfb"));
+    // -displayfd 1: the server picks a free display and writes its number to standard output.
+    server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp")});
+    server_.setStandardErrorFile(QProcess::nullDevice());
+    server_.start();
+    if (!server_.waitForStarted(5000)) return;
+    QByteArray number;
+    while (!number.endsWith('\n') && server_.waitForReadyRead(10'000)) number += server_.readAllStandardOutput();
+    if (!number.trimmed().isEmpty()) name_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+  }
+  ~VirtualDisplay() {
+    server_.terminate();
+    server_.waitForFinished(5000);
+  }
+
+  // ":N", or empty when Xvfb did not start.
+  QString name() const { return name_; }
+
+ private:
+  QProcess server_;
+  QString name_;
+};
 
 struct ProbeRun {
   double startedAt = 0;           // epoch ms
@@ -69,7 +103,10 @@ class Environment {
   // A data folder of its own for a client run (or a chain of runs sharing it).
   std::unique_ptr<QTemporaryDir> freshHome() const { return std::make_unique<QTemporaryDir>(); }
 
-  ProbeRun run(const QStringList& args, const QString& home, int holdMs,
+  // Whether probes can run on `platform` here.
+  bool supports(Platform platform) const { return platform == Platform::offscreen || !display_.name().isEmpty(); }
+
+  ProbeRun run(Platform platform, const QStringList& args, const QString& home, int holdMs,
                const QString& program = QStringLiteral("qv_app_probe")) const {
     QProcess probe;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -77,7 +114,12 @@ class Environment {
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), "offscreen");
+    if (platform == Platform::xcb) {
+      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+      env.insert(QStringLiteral("DISPLAY"), display_.name());
+    } else {
+      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     probe.setProcessEnvironment(env);
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 
@@ -99,9 +141,10 @@ class Environment {
     return result;
   }
 
-  ProbeRun bare(int holdMs, int idleAfterMs = 0) const {
+  ProbeRun bare(Platform platform, int holdMs, int idleAfterMs = 0) const {
     auto home = freshHome();
-    return run({QStringLiteral("--hold-ms"), QString::number(holdMs), QStringLiteral("--idle-after-ms"),
+    return run(platform,
+               {QStringLiteral("--hold-ms"), QString::number(holdMs), QStringLiteral("--idle-after-ms"),
                 QString::number(idleAfterMs)},
                home->path(), holdMs, QStringLiteral("qv_bare_window"));
   }
@@ -122,6 +165,7 @@ class Environment {
 
  private:
   QTemporaryDir dir_;
+  VirtualDisplay display_;
   std::unique_ptr<SimBackend> sim_;
   QString configPath_;
   QString password_;
@@ -145,15 +189,17 @@ double median(std::vector<double> values) {
 // Both sides each iteration, so a busy machine slows both alike. The counters are
 // medians over the iterations; the marks split the client's time: libraries and
 // platform (app-object), start-up up to the window (window-built), its show().
-void BM_FirstWindow(benchmark::State& state) {
+void BM_FirstWindow(benchmark::State& state, Platform platform) {
+  if (!environment->supports(platform)) return state.SkipWithError("no X server (Xvfb) for the xcb platform");
   const QString mark = QStringLiteral("first-window");
   std::vector<double> bare;
   std::vector<double> client;
   QHash<QString, std::vector<double>> marks;
   for (auto _ : state) {
-    const auto bareRun = environment->bare(0);
+    const auto bareRun = environment->bare(platform, 0);
     auto home = environment->freshHome();
-    const auto clientRun = environment->run(environment->clientArgs(home->path(), true, 0, 0), home->path(), 0);
+    const auto clientRun =
+        environment->run(platform, environment->clientArgs(home->path(), true, 0, 0), home->path(), 0);
     if (!bareRun.ok || !clientRun.ok || !bareRun.values.contains(mark) || !clientRun.values.contains(mark)) {
       return state.SkipWithError("probe failed");
     }
@@ -177,13 +223,15 @@ void BM_FirstWindow(benchmark::State& state) {
 }
 
 // The second run starts on the session and caches the first one left behind.
-void BM_HomeShellCachedState(benchmark::State& state) {
+void BM_HomeShellCachedState(benchmark::State& state, Platform platform) {
+  if (!environment->supports(platform)) return state.SkipWithError("no X server (Xvfb) for the xcb platform");
   for (auto _ : state) {
     state.PauseTiming();
     auto home = environment->freshHome();
-    const auto first = environment->run(environment->clientArgs(home->path(), true, 0, 500), home->path(), 500);
+    const auto first =
+        environment->run(platform, environment->clientArgs(home->path(), true, 0, 500), home->path(), 500);
     state.ResumeTiming();
-    const auto again = environment->run(environment->clientArgs(home->path(), false, 0, 0), home->path(), 0);
+    const auto again = environment->run(platform, environment->clientArgs(home->path(), false, 0, 0), home->path(), 0);
     if (!first.ok || !again.ok || !again.values.contains(QStringLiteral("home-shell"))) {
       return state.SkipWithError("no home shell from the cached session");
     }
@@ -192,16 +240,17 @@ void BM_HomeShellCachedState(benchmark::State& state) {
   }
 }
 
-void BM_ResidentMemorySignedOut(benchmark::State& state) {
+void BM_ResidentMemorySignedOut(benchmark::State& state, Platform platform) {
+  if (!environment->supports(platform)) return state.SkipWithError("no X server (Xvfb) for the xcb platform");
   constexpr int kHoldMs = 3000;
   std::vector<double> bareMb;
   std::vector<double> clientMb;
   for (auto _ : state) {
-    const auto bare = environment->bare(kHoldMs);
+    const auto bare = environment->bare(platform, kHoldMs);
     auto home = environment->freshHome();
     QStringList args = environment->clientArgs(home->path(), false, 0, kHoldMs);
     args << QStringLiteral("--signed-out");
-    const auto client = environment->run(args, home->path(), kHoldMs);
+    const auto client = environment->run(platform, args, home->path(), kHoldMs);
     const auto bareKb = static_cast<qint64>(bare.values.value(QStringLiteral("rss-kb")));
     const auto clientKb = static_cast<qint64>(client.values.value(QStringLiteral("rss-kb")));
     if (!bare.ok || !client.ok || bareKb <= 0 || clientKb <= 0) return state.SkipWithError("probe failed");
@@ -216,16 +265,17 @@ void BM_ResidentMemorySignedOut(benchmark::State& state) {
 
 // Signed in, 25 symbols streaming on the quotes tab (the first tab): memory at the
 // end of the hold and processor time over its last 30 s.
-void BM_SignedInStreaming(benchmark::State& state) {
+void BM_SignedInStreaming(benchmark::State& state, Platform platform) {
+  if (!environment->supports(platform)) return state.SkipWithError("no X server (Xvfb) for the xcb platform");
   const int hold = holdMs();
   const int idleAfter = std::max(0, hold - 30'000);
   const double idleMs = hold - idleAfter;
   for (auto _ : state) {
-    const auto bare = environment->bare(hold, idleAfter);
+    const auto bare = environment->bare(platform, hold, idleAfter);
     auto home = environment->freshHome();
     QStringList args = environment->clientArgs(home->path(), true, 25, hold);
     args << QStringLiteral("--idle-after-ms") << QString::number(idleAfter);
-    const auto client = environment->run(args, home->path(), hold);
+    const auto client = environment->run(platform, args, home->path(), hold);
     const auto bareKb = static_cast<qint64>(bare.values.value(QStringLiteral("rss-kb")));
     const auto clientKb = static_cast<qint64>(client.values.value(QStringLiteral("rss-kb")));
     if (!bare.ok || !client.ok || bareKb <= 0 || clientKb <= 0) return state.SkipWithError("probe failed");
@@ -240,10 +290,17 @@ void BM_SignedInStreaming(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_HomeShellCachedState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ResidentMemorySignedOut)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SignedInStreaming)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+#define QV_FOOTPRINT_BENCHMARK(name, iterations)          \
+  BENCHMARK_CAPTURE(name, offscreen, Platform::offscreen) \
+      ->UseManualTime()                                   \
+      ->Unit(benchmark::kMillisecond)                     \
+      ->Iterations(iterations);                           \
+  BENCHMARK_CAPTURE(name, xcb, Platform::xcb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations)
+
+QV_FOOTPRINT_BENCHMARK(BM_FirstWindow, 15);
+QV_FOOTPRINT_BENCHMARK(BM_HomeShellCachedState, 3);
+QV_FOOTPRINT_BENCHMARK(BM_ResidentMemorySignedOut, 3);
+QV_FOOTPRINT_BENCHMARK(BM_SignedInStreaming, 1);
 
 namespace {
 

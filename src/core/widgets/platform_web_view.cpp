@@ -11,6 +11,7 @@
 #include "core/utils/platform_capabilities.h"
 #include "core/widgets/web_engine_module.h"
 #include "core/widgets/web_engine_module_loader.h"
+#include "core/widgets/web_engine_startup.h"
 
 // Diagnostics never carry page addresses: payment pages hold tokens in them.
 Q_LOGGING_CATEGORY(lcWebView, "qv.webview")
@@ -177,12 +178,15 @@ void PlatformWebView::initialize() {
     showError(*invalid);
     return;
   }
+  if (!engineDisabled_) webEngineStartup::prepareSharedOpenGL();  // before the engine's libraries load
   // The engine's module is loaded here, when a web view first shows.
   WebEngineModule* engine = engineDisabled_ ? nullptr : loadEngine();
   if (!engine) {
     showError(PlatformCapabilities::embeddedWebViewUnavailableMessage());
     return;
   }
+  // Where start-up left the window's OpenGL surface out (a software renderer).
+  webEngineStartup::prepareWindowSurface(window());
   try {
     createBrowser(*engine);
   } catch (const std::exception& e) {

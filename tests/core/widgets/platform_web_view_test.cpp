@@ -9,6 +9,7 @@
 #include "core/widgets/platform_web_view.h"
 #include "core/widgets/web_engine_module.h"
 #include "core/widgets/web_engine_module_loader.h"
+#include "core/widgets/web_engine_startup.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -144,4 +145,56 @@ void PlatformWebViewTest::moduleBesideTheProgramLoads() {
 #else
   QVERIFY(webEngineModule::load() == nullptr);
 #endif
+}
+
+void PlatformWebViewTest::softwareRendererNames_data() {
+  QTest::addColumn<QByteArray>("name");
+  QTest::addColumn<bool>("software");
+  QTest::newRow("llvmpipe") << QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)") << true;
+  QTest::newRow("softpipe") << QByteArray("softpipe") << true;
+  QTest::newRow("classic swrast") << QByteArray("Software Rasterizer") << true;
+  QTest::newRow("SwiftShader") << QByteArray("Google SwiftShader") << true;
+  QTest::newRow("ANGLE on SwiftShader") << QByteArray("ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)))")
+                                        << true;
+  QTest::newRow("Windows without a driver") << QByteArray("GDI Generic") << true;
+  QTest::newRow("WARP") << QByteArray("Microsoft Basic Render Driver") << true;
+  QTest::newRow("Intel") << QByteArray("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << false;
+  QTest::newRow("AMD, built with LLVM") << QByteArray("AMD Radeon RX 6600 (navy_flounder, LLVM 15.0.6, DRM 3.49)")
+                                        << false;
+  QTest::newRow("NVIDIA") << QByteArray("NVIDIA GeForce GTX 1080/PCIe/SSE2") << false;
+  QTest::newRow("virtual GPU") << QByteArray("virgl (AMD Radeon RX 6600)") << false;
+}
+
+void PlatformWebViewTest::softwareRendererNames() {
+  QFETCH(QByteArray, name);
+  QFETCH(bool, software);
+  QCOMPARE(webEngineStartup::isSoftwareRenderer(name), software);
+}
+
+void PlatformWebViewTest::rendererBeforeStart_data() {
+  using webEngineStartup::OpenGLRenderer;
+  QTest::addColumn<QByteArray>("platform");
+  QTest::addColumn<QByteArray>("alwaysSoftware");
+  QTest::addColumn<bool>("gpuDevice");
+  QTest::addColumn<int>("expected");  // -1: left to the renderer's name
+  const int none = int(OpenGLRenderer::none);
+  const int software = int(OpenGLRenderer::software);
+  QTest::newRow("headless") << QByteArray("offscreen") << QByteArray() << true << none;
+  QTest::newRow("minimal") << QByteArray("minimal") << QByteArray() << false << none;
+  QTest::newRow("no GPU device") << QByteArray("xcb") << QByteArray() << false << software;
+  QTest::newRow("no GPU device, default platform") << QByteArray() << QByteArray() << false << software;
+  QTest::newRow("Mesa told to draw in software") << QByteArray("xcb") << QByteArray("1") << true << software;
+  QTest::newRow("Mesa told so in words") << QByteArray("wayland") << QByteArray("true") << true << software;
+  QTest::newRow("Mesa told not to") << QByteArray("xcb") << QByteArray("0") << true << -1;
+  QTest::newRow("a GPU device") << QByteArray("xcb") << QByteArray() << true << -1;
+}
+
+void PlatformWebViewTest::rendererBeforeStart() {
+  QFETCH(QByteArray, platform);
+  QFETCH(QByteArray, alwaysSoftware);
+  QFETCH(bool, gpuDevice);
+  QFETCH(int, expected);
+  const auto found = webEngineStartup::rendererBeforeStart(
+      {.platform = platform, .alwaysSoftware = alwaysSoftware, .gpuDevice = gpuDevice});
+  QCOMPARE(found ? int(*found) : -1, expected);
 }

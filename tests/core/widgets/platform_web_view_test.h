@@ -11,4 +11,8 @@ class PlatformWebViewTest : public QObject {
   void missingOrBrokenModuleShowsThePanel_data();
   void missingOrBrokenModuleShowsThePanel();
   void moduleBesideTheProgramLoads();
+  void softwareRendererNames_data();
+  void softwareRendererNames();
+  void rendererBeforeStart_data();
+  void rendererBeforeStart();
 };
