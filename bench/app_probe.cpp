@@ -3,14 +3,18 @@
 //   window-built <epoch ms>   when start-up has returned the first window
 //   window-shown <epoch ms>   when that window's show() has returned
 //   home-shell <epoch ms>     when the signed-in tree is on screen
-// and its hold time starts then, or at once with --signed-out.
+// and its hold time starts then, or at once with --signed-out. With
+// --open-payment it walks from the trade tab to the payment page instead of
+// holding (walkToPaymentPage).
 // Usage:
 //   qv_app_probe client --config FILE [--email E --password P] [--symbols A,B,...] [--hold-ms N]
 //                       [--keyring-file F] [--signed-out] [--idle-after-ms N]
+//                       [--open-payment] [--deposit-pause-ms N]
 // --keyring-file plays the user's keyring with a file of the run's own (this
 // machine may have no keyring), so that a second run finds the first one's session.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QPushButton>
 
 #include "app/app_startup.h"
 #include "app/diagnostics.h"
@@ -18,9 +22,13 @@
 #include "app/start_marks.h"
 #include "core/async/detached.h"
 #include "core/storage/store_key_provider.h"
+#include "core/widgets/platform_web_view.h"
 #include "core/widgets/web_engine_startup.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/forex/presentation/pages/forex_deposit_page.h"
+#include "features/forex/presentation/pages/forex_trade_book_page.h"
+#include "features/forex/presentation/pages/payment_web_view_page.h"
 #include "features/home/presentation/pages/home_page.h"
 #include "injection/service_registry.h"
 #include "probe_report.h"
@@ -35,6 +43,79 @@ bool homeShellShown() {
     if (home && home->isVisible() && !home->isPreparing()) return true;
   }
   return false;
+}
+
+template <class W>
+W* shownWidget(QWidget* root) {
+  for (W* w : root->findChildren<W*>()) {
+    if (w->isVisible()) return w;
+  }
+  return nullptr;
+}
+
+// From the trade tab's DEPOSIT to the gateway's page: presses DEPOSIT, then the
+// deposit page's submit `pauseMs` after its amounts are in, and waits for the
+// gateway page in the browser (its load ended; the simulated gateway's host serves
+// nothing, so it fails) and one second of the browser on screen. Prints
+//   payment-open-ms <ms>     from DEPOSIT to the gateway page
+//   payment-stall-ms <ms>    the interface thread's longest stall over all of it
+//   payment-browser <0|1>    whether a browser was built (else its panel shows)
+// and ends the program.
+void walkToPaymentPage(QWidget* window, int pauseMs) {
+  auto* home = shownWidget<qv::HomePage>(window);
+  home->navigateToTab(QStringLiteral("trade"));
+  auto* book = qobject_cast<qv::ForexTradeBookPage*>(home->pageFor(QStringLiteral("trade")));
+  auto* stalls = new probe::StallWatch;
+  auto* poll = new QTimer(qApp);
+  poll->setInterval(5);
+  struct Walk {
+    int step = 0;
+    double pressedAt = 0;
+    double stepAt = 0;
+  };
+  auto walk = std::make_shared<Walk>();
+  QObject::connect(poll, &QTimer::timeout, [=] {
+    const double now = probe::epochMillis();
+    switch (walk->step) {
+      case 0:
+        if (!book || !book->depositButton() || !book->depositButton()->isVisible()) return;
+        stalls->start();
+        walk->pressedAt = now;
+        book->depositButton()->click();
+        walk->step = 1;
+        return;
+      case 1: {
+        auto* deposit = shownWidget<qv::ForexDepositPage>(window);
+        if (!deposit || deposit->chips().isEmpty()) return;
+        walk->stepAt = now;
+        walk->step = 2;
+        return;
+      }
+      case 2:
+        if (now - walk->stepAt < pauseMs) return;
+        shownWidget<qv::ForexDepositPage>(window)->submitButton()->click();
+        walk->step = 3;
+        return;
+      case 3: {
+        auto* payment = shownWidget<qv::PaymentWebViewPage>(window);
+        qv::PlatformWebView* view = payment ? payment->webView() : nullptr;
+        if (!view || !(view->errorText() || (view->hasController() && !payment->model()->isLoading()))) return;
+        walk->stepAt = now;
+        probe::report("payment-browser", view->hasController() ? 1 : 0);
+        std::printf("payment-open-ms %.2f\n", now - walk->pressedAt);
+        walk->step = 4;
+        return;
+      }
+      default:
+        if (now - walk->stepAt < 1000) return;
+        stalls->stop();
+        std::printf("payment-stall-ms %.2f\n", stalls->longestMs());
+        std::fflush(stdout);
+        poll->stop();
+        QCoreApplication::exit(0);
+    }
+  });
+  poll->start();
 }
 
 class KeyFileProvider : public qv::StoreKeyProvider {
@@ -85,7 +166,12 @@ int main(int argc, char** argv) {
   const QCommandLineOption idleAfter(QStringLiteral("idle-after-ms"),
                                      QStringLiteral("Processor time is counted from this far into the hold."),
                                      QStringLiteral("ms"), QStringLiteral("0"));
-  parser.addOptions({config, email, password, symbols, hold, keyring, signedOut, idleAfter});
+  const QCommandLineOption openPayment(QStringLiteral("open-payment"),
+                                       QStringLiteral("Walk from the trade tab's DEPOSIT to the payment page."));
+  const QCommandLineOption depositPause(QStringLiteral("deposit-pause-ms"),
+                                        QStringLiteral("Time on the deposit page before its submit."),
+                                        QStringLiteral("ms"), QStringLiteral("0"));
+  parser.addOptions({config, email, password, symbols, hold, keyring, signedOut, idleAfter, openPayment, depositPause});
   parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("client"));
   parser.process(app);
   const QString mode = parser.positionalArguments().value(0);
@@ -129,6 +215,10 @@ int main(int argc, char** argv) {
     if (!homeShellShown()) return;
     shellWatch.stop();
     probe::reportNow("home-shell");
+    if (parser.isSet(openPayment)) {
+      walkToPaymentPage(started.window.get(), parser.value(depositPause).toInt());
+      return;
+    }
     if (!streamed.isEmpty()) {
       qv::runDetached(qv::registry().get<qv::ForexWebSocketService>()->subscribePrices(streamed));
     }

@@ -1,6 +1,6 @@
 // qv_bare_window: the baseline of bench_app_footprint. A Qt Widgets window with a
 // label, linking nothing but Qt Widgets, started and measured like the client probe.
-// Usage: qv_bare_window [--hold-ms N] [--idle-after-ms N]
+// Usage: qv_bare_window [--hold-ms N] [--idle-after-ms N] [--watch-stalls]
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   auto* layout = new QVBoxLayout(&window);
   layout->addWidget(new QLabel(QStringLiteral("Bare window"), &window));
   window.show();
-  probe::holdThenReport(number(QStringLiteral("--hold-ms")), number(QStringLiteral("--idle-after-ms")));
+  probe::holdThenReport(number(QStringLiteral("--hold-ms")), number(QStringLiteral("--idle-after-ms")),
+                        args.contains(QStringLiteral("--watch-stalls")));
   return app.exec();
 }

@@ -6,7 +6,10 @@
 //  - resident memory (Linux RSS) signed out, 3 s after the window shows (goal: at
 //    most 1.5x), and signed in with 25 streamed symbols on the quotes tab (at most 2x);
 //  - processor time over the last 30 s of that signed-in hold, as a share of one
-//    core (goal: at most 1 %).
+//    core (goal: at most 1 %);
+//  - the longest stall of the interface thread from the trade tab's DEPOSIT to the
+//    gateway's page in the run's first browser (goal: at most 200 ms), beside the
+//    bare window's longest over a hold as long.
 // Each is measured twice: on the headless platform (offscreen) and as on a desktop
 // (the xcb platform on a virtual X server of this program's own, Xvfb, where OpenGL
 // draws with Mesa's software renderer, as on a machine without a GPU).
@@ -141,12 +144,12 @@ class Environment {
     return result;
   }
 
-  ProbeRun bare(Platform platform, int holdMs, int idleAfterMs = 0) const {
+  ProbeRun bare(Platform platform, int holdMs, int idleAfterMs = 0, bool watchStalls = false) const {
     auto home = freshHome();
-    return run(platform,
-               {QStringLiteral("--hold-ms"), QString::number(holdMs), QStringLiteral("--idle-after-ms"),
-                QString::number(idleAfterMs)},
-               home->path(), holdMs, QStringLiteral("qv_bare_window"));
+    QStringList args{QStringLiteral("--hold-ms"), QString::number(holdMs), QStringLiteral("--idle-after-ms"),
+                     QString::number(idleAfterMs)};
+    if (watchStalls) args << QStringLiteral("--watch-stalls");
+    return run(platform, args, home->path(), holdMs, QStringLiteral("qv_bare_window"));
   }
 
   // Client runs sharing `home` share its stand-in keyring too.
@@ -288,6 +291,41 @@ void BM_SignedInStreaming(benchmark::State& state, Platform platform) {
   }
 }
 
+// Signed in, from the trade tab's DEPOSIT to the gateway's page in the run's first
+// browser, the deposit page's submit pressed as soon as its amounts are in (0) or
+// after a trader's few seconds on it: the interface thread's longest stall (the
+// median and the worst of the runs), beside the bare window's over as long a hold.
+void BM_PaymentPageStall(benchmark::State& state, Platform platform) {
+  if (!environment->supports(platform)) return state.SkipWithError("no X server (Xvfb) for the xcb platform");
+  const auto pauseMs = static_cast<int>(state.range(0));
+  std::vector<double> clientStalls;
+  std::vector<double> bareStalls;
+  std::vector<double> openMs;
+  double browsers = 0;
+  for (auto _ : state) {
+    auto home = environment->freshHome();
+    QStringList args = environment->clientArgs(home->path(), true, 0, 0);
+    args << QStringLiteral("--open-payment") << QStringLiteral("--deposit-pause-ms") << QString::number(pauseMs);
+    const auto client = environment->run(platform, args, home->path(), 0);
+    const double opened = client.values.value(QStringLiteral("payment-open-ms"));
+    const auto bare = environment->bare(platform, static_cast<int>(opened) + 1000, 0, true);
+    if (!client.ok || !client.values.contains(QStringLiteral("payment-stall-ms")) ||
+        !bare.values.contains(QStringLiteral("longest-stall-ms"))) {
+      return state.SkipWithError("probe failed");
+    }
+    state.SetIterationTime(opened / 1000.0);
+    clientStalls.push_back(client.values.value(QStringLiteral("payment-stall-ms")));
+    bareStalls.push_back(bare.values.value(QStringLiteral("longest-stall-ms")));
+    openMs.push_back(opened);
+    browsers += client.values.value(QStringLiteral("payment-browser"));
+  }
+  state.counters["client_stall_ms"] = median(clientStalls);
+  state.counters["client_worst_stall_ms"] = clientStalls.empty() ? 0 : *std::ranges::max_element(clientStalls);
+  state.counters["bare_stall_ms"] = median(bareStalls);
+  state.counters["open_ms"] = median(openMs);
+  state.counters["browsers_built"] = browsers;
+}
+
 }  // namespace
 
 #define QV_FOOTPRINT_BENCHMARK(name, iterations)          \
@@ -301,6 +339,13 @@ QV_FOOTPRINT_BENCHMARK(BM_FirstWindow, 15);
 QV_FOOTPRINT_BENCHMARK(BM_HomeShellCachedState, 3);
 QV_FOOTPRINT_BENCHMARK(BM_ResidentMemorySignedOut, 3);
 QV_FOOTPRINT_BENCHMARK(BM_SignedInStreaming, 1);
+// The desktop's only: the headless platform draws no browser.
+BENCHMARK_CAPTURE(BM_PaymentPageStall, xcb, Platform::xcb)
+    ->Arg(0)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 namespace {
 

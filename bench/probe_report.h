@@ -8,6 +8,8 @@
 //   app-object <epoch ms>     when the application object exists (libraries
 //                             loaded, platform set up): the rest of the time to
 //                             the first window is the program's own
+//   longest-stall-ms <ms>     with stalls watched: the longest the interface
+//                             thread went without serving a 1 ms timer in the hold
 // Shared by the client probe and the bare window, so both are read the same way.
 // With QV_PROBE_SMAPS=<folder> a probe also leaves its memory map at the reading
 // (<folder>/<program>-<pid>.smaps) to see which mappings the memory is in.
@@ -23,6 +25,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -98,6 +101,38 @@ class FirstPaintWatch : public QObject {
   bool seen_ = false;
 };
 
+// The longest time the interface thread went without serving a 1 ms timer while
+// watched: how long the window (and every socket's frames) stood still.
+class StallWatch : public QObject {
+ public:
+  StallWatch() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+  }
+  void start() {
+    longest_ = 0;
+    last_ = epochMillis();
+    timer_.start();
+  }
+  void stop() {
+    tick();
+    timer_.stop();
+  }
+  double longestMs() const { return longest_; }
+
+ private:
+  void tick() {
+    const double now = epochMillis();
+    longest_ = std::max(longest_, now - last_);
+    last_ = now;
+  }
+
+  QTimer timer_;
+  double last_ = 0;
+  double longest_ = 0;
+};
+
 // Copies /proc/self/smaps where QV_PROBE_SMAPS says, before the reading ends the program.
 inline void keepMemoryMap() {
   const QString folder = qEnvironmentVariable("QV_PROBE_SMAPS");
@@ -113,14 +148,24 @@ inline void keepMemoryMap() {
 }
 
 // Holds for `holdMs`, then reports the memory and the processor time used from
-// `idleAfterMs` into the hold, and ends the program.
-inline void holdThenReport(int holdMs, int idleAfterMs = 0) {
+// `idleAfterMs` into the hold (and the longest stall in it when `watchStalls`),
+// and ends the program.
+inline void holdThenReport(int holdMs, int idleAfterMs = 0, bool watchStalls = false) {
   auto cpuAtStart = std::make_shared<qint64>(processorMillis());
+  std::shared_ptr<StallWatch> stalls;
+  if (watchStalls) {
+    stalls = std::make_shared<StallWatch>();
+    stalls->start();
+  }
   if (idleAfterMs > 0) {
     QTimer::singleShot(idleAfterMs, qApp, [cpuAtStart] { *cpuAtStart = processorMillis(); });
   }
-  QTimer::singleShot(holdMs, qApp, [cpuAtStart] {
-    auto end = [cpuAtStart] {
+  QTimer::singleShot(holdMs, qApp, [cpuAtStart, stalls] {
+    auto end = [cpuAtStart, stalls] {
+      if (stalls) {
+        stalls->stop();
+        std::printf("longest-stall-ms %.2f\n", stalls->longestMs());
+      }
       report("cpu-ms", processorMillis() - *cpuAtStart);
       report("rss-kb", residentKilobytes());
       keepMemoryMap();

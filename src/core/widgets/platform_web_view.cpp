@@ -86,7 +86,10 @@ void PlatformWebView::createBrowser(WebEngineModule& engine) {
   if (options_.onControllerCreated) options_.onControllerCreated(browser.page);
   if (!error_) {
     stack_->setCurrentWidget(browser.widget);
-    engine.load(browser.page, options_.initialUrl);
+    // The engine starts with the first browser; the page loads on a turn of its own.
+    QTimer::singleShot(kBrowserStepGapMs, this, [this] {
+      if (!error_ && engine_ && controller_) engine_->load(controller_, options_.initialUrl);
+    });
   }
 }
 
@@ -97,6 +100,10 @@ WebEngineModule* PlatformWebView::loadEngine() {
 
 bool PlatformWebView::engineAvailable() {
   return loadEngine() != nullptr;
+}
+
+void PlatformWebView::preloadEngine() {
+  if (!gEngineDisabledForTesting) webEngineModule::preload();
 }
 
 void PlatformWebView::reload() {
@@ -178,17 +185,40 @@ void PlatformWebView::initialize() {
     showError(*invalid);
     return;
   }
-  if (!engineDisabled_) webEngineStartup::prepareSharedOpenGL();  // before the engine's libraries load
-  // The engine's module is loaded here, when a web view first shows.
-  WebEngineModule* engine = engineDisabled_ ? nullptr : loadEngine();
+  if (engineDisabled_) {
+    showError(PlatformCapabilities::embeddedWebViewUnavailableMessage());
+    return;
+  }
+  // The engine's libraries are read on a worker, unless a page had them read
+  // ahead; the spinner turns meanwhile.
+  QPointer<PlatformWebView> self(this);
+  webEngineModule::whenLoaded(this, [self](WebEngineModule* module) {
+    if (self) self->startBrowser(module && module->engineRuns() ? module : nullptr);
+  });
+}
+
+void PlatformWebView::startBrowser(WebEngineModule* engine) {
   if (!engine) {
     showError(PlatformCapabilities::embeddedWebViewUnavailableMessage());
     return;
   }
-  // Where start-up left the window's OpenGL surface out (a software renderer).
-  webEngineStartup::prepareWindowSurface(window());
+  if (!webEngineStartup::hasWindowSurface(window()) &&
+      webEngineStartup::openGLRenderer() != webEngineStartup::OpenGLRenderer::none) {
+    // Where start-up left the window's OpenGL surface out (a software renderer),
+    // the window shows this page first, then composes a frame through OpenGL,
+    // and only then is the browser built.
+    QTimer::singleShot(kBrowserStepGapMs, this, [this, engine] {
+      webEngineStartup::prepareWindowSurface(window());
+      QTimer::singleShot(kBrowserStepGapMs, this, [this, engine] { buildBrowser(*engine); });
+    });
+    return;
+  }
+  buildBrowser(*engine);
+}
+
+void PlatformWebView::buildBrowser(WebEngineModule& engine) {
   try {
-    createBrowser(*engine);
+    createBrowser(engine);
   } catch (const std::exception& e) {
     qCDebug(lcWebView) << "browser set-up failed:" << e.what();
     showError(QStringLiteral("Embedded browser initialization failed. ") +

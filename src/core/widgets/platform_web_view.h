@@ -42,12 +42,22 @@ struct PlatformWebViewOptions {
 class PlatformWebView : public QWidget {
   Q_OBJECT
  public:
+  // Between the steps of opening the first browser (the window's OpenGL surface,
+  // the engine with the browser, the page's load), each of which holds the
+  // interface thread for up to a tenth of a second where OpenGL is software: the
+  // window draws a frame and the sockets read theirs in between.
+  static constexpr int kBrowserStepGapMs = 30;
+
   explicit PlatformWebView(PlatformWebViewOptions options, QWidget* parent = nullptr);
   ~PlatformWebView() override;
 
   // Whether the browser can run here: its plugin loads and the engine's helper
   // program exists. Loads the plugin.
   static bool engineAvailable();
+  // Has the browser's libraries read on a worker thread ahead of need, so that
+  // the first view shown later spares the interface thread that wait: a page
+  // from which a web view may open calls it as it opens. Once per run.
+  static void preloadEngine();
   // Makes views created afterwards behave as if no browser were embedded (tests).
   static void setEngineDisabledForTesting(bool disabled);
 
@@ -71,6 +81,8 @@ class PlatformWebView : public QWidget {
 
  private:
   void initialize();
+  void startBrowser(WebEngineModule* engine);
+  void buildBrowser(WebEngineModule& engine);
   void showError(const QString& text);
   void onLoadFailed(const QUrl& url, int errorCode);
   static WebEngineModule* loadEngine();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QThread>
 #include <QWidget>
 
 #ifdef QV_HAVE_WEBENGINE
@@ -114,20 +115,32 @@ void prepareProcess() {
 #endif
 }
 
-void prepareSharedOpenGL() {
+std::function<void()> takeSharedOpenGLWork() {
 #ifdef QV_HAVE_WEBENGINE
-  if (QOpenGLContext::globalShareContext() || openGLRenderer() == OpenGLRenderer::none) return;
+  static bool taken = false;
+  if (taken || QOpenGLContext::globalShareContext() || openGLRenderer() == OpenGLRenderer::none) return {};
+  taken = true;
   // What the application does as it starts when the attribute is set before it.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  auto* shared = new QOpenGLContext;
-  shared->setFormat(QSurfaceFormat::defaultFormat());
-  if (!shared->create()) {
-    delete shared;
-    return;
-  }
-  qt_gl_set_global_share_context(shared);
-  qAddPostRoutine(dropSharedContext);
+  QThread* interfaceThread = QCoreApplication::instance()->thread();
+  return [interfaceThread] {
+    auto* shared = new QOpenGLContext;
+    shared->setFormat(QSurfaceFormat::defaultFormat());
+    if (!shared->create()) {
+      delete shared;
+      return;
+    }
+    shared->moveToThread(interfaceThread);
+    qt_gl_set_global_share_context(shared);
+    qAddPostRoutine(dropSharedContext);
+  };
+#else
+  return {};
 #endif
+}
+
+void prepareSharedOpenGL() {
+  if (auto work = takeSharedOpenGLWork()) work();
 }
 
 bool sandboxTurnedOff() {

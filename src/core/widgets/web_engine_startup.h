@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -33,9 +34,14 @@ enum class OpenGLRenderer {
 // as root with it on, and that ends the whole process. Says so in diagnostics.
 void prepareProcess();
 
-// The context windows share, made where prepareProcess left it to later; on the
-// interface thread, before the engine's libraries are loaded. Nothing the second
-// time, without OpenGL or without the browser in the build.
+// Where prepareProcess left the shared context to later: marks the application
+// as sharing contexts and gives the work that makes the context (loading the
+// software renderer, a tenth of a second), for any thread, to run before the
+// engine's libraries load. Null when there is nothing to make. On the interface
+// thread; the work is given once.
+std::function<void()> takeSharedOpenGLWork();
+
+// The same, done at once on the interface thread.
 void prepareSharedOpenGL();
 
 // Whether prepareProcess turned the sandbox off.

@@ -4,8 +4,10 @@
 #include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "core/utils/platform_capabilities.h"
+#include "core/widgets/load_recorder.h"
 #include "core/widgets/platform_web_view.h"
 #include "core/widgets/web_engine_module.h"
 #include "core/widgets/web_engine_module_loader.h"
@@ -129,7 +131,8 @@ void PlatformWebViewTest::missingOrBrokenModuleShowsThePanel() {
   PlatformWebView view(std::move(o));
   view.resize(640, 420);
   view.show();
-  QCOMPARE(view.errorText(), std::optional<QString>(PlatformCapabilities::embeddedWebViewUnavailableMessage()));
+  // Once the library has been read.
+  QTRY_COMPARE(view.errorText(), std::optional<QString>(PlatformCapabilities::embeddedWebViewUnavailableMessage()));
   QVERIFY(panelShows(view, PlatformCapabilities::embeddedWebViewUnavailableMessage()));
   QVERIFY(!controllerMade);
   QVERIFY(!view.hasController());
@@ -197,4 +200,57 @@ void PlatformWebViewTest::rendererBeforeStart() {
   const auto found = webEngineStartup::rendererBeforeStart(
       {.platform = platform, .alwaysSoftware = alwaysSoftware, .gpuDevice = gpuDevice});
   QCOMPARE(found ? int(*found) : -1, expected);
+}
+
+// The engine's libraries take the better part of a second to load: a view that
+// shows has them read on a worker while its spinner turns and the window goes on.
+void PlatformWebViewTest::aViewReadsThePluginOffTheInterfaceThread() {
+  test::LoadRecorder recorder;
+  QVERIFY(recorder.make());
+  webEngineModule::setPathForTesting(recorder.library);
+  int framesMeanwhile = 0;
+  QTimer frames;
+  frames.setInterval(10);
+  QObject::connect(&frames, &QTimer::timeout, [&] { ++framesMeanwhile; });
+  frames.start();
+  PlatformWebView view(options("https://pay.example.com/checkout"));
+  view.resize(640, 420);
+  view.show();
+  QVERIFY(!view.errorText());  // still reading
+  QTRY_COMPARE(view.errorText(), std::optional<QString>(PlatformCapabilities::embeddedWebViewUnavailableMessage()));
+  QCOMPARE(recorder.loadingThreads().size(), 1);
+  QVERIFY(recorder.loadingThreads().first() != test::LoadRecorder::interfaceThread());
+  QVERIFY2(framesMeanwhile >= 5, qPrintable(QString::number(framesMeanwhile)));  // the library sleeps 300 ms
+}
+
+void PlatformWebViewTest::preloadReadsThePluginOnceOffTheInterfaceThread() {
+  test::LoadRecorder recorder;
+  QVERIFY(recorder.make());
+  webEngineModule::setPathForTesting(recorder.library);
+  PlatformWebView::preloadEngine();
+  PlatformWebView::preloadEngine();
+  QList<bool> answeredOnTheInterfaceThread;
+  const long interfaceThread = test::LoadRecorder::interfaceThread();
+  QObject context;
+  for (int i = 0; i < 2; ++i) {
+    webEngineModule::whenLoaded(&context, [&, interfaceThread](WebEngineModule* module) {
+      QVERIFY(module == nullptr);  // not a plugin
+      answeredOnTheInterfaceThread.append(::gettid() == interfaceThread);
+    });
+  }
+  QVERIFY(answeredOnTheInterfaceThread.isEmpty());  // nobody waited for the read
+  QTRY_COMPARE(answeredOnTheInterfaceThread, (QList<bool>{true, true}));
+  PlatformWebView::preloadEngine();
+  QVERIFY(webEngineModule::load() == nullptr);
+  QCOMPARE(recorder.loadingThreads().size(), 1);
+  QVERIFY(recorder.loadingThreads().first() != test::LoadRecorder::interfaceThread());
+
+  // With the browser turned off for tests, nothing is read.
+  test::LoadRecorder another;
+  QVERIFY(another.make());
+  webEngineModule::setPathForTesting(another.library);
+  PlatformWebView::setEngineDisabledForTesting(true);
+  PlatformWebView::preloadEngine();
+  QTest::qWait(50);
+  QVERIFY(another.loadingThreads().isEmpty());
 }

@@ -11,6 +11,8 @@ class PlatformWebViewTest : public QObject {
   void missingOrBrokenModuleShowsThePanel_data();
   void missingOrBrokenModuleShowsThePanel();
   void moduleBesideTheProgramLoads();
+  void aViewReadsThePluginOffTheInterfaceThread();
+  void preloadReadsThePluginOnceOffTheInterfaceThread();
   void softwareRendererNames_data();
   void softwareRendererNames();
   void rendererBeforeStart_data();

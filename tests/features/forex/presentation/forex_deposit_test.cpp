@@ -9,11 +9,13 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/load_recorder.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/platform_web_view.h"
 #include "core/widgets/qv_icon_view.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/snack_bar_view.h"
+#include "core/widgets/web_engine_module_loader.h"
 #include "features/forex/forex_session_harness.h"
 #include "features/forex/presentation/pages/forex_deposit_page.h"
 #include "features/forex/presentation/pages/payment_web_view_page.h"
@@ -500,6 +502,24 @@ void ForexDepositTest::refreshStatus() {
   QCOMPARE(f.page->tracker()->state()->options().title, QStringLiteral("RECENT DEPOSITS (REAL-TIME STATUS)"));
   QCOMPARE(f.page->tracker()->state()->options().typeFilter, std::optional<QString>("DEPOSIT"));
   QCOMPARE(f.page->tracker()->state()->options().limit, 8);
+}
+
+// The payment page's browser takes the better part of a second to load: it is read
+// on a worker while the trader fills this page in, before any payment page opens.
+void ForexDepositTest::openingReadsTheBrowserAheadOfNeed() {
+  DepositFixture f;
+  test::LoadRecorder recorder;
+  QVERIFY(recorder.make());
+  webEngineModule::setPathForTesting(recorder.library);
+  const auto restore = qScopeGuard([] {
+    webEngineModule::setPathForTesting({});
+    PlatformWebView::setEngineDisabledForTesting(true);
+  });
+  PlatformWebView::setEngineDisabledForTesting(false);
+  QVERIFY(f.open());
+  QTRY_COMPARE(recorder.loadingThreads().size(), 1);
+  QVERIFY(recorder.loadingThreads().first() != test::LoadRecorder::interfaceThread());
+  QVERIFY(f.paymentPage() == nullptr);
 }
 
 void ForexDepositTest::screens_data() {

@@ -26,6 +26,7 @@ class ForexDepositTest : public QObject {
   void paymentPageClosedWithoutResult();
   void pushedBalanceOfThePageAccount();
   void refreshStatus();
+  void openingReadsTheBrowserAheadOfNeed();
   void screens_data();
   void screens();
 };
