@@ -24,8 +24,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -79,6 +82,42 @@ struct ProbeRun {
 
   double millisTo(const QString& mark) const { return values.value(mark) - startedAt; }
 };
+
+// A program just written by the linker sits in the page cache in the writer's
+// chunks, and the kernel then maps more of it around each page a start touches
+// (about 2 MB more resident here) than when it was paged in by reading, as a
+// user's copy is. Dropping both probes from the cache first makes the first run
+// read them, so every build is measured the same way.
+void dropFromPageCache(const QString& file) {
+  const QByteArray path = QFileInfo(file).canonicalFilePath().toLocal8Bit();
+  const int fd = ::open(path.constData(), O_RDONLY);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+QString besideThisProgram(const QString& name) {
+  return QCoreApplication::applicationDirPath() + u'/' + name;
+}
+
+// What opening the first browser reads from disk: the browser's plugin, the
+// engine's and Qt Quick's libraries and the engine's resources, and the software
+// OpenGL renderer's libraries. A trader opens the payment page long after start,
+// when they are seldom in the page cache; dropped before each run, every run reads
+// them as that trader's does (pages other processes map stay).
+void dropBrowserFromPageCache() {
+  dropFromPageCache(besideThisProgram(QStringLiteral("libqv_webengine.so")));
+  const QDir libraries(QLibraryInfo::path(QLibraryInfo::LibrariesPath));
+  const QStringList patterns{QStringLiteral("libQt6WebEngine*.so.6"),  QStringLiteral("libQt6Quick*.so.6"),
+                             QStringLiteral("libQt6Qml*.so.6"),        QStringLiteral("libQt6WebChannel.so.6"),
+                             QStringLiteral("libQt6Positioning.so.6"), QStringLiteral("libLLVM-*.so.1")};
+  for (const QString& name : libraries.entryList(patterns, QDir::Files)) dropFromPageCache(libraries.filePath(name));
+  dropFromPageCache(libraries.filePath(QStringLiteral("dri/swrast_dri.so")));
+  const QDir resources(QLibraryInfo::path(QLibraryInfo::DataPath) + QStringLiteral("/resources"));
+  for (const QString& name : resources.entryList(QDir::Files)) dropFromPageCache(resources.filePath(name));
+  dropFromPageCache(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess"));
+}
 
 // The simulated backend and a configuration file pointing at it.
 class Environment {
@@ -292,9 +331,9 @@ void BM_SignedInStreaming(benchmark::State& state, Platform platform) {
 }
 
 // Signed in, from the trade tab's DEPOSIT to the gateway's page in the run's first
-// browser, the deposit page's submit pressed as soon as its amounts are in (0) or
-// after a trader's few seconds on it: the interface thread's longest stall (the
-// median and the worst of the runs), beside the bare window's over as long a hold.
+// browser (its files read from disk, dropBrowserFromPageCache), the deposit page's submit pressed as soon as its
+// amounts are in (0) or after a trader's few seconds on it: the interface thread's longest stall (the median and the
+// worst of the runs), beside the bare window's over as long a hold.
 void BM_PaymentPageStall(benchmark::State& state, Platform platform) {
   if (!environment->supports(platform)) return state.SkipWithError("no X server (Xvfb) for the xcb platform");
   const auto pauseMs = static_cast<int>(state.range(0));
@@ -303,6 +342,7 @@ void BM_PaymentPageStall(benchmark::State& state, Platform platform) {
   std::vector<double> openMs;
   double browsers = 0;
   for (auto _ : state) {
+    dropBrowserFromPageCache();
     auto home = environment->freshHome();
     QStringList args = environment->clientArgs(home->path(), true, 0, 0);
     args << QStringLiteral("--open-payment") << QStringLiteral("--deposit-pause-ms") << QString::number(pauseMs);
@@ -347,28 +387,10 @@ BENCHMARK_CAPTURE(BM_PaymentPageStall, xcb, Platform::xcb)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-namespace {
-
-// A program just written by the linker sits in the page cache in the writer's
-// chunks, and the kernel then maps more of it around each page a start touches
-// (about 2 MB more resident here) than when it was paged in by reading, as a
-// user's copy is. Dropping both probes from the cache first makes the first run
-// read them, so every build is measured the same way.
-void dropFromPageCache(const QString& program) {
-  const QByteArray path = (QCoreApplication::applicationDirPath() + u'/' + program).toLocal8Bit();
-  const int fd = ::open(path.constData(), O_RDONLY);
-  if (fd < 0) return;
-  ::fdatasync(fd);
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  ::close(fd);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  dropFromPageCache(QStringLiteral("qv_app_probe"));
-  dropFromPageCache(QStringLiteral("qv_bare_window"));
+  dropFromPageCache(besideThisProgram(QStringLiteral("qv_app_probe")));
+  dropFromPageCache(besideThisProgram(QStringLiteral("qv_bare_window")));
   Environment env;
   environment = &env;
   benchmark::Initialize(&argc, argv);
