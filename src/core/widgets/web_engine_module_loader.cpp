@@ -7,6 +7,7 @@
 #include <QPluginLoader>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
