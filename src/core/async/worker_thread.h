@@ -29,6 +29,16 @@ namespace qv {
 // than the window may wait for a frame.
 inline constexpr qsizetype kWorkerReadBytes = 256 * 1024;
 
+// From this many records a list that goes is freed on a worker thread.
+inline constexpr qsizetype kBackgroundReleaseRows = 1000;
+
+// Frees `value` on a worker thread: a list of thousands of records takes
+// milliseconds to free (the texts' shares are counted atomically).
+template <class T>
+void releaseOnWorkerThread(T value) {
+  QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { value = T(); });
+}
+
 template <class T>
 struct WorkerOutcome {
   std::optional<T> value;

@@ -1,6 +1,7 @@
 #include "features/forex/forex_session_tickets_test.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -11,6 +12,7 @@
 #include "core/async/worker_thread.h"
 #include "core/storage/file_preferences_store.h"
 #include "features/forex/data/services/forex_positions_cache_text.h"
+#include "features/forex/data/services/forex_push_merge.h"
 #include "features/forex/data/services/forex_socket_message.h"
 #include "features/forex/forex_session_harness.h"
 #include "fuzz/forex_socket_message_equality.h"
@@ -379,6 +381,62 @@ void ForexSessionTicketsTest::frameStillBeingReadWhenTheSocketGoes() {
   gate.open();
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
+}
+
+// A large pushed list is merged into the held positions on the worker thread that
+// reads it, so the interface thread only takes the result; a small push is merged
+// in place. A merge made against a held list that changed meanwhile (a close shown
+// while the frame was read) is dropped and the push merged again as it applies.
+void ForexSessionTicketsTest::largePushMergedWhereItIsRead() {
+  ForexSessionHarness h;
+  QVERIFY(startHoldingP1(h));
+  QMutex lock;
+  QList<QThread*> mergedOn;
+  setPushMergeProbeForTesting([&] {
+    QMutexLocker locked(&lock);
+    mergedOn.append(QThread::currentThread());
+  });
+  auto unset = qScopeGuard([] { setPushMergeProbeForTesting({}); });
+  auto published = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
+
+  h.server.pushText(test::kSessionSocketPath, QString::fromUtf8(manyPositionsFrame(3'000)));
+  Json closed = position("q5", "EURUSD");
+  closed["status"] = "CLOSED";
+  QVERIFY(h.pushPositions(Json::array({closed})));
+  QCOMPARE(published->size(), 2);
+  QCOMPARE(published->at(0).size(), 3'001);
+  QCOMPARE(published->at(0).at(1).id, QStringLiteral("q0"));
+  QCOMPARE(h.s().openPositions().size(), 3'000);
+  QVERIFY(!h.s().holdsPosition("q5"));
+  QVERIFY(h.s().holdsPosition("q2999"));
+  {
+    QMutexLocker locked(&lock);
+    QCOMPARE(mergedOn.size(), 2);
+    QVERIFY(mergedOn.at(0) != QThread::currentThread());
+    QCOMPARE(mergedOn.at(1), QThread::currentThread());
+    mergedOn.clear();
+  }
+
+  // p1 closes on screen while the next large push is read: the merge made on the
+  // worker still holds it, so the push is merged again here.
+  WorkerGate gate;
+  Json moved = Json::parse(manyPositionsFrame(3'000).toStdString());
+  for (Json& p : moved["data"]) p["stopLoss"] = 1.01;
+  h.server.pushText(test::kSessionSocketPath, QString::fromStdString(moved.dump()));
+  QVERIFY(test::waitUntil([&] { return h.socket->framesWaiting() == 1; }));
+  h.s().applyOptimisticClose(QStringLiteral("p1"));
+  gate.open();
+  QVERIFY(test::waitUntil([&] { return h.socket->framesWaiting() == 0 && published->size() == 4; }));
+  QCOMPARE(h.s().openPositions().size(), 3'000);
+  QVERIFY(!h.s().holdsPosition("p1"));
+  QCOMPARE(h.s().openPositions().first().id, QStringLiteral("q0"));
+  QCOMPARE(h.s().openPositions().last().id, QStringLiteral("q5"));  // closed before, so it goes to the end
+  QCOMPARE(h.s().openPositions().at(6).id, QStringLiteral("q7"));
+  QCOMPARE(h.s().openPositions().at(6).stopLossPrice, std::optional<double>(1.01));
+  QMutexLocker locked(&lock);
+  QCOMPARE(mergedOn.size(), 2);
+  QVERIFY(mergedOn.at(0) != QThread::currentThread());
+  QCOMPARE(mergedOn.at(1), QThread::currentThread());
 }
 
 // ---- Pushed updates ------------------------------------------------------------------

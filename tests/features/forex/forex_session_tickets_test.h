@@ -15,6 +15,7 @@ class ForexSessionTicketsTest : public QObject {
   void largePushesReadAsSmallOnes();
   void pushesAndRefreshesApplyInArrivalOrder();
   void frameStillBeingReadWhenTheSocketGoes();
+  void largePushMergedWhereItIsRead();
   void mergeOfPushedPositions();
   void largeSubscriptionsGoOutAsTheIdsStand();
   void mergeFollowsTheActiveAccount();

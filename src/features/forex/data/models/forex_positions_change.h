@@ -41,6 +41,14 @@ struct ForexPositionsChange {
     dropped(before);
     took(now);
   }
+  // Takes on `later`, a change counted from 0 that follows this one.
+  void append(ForexPositionsChange later) {
+    if (!everything) {
+      removed.append(std::move(later.removed));
+      added.append(std::move(later.added));
+    }
+    to += later.to - later.from;
+  }
   // The next change starts where this one ends.
   void restart() {
     from = to;

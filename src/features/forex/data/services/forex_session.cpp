@@ -9,6 +9,7 @@
 #include "core/utils/ordered_text_set.h"
 #include "features/forex/data/services/forex_load_recovery.h"
 #include "features/forex/data/services/forex_positions_cache_text.h"
+#include "features/forex/data/services/forex_push_merge.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_trading.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
@@ -107,9 +108,17 @@ QCoro::Task<void> ForexSession::initialize() {
           // for such a repeat would subscribe again and be answered again, for ever.
           // An empty list stays a plain notice that something changed, and a list
           // that leaves out a held position may be telling that it closed.
-          const bool changed = mergeIncomingPositions(positions);
-          lastPushRepeated_ = !changed && !positions.isEmpty() && pushListsAllHeld(positions);
+          mergeIncomingPositions(positions, socket_->preparedPush());
         });
+    // A large pushed list is merged into a share of the held list on the worker that
+    // reads it; the merge applies if nothing changed the held list meanwhile.
+    socket->setPushMerge([this, alive = std::weak_ptr<bool>(alive_)]() -> ForexPushMergeJob {
+      const auto living = alive.lock();
+      if (!living || !*living) return {};
+      return [held = heldForMerge()](const QList<ForexPosition>& pushed) mutable {
+        return mergePushedPositions(std::move(held), pushed);
+      };
+    });
   }
   if (!orderEventsSub_) {
     orderEventsSub_ = connect(socket, &ForexWebSocketService::orderEventsStream, this, [this](const QString& type) {

@@ -39,6 +39,8 @@ class ForexService;
 class ForexTrading;
 class ForexWebSocketService;
 class PreferencesStore;
+struct ForexHeldPositions;
+struct ForexPushMerge;
 
 using ForexBalanceMap = InsertionOrderedMap<QString, ForexAccountBalanceUpdate>;
 using ForexMarketStatusMap = InsertionOrderedMap<QString, ForexMarketStatus>;
@@ -235,15 +237,15 @@ class ForexSession : public QObject {
   QCoro::Task<QList<ForexOrder>> ordersOrEmpty(QString accountId);
   // Publishes the held lists; `persist` schedules the positions cache write.
   void publishTickets(bool persist = true);
-  // Whether the held positions changed.
-  bool mergeIncomingPositions(const QList<ForexPosition>& positions);
-  bool pushChangesTickets(const QList<ForexPosition>& positions);
+  // Whether the held positions changed. `prepared`: the push already merged into the
+  // held list where its frame was read, used while the held list and account stand.
+  bool mergeIncomingPositions(const QList<ForexPosition>& positions, std::shared_ptr<ForexPushMerge> prepared);
+  // The held list and account as a push is merged into them (shares, no copies).
+  ForexHeldPositions heldForMerge() const;
   // Where each held position stands in openPositions_, rebuilt after a whole list
   // replaced it: a push is merged at the cost of its own size.
   const QHash<QString, qsizetype>& positionIndex() const;
   void setOpenPositions(QList<ForexPosition> positions);
-  // Whether a pushed list names every held position (a whole snapshot, not one update).
-  bool pushListsAllHeld(const QList<ForexPosition>& positions) const;
   void scheduleOrderEventRefresh();
   void onTicketTimer();
   bool belongsToActiveAccount(const ForexPosition& position) const;

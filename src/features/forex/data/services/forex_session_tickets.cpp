@@ -1,16 +1,16 @@
 // Ticket refresh (open positions and pending orders) and pushed position updates.
 #include <QLoggingCategory>
 #include <QSet>
-#include <QThreadPool>
 #include <algorithm>
 #include <utility>
 
 #include "core/async/detached.h"
 #include "core/async/next_turn.h"
+#include "core/async/worker_thread.h"
 #include "core/errors/exception_text.h"
 #include "core/utils/ordered_text_set.h"
 #include "core/utils/symbol_text.h"
-#include "features/forex/data/services/forex_held_positions.h"
+#include "features/forex/data/services/forex_push_merge.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
@@ -23,8 +23,6 @@ namespace qv {
 namespace {
 
 const QString kOpen = QStringLiteral("OPEN");
-// From this many records a replaced list is freed off the interface thread.
-constexpr qsizetype kBackgroundReleaseRows = 1000;
 
 QStringList idsOf(const QList<ForexPosition>& positions) {
   QStringList ids;
@@ -52,17 +50,10 @@ bool sameIdSet(const QList<ForexPosition>& positions, const QStringList& ids) {
   return held == QSet<QString>(ids.cbegin(), ids.cend());
 }
 
-// A replaced list of thousands of records takes milliseconds to free: that happens
-// on a worker thread (the texts' shares are counted atomically), unless something
-// else still holds the list.
+// A replaced list of thousands of records is freed on a worker thread, unless
+// something else still holds it.
 void releaseInBackground(QList<ForexPosition> old) {
-  if (old.size() < kBackgroundReleaseRows || !old.isDetached()) return;
-  QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = QList<ForexPosition>(); });
-}
-
-bool samePlacement(const ForexPosition& a, const ForexPosition& b) {
-  return a.entryPrice == b.entryPrice && a.stopLossPrice == b.stopLossPrice && a.takeProfitPrice == b.takeProfitPrice &&
-         a.lots == b.lots;
+  if (old.size() >= kBackgroundReleaseRows && old.isDetached()) releaseOnWorkerThread(std::move(old));
 }
 
 }  // namespace
@@ -205,79 +196,54 @@ const QHash<QString, qsizetype>& ForexSession::positionIndex() const {
   return positionIndex_;
 }
 
-bool ForexSession::pushChangesTickets(const QList<ForexPosition>& positions) {
-  const QHash<QString, qsizetype>& index = positionIndex();
-  for (const ForexPosition& pushed : positions) {
-    if (!belongsToActiveAccount(pushed)) continue;
-    const auto it = index.constFind(pushed.id);
-    const ForexPosition* known = it == index.cend() ? nullptr : &openPositions_.at(*it);
-    if (pushed.isLiveOpen() ? !known || !samePlacement(*known, pushed) : known != nullptr) return true;
-  }
-  return false;
+ForexHeldPositions ForexSession::heldForMerge() const {
+  const bool indexed = !positionIndexStale_;
+  return ForexHeldPositions{.positions = openPositions_,
+                            .index = indexed ? positionIndex_ : QHash<QString, qsizetype>(),
+                            .indexed = indexed,
+                            .account = activeAccount_,
+                            .revision = positionsChange_.to};
 }
 
-bool ForexSession::pushListsAllHeld(const QList<ForexPosition>& positions) const {
-  if (positions.size() < openPositions_.size()) return false;
-  QSet<QString> pushed;
-  for (const ForexPosition& p : positions) pushed.insert(p.id);
-  return std::all_of(openPositions_.cbegin(), openPositions_.cend(),
-                     [&](const ForexPosition& held) { return pushed.contains(held.id); });
-}
-
-bool ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions) {
-  // Most pushes repeat what is held: they are told apart without copying anything.
-  if (positions.isEmpty() || !pushChangesTickets(positions)) return false;
-  // Changed records are replaced in place and new ones appended, through the index;
-  // only a close moves the rows after it.
-  bool changed = false;
-  bool idsChanged = false;
-  QSet<QString> closed;
+bool ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions,
+                                          std::shared_ptr<ForexPushMerge> prepared) {
+  // A merge worked out where the frame was read holds while nothing changed the held
+  // list or the account since; otherwise the push is merged here, in place.
+  const auto sameAccount = [](const std::optional<ForexAccount>& a, const std::optional<ForexAccount>& b) {
+    return a.has_value() == b.has_value() && (!a || (a->id == b->id && a->accountId == b->accountId));
+  };
   // When the socket follows the held ids as they stand, it gets only what changed.
   const bool socketFollowsHeld = socket_->subscribedPositionIds().size() == openPositions_.size();
-  QStringList addedIds;
-  QStringList closedIds;
-  for (const ForexPosition& pushed : positions) {
-    if (!belongsToActiveAccount(pushed)) continue;
-    const QHash<QString, qsizetype>& index = positionIndex();
-    const auto it = index.constFind(pushed.id);
-    const bool known = it != index.cend() && !closed.contains(pushed.id);
-    if (pushed.isLiveOpen()) {
-      // Only a new entry, stop, target or size replaces the held record; live
-      // profit comes from prices, and the next refresh renews the rest.
-      if (known) {
-        if (samePlacement(openPositions_.at(*it), pushed)) continue;
-        positionsChange_.replaced(openPositions_.at(*it), pushed);
-        openPositions_[*it] = pushed;
-      } else {
-        if (closed.contains(pushed.id)) {
-          // Closed and opened again within one push: it goes to the end.
-          dropHeldPositions(openPositions_, positionIndex_, closed, positionsChange_);
-          closed.clear();
-        }
-        positionIndex_.insert(pushed.id, openPositions_.size());
-        openPositions_.append(pushed);
-        positionsChange_.took(pushed);
-        addedIds.append(pushed.id);
-        idsChanged = true;
-      }
-      changed = true;
-    } else if (known) {
-      closed.insert(pushed.id);
-      closedIds.append(pushed.id);
-      changed = idsChanged = true;
+  ForexPushMerge merge;
+  if (prepared && prepared->revision == positionsChange_.to && sameAccount(prepared->account, activeAccount_)) {
+    merge = std::move(*prepared);
+    if (merge.changed) {
+      releaseInBackground(std::exchange(openPositions_, std::move(merge.positions)));
+      positionIndex_ = std::move(merge.index);
+      positionIndexStale_ = false;
     }
+  } else {
+    ForexHeldPositions held = heldForMerge();
+    // Moved in, so the merge changes them in place.
+    held.positions = std::exchange(openPositions_, {});
+    held.index = std::exchange(positionIndex_, {});
+    merge = mergePushedPositions(std::move(held), positions);
+    openPositions_ = std::move(merge.positions);
+    positionIndex_ = std::move(merge.index);
+    positionIndexStale_ = false;
   }
-  if (!closed.isEmpty()) dropHeldPositions(openPositions_, positionIndex_, closed, positionsChange_);
-  if (!changed) return false;
+  lastPushRepeated_ = merge.repeated;
+  if (!merge.changed) return false;
+  positionsChange_.append(std::move(merge.change));
   schedulePositionsCacheWrite();
   publishTickets(false);
   // The socket follows every id; a replaced record keeps its id.
-  if (!idsChanged) return true;
+  if (merge.addedIds.isEmpty() && merge.closedIds.isEmpty()) return true;
   if (socketFollowsHeld) {
     // The socket drops before it adds: one opened and closed within this push is
     // not followed, and one closed and opened again goes to the end, as here.
-    addedIds.removeIf([&](const QString& id) { return !positionIndex_.contains(id); });
-    runDetached(socket_->followPositions(std::move(addedIds), std::move(closedIds)));
+    merge.addedIds.removeIf([&](const QString& id) { return !positionIndex_.contains(id); });
+    runDetached(socket_->followPositions(std::move(merge.addedIds), std::move(merge.closedIds)));
   } else {
     runDetached(socket_->subscribePositions(idsOf(openPositions_)));
   }

@@ -41,6 +41,13 @@ void releaseAfterFrame(qsizetype bytes) {
 
 const QString kTokenKey = QStringLiteral("access_token");
 
+// A pushed list of thousands of records takes milliseconds to free: that happens on
+// a worker thread once its listeners have taken what they keep.
+void releaseLargeMessage(std::optional<ForexSocketMessage> message) {
+  const auto* pushed = message ? std::get_if<ForexSocketPositions>(&*message) : nullptr;
+  if (pushed && pushed->positions.size() >= kBackgroundReleaseRows) releaseOnWorkerThread(std::move(message));
+}
+
 // From this many position ids the subscription is written on a turn of its own.
 constexpr qsizetype kLargeIdList = 1000;
 
@@ -394,9 +401,10 @@ void ForexWebSocketService::send(const QString& text) {
   channel_->sendTextMessage(text);
 }
 
-void ForexWebSocketService::handleFrame(QWebSocket* socket, const std::optional<ForexSocketMessage>& message) {
+void ForexWebSocketService::handleFrame(QWebSocket* socket, const std::optional<ForexSocketMessage>& message,
+                                        std::shared_ptr<ForexPushMerge> merged) {
   if (socket != channel_) return;
-  dispatch(message);
+  dispatch(message, std::move(merged));
 }
 
 namespace {
@@ -412,31 +420,40 @@ qsizetype frameBytes(const Frame& frame) {
   return frame.size() * qsizetype(sizeof(typename Frame::value_type));
 }
 
-// Reads `frame` on a worker thread, then hands the message to `done` on the
-// service's thread (never once the service is gone). The result comes back
-// through a watcher the service owns: it goes with the service, so a frame still
-// being read at sign-out or exit is dropped. (QFuture::then with a context object
-// asserts when the context dies before the work ends, and reads it from the
-// worker thread.)
+// A frame read on a worker thread, with the merge of the list of positions it holds.
+struct ReadFrame {
+  std::optional<ForexSocketMessage> message;
+  std::shared_ptr<ForexPushMerge> merged;
+};
+
+// Reads `frame` on a worker thread (and merges a pushed list with `merge`, when
+// given), then hands the outcome to `done` on the service's thread (never once the
+// service is gone). The result comes back through a watcher the service owns: it
+// goes with the service, so a frame still being read at sign-out or exit is
+// dropped. (QFuture::then with a context object asserts when the context dies
+// before the work ends, and reads it from the worker thread.)
 template <class Frame, class Done>
-void readOnWorker(QObject* owner, Frame frame, Done done) {
-  using Outcome = WorkerResult<std::optional<ForexSocketMessage>>;
-  auto read = [frame = std::move(frame)]() mutable {
-    std::optional<ForexSocketMessage> message = decodeFrame(frame);
+void readOnWorker(QObject* owner, Frame frame, ForexPushMergeJob merge, Done done) {
+  using Outcome = WorkerResult<ReadFrame>;
+  auto read = [frame = std::move(frame), merge = std::move(merge)]() mutable {
+    ReadFrame out{.message = decodeFrame(frame)};
     const qsizetype bytes = frameBytes(frame);
     frame = Frame();
+    const auto* pushed = out.message ? std::get_if<ForexSocketPositions>(&*out.message) : nullptr;
+    if (pushed && merge) out.merged = std::make_shared<ForexPushMerge>(merge(pushed->positions));
+    merge = nullptr;  // its share of the held list goes here, off the interface thread
     releaseAfterFrame(bytes);
-    return message;
+    return out;
   };
   auto* watcher = new QFutureWatcher<Outcome>(owner);
   QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)] {
     watcher->deleteLater();
-    std::optional<ForexSocketMessage> message;
+    ReadFrame read;
     try {
-      message = watcher->result()->take();
+      read = watcher->result()->take();
     } catch (...) {  // a decoder that threw: the frame is unreadable, as a malformed one
     }
-    done(std::move(message));
+    done(std::move(read));
   });
   watcher->setFuture(runOnWorkerThread(std::move(read)));
 }
@@ -460,8 +477,11 @@ void ForexWebSocketService::receiveFrame(QWebSocket* socket, const Frame& frame)
   }
   queue_.push_back(Arrival{.socket = socket, .read = false});
   Arrival* slot = &queue_.back();  // a deque keeps its elements in place when it grows at either end
-  readOnWorker(this, frame, [this, slot](std::optional<ForexSocketMessage> message) {
-    slot->message = std::move(message);
+  // A pushed list is merged there too, into the held list as it stands now; the
+  // session uses that merge if nothing changed the held list by the time it applies.
+  readOnWorker(this, frame, pushMerge_ ? pushMerge_() : ForexPushMergeJob(), [this, slot](ReadFrame read) {
+    slot->message = std::move(read.message);
+    slot->merged = std::move(read.merged);
     slot->read = true;
     handleArrivals();
   });
@@ -479,7 +499,8 @@ void ForexWebSocketService::handleArrivals() {
     if (next.resume) {
       next.resume.resume();
     } else if (next.socket) {
-      handleFrame(next.socket, next.message);
+      handleFrame(next.socket, next.message, std::move(next.merged));
+      releaseLargeMessage(std::move(next.message));
     }
   }
   if (*alive) handlingArrivals_ = false;
@@ -490,12 +511,15 @@ void ForexWebSocketService::handleText(const QString& text) {
   releaseAfterFrame(frameBytes(text));
 }
 
-void ForexWebSocketService::dispatch(const std::optional<ForexSocketMessage>& message) {
+void ForexWebSocketService::dispatch(const std::optional<ForexSocketMessage>& message,
+                                     std::shared_ptr<ForexPushMerge> merged) {
   if (!message) return;
   if (const auto* price = std::get_if<ForexSocketPrice>(&*message)) {
     handlePrice(price->tick);
   } else if (const auto* positions = std::get_if<ForexSocketPositions>(&*message)) {
+    preparedPush_ = std::move(merged);
     emit positionsStream(positions->positions);
+    preparedPush_.reset();
     emit orderEventsStream(QStringLiteral("position_update"));
   } else if (const auto* balance = std::get_if<ForexSocketBalance>(&*message)) {
     emit accountStream(balance->update);

@@ -20,6 +20,7 @@
 #include "features/forex/data/models/forex_account_balance_update.h"
 #include "features/forex/data/models/forex_position.h"
 #include "features/forex/data/models/forex_price_tick.h"
+#include "features/forex/data/services/forex_push_merge.h"
 #include "features/forex/data/services/forex_socket_message.h"
 #include "features/forex/data/services/tick_sanity_rules.h"
 
@@ -105,6 +106,13 @@ class ForexWebSocketService : public QObject {
     ForexWebSocketService& socket_;
   };
   FramesHandled framesReceivedSoFar() { return FramesHandled(*this); }
+  // Makes, when a large frame arrives, the merge of a pushed list it may hold into
+  // the held positions as they stand then, run on the worker that reads the frame.
+  void setPushMerge(std::function<ForexPushMergeJob()> make) { pushMerge_ = std::move(make); }
+  // While positionsStream hands over a list read on a worker: the merge made for it
+  // there (none for a list read on this thread). For the session that set it.
+  std::shared_ptr<ForexPushMerge> preparedPush() const { return preparedPush_; }
+
   // Frames received and not yet handled, with the steps waiting behind them.
   qsizetype framesWaiting() const { return qsizetype(queue_.size()); }
 
@@ -148,13 +156,14 @@ class ForexWebSocketService : public QObject {
   void reconnectIfWanted();
   bool hasStreamListeners() const;
   void send(const QString& text);
-  void handleFrame(QWebSocket* socket, const std::optional<ForexSocketMessage>& message);
+  void handleFrame(QWebSocket* socket, const std::optional<ForexSocketMessage>& message,
+                   std::shared_ptr<ForexPushMerge> merged = nullptr);
   // A frame off the connection (a text or its bytes): handled now, or queued behind
   // frames being read.
   template <class Frame>
   void receiveFrame(QWebSocket* socket, const Frame& frame);
   void handleArrivals();
-  void dispatch(const std::optional<ForexSocketMessage>& message);
+  void dispatch(const std::optional<ForexSocketMessage>& message, std::shared_ptr<ForexPushMerge> merged = nullptr);
   void storeLatestPrice(const QString& key, const ForexPriceTick& tick);
   void handlePrice(const ForexPriceTick& tick);
   QCoro::Task<QString> readToken();
@@ -181,11 +190,14 @@ class ForexWebSocketService : public QObject {
   struct Arrival {
     QPointer<QWebSocket> socket;
     std::optional<ForexSocketMessage> message;
+    std::shared_ptr<ForexPushMerge> merged;  // a pushed list's, made where it was read
     bool read = true;
     std::coroutine_handle<> resume;
   };
   std::deque<Arrival> queue_;
   bool handlingArrivals_ = false;
+  std::function<ForexPushMergeJob()> pushMerge_;
+  std::shared_ptr<ForexPushMerge> preparedPush_;
 
   QPointer<QWebSocket> channel_;
   std::unique_ptr<ClockTimer> pingTimer_;
