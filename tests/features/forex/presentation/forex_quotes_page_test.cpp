@@ -104,6 +104,15 @@ ForexMarket marketOf(const char* symbol, int precision = 5) {
   return m;
 }
 
+// What a widget painted while it was watched.
+struct PaintedRegions : QObject {
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted |= static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
 // The page in a window of its own, so its sheets have somewhere to open.
 struct QuotesWindow {
   std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
@@ -245,8 +254,8 @@ void ForexQuotesPageTest::burstRebuildsOncePerFrame() {
   QCOMPARE(model->rebuilds(), rebuilds + 1);
 }
 
-// A tick repaints the rows it changed and nothing else (no layout of the whole
-// list), and they then show what a full repaint shows.
+// A tick repaints, of the rows it changed, the parts it changed and nothing else
+// (no layout of the whole list), and they then show what a full repaint shows.
 void ForexQuotesPageTest::tickRepaintsOnlyItsRows() {
   QuotesHarness h;
   h.tick("EURUSD", 1.10000, 1.10012);
@@ -257,13 +266,7 @@ void ForexQuotesPageTest::tickRepaintsOnlyItsRows() {
   QWidget* viewport = w.page->list()->viewport();
   QTRY_VERIFY(!w.page->rowRect(1).isEmpty());
 
-  struct PaintedRegions : QObject {
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) painted |= static_cast<QPaintEvent*>(event)->region();
-      return false;
-    }
-  } regions;
+  PaintedRegions regions;
   const auto settle = [] {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   };
@@ -274,7 +277,11 @@ void ForexQuotesPageTest::tickRepaintsOnlyItsRows() {
   QTRY_VERIFY(!regions.painted.isEmpty());
   settle();  // a layout the view scheduled would repaint it all now
   viewport->removeEventFilter(&regions);
-  QCOMPARE(regions.painted.boundingRect(), w.page->rowRect(1));
+  const QRect row1 = w.page->rowRect(1);
+  QVERIFY(row1.contains(regions.painted.boundingRect()));
+  // The prices, the change and the spread moved; the symbol in the middle of the row did not.
+  QVERIFY(!regions.painted.contains(QPoint(row1.left() + 20, row1.center().y())));
+  QVERIFY(regions.painted.contains(QPoint(row1.right() - 20, row1.center().y())));
 
   // Two rows apart in one frame: those two are painted, not the row between them.
   regions.painted = QRegion();
@@ -287,12 +294,66 @@ void ForexQuotesPageTest::tickRepaintsOnlyItsRows() {
   QTRY_VERIFY(!regions.painted.isEmpty());
   settle();
   viewport->removeEventFilter(&regions);
-  QCOMPARE(regions.painted, QRegion(w.page->rowRect(0)) | w.page->rowRect(2));
+  QCOMPARE(regions.painted - (QRegion(w.page->rowRect(0)) | w.page->rowRect(2)), QRegion());
+  QVERIFY(regions.painted.intersects(w.page->rowRect(0)) && regions.painted.intersects(w.page->rowRect(2)));
 
   const auto onScreen = [&] { return w.window->screen()->grabWindow(w.window->winId()).toImage(); };
   const QImage afterTick = onScreen();
   viewport->repaint();
   QCOMPARE(afterTick, onScreen());
+}
+
+// A tick that moves only the prices (its change, time, spread and range as before)
+// repaints the two prices of its row and nothing else, however often ticks come:
+// the rest of the row keeps what it drew, and the row then shows what a full
+// repaint shows.
+void ForexQuotesPageTest::tickRepaintsOnlyThePricesItMoved() {
+  QuotesHarness h;
+  const auto priceTick = [&](double bid) {
+    h.fx.clock.advance(1000);  // past the window in which a repeated quote is dropped
+    h.fx.socket->handleText(jsonText(Json{{"type", "price"},
+                                          {"symbol", "GBPUSD"},
+                                          {"bid", bid},
+                                          {"ask", bid + 0.00015},
+                                          {"change", 0.0012},
+                                          {"changePercent", 0.11},
+                                          {"high", 1.26},
+                                          {"low", 1.24},
+                                          {"timestamp", 1'700'000'000'000LL}}));
+  };
+  priceTick(1.25000);
+  QuotesWindow w(h);
+  QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+  h.frame();
+  QTRY_VERIFY(!w.page->rowRect(1).isEmpty());
+  ForexQuotesModel& model = *w.page->model();
+
+  PaintedRegions regions;
+  QWidget* viewport = w.page->list()->viewport();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  viewport->installEventFilter(&regions);
+  for (const double bid : {1.25010, 1.25020, 1.24990}) {
+    priceTick(bid);
+    h.frame();
+    QCOMPARE(
+        model.changedParts(1),
+        (QuoteRowParts{
+            .change = false, .symbol = false, .time = false, .bid = true, .low = false, .ask = true, .high = false}));
+    QTRY_VERIFY(!regions.painted.isEmpty());
+  }
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  viewport->removeEventFilter(&regions);
+  const QRect row = w.page->rowRect(1);
+  // Right of the texts' column, which ends 8 px before the bid's.
+  const int textsRight = row.right() + 1 - 14 - 2 * w.page->priceColumnWidth() - 8 - 8;
+  QVERIFY(row.contains(regions.painted.boundingRect()));
+  QVERIFY(regions.painted.boundingRect().left() > textsRight);
+  QVERIFY(regions.painted.boundingRect().height() < row.height() / 2);  // not the "L:" and "H:" lines
+
+  const auto onScreen = [&] { return w.window->screen()->grabWindow(w.window->winId()).toImage(); };
+  const QImage afterTicks = onScreen();
+  viewport->repaint();
+  QCOMPARE(afterTicks, onScreen());
 }
 
 void ForexQuotesPageTest::referenceAndChange() {

@@ -10,6 +10,7 @@ class ForexQuotesPageTest : public QObject {
   void ticksOfHiddenSymbolsAreRecorded();
   void burstRebuildsOncePerFrame();
   void tickRepaintsOnlyItsRows();
+  void tickRepaintsOnlyThePricesItMoved();
   void referenceAndChange();
   void rangeFromTicksAndRunningExtremes();
   void closedStatusGreysSymbolAndPrices();

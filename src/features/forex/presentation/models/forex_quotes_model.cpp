@@ -120,6 +120,19 @@ QuoteRowLook QuoteRowLook::of(const QuoteRowInput& in) {
   return look;
 }
 
+QuoteRowParts QuoteRowParts::between(const QuoteRowLook& a, const QuoteRowLook& b) {
+  const bool layout = a.digits != b.digits || a.closed != b.closed;
+  return QuoteRowParts{
+      .change = a.pointsText != b.pointsText || a.percentText != b.percentText || a.percentTone != b.percentTone,
+      .symbol = a.symbol != b.symbol || a.symbolTone != b.symbolTone,
+      .time = a.timeText != b.timeText || a.spreadText != b.spreadText,
+      .bid = layout || a.bid != b.bid || a.bidTone != b.bidTone,
+      .low = a.lowText != b.lowText,
+      .ask = layout || a.ask != b.ask || a.askTone != b.askTone,
+      .high = a.highText != b.highText,
+  };
+}
+
 // ---- Model ----
 
 ForexQuotesModel::ForexQuotesModel(ForexTerminalServices services, QObject* parent)
@@ -303,6 +316,7 @@ void ForexQuotesModel::rebuildNow() {
   if (fullRebuild_ || rows_.size() != shown_.size()) {
     fullRebuild_ = false;
     dirtyRows_.clear();
+    changedParts_.clear();
     QList<QuoteRowLook> rows;
     rows.reserve(shown_.size());
     for (const ForexMarket& market : std::as_const(shown_)) rows.append(QuoteRowLook::of(inputFor(market)));
@@ -310,12 +324,21 @@ void ForexQuotesModel::rebuildNow() {
     emit changed();
     return;
   }
+  changedParts_.clear();
   if (dirtyRows_.isEmpty()) return;
-  QList<int> changedRows(dirtyRows_.cbegin(), dirtyRows_.cend());
+  QList<int> dirty(dirtyRows_.cbegin(), dirtyRows_.cend());
   dirtyRows_.clear();
-  std::sort(changedRows.begin(), changedRows.end());
-  for (const int row : std::as_const(changedRows)) rows_[row] = QuoteRowLook::of(inputFor(shown_.at(row)));
-  emit rowsChanged(changedRows);
+  std::sort(dirty.begin(), dirty.end());
+  QList<int> changedRows;
+  for (const int row : std::as_const(dirty)) {
+    QuoteRowLook look = QuoteRowLook::of(inputFor(shown_.at(row)));
+    const QuoteRowParts parts = QuoteRowParts::between(rows_.at(row), look);
+    if (!parts.any()) continue;
+    rows_[row] = std::move(look);
+    changedParts_.insert(row, parts);
+    changedRows.append(row);
+  }
+  if (!changedRows.isEmpty()) emit rowsChanged(changedRows);
 }
 
 void ForexQuotesModel::toggleEditMode() {

@@ -6,7 +6,7 @@
 // side's last move. Every tick is recorded at once (also of symbols off the
 // board, so one added later starts from them); the rows are worked out again at
 // most once per frame, and only those whose symbol ticked unless the list itself
-// changed.
+// changed; each such row says which of its parts changed, so the page paints only those.
 
 #include <QHash>
 #include <QList>
@@ -71,6 +71,23 @@ struct QuoteRowLook {
   static QuoteRowLook of(const QuoteRowInput& input);
 };
 
+// The parts of a row that change on their own: a tick mostly moves only the prices,
+// and only the parts whose text or colour changed are painted again.
+struct QuoteRowParts {
+  bool change = true;  // the points and percent line
+  bool symbol = true;
+  bool time = true;  // the time and spread line
+  bool bid = true;
+  bool low = true;  // the "L: " line under the bid
+  bool ask = true;
+  bool high = true;  // the "H: " line under the ask
+
+  bool any() const { return change || symbol || time || bid || low || ask || high; }
+  bool operator==(const QuoteRowParts&) const = default;
+  // What differs between two looks of the same row.
+  static QuoteRowParts between(const QuoteRowLook& before, const QuoteRowLook& now);
+};
+
 // One line of the symbol properties sheet.
 struct QuotePropertyLine {
   QString label;
@@ -123,6 +140,8 @@ class ForexQuotesModel : public QObject {
 
   // ---- Rebuilds ----
   int rebuilds() const { return rebuilds_; }
+  // The parts of `row` the last rebuild changed (every part unless it named the row).
+  QuoteRowParts changedParts(int row) const { return changedParts_.value(row); }
   bool isRebuildPending() const;
   // Works the rows out at once (the pending rebuild is dropped).
   void rebuildNow();
@@ -148,7 +167,8 @@ class ForexQuotesModel : public QObject {
  signals:
   // The list changed beyond prices (rows came or went, edit mode, a status): render all.
   void changed();
-  // Only the prices of these rows changed (ascending, each once).
+  // Only the prices of these rows changed (ascending, each once); changedParts says
+  // which parts of each.
   void rowsChanged(const QList<int>& rows);
 
  private:
@@ -175,6 +195,7 @@ class ForexQuotesModel : public QObject {
   QList<QuoteRowLook> rows_;
   bool fullRebuild_ = true;
   QSet<int> dirtyRows_;
+  QHash<int, QuoteRowParts> changedParts_;
   int rebuilds_ = 0;
 };
 

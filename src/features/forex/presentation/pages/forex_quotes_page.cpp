@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/async/detached.h"
 #include "core/theme/app_fonts.h"
@@ -110,6 +111,55 @@ struct QuoteRowGeometry {
     g.textsRight = std::max(left, g.bid.left() - kQuoteColumnGap);
     return g;
   }
+
+  // Where each part of the row is drawn (a price's raised last digit included).
+  QRectF changeLine() const {
+    return QRectF(textsLeft, textsTop, textsRight - textsLeft, QuoteRowMetrics::get().changeLine);
+  }
+  QRectF symbolLine() const {
+    const QuoteRowMetrics& m = QuoteRowMetrics::get();
+    return QRectF(textsLeft, textsTop + m.changeLine + kQuoteLineGap, textsRight - textsLeft, m.symbolLine);
+  }
+  QRectF timeLine() const {
+    const QuoteRowMetrics& m = QuoteRowMetrics::get();
+    return QRectF(textsLeft, textsTop + m.changeLine + m.symbolLine + 2 * kQuoteLineGap, textsRight - textsLeft,
+                  m.timeLine);
+  }
+  // A side's price (its raised last digit included) and the range line under it.
+  static QRectF price(const QRectF& side) {
+    return QRectF(side.left(), side.top() - Mt5PriceText::kPipetteRaise, side.width(),
+                  QuoteRowMetrics::get().price + Mt5PriceText::kPipetteRaise);
+  }
+  static QRectF range(const QRectF& side) {
+    const QuoteRowMetrics& m = QuoteRowMetrics::get();
+    return QRectF(side.left(), side.top() + m.price + 3, side.width(), m.rangeLine);
+  }
+
+  // The pixels a part may touch: its box and the edges of its text's antialiasing.
+  static QRect ink(const QRectF& part) { return part.toAlignedRect().adjusted(-2, -1, 2, 1); }
+
+  // The area of the parts in `parts`.
+  QRegion region(const QuoteRowParts& parts) const {
+    QRegion out;
+    const auto add = [&out](bool wanted, const QRectF& part) {
+      if (wanted) out |= ink(part);
+    };
+    add(parts.change, changeLine());
+    add(parts.symbol, symbolLine());
+    add(parts.time, timeLine());
+    add(parts.bid, price(bid));
+    add(parts.low, range(bid));
+    add(parts.ask, price(ask));
+    add(parts.high, range(ask));
+    return out;
+  }
+};
+
+// The list's viewport while it paints: the region its paint event asked for, so a
+// row paints only the parts inside it.
+struct QuoteExposure {
+  QRegion region;
+  bool shows(const QRectF& part) const { return region.isEmpty() || region.intersects(QuoteRowGeometry::ink(part)); }
 };
 
 // One run right-aligned between `left` and `right`, cut with "…" when too wide.
@@ -153,18 +203,19 @@ class QuoteListModel : public QAbstractListModel {
 // Paints one row from its look.
 class QuoteRowDelegate : public QStyledItemDelegate {
  public:
-  QuoteRowDelegate(const ForexQuotesModel& quotes, const ForexQuotesPage& page, QObject* parent)
-      : QStyledItemDelegate(parent), quotes_(quotes), page_(page) {}
+  QuoteRowDelegate(const ForexQuotesModel& quotes, const ForexQuotesPage& page, const QuoteExposure& exposure,
+                   QObject* parent)
+      : QStyledItemDelegate(parent), quotes_(quotes), page_(page), exposure_(exposure) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
     return QSize(option.rect.width(), QuoteRowMetrics::get().rowHeight());
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (index.row() >= quotes_.rows().size()) return;
+    // The list paints every row under the bounding box of what changed.
+    if (index.row() >= quotes_.rows().size() || !exposure_.shows(option.rect)) return;
     const QuoteRowLook& look = quotes_.rows().at(index.row());
     const GlobalThemeExtensions t(option.widget);
-    const QuoteRowMetrics& m = QuoteRowMetrics::get();
     const QuoteRowGeometry g = QuoteRowGeometry::of(option.rect, quotes_.editMode(), page_.priceColumnWidth());
     QPainter& p = *painter;
     p.save();
@@ -180,41 +231,50 @@ class QuoteRowDelegate : public QStyledItemDelegate {
       QvIcons::paint(p, g.remove, QStringLiteral("remove_circle"), QColor::fromRgba(Mt5Colors::kSellRed));
     }
 
+    // Only the parts the paint event covers: a tick's repaint covers its prices alone.
     const QColor secondary = t.textSecondary();
-    qreal top = g.textsTop;
-    drawMt5Line(p, top, g.textsLeft, g.textsRight,
-                {Mt5TextRun{look.pointsText, secondary, 11.5, 400},
-                 Mt5TextRun{look.percentText, quoteToneColor(look.percentTone, t), 11.5, 600}});
-    top += m.changeLine + kQuoteLineGap;
-    drawMt5Line(p, top, g.textsLeft, g.textsRight,
-                {Mt5TextRun{look.symbol, quoteToneColor(look.symbolTone, t), 16.5, 800}});
-    top += m.symbolLine + kQuoteLineGap;
-    const Mt5TextRun time{look.timeText, secondary, 11.5, 400};
-    drawMt5Line(p, top, g.textsLeft, g.textsRight, {time});
-    const qreal spreadLeft = g.textsLeft + time.width() + 6;
-    if (spreadLeft < g.textsRight) {
-      drawMt5Line(p, top, spreadLeft, g.textsRight, {Mt5TextRun{look.spreadText, secondary, 11.5, 400}});
+    if (exposure_.shows(g.changeLine())) {
+      drawMt5Line(p, g.changeLine().top(), g.textsLeft, g.textsRight,
+                  {Mt5TextRun{look.pointsText, secondary, 11.5, 400},
+                   Mt5TextRun{look.percentText, quoteToneColor(look.percentTone, t), 11.5, 600}});
     }
-
+    if (exposure_.shows(g.symbolLine())) {
+      drawMt5Line(p, g.symbolLine().top(), g.textsLeft, g.textsRight,
+                  {Mt5TextRun{look.symbol, quoteToneColor(look.symbolTone, t), 16.5, 800}});
+    }
+    if (exposure_.shows(g.timeLine())) {
+      const qreal top = g.timeLine().top();
+      const Mt5TextRun time{look.timeText, secondary, 11.5, 400};
+      drawMt5Line(p, top, g.textsLeft, g.textsRight, {time});
+      const qreal spreadLeft = g.textsLeft + time.width() + 6;
+      if (spreadLeft < g.textsRight) {
+        drawMt5Line(p, top, spreadLeft, g.textsRight, {Mt5TextRun{look.spreadText, secondary, 11.5, 400}});
+      }
+    }
     paintSide(p, g.bid, look.bid, look.digits, quoteToneColor(look.bidTone, t), look.lowText, secondary);
     paintSide(p, g.ask, look.ask, look.digits, quoteToneColor(look.askTone, t), look.highText, secondary);
     p.restore();
   }
 
  private:
-  static void paintSide(QPainter& p, const QRectF& box, std::optional<double> price, int digits, const QColor& color,
-                        const QString& range, const QColor& secondary) {
+  void paintSide(QPainter& p, const QRectF& box, std::optional<double> price, int digits, const QColor& color,
+                 const QString& range, const QColor& secondary) const {
     const QuoteRowMetrics& m = QuoteRowMetrics::get();
-    const Mt5PriceSizes sizes = Mt5PriceSizes::quotesRow();
-    p.save();
-    p.setClipRect(box.adjusted(0, -Mt5PriceText::kPipetteRaise, 0, 0));
-    paintMt5Price(p, QRectF(box.left(), box.top(), box.width(), m.price), cutMt5Price(price, digits), sizes, color);
-    p.restore();
-    drawQuoteRightAligned(p, box.top() + m.price + 3, box.left(), box.right(), Mt5TextRun{range, secondary, 11, 400});
+    if (const QRectF area = QuoteRowGeometry::price(box); exposure_.shows(area)) {
+      p.save();
+      p.setClipRect(area);
+      paintMt5Price(p, QRectF(box.left(), box.top(), box.width(), m.price), cutMt5Price(price, digits),
+                    Mt5PriceSizes::quotesRow(), color);
+      p.restore();
+    }
+    if (exposure_.shows(QuoteRowGeometry::range(box))) {
+      drawQuoteRightAligned(p, box.top() + m.price + 3, box.left(), box.right(), Mt5TextRun{range, secondary, 11, 400});
+    }
   }
 
   const ForexQuotesModel& quotes_;
   const ForexQuotesPage& page_;
+  const QuoteExposure& exposure_;
 };
 
 // The list's input: a left click (Enter, Space) taps a row where it was pressed;
@@ -224,6 +284,8 @@ class QuoteListView : public QListView {
  public:
   std::function<void(int, QPoint)> onTap;
   std::function<void(int)> onLongPress;
+
+  QuoteExposure exposure;
 
   QuoteListView() {
     hold_ = new QTimer(this);
@@ -235,6 +297,12 @@ class QuoteListView : public QListView {
   }
 
  protected:
+  void paintEvent(QPaintEvent* event) override {
+    exposure.region = event->region();
+    QListView::paintEvent(event);
+    exposure.region = QRegion();
+  }
+
   void mousePressEvent(QMouseEvent* event) override {
     pressedRow_ = indexAt(event->position().toPoint()).row();
     held_ = false;
@@ -329,7 +397,7 @@ ForexQuotesPage::ForexQuotesPage(ForexTerminalServices services, QWidget* parent
   auto* list = new QuoteListView;
   list->setObjectName(QStringLiteral("quotesList"));
   list->setModel(new QuoteListModel(*model_, list));
-  list->setItemDelegate(new QuoteRowDelegate(*model_, *this, list));
+  list->setItemDelegate(new QuoteRowDelegate(*model_, *this, list->exposure, list));
   list->setUniformItemSizes(true);
   list->setSelectionMode(QAbstractItemView::NoSelection);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -410,22 +478,22 @@ void ForexQuotesPage::renderRows(const QList<int>& changed) {
   if (!rows->showsRows(changed)) return rows->renderAll();
   // A tick changes what its rows show, never their height or their symbol: they
   // are repainted without a data-changed signal, on which a list view lays out
-  // all its rows again. Only those rows: the frame's ticks often touch a few rows
-  // far apart, and the rows between them would be painted again unchanged.
-  // Rows next to each other make one rectangle and rows out of view none: a frame of
-  // a large watchlist changes thousands of rows, and a region grown a row at a time
-  // costs more with every band it already holds.
+  // all its rows again. Only the parts that changed (mostly the two prices) of the
+  // rows in view: a frame of a large watchlist changes thousands of rows, and the
+  // rows between those that ticked would be painted again unchanged.
   const QRect view = list_->viewport()->rect();
+  const QModelIndex top = list_->indexAt(view.topLeft());
+  const QModelIndex bottom = list_->indexAt(view.bottomLeft());
+  const int first = top.isValid() ? top.row() : 0;
+  const int last = bottom.isValid() ? bottom.row() : rows->rowCount() - 1;
+  const int priceWidth = priceColumnWidth();
   QRegion region;
-  for (qsizetype first = 0; first < changed.size();) {
-    qsizetype last = first;
-    while (last + 1 < changed.size() && changed[last + 1] == changed[last] + 1) ++last;
-    const QRect run =
-        (list_->visualRect(rows->index(changed[first], 0)) | list_->visualRect(rows->index(changed[last], 0))) & view;
-    if (!run.isEmpty()) region |= run;
-    first = last + 1;
+  for (auto row = std::lower_bound(changed.cbegin(), changed.cend(), first); row != changed.cend() && *row <= last;
+       ++row) {
+    const QRect rect = list_->visualRect(rows->index(*row, 0));
+    region |= QuoteRowGeometry::of(rect, model_->editMode(), priceWidth).region(model_->changedParts(*row)) & view;
   }
-  list_->viewport()->update(region);
+  if (!region.isEmpty()) list_->viewport()->update(region);
 }
 
 void ForexQuotesPage::onRowTapped(int row, QPoint at) {
