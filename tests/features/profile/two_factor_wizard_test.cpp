@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -33,10 +34,9 @@ struct Wizard {
   void typeCode(const QString& code) {
     for (int i = 0; i < code.size(); ++i) test::type(page->codeBox(i), code.mid(i, 1));
   }
-  // Continue, then "I've Set It Up", answered with `first` and `second` secrets.
-  bool reachVerify(WizardMethod m, const QString& first = "S1", const QString& second = "S2") {
-    h.server().enqueue("POST", test::kOtpSecretPath, Reply::json(test::secretAnswer(first)));
-    h.server().enqueue("POST", test::kOtpSecretPath, Reply::json(test::secretAnswer(second)));
+  // Continue, answered with `secret`, then "I've Set It Up".
+  bool reachVerify(WizardMethod m, const QString& secret = "S1") {
+    h.server().enqueue("POST", test::kOtpSecretPath, Reply::json(test::secretAnswer(secret)));
     choose(m);
     page->continueButton()->click();
     if (!reaches(TwoFactorSetupModel::setUp)) return false;
@@ -46,6 +46,36 @@ struct Wizard {
 
   test::AccountPagesHarness h;
   TwoFactorSetupPage* page = nullptr;
+};
+
+// The code an authenticator shows for `secret` (any function of the secret does here).
+QString authenticatorCode(const QString& secret) {
+  const QByteArray hash = QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256);
+  QString code;
+  for (int i = 0; i < TwoFactorSetupModel::kCodeLength; ++i) code += QChar(u'0' + quint8(hash[i]) % 10);
+  return code;
+}
+
+// A server that, as many do, issues a new secret on every request, and enables
+// the latest one it issued for a code made from that secret.
+struct SecretPerRequestServer {
+  explicit SecretPerRequestServer(backend::LoopbackBackend& server) {
+    server.on("POST", test::kOtpSecretPath, [this](const backend::RecordedRequest&) {
+      issued.append(QStringLiteral("SECRET%1NUMBER").arg(issued.size() + 1));
+      return Reply::json(test::secretAnswer(issued.last()));
+    });
+    server.on("POST", test::kOtpVerifyPath, [this](const backend::RecordedRequest& request) {
+      const Json body = request.json();
+      const QString secret = json::text(json::find(body, "secret"));
+      if (issued.isEmpty() || secret != issued.last() ||
+          json::text(json::find(body, "otp")) != authenticatorCode(secret))
+        return Reply::json(Json{{"message", "Invalid verification code"}}, 400);
+      enabled = secret;
+      return Reply::json(Json{{"message", "Two-factor authentication enabled"}});
+    });
+  }
+  QStringList issued;
+  QString enabled;
 };
 
 }  // namespace
@@ -66,11 +96,9 @@ void TwoFactorWizardTest::continueNeedsAMethodAndThePhoneTextGoesWithEveryMethod
   QVERIFY(w.h.bodiesTo(test::kOtpSecretPath) == QList<Json>{(Json{{"type", "APP"}, {"phoneNumber", "+447700900123"}})});
 }
 
-void TwoFactorWizardTest::aWholeSetupVerifiesWithTheLatestSecret() {
+void TwoFactorWizardTest::aWholeSetupVerifiesWithTheSecretShown() {
   Wizard w;
-  w.h.server().on("POST", test::kOtpVerifyPath, Reply::json(Json{{"message", "ok"}}));
-  w.h.server().enqueue("POST", test::kOtpSecretPath, Reply::json(test::secretAnswer("FIRSTSECRET")));
-  w.h.server().enqueue("POST", test::kOtpSecretPath, Reply::json(test::secretAnswer("LATESTSECRET")));
+  SecretPerRequestServer server(w.h.server());
   w.choose(app);
   w.page->continueButton()->click();
   QVERIFY(w.page->continueButton()->isBusy() && w.page->continueButton()->isEnabled());
@@ -79,22 +107,52 @@ void TwoFactorWizardTest::aWholeSetupVerifiesWithTheLatestSecret() {
   QVERIFY(!w.page->qrImageLabel()->pixmap().isNull());
   QVERIFY(w.page->secretSection()->isVisible());
   QVERIFY(!w.page->codeSentPanel()->isVisible());
-  QCOMPARE(w.page->model()->secret(), QString("FIRSTSECRET"));
 
+  // The user's authenticator takes the secret shown on this step.
+  w.page->copySecretButton()->click();
+  const QString held = QGuiApplication::clipboard()->text();
+  QGuiApplication::clipboard()->clear();
+  QCOMPARE(held, QString("SECRET1NUMBER"));
   w.page->setUpButton()->click();
   QVERIFY(w.reaches(TwoFactorSetupModel::verify));
-  w.typeCode("123456");
+  w.typeCode(authenticatorCode(held));
   w.page->verifyButton()->click();
   QVERIFY(w.reaches(TwoFactorSetupModel::done));
   QVERIFY(w.page->completeButton()->isVisible());
+  QCOMPARE(server.enabled, held);
 
-  const Json phoneless{{"type", "APP"}, {"phoneNumber", ""}};
-  QVERIFY(w.h.bodiesTo(test::kOtpSecretPath) == (QList<Json>{phoneless, phoneless}));
+  // "I've Set It Up" asks for nothing; the code goes with the secret shown.
+  QVERIFY(w.h.bodiesTo(test::kOtpSecretPath) == QList<Json>{(Json{{"type", "APP"}, {"phoneNumber", ""}})});
   QVERIFY(w.h.bodiesTo(test::kOtpVerifyPath) ==
-          QList<Json>{(Json{{"secret", "LATESTSECRET"}, {"otp", "123456"}, {"type", "APP"}})});
+          QList<Json>{
+              (Json{{"secret", json::toStd(held)}, {"otp", json::toStd(authenticatorCode(held))}, {"type", "APP"}})});
 
   w.page->completeButton()->click();
   QVERIFY(test::waitUntil([&] { return w.h.stack->depth() == 1; }));
+}
+
+void TwoFactorWizardTest::aLateAnswerAfterSetUpKeepsTheShownSecret() {
+  Wizard w;
+  w.h.server().on("POST", test::kOtpVerifyPath, Reply::json(Json::object()));
+  w.h.server().enqueue("POST", test::kOtpSecretPath, Reply::json(test::secretAnswer("SHOWN")));
+  w.h.server().enqueue("POST", test::kOtpSecretPath, Reply::json(test::secretAnswer("LATE")).after(1500));
+  w.choose(app);
+  w.page->continueButton()->click();
+  w.page->continueButton()->click();  // a double press
+  QVERIFY(test::waitUntil([&] { return w.page->model()->step() == TwoFactorSetupModel::setUp; }));
+  QCOMPARE(w.page->model()->secret(), QString("SHOWN"));
+  w.page->setUpButton()->click();
+  QVERIFY(w.reaches(TwoFactorSetupModel::verify));
+  // The late answer arrives on the code step.
+  QVERIFY(w.h.server().waitForRequests(2, 5000, test::kOtpSecretPath));
+  QVERIFY(test::waitUntil([&] { return w.h.profile.backend.api->requestsInFlight() == 0; }));
+  QCoreApplication::processEvents();
+  QCOMPARE(w.page->model()->step(), int(TwoFactorSetupModel::verify));
+  QCOMPARE(w.page->model()->secret(), QString("SHOWN"));
+  w.typeCode("123456");
+  w.page->verifyButton()->click();
+  QVERIFY(w.reaches(TwoFactorSetupModel::done));
+  QVERIFY(w.h.bodiesTo(test::kOtpVerifyPath).at(0)["secret"] == "SHOWN");
 }
 
 void TwoFactorWizardTest::setUpAndVerifyTexts_data() {
@@ -208,6 +266,60 @@ void TwoFactorWizardTest::codeBoxesMoveFocus() {
   QCOMPARE(TwoFactorSetupModel::focusAfterCodeChange(box, text).value_or(box), focused);
 }
 
+void TwoFactorWizardTest::filledBoxesTakeBackspaceAndNewCharacters() {
+  Wizard w;
+  w.h.server().on("POST", test::kOtpVerifyPath, Reply::json(Json::object()));
+  QVERIFY(w.reachVerify(app));
+  w.h.window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w.h.window));
+  w.typeCode("123456");
+  QCOMPARE(w.page->model()->joinedCode(), QString("123456"));
+  // A click near a box's left edge leaves the cursor before its character.
+  const auto click = [&](int box) {
+    QLineEdit* field = w.page->codeBox(box);
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(3, field->height() / 2));
+    QTRY_VERIFY(field->hasFocus());
+  };
+
+  // Backspace clears a filled box and steps back one.
+  click(2);
+  QTest::keyClick(w.page->codeBox(2), Qt::Key_Backspace);
+  QCOMPARE(w.page->codeBox(2)->text(), QString());
+  QCOMPARE(w.page->model()->joinedCode(), QString("12456"));
+  QTRY_VERIFY(w.page->codeBox(1)->hasFocus());
+
+  // Backspace in an empty box steps back one and leaves the box before as it is.
+  click(2);
+  QTest::keyClick(w.page->codeBox(2), Qt::Key_Backspace);
+  QTRY_VERIFY(w.page->codeBox(1)->hasFocus());
+  QCOMPARE(w.page->codeBox(1)->text(), QString("2"));
+  click(0);
+  QTest::keyClick(w.page->codeBox(0), Qt::Key_Backspace);  // the first box clears and keeps the focus
+  QCOMPARE(w.page->codeBox(0)->text(), QString());
+  QTest::keyClick(w.page->codeBox(0), Qt::Key_Backspace);
+  QVERIFY(w.page->codeBox(0)->hasFocus());
+
+  // A character typed into a box replaces what it holds and moves on.
+  QTest::keyClick(w.page->codeBox(0), Qt::Key_9);
+  QCOMPARE(w.page->codeBox(0)->text(), QString("9"));
+  QTRY_VERIFY(w.page->codeBox(1)->hasFocus());
+  click(4);
+  QTest::keyClick(w.page->codeBox(4), Qt::Key_7);
+  QCOMPARE(w.page->codeBox(4)->text(), QString("7"));
+  QTRY_VERIFY(w.page->codeBox(5)->hasFocus());
+  click(3);
+  QTest::keyClick(w.page->codeBox(3), Qt::Key_4);  // the same character again still moves on
+  QCOMPARE(w.page->codeBox(3)->text(), QString("4"));
+  QTRY_VERIFY(w.page->codeBox(4)->hasFocus());
+  click(2);
+  QTest::keyClick(w.page->codeBox(2), Qt::Key_3);
+  QCOMPARE(w.page->model()->joinedCode(), QString("923476"));
+
+  w.page->verifyButton()->click();
+  QVERIFY(w.reaches(TwoFactorSetupModel::done));
+  QVERIFY(w.h.bodiesTo(test::kOtpVerifyPath).at(0)["otp"] == "923476");
+}
+
 void TwoFactorWizardTest::lettersCountAndOnlySixCharactersAreSent() {
   Wizard w;
   w.h.server().on("POST", test::kOtpVerifyPath, Reply::json(Json::object()));
@@ -303,7 +415,7 @@ void TwoFactorWizardTest::theSecretLeavesNoTrace() {
   {
     Wizard w;
     w.h.server().on("POST", test::kOtpVerifyPath, Reply::json(Json::object()));
-    QVERIFY(w.reachVerify(app, secret, secret));
+    QVERIFY(w.reachVerify(app, secret));
     w.typeCode("111111");
     w.page->verifyButton()->click();
     QVERIFY(w.reaches(TwoFactorSetupModel::done));

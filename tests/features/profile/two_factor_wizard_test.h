@@ -6,7 +6,8 @@ class TwoFactorWizardTest : public QObject {
   Q_OBJECT
  private slots:
   void continueNeedsAMethodAndThePhoneTextGoesWithEveryMethod();
-  void aWholeSetupVerifiesWithTheLatestSecret();
+  void aWholeSetupVerifiesWithTheSecretShown();
+  void aLateAnswerAfterSetUpKeepsTheShownSecret();
   void setUpAndVerifyTexts_data();
   void setUpAndVerifyTexts();
   void anAppAnswerWithoutQrShowsOnlyTheInstructions();
@@ -14,6 +15,7 @@ class TwoFactorWizardTest : public QObject {
   void qrTexts();
   void codeBoxesMoveFocus_data();
   void codeBoxesMoveFocus();
+  void filledBoxesTakeBackspaceAndNewCharacters();
   void lettersCountAndOnlySixCharactersAreSent();
   void aVerifyErrorKeepsTheBoxesAndTheSameCodeGoesAgain();
   void twoAnswersToOneContinueLandOnStepTwo();

@@ -61,9 +61,15 @@ void TwoFactorSetupModel::setCode(int box, const QString& text) {
 }
 
 void TwoFactorSetupModel::generateSecret() {
-  requestStep_ = step_;
   // The phone text goes with every method.
   bloc_->add(TwoFactorSecretGenerateRequested{methodOrDefault(), phone_});
+}
+
+void TwoFactorSetupModel::confirmSetUp() {
+  if (step_ != setUp) return;
+  step_ = verify;
+  emit changed();
+  emit stepChanged(step_);
 }
 
 bool TwoFactorSetupModel::verifyCode() {
@@ -85,14 +91,23 @@ std::optional<int> TwoFactorSetupModel::focusAfterCodeChange(int box, const QStr
   return std::nullopt;
 }
 
+std::optional<int> TwoFactorSetupModel::focusAfterBackspaceInEmptyBox(int box) {
+  if (box > 0) return box - 1;
+  return std::nullopt;
+}
+
 void TwoFactorSetupModel::follow() {
   const TwoFactorSetupState& state = bloc_->state();
   int next = step_;
   if (const auto* generated = std::get_if<TwoFactorSecretGenerated>(&state)) {
-    secret_ = generated->secret;
-    qrText_ = generated->qrCode;
-    qrImage_ = qrText_ ? decodeTwoFactorQr(*qrText_) : QImage();
-    next = std::max(step_, std::min(requestStep_ + 1, int(verify)));
+    // A late answer to a doubled "Continue" may come after the set-up step;
+    // the secret the user set up stays the one verified.
+    if (step_ <= setUp) {
+      secret_ = generated->secret;
+      qrText_ = generated->qrCode;
+      qrImage_ = qrText_ ? decodeTwoFactorQr(*qrText_) : QImage();
+      next = setUp;
+    }
   } else if (std::holds_alternative<TwoFactorCodeVerified>(state)) {
     next = done;
   } else if (const auto* error = std::get_if<TwoFactorSetupError>(&state)) {

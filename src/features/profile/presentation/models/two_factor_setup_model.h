@@ -51,8 +51,12 @@ class TwoFactorSetupModel : public QObject {
   // Keeps at most one character.
   void setCode(int box, const QString& text);
 
-  // "Continue" and "I've Set It Up": asks for a secret with the method and phone text.
+  // "Continue": asks for a secret with the method and phone text.
   void generateSecret();
+  // "I've Set It Up": on to the code with the secret shown on this step. The
+  // authenticator holds that one, and a server may issue a new secret on every
+  // request, so nothing is asked again.
+  void confirmSetUp();
   // "Verify & Enable": sends the code when it is exactly six characters; false otherwise.
   bool verifyCode();
   // Forgets the secret and the QR (the wizard is closing).
@@ -61,6 +65,8 @@ class TwoFactorSetupModel : public QObject {
   // The box to focus after box `box` changed to `text`: the next one after an
   // entry below the last box, the previous one after clearing above the first.
   static std::optional<int> focusAfterCodeChange(int box, const QString& text);
+  // The box to focus after Backspace in the empty box `box`: the one before it.
+  static std::optional<int> focusAfterBackspaceInEmptyBox(int box);
 
  signals:
   void changed();
@@ -74,9 +80,6 @@ class TwoFactorSetupModel : public QObject {
 
   std::shared_ptr<TwoFactorSetupBloc> bloc_;
   int step_ = chooseMethod;
-  // The step on which the latest secret request was sent: its answer moves to
-  // the step after it, so a second answer for the same step moves nowhere.
-  int requestStep_ = chooseMethod;
   std::optional<QString> method_;
   QString phone_;
   std::array<QString, kCodeLength> code_;

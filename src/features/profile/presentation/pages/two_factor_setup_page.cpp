@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <functional>
 
 #include "core/theme/app_breakpoints.h"
 #include "core/theme/app_theme_host.h"
@@ -69,6 +71,43 @@ class TwoFactorStepIndicator : public QWidget {
 
  private:
   int filled_;
+};
+
+// One box of the code. Wherever a click put the cursor, Backspace clears the
+// box (and, in an empty box, steps back to the one before) and a character
+// typed replaces the one the box holds.
+class TwoFactorCodeBox : public QLineEdit {
+ public:
+  TwoFactorCodeBox(std::function<void()> backFromEmpty, std::function<void()> retyped)
+      : backFromEmpty_(std::move(backFromEmpty)), retyped_(std::move(retyped)) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && event->key() == Qt::Key_Backspace) {
+      if (text().isEmpty()) {
+        backFromEmpty_();
+      } else {
+        clear();
+      }
+      return;
+    }
+    const QString typed = event->text();
+    if (plain && !typed.isEmpty() && typed.at(0).isPrint()) {
+      const QString entry = typed.left(1);
+      if (entry == text()) {
+        retyped_();  // the same character again still counts as typed
+      } else {
+        setText(entry);
+      }
+      return;
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+
+ private:
+  std::function<void()> backFromEmpty_;
+  std::function<void()> retyped_;
 };
 
 ThemedLabel* twoFactorCentred(ThemedLabel* label) {
@@ -266,7 +305,7 @@ QWidget* TwoFactorSetupPage::buildSetUpStep() {
 
   column->addSpacing(12);
   column->addWidget(setUp_ = new QPushButton(QStringLiteral("I've Set It Up")));
-  connect(setUp_, &QPushButton::clicked, model_, &TwoFactorSetupModel::generateSecret);
+  connect(setUp_, &QPushButton::clicked, model_, &TwoFactorSetupModel::confirmSetUp);
   return body;
 }
 
@@ -282,8 +321,13 @@ QWidget* TwoFactorSetupPage::buildVerifyStep() {
   auto* boxes = new QHBoxLayout;
   boxes->setSpacing(8);
   boxes->addStretch(1);
+  const auto focusBox = [this](std::optional<int> box) {
+    if (box) codeBoxes_[std::size_t(*box)]->setFocus();
+  };
   for (int i = 0; i < TwoFactorSetupModel::kCodeLength; ++i) {
-    auto* box = new QLineEdit;
+    auto* box = new TwoFactorCodeBox(
+        [focusBox, i] { focusBox(TwoFactorSetupModel::focusAfterBackspaceInEmptyBox(i)); },
+        [this, focusBox, i] { focusBox(TwoFactorSetupModel::focusAfterCodeChange(i, model_->code(i))); });
     box->setObjectName(QStringLiteral("code%1").arg(i));
     box->setMaxLength(1);  // a longer entry is cut to one character
     box->setAlignment(Qt::AlignCenter);
@@ -291,10 +335,9 @@ QWidget* TwoFactorSetupPage::buildVerifyStep() {
     box->setFixedSize(48, 56);
     box->setStyleSheet(
         QStringLiteral("QLineEdit { padding: 0px; font-size: 20px; } QLineEdit:focus { padding: 0px; }"));
-    connect(box, &QLineEdit::textChanged, this, [this, i](const QString& text) {
+    connect(box, &QLineEdit::textChanged, this, [this, focusBox, i](const QString& text) {
       model_->setCode(i, text);
-      if (const std::optional<int> next = TwoFactorSetupModel::focusAfterCodeChange(i, text))
-        codeBoxes_[std::size_t(*next)]->setFocus();
+      focusBox(TwoFactorSetupModel::focusAfterCodeChange(i, text));
     });
     codeBoxes_[std::size_t(i)] = box;
     boxes->addWidget(box);
