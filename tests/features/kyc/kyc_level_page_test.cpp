@@ -336,11 +336,11 @@ void KycLevelPageTest::failedSubmissionKeepsTheEntries() {
   QCOMPARE(h.find<QLabel>("born/shown")->text(), QStringLiteral("2024-03-05"));
 }
 
-void KycLevelPageTest::chooseAndUploadShowsTheUrl() {
+void KycLevelPageTest::chooseAndUploadShowsTheFileName() {
   KycPageHarness h;
   auto& server = h.backend.server;
   server.enqueue("POST", kKycPageDocumentPath,
-                 Reply::json(Json{{"data", {{"url", "https://cdn/proof <b>1</b>.png"}}}}).after(300));
+                 Reply::json(Json{{"data", {{"url", "https://cdn/uploads/proof <b>1.png"}}}}).after(300));
   server.enqueue("POST", kKycPageDocumentPath, Reply::json(Json{{"success", true}}));
   server.enqueue("POST", kKycPageDocumentPath, test::jsonText(500, R"({"message": "Storage is down"})"));
 
@@ -350,7 +350,8 @@ void KycLevelPageTest::chooseAndUploadShowsTheUrl() {
   QVERIFY(h.button("doc::front")->isEnabled());  // other uploads stay usable
   QVERIFY(test::waitUntil([&] { return !h.page->form()->isUploading("proof"); }));
   QVERIFY(h.button("proof/upload")->isEnabled());
-  QCOMPARE(h.find<KycClampedText>("proof/shown")->fullText(), QStringLiteral("https://cdn/proof <b>1</b>.png"));
+  QCOMPARE(h.find<KycClampedText>("proof/shown")->fullText(), QStringLiteral("proof <b>1.png"));
+  QVERIFY(h.page->form()->value("proof") == Json("https://cdn/uploads/proof <b>1.png"));
   QCOMPARE(h.lookups, 1);
   const auto sent = server.requestsTo(kKycPageDocumentPath);
   QCOMPARE(sent.size(), 1);
@@ -364,7 +365,7 @@ void KycLevelPageTest::chooseAndUploadShowsTheUrl() {
   SnackBarHost::of(&h.window)->removeAll();
   h.button("proof/upload")->click();
   QVERIFY(test::waitUntil([&] { return h.snack() == QStringLiteral("Storage is down"); }));
-  QCOMPARE(h.find<KycClampedText>("proof/shown")->fullText(), QStringLiteral("https://cdn/proof <b>1</b>.png"));
+  QCOMPARE(h.find<KycClampedText>("proof/shown")->fullText(), QStringLiteral("proof <b>1.png"));
 
   // A cancelled picker changes nothing and sends nothing.
   SnackBarHost::of(&h.window)->removeAll();
@@ -383,7 +384,7 @@ void KycLevelPageTest::identitySlotUploadAndTypeSwitch() {
   QVERIFY(test::waitUntil([&] { return h.button("doc::front")->text() == QStringLiteral("Uploading…"); }));
   QVERIFY(!h.button("doc::front")->isEnabled());
   QVERIFY(test::waitUntil([&] { return h.button("doc::front")->text() == QStringLiteral("Upload"); }));
-  QCOMPARE(h.find<KycClampedText>("doc::front/shown")->fullText(), QStringLiteral("https://cdn/front.png"));
+  QCOMPARE(h.find<KycClampedText>("doc::front/shown")->fullText(), QStringLiteral("front.png"));
   QVERIFY(h.backend.server.requestsTo(kKycPageDocumentPath).at(0).body.contains("\r\n\r\nfront\r\n"));
 
   h.type(KycLevelForm::identityTextKey("doc", "number"), "P-77");
@@ -394,6 +395,52 @@ void KycLevelPageTest::identitySlotUploadAndTypeSwitch() {
            QStringLiteral(R"({"type":"id","front":"https://cdn/front.png","number":"P-77"})"));
   emit h.find<QComboBox>("doc/type")->activated(0);
   QCOMPARE(h.find<QLineEdit>(KycLevelForm::identityTextKey("doc", "number"))->text(), QStringLiteral("P-77"));
+}
+
+void KycLevelPageTest::oneLabelPerFieldAndFileNamesOnTiles() {
+  KycPageHarness h(R"([
+    {"id": "identity", "type": "IDENTITY", "label": "Identity document", "required": true, "identityTypes": [
+      {"value": "passport", "label": "Passport", "fields": [
+        {"id": "documentNumber", "type": "TEXT", "label": "Document number", "required": true},
+        {"id": "front", "type": "FILE", "label": "Photo page", "required": true}]}]},
+    {"id": "proof", "type": "FILE", "label": "Proof of address"}])");
+  const QStringList shown = KycPageHarness::labels(h.page);
+  QCOMPARE(shown.count("Document number *"), 1);
+  QCOMPARE(shown.count("Photo page *"), 1);
+  QCOMPARE(shown.count("Proof of address"), 1);
+
+  const QString address = h.backend.server.baseUrl() + QStringLiteral("/uploads/kyc/1/id-front.png");
+  h.backend.server.on("POST", kKycPageDocumentPath, Reply::json(Json{{"url", json::toStd(address)}}));
+  h.button("identity::front")->click();
+  QVERIFY(
+      test::waitUntil([&] { return h.find<KycClampedText>("identity::front/shown")->fullText() == "id-front.png"; }));
+  h.button("proof/upload")->click();
+  QVERIFY(test::waitUntil([&] { return h.find<KycClampedText>("proof/shown")->fullText() == "id-front.png"; }));
+  // The form keeps and sends the address.
+  QVERIFY(h.page->form()->value("proof") == Json(json::toStd(address)));
+  QVERIFY(!KycPageHarness::labels(h.page).join('\n').contains("/uploads/"));
+}
+
+void KycLevelPageTest::uploadedFileNames_data() {
+  QTest::addColumn<QString>("address");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("server address") << "http://127.0.0.1:8080/uploads/kyc/1/id-front.png"
+                                  << "id-front.png";
+  QTest::newRow("escaped name") << "https://cdn.example.com/u/my%20scan%231.png"
+                                << "my scan#1.png";
+  QTest::newRow("query and fragment") << "https://cdn/a/b.jpg?sig=x#top"
+                                      << "b.jpg";
+  QTest::newRow("path only") << "/uploads/kyc/7/back.png"
+                             << "back.png";
+  QTest::newRow("no name: the address itself") << "https://cdn.example.com/"
+                                               << "https://cdn.example.com/";
+  QTest::newRow("plain text") << "scan.png"
+                              << "scan.png";
+}
+
+void KycLevelPageTest::uploadedFileNames() {
+  QFETCH(QString, address);
+  QTEST(kycUploadedFileName(address), "name");
 }
 
 void KycLevelPageTest::typedTextSurvivesHiding() {

@@ -10,8 +10,11 @@ class KycLevelPageTest : public QObject {
   void emptyRequiredFieldSendsNothing();
   void filledFormSubmitsAndCloses();
   void failedSubmissionKeepsTheEntries();
-  void chooseAndUploadShowsTheUrl();
+  void chooseAndUploadShowsTheFileName();
   void identitySlotUploadAndTypeSwitch();
+  void oneLabelPerFieldAndFileNamesOnTiles();
+  void uploadedFileNames_data();
+  void uploadedFileNames();
   void typedTextSurvivesHiding();
   void closingWhileSubmittingShowsNothing();
   void controlsStandOut_data();

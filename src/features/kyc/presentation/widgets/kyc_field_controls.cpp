@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextLayout>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/async/detached.h"
@@ -148,6 +149,11 @@ QCoro::Task<void> kycPickDate(QWidget* anchor, QPointer<KycLevelForm> form, QStr
 
 QString kycMarkedLabel(const KycFieldEntity& field) {
   return field.required == true ? field.label + QStringLiteral(" *") : field.label;
+}
+
+QString kycUploadedFileName(const QString& address) {
+  const QString name = QUrl(address.trimmed()).fileName();
+  return name.isEmpty() ? address : name;
 }
 
 Qt::InputMethodHints kycKeyboardFor(KycFieldType type) {
@@ -526,7 +532,7 @@ KycFieldControls::Control KycFieldControls::fileTile(const KycFieldEntity& field
     spinner->setVisible(uploading);
     button->setEnabled(!uploading);
     const Json held = form->value(id);
-    shown->setFullText(held.is_null() ? kNoFileUploaded : json::displayText(&held));
+    shown->setFullText(held.is_null() ? kNoFileUploaded : kycUploadedFileName(json::displayText(&held)));
   };
   auto* tile = new AppSurface(body);
   tile->setObjectName(field.id);
@@ -562,9 +568,9 @@ KycFieldControls::Control KycFieldControls::identityCard(const KycFieldEntity& f
       for (const KycFieldEntity& sub : type.fields) {
         auto* slot = new QWidget;
         auto* slotColumn = kycColumn(slot, 6);
-        slotColumn->addWidget(new ThemedLabel(kycMarkedLabel(sub), &kycSemiBold));
         const QString subId = sub.id;
         if (sub.type == KycFieldType::file) {
+          slotColumn->addWidget(new ThemedLabel(kycMarkedLabel(sub), &kycSemiBold));
           auto* shown = new KycClampedText(2);
           shown->setObjectName(KycLevelForm::identityUploadKey(id, subId) + QStringLiteral("/shown"));
           slotColumn->addWidget(shown);
@@ -578,9 +584,10 @@ KycFieldControls::Control KycFieldControls::identityCard(const KycFieldEntity& f
             button->setEnabled(!uploading);
             button->setText(uploading ? QStringLiteral("Uploading…") : QStringLiteral("Upload"));
             const QString url = json::text(json::find(form->value(id), json::toStd(subId)));
-            shown->setFullText(url.isEmpty() ? kNoFileUploaded : url);
+            shown->setFullText(url.isEmpty() ? kNoFileUploaded : kycUploadedFileName(url));
           });
         } else {
+          // The field's own label is the only one: a heading above it would repeat it.
           auto* edit = new QLineEdit(form_->identitySubText(field, subId));
           edit->setObjectName(KycLevelForm::identityTextKey(id, subId));
           edit->setInputMethodHints(Qt::ImhNone);

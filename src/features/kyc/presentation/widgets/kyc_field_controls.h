@@ -23,6 +23,9 @@ class ThemedLabel;
 
 // The label with " *" after it when the field is required.
 QString kycMarkedLabel(const KycFieldEntity& field);
+// What an upload tile shows for a stored file address: the file's name (the
+// address's last path segment, decoded), or the text itself when it names none.
+QString kycUploadedFileName(const QString& address);
 // The input-method hints standing for the keyboard of a text-like field.
 Qt::InputMethodHints kycKeyboardFor(KycFieldType type);
 // The lines a textarea starts with and the most it grows to.
