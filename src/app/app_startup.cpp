@@ -16,6 +16,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/utils/vector_state.h"
 #include "core/widgets/web_engine_startup.h"
+#include "core/widgets/wheel_needs_focus.h"
 #include "features/profile/presentation/profile_service.h"
 #include "injection/service_registry.h"
 
@@ -36,6 +37,8 @@ StartupResult startApp(const QString& configPath) {
   // Before anything is built: Qt's own SIMD routines can leave the vector registers
   // in a state that slows every later floating-point instruction on this thread.
   clearUpperVectorStateBeforeEachEvent(*QCoreApplication::instance());
+  // Before the first field is polished: scrolling a page never changes a field under the pointer.
+  wheelChangesOnlyFocusedFields(*QCoreApplication::instance());
   QGuiApplication::setWindowIcon(appIcon());
   try {
     AppConfig::initialize(configPath);

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QThread>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <clocale>
@@ -154,6 +155,13 @@ QStringList layoutFaults(const QWidget* root) {
   QStringList faults;
   collectLayoutFaults(root, faults);
   return faults;
+}
+
+void turnWheelOver(QWidget* widget, int notches) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(widget, &wheel);
 }
 
 void type(QLineEdit* field, const QString& text) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "core/json/json_reader.h"
+#include "core/widgets/wheel_needs_focus.h"
 
 class QLineEdit;
 
@@ -74,6 +75,9 @@ T await(QCoro::Task<T>&& task, int timeoutMs = 10000) {
 // Replaces the text of `field` as typing would (its edit signals fire).
 void type(QLineEdit* field, const QString& text);
 
+// Turns the mouse wheel over the centre of `widget` by `notches` (positive: up).
+void turnWheelOver(QWidget* widget, int notches);
+
 // Faults of the laid-out widgets under `root`, one line each: a shown child
 // that overlaps a shown sibling of the same layout or reaches outside its
 // parent, a button shorter or narrower than its size hint. Empty when the
@@ -120,9 +124,11 @@ int runAll(int argc, char** argv) {
     return qv::test::runAll<__VA_ARGS__>(argc, argv); \
   }
 
+// Screens get the app-wide rules start-up installs for widgets.
 #define QV_TEST_MAIN_GUI(...)                         \
   int main(int argc, char** argv) {                   \
     QApplication app(argc, argv);                     \
+    qv::wheelChangesOnlyFocusedFields(app);           \
     return qv::test::runAll<__VA_ARGS__>(argc, argv); \
   }
 
@@ -131,5 +137,6 @@ int runAll(int argc, char** argv) {
   int main(int argc, char** argv) {                   \
     qv::test::useTerminalTestSettings();              \
     QApplication app(argc, argv);                     \
+    qv::wheelChangesOnlyFocusedFields(app);           \
     return qv::test::runAll<__VA_ARGS__>(argc, argv); \
   }

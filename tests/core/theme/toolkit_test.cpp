@@ -1,10 +1,16 @@
 #include "core/theme/toolkit_test.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
@@ -397,4 +403,69 @@ void ToolkitTest::pushedPageGivesBackAValue() {
     orphan.emplace(dying.pushForResult<int>(new QLabel("top")));
   }
   QCOMPARE(test::await(std::move(*orphan)), std::nullopt);
+}
+
+void ToolkitTest::fieldsTakeTheWheelOnlyWithFocus_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("drop-down") << "combo";
+  QTest::newRow("spin box") << "spin";
+  QTest::newRow("date field") << "date";
+}
+
+// A page of rows with one field in the middle: a wheel turned over the field
+// scrolls the page until the field has the focus, then changes the field.
+void ToolkitTest::fieldsTakeTheWheelOnlyWithFocus() {
+  QFETCH(QString, kind);
+  QWidget window;
+  auto* area = new QScrollArea;
+  auto* content = new QWidget;
+  auto* rows = new QVBoxLayout(content);
+  for (int i = 0; i < 20; ++i) rows->addWidget(new QLabel(QStringLiteral("row %1").arg(i)));
+  QWidget* field = nullptr;
+  std::function<QString()> value;
+  if (kind == "combo") {
+    auto* combo = new QComboBox;
+    combo->addItems({"Passport", "National ID card", "Driving licence"});
+    value = [combo] { return combo->currentText(); };
+    field = combo;
+  } else if (kind == "spin") {
+    auto* spin = new QSpinBox;
+    spin->setRange(0, 100);
+    spin->setValue(50);
+    value = [spin] { return spin->text(); };
+    field = spin;
+  } else {
+    auto* date = new QDateEdit(QDate(2024, 3, 5));
+    value = [date] { return date->date().toString(Qt::ISODate); };
+    field = date;
+  }
+  rows->addWidget(field);
+  for (int i = 0; i < 40; ++i) rows->addWidget(new QLabel(QStringLiteral("row %1").arg(i)));
+  area->setWidget(content);
+  area->setWidgetResizable(true);
+  auto* column = new QVBoxLayout(&window);
+  column->addWidget(area);
+  window.resize(300, 400);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  area->setFocus();
+  QTRY_VERIFY(area->hasFocus());
+  area->ensureWidgetVisible(field);
+  QScrollBar* bar = area->verticalScrollBar();
+
+  const QString before = value();
+  const int top = bar->value();
+  test::turnWheelOver(field, -1);
+  QCOMPARE(value(), before);
+  QVERIFY(bar->value() > top);
+  QVERIFY(!field->hasFocus());
+  QVERIFY((field->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);  // a turn gives no focus
+
+  field->setFocus(Qt::TabFocusReason);
+  QTRY_VERIFY(field->hasFocus());
+  const int held = bar->value();
+  test::turnWheelOver(field, -1);
+  QVERIFY(value() != before);
+  QCOMPARE(bar->value(), held);
 }

@@ -20,4 +20,6 @@ class ToolkitTest : public QObject {
   void confirmDialogAnswers();
   void pageStackPushesAndPops();
   void pushedPageGivesBackAValue();
+  void fieldsTakeTheWheelOnlyWithFocus_data();
+  void fieldsTakeTheWheelOnlyWithFocus();
 };

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -441,6 +443,46 @@ void KycLevelPageTest::uploadedFileNames_data() {
 void KycLevelPageTest::uploadedFileNames() {
   QFETCH(QString, address);
   QTEST(kycUploadedFileName(address), "name");
+}
+
+void KycLevelPageTest::theWheelChangesAFieldOnlyWhileItHasFocus() {
+  KycPageHarness h(kKycPageFields, "Tell us who you are.", QSize(700, 600));
+  h.window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&h.window));
+  h.find<QLineEdit>("name")->setFocus();
+  QTRY_VERIFY(h.find<QLineEdit>("name")->hasFocus());
+  auto* area = h.page->findChild<QScrollArea*>();
+  QVERIFY(area);
+  QScrollBar* bar = area->verticalScrollBar();
+
+  for (const QString& name : {QStringLiteral("doc/type"), QStringLiteral("country")}) {
+    auto* combo = h.find<QComboBox>(name);
+    area->ensureWidgetVisible(combo, 0, 150);
+    QCoreApplication::processEvents();
+    const QString before = combo->currentText();
+    const Json valueBefore = h.page->form()->value(name == "country" ? "country" : "doc");
+    // Scrolling the page over the field: the page moves, the field stays.
+    const int top = bar->value();
+    QVERIFY(top < bar->maximum());
+    test::turnWheelOver(combo, -1);
+    QCOMPARE(combo->currentText(), before);
+    QVERIFY(h.page->form()->value(name == "country" ? "country" : "doc") == valueBefore);
+    QVERIFY2(bar->value() > top, qPrintable(name));
+    // A wheel turn does not give the field the focus either.
+    QVERIFY((combo->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
+    QVERIFY(combo->focusPolicy() & Qt::ClickFocus);
+  }
+
+  // With the focus, the field takes the wheel and the page stays.
+  auto* type = h.find<QComboBox>("doc/type");
+  area->ensureWidgetVisible(type, 0, 150);
+  type->setFocus(Qt::TabFocusReason);
+  QTRY_VERIFY(type->hasFocus());
+  const int top = bar->value();
+  test::turnWheelOver(type, -1);
+  QCOMPARE(type->currentText(), QStringLiteral("ID card"));
+  QCOMPARE(h.page->form()->selectedIdentityType(h.page->form()->level().fields->at(11)), QStringLiteral("id"));
+  QCOMPARE(bar->value(), top);
 }
 
 void KycLevelPageTest::typedTextSurvivesHiding() {

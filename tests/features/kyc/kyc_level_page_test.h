@@ -15,6 +15,7 @@ class KycLevelPageTest : public QObject {
   void oneLabelPerFieldAndFileNamesOnTiles();
   void uploadedFileNames_data();
   void uploadedFileNames();
+  void theWheelChangesAFieldOnlyWhileItHasFocus();
   void typedTextSurvivesHiding();
   void closingWhileSubmittingShowsNothing();
   void controlsStandOut_data();
