@@ -257,10 +257,29 @@ struct ForexSessionHarness {
   // Pushes a balance of the account with the login `login` and waits until the session has it.
   bool pushBalance(const QString& login, double balance, double equity, double margin = 0) {
     QSignalSpy balances(session.get(), &ForexSession::allBalancesStream);
-    push(Json{{"type", "account_balance_update"},
-              {"accountId", json::toStd(login)},
-              {"data", Json{{"balance", balance}, {"equity", equity}, {"margin", margin}}}});
+    push(balanceFrame(login, balance, equity, margin));
     return waitUntil([&] { return !balances.isEmpty(); });
+  }
+
+  // A backend that pushes `frame(i)` every `everyMs` of the test clock for `forMs`,
+  // as trading backends push an account's equity while prices move its open
+  // positions. Each frame is handled by the client before the clock moves on.
+  bool pushEvery(qint64 everyMs, qint64 forMs, const std::function<Json(int)>& frame) {
+    for (int i = 0; qint64(i) * everyMs < forMs; ++i) {
+      QSignalSpy balances(socket.get(), &ForexWebSocketService::accountStream);
+      QSignalSpy events(socket.get(), &ForexWebSocketService::orderEventsStream);
+      push(frame(i));
+      if (!waitUntil([&] { return !balances.isEmpty() || !events.isEmpty(); })) return false;
+      clock.advance(everyMs);
+    }
+    return true;
+  }
+  // A balance push of the account with the login `login`.
+  static Json balanceFrame(const QString& login, double balance, double equity, double margin = 0,
+                           std::optional<double> credit = {}) {
+    Json data{{"balance", balance}, {"equity", equity}, {"margin", margin}};
+    if (credit) data["credit"] = *credit;
+    return Json{{"type", "account_balance_update"}, {"accountId", json::toStd(login)}, {"data", data}};
   }
 
   // Answers every "subscribe_accounts" with a balance push of each listed account

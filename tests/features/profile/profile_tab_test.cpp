@@ -615,7 +615,15 @@ void ProfileTabTest::withoutAccountOrProfile() {
 // pending gateway deposit above more completed deposits than the tab shows: for
 // 30 s the tab asks only what its 4 s poll asks, the ledger twice and the pending
 // row's status per tick, and nothing of the accounts or markets.
+void ProfileTabTest::pendingDepositKeepsToThePoll_data() {
+  QTest::addColumn<bool>("equityPushes");
+  QTest::newRow("quiet backend") << false;
+  // As trading backends push it while prices move the open position.
+  QTest::newRow("equity pushed 20 times a second") << true;
+}
+
 void ProfileTabTest::pendingDepositKeepsToThePoll() {
+  QFETCH(bool, equityPushes);
   ProfileTabShell h(1000);
   QVERIFY(h.page && h.page->fundingTracker());
   test::ForexSessionHarness& fx = h.fx;
@@ -657,13 +665,20 @@ void ProfileTabTest::pendingDepositKeepsToThePoll() {
   const int positions = count(test::kPositionsPath);
   const int subscriptions = fx.subscribeAccountsFrames();
   constexpr int kSeconds = 30;
-  for (int ms = 0; ms < kSeconds * 1000; ms += 100) {
-    fx.clock.advance(100);
-    QTest::qWait(5);
+  if (equityPushes) {
+    QVERIFY(fx.pushEvery(50, kSeconds * 1000, [](int i) {
+      return test::ForexSessionHarness::balanceFrame(QStringLiteral("A1"), 1000, 1000 + i * 0.5);
+    }));
+  } else {
+    for (int ms = 0; ms < kSeconds * 1000; ms += 100) {
+      fx.clock.advance(100);
+      QTest::qWait(5);
+    }
   }
   test::waitUntil([&] { return fx.client->requestsInFlight() == 0; });
   const int ticks = kSeconds * 1000 / Mt5LiveFundingTrackerState::kPollMs + 1;
-  // One read of the account's own ledger per poll tick.
+  // One read of the account's own ledger per poll tick: one poll cycle, and no
+  // read for a push that leaves the cash balance as it was.
   QVERIFY2(count(test::kLedgerPath) - ledger <= ticks, qPrintable(QString::number(count(test::kLedgerPath) - ledger)));
   QVERIFY(count(test::kLedgerPath) - ledger >= ticks - 2);  // the poll did run
   QVERIFY(count(test::kEpaymeStatusPath) - statuses <= ticks);

@@ -39,6 +39,7 @@ class ProfileTabTest : public QObject {
   void demoAccountOffersHistoryAlone();
   void withoutAccountOrProfile();
   void refreshReloadsProfileAccountsAndTickets();
+  void pendingDepositKeepsToThePoll_data();
   void pendingDepositKeepsToThePoll();
   void screens_data();
   void screens();

@@ -311,18 +311,79 @@ void Mt5LiveFundingTrackerTest::balancePushesOfThisAccountOnly() {
   f.fx.settle(200);
   QCOMPARE(f.ledgerCalls(), 0);
 
-  // This account's, by its login and by its record id: a silent load each.
+  // This account's, by its login and by its record id: a silent load each, the
+  // second at the end of the first one's second.
   QVERIFY(f.fx.pushBalance(test::kLiveLogin, 10350, 10350));
   QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 1));
   QVERIFY(!t->isSpinnerShown());
   QVERIFY(f.fx.pushBalance(test::kLiveId, 10360, 10360));
+  f.fx.settle(200);
+  QCOMPARE(f.ledgerCalls(), 1);
+  f.fx.clock.advance(Mt5LiveFundingTrackerState::kPushedLoadGapMs);
   QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 2));
   f.quiet();
+  f.fx.clock.advance(Mt5LiveFundingTrackerState::kPushedLoadGapMs);
 
   // Every order event: a silent load.
   QVERIFY(f.fx.pushEvent(Json{{"type", "order_update"}, {"data", Json{{"id", "9c02"}, {"status", "FILLED"}}}}));
   QVERIFY(f.fx.waitForRequests(test::kLedgerPath, 1));
   QVERIFY(!t->isSpinnerShown());
+  f.quiet();
+}
+
+void Mt5LiveFundingTrackerTest::pushesReadAtMostOnceASecond_data() {
+  QTest::addColumn<QString>("moving");
+  QTest::addColumn<bool>("read");  // whether such a push may change the ledger
+  QTest::newRow("equity, with the prices") << "equity" << false;
+  QTest::newRow("balance") << "balance" << true;
+  QTest::newRow("credit") << "credit" << true;
+  QTest::newRow("pushed positions") << "positions" << true;
+}
+
+void Mt5LiveFundingTrackerTest::pushesReadAtMostOnceASecond() {
+  QFETCH(QString, moving);
+  QFETCH(bool, read);
+  TrackerFixture f;
+  // A pending deposit keeps the 4 s poll going.
+  f.setLiveLedger({fundingRow("d1", "DEPOSIT", "PENDING", 100, "2026-12-15T09:00:00Z", linkedTo("live-1"))});
+  QVERIFY(f.fx.pushBalance(test::kLiveLogin, 10250, 10250));
+  auto t = f.tracker(f.optionsFor(f.live()));
+  f.quiet();
+  const auto frame = [&](int i) {
+    if (moving == u"positions") {
+      Json held = test::terminalPositions()[0];
+      held["profit"] = 16.2 + i;
+      return Json{{"type", "position_update"}, {"data", Json::array({held})}};
+    }
+    return ForexSessionHarness::balanceFrame(test::kLiveLogin, moving == u"balance" ? 10250 + i : 10250,
+                                             10250 + i * 0.5, 0,
+                                             moving == u"credit" ? std::optional<double>(i) : std::nullopt);
+  };
+  // 20 pushes a second for 30 s.
+  constexpr qint64 kEveryMs = 50;
+  constexpr qint64 kForMs = 30'000;
+  QVERIFY(f.fx.pushEvery(kEveryMs, kForMs, frame));
+  QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
+  f.fx.settle(100);
+  const int polls = kForMs / Mt5LiveFundingTrackerState::kPollMs;
+  const int pushed = read ? kForMs / Mt5LiveFundingTrackerState::kPushedLoadGapMs : 0;
+  const int reads = f.ledgerCalls();
+  QVERIFY2(reads <= polls + pushed + 1, qPrintable(QStringLiteral("%1 ledger reads").arg(reads)));
+  QVERIFY(reads >= polls + pushed / 2);
+
+  // The last push of a burst is read at the end of its second, never dropped.
+  f.setLiveLedger({fundingRow("d1", "DEPOSIT", "COMPLETED", 100, "2026-12-15T09:00:00Z", linkedTo("live-1"))});
+  f.quiet();
+  QVERIFY(f.fx.pushEvery(kEveryMs, kEveryMs, [&](int) { return frame(int(kForMs / kEveryMs)); }));
+  f.fx.clock.advance(Mt5LiveFundingTrackerState::kPushedLoadGapMs);
+  if (read) {
+    QVERIFY(test::waitUntil([&] { return shownStatuses(*t) == QStringList({"COMPLETED"}); }));
+    QCOMPARE(f.ledgerCalls(), 1);
+  } else {
+    f.fx.settle(200);
+    QCOMPARE(f.ledgerCalls(), 0);
+    QCOMPARE(shownStatuses(*t), QStringList({"PENDING"}));
+  }
   f.quiet();
 }
 

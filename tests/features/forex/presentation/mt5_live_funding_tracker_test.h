@@ -14,6 +14,8 @@ class Mt5LiveFundingTrackerTest : public QObject {
   void trackedReferencePollsEvery4s();
   void settledRowsAskNothingMore();
   void balancePushesOfThisAccountOnly();
+  void pushesReadAtMostOnceASecond_data();
+  void pushesReadAtMostOnceASecond();
   void typeFilter_data();
   void typeFilter();
   void onlyTheAccountsOwnLedgerIsRead();

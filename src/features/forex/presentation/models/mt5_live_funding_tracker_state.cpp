@@ -105,8 +105,9 @@ Mt5LiveFundingTrackerState::Mt5LiveFundingTrackerState(ForexTerminalServices ser
                                                        Mt5LiveFundingTrackerOptions options, QObject* parent)
     : QObject(parent), services_(std::move(services)), options_(std::move(options)) {
   runDetached(load(false));
+  takeHeldCash();
   // A balance push that repeats the held balance tells nothing new: through the
-  // session only changed balances reload.
+  // session only changed balances reach the tracker.
   if (services_.session) {
     connect(services_.session.get(), &ForexSession::balanceChanged, this, &Mt5LiveFundingTrackerState::onBalance);
   } else if (services_.socket) {
@@ -115,8 +116,10 @@ Mt5LiveFundingTrackerState::Mt5LiveFundingTrackerState(ForexTerminalServices ser
   }
   if (services_.socket) {
     connect(services_.socket.get(), &ForexWebSocketService::orderEventsStream, this,
-            [this] { runDetached(load(true)); });
+            &Mt5LiveFundingTrackerState::loadForPush);
   }
+  pushedLoad_ = services_.clock->createTimer();
+  connect(pushedLoad_.get(), &ClockTimer::timeout, this, &Mt5LiveFundingTrackerState::startPushedLoad);
   // The timer runs for the tracker's whole life; live polling only decides whether a tick loads.
   poll_ = services_.clock->createTimer();
   connect(poll_.get(), &ClockTimer::timeout, this, &Mt5LiveFundingTrackerState::onTick);
@@ -130,9 +133,10 @@ QCoro::Task<void> Mt5LiveFundingTrackerState::refresh() {
 }
 
 void Mt5LiveFundingTrackerState::setOptions(Mt5LiveFundingTrackerOptions options) {
-  const bool reload =
-      options.account.id != options_.account.id || options.trackedReference != options_.trackedReference;
+  const bool otherAccount = options.account.id != options_.account.id;
+  const bool reload = otherAccount || options.trackedReference != options_.trackedReference;
   options_ = std::move(options);
+  if (otherAccount) takeHeldCash();
   if (reload) runDetached(load(false));
   emit changed();
 }
@@ -254,9 +258,36 @@ void Mt5LiveFundingTrackerState::apply(const QList<Json>& own) {
 
 void Mt5LiveFundingTrackerState::onBalance(const ForexAccountBalanceUpdate& update) {
   if (update.accountId.isEmpty()) return;
-  if (update.accountId == options_.account.id || update.accountId == options_.account.accountId) {
-    runDetached(load(true));
+  if (update.accountId != options_.account.id && update.accountId != options_.account.accountId) return;
+  // Only money moving in or out changes the ledger; the equity moves with the prices.
+  const Cash cash{.balance = update.balance, .credit = update.credit};
+  if (cash_ == cash) return;
+  cash_ = cash;
+  loadForPush();
+}
+
+void Mt5LiveFundingTrackerState::takeHeldCash() {
+  cash_.reset();
+  if (!services_.session) return;
+  if (const auto held = services_.session->balanceFor(options_.account)) {
+    cash_ = Cash{.balance = held->balance, .credit = held->credit};
   }
+}
+
+void Mt5LiveFundingTrackerState::loadForPush() {
+  if (pushedLoad_->isActive()) return;  // the planned load reads after this push too
+  const qint64 now = services_.clock->nowMs();
+  if (!lastPushedLoadMs_ || now - *lastPushedLoadMs_ >= kPushedLoadGapMs) {
+    startPushedLoad();
+    return;
+  }
+  // (A clock set back waits no longer than the gap.)
+  pushedLoad_->start(std::clamp<qint64>(*lastPushedLoadMs_ + kPushedLoadGapMs - now, 0, kPushedLoadGapMs), true);
+}
+
+void Mt5LiveFundingTrackerState::startPushedLoad() {
+  lastPushedLoadMs_ = services_.clock->nowMs();
+  runDetached(load(true));
 }
 
 void Mt5LiveFundingTrackerState::onTick() {

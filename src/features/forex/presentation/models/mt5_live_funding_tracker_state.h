@@ -1,11 +1,13 @@
 #pragma once
 // The live funding tracker's model: the latest deposits and withdrawals of one
-// trading account with their gateway status, reloaded on changed balances of the
-// account, on order events and, every 4 s, while a payment is followed or a shown
-// row is still pending. Each load reads the account's own ledger once. Reads never
-// overlap: a load asked for while one runs is answered by one more read right
-// after it, so pushes faster than the backend answers cannot keep the rows from
-// showing, and a slow answer cannot put an old status back on screen.
+// trading account with their gateway status, reloaded on changes of the account's
+// cash balance or credit, on order events and, every 4 s, while a payment is
+// followed or a shown row is still pending. Pushes load at most once a second,
+// however fast they come: the last push of a burst is read at the end of its
+// second. Each load reads the account's own ledger once. Reads never overlap: a
+// load asked for while one runs is answered by one more read right after it, so
+// pushes faster than the backend answers cannot keep the rows from showing, and a
+// slow answer cannot put an old status back on screen.
 
 #include <QDateTime>
 #include <QList>
@@ -64,6 +66,8 @@ class Mt5LiveFundingTrackerState : public QObject {
  public:
   static constexpr int kPollMs = 4000;
   static constexpr int kPageSize = 50;
+  // Loads asked for by pushes (cash changes, order events) start at most this often.
+  static constexpr qint64 kPushedLoadGapMs = 1000;
 
   // Starts a load, its subscriptions and its 4 s timer at once.
   Mt5LiveFundingTrackerState(ForexTerminalServices services, Mt5LiveFundingTrackerOptions options,
@@ -108,6 +112,21 @@ class Mt5LiveFundingTrackerState : public QObject {
   void apply(const QList<Json>& own);
   void onBalance(const ForexAccountBalanceUpdate& update);
   void onTick();
+  // A push may have changed the ledger: a silent load now, or at the end of the
+  // second since the last pushed load (one load for every push in between).
+  void loadForPush();
+  void startPushedLoad();
+  // The held balance of the account shown, as the session has it.
+  void takeHeldCash();
+
+  // What of a balance push the ledger moves with. The equity moves with every
+  // price of an open position; a deposit or withdrawal moves the balance (or the
+  // credit).
+  struct Cash {
+    double balance = 0;
+    std::optional<double> credit;
+    bool operator==(const Cash&) const = default;
+  };
 
   ForexTerminalServices services_;
   Mt5LiveFundingTrackerOptions options_;
@@ -122,6 +141,9 @@ class Mt5LiveFundingTrackerState : public QObject {
   int readsApplied_ = 0;
   bool reading_ = false;
   std::unique_ptr<ClockTimer> poll_;
+  std::optional<Cash> cash_;  // of the last push of the account shown
+  std::optional<qint64> lastPushedLoadMs_;
+  std::unique_ptr<ClockTimer> pushedLoad_;  // the load planned for pushes within the gap
 };
 
 }  // namespace qv
