@@ -3,6 +3,7 @@
 // backend, with an in-memory preferences store and a manual clock.
 
 #include <QNetworkAccessManager>
+#include <QSet>
 #include <QSignalSpy>
 #include <memory>
 
@@ -134,6 +135,9 @@ struct ForexSessionHarness {
   QHash<QString, Json> ledgerByAccount;
   // Gateway status answers by reference; {"status": "PENDING"} for others.
   QHash<QString, Json> paymentStatuses;
+  // Account ids the backend does not know (closed, archived, or never had): their
+  // positions and orders are answered 404 "Account not found".
+  QSet<QString> unknownAccounts;
   // Open unless a test says otherwise.
   std::function<backend::Reply(const backend::RecordedRequest&)> statusReply = [](const backend::RecordedRequest&) {
     return backend::Reply::json(Json{{"data", Json{{"isOpen", true}}}});
@@ -155,12 +159,14 @@ struct ForexSessionHarness {
     });
     server.on("GET", kStatusPath, [this](const backend::RecordedRequest& r) { return statusReply(r); });
     server.on("GET", kPositionsPath, [this](const backend::RecordedRequest& r) {
-      return backend::Reply::json(
-          Json{{"data", positionsByAccount.value(r.query.queryItemValue("accountId"), Json::array())}});
+      const QString id = r.query.queryItemValue("accountId");
+      if (unknownAccounts.contains(id)) return accountNotFound();
+      return backend::Reply::json(Json{{"data", positionsByAccount.value(id, Json::array())}});
     });
     server.on("GET", kOrdersPath, [this](const backend::RecordedRequest& r) {
-      return backend::Reply::json(
-          Json{{"data", ordersByAccount.value(r.query.queryItemValue("accountId"), Json::array())}});
+      const QString id = r.query.queryItemValue("accountId");
+      if (unknownAccounts.contains(id)) return accountNotFound();
+      return backend::Reply::json(Json{{"data", ordersByAccount.value(id, Json::array())}});
     });
     server.on("GET", kLedgerPath, [this](const backend::RecordedRequest& r) { return ledgerPage(r); });
     for (const QString& path : {kEpaymeStatusPath, kCoinsbuyStatusPath}) {
@@ -197,6 +203,8 @@ struct ForexSessionHarness {
   }
 
   ForexSession& s() { return *session; }
+
+  static backend::Reply accountNotFound() { return backend::Reply::json(Json{{"message", "Account not found"}}, 404); }
 
   // Scripts the terminal (see terminalMarkets) with the clock on a weekday, or
   // on a Saturday, when the backend reports the FX and metal markets closed.

@@ -5,11 +5,13 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "core/async/retry_schedule.h"
 #include "core/errors/exceptions.h"
 #include "core/storage/file_preferences_store.h"
 #include "core/storage/user_data_cleaner.h"
 #include "features/forex/data/services/forex_load_recovery.h"
 #include "features/forex/data/services/forex_positions_cache_text.h"
+#include "features/forex/data/services/forex_trading.h"
 #include "features/forex/forex_registrations.h"
 #include "features/forex/forex_session_harness.h"
 #include "injection/service_registry.h"
@@ -322,6 +324,147 @@ void ForexSessionTest::failedLoadIsTriedAgainWithGrowingPauses() {
   h.clock.advance(10 * ForexLoadRecovery::kLongestPauseMs);
   QCOMPARE(h.client->requestsInFlight(), 0);
   QCOMPARE(h.server.countTo(test::kMarketsPath), asked);
+}
+
+void ForexSessionTest::accountUnknownToTheBackendGivesWay_data() {
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<QString>("goesOnWith");
+  QTest::newRow("listed with an id the backend never had") << "ghost" << test::kLiveId;
+  QTest::newRow("archived while active, still listed") << "archived" << test::kDemoId;
+  QTest::newRow("closed while active, no longer listed") << "closed" << test::kDemoId;
+}
+
+void ForexSessionTest::accountUnknownToTheBackendGivesWay() {
+  QFETCH(QString, change);
+  QFETCH(QString, goesOnWith);
+  ForexSessionHarness h;
+  h.scriptTerminal();
+  // Orders are taken for the accounts the backend has.
+  const QString orderPath = QStringLiteral("/api/forex/trade/order");
+  h.server.on("POST", orderPath, [&](const backend::RecordedRequest& r) {
+    const QString id = json::text(json::find(r.json(), "accountId"));
+    if (h.unknownAccounts.contains(id)) return ForexSessionHarness::accountNotFound();
+    return backend::Reply::json(Json{{"data", Json{{"positionId", "p-new"}, {"entryPrice", 1.0863}}}});
+  });
+  if (change == u"ghost") {
+    // A LIVE account listed first under a numeric id that names no account.
+    Json ghost = account("", "12345", "LIVE");
+    ghost["id"] = 12345;
+    h.accounts.insert(h.accounts.begin(), ghost);
+    h.unknownAccounts.insert(QStringLiteral("12345"));
+    test::await(h.s().initialize());
+    QVERIFY(test::waitUntil([&] { return h.s().activeAccount().has_value(); }));
+    QCOMPARE(h.s().activeAccount()->id, QStringLiteral("12345"));
+  } else {
+    h.startTerminal();
+    QCOMPARE(h.s().activeAccount()->id, test::kLiveId);
+    h.unknownAccounts.insert(test::kLiveId);
+    if (change == u"archived") {
+      h.accounts[1]["status"] = "ARCHIVED";
+    } else {
+      h.accounts.erase(1);
+    }
+    // The next ticket refresh finds it gone.
+    h.clock.advance(ForexSession::kTicketTimerMs);
+  }
+  QVERIFY(test::waitUntil([&] {
+    return h.server.countTo(test::kPositionsPath) > 0 && h.client->requestsInFlight() == 0 &&
+           h.s().isUnknownToBackend(h.s().activeAccount()->id);
+  }));
+  const int accountLoads = h.server.countTo(test::kAccountsPath);
+
+  // The accounts are asked for again after the first retry pause, and the user goes
+  // on with an account the backend has, its tickets and markets loaded.
+  h.clock.advance(RetrySchedule::kFirstPauseMs);
+  QVERIFY(h.server.waitForRequests(accountLoads + 1, 5000, test::kAccountsPath));
+  QVERIFY(test::waitUntil([&] { return h.s().activeAccount() && h.s().activeAccount()->id == goesOnWith; }));
+  const int positions = goesOnWith == test::kLiveId ? 2 : 0;
+  QVERIFY(test::waitUntil([&] {
+    return h.s().openPositions().size() == positions && !h.s().markets().isEmpty() && h.client->requestsInFlight() == 0;
+  }));
+  ForexEntryIntent order{.accountId = h.s().activeAccount()->id,
+                         .leverage = 100,
+                         .symbol = QStringLiteral("EURUSD"),
+                         .side = QStringLiteral("BUY"),
+                         .type = QStringLiteral("MARKET"),
+                         .lots = 0.1,
+                         .shownPrice = 1.0862};
+  QCoro::Task<ForexTradeResult> placing = h.s().trading().placeOrder(std::move(order), ForexShowRule::onSuccess);
+  const ForexTradeResult placed = test::await(std::move(placing));
+  QVERIFY2(placed.ok(), qPrintable(placed.message));
+
+  // Settled: the ticket timer reads the account's tickets, nothing asks for the accounts.
+  const int settled = h.server.countTo(test::kAccountsPath);
+  for (int i = 0; i < 10; ++i) h.clock.advance(ForexSession::kTicketTimerMs);
+  h.settle(150);
+  QCOMPARE(h.server.countTo(test::kAccountsPath), settled);
+  QCOMPARE(h.s().activeAccount()->id, goesOnWith);
+}
+
+void ForexSessionTest::unknownAccountsReloadWithGrowingPauses() {
+  ForexSessionHarness h;
+  h.scriptTerminal();
+  h.unknownAccounts = {test::kLiveId, test::kDemoId};
+  h.startWithAccount();
+  const auto settled = [&] {
+    return test::waitUntil([&] {
+      return h.client->requestsInFlight() == 0 && h.s().activeAccount() &&
+             h.s().isUnknownToBackend(h.s().activeAccount()->id);
+    });
+  };
+  QVERIFY(settled());
+
+  // Every account answers "not found": 1, 2, 4 ... 60 s between loads of the accounts.
+  for (const qint64 pause : {1'000, 2'000, 4'000, 8'000, 16'000, 32'000, 60'000, 60'000}) {
+    const int asked = h.server.countTo(test::kAccountsPath);
+    h.clock.advance(pause - 1);
+    h.settle(50);
+    QCOMPARE(h.server.countTo(test::kAccountsPath), asked);
+    h.clock.advance(1);
+    QVERIFY(h.server.waitForRequests(asked + 1, 5000, test::kAccountsPath));
+    QVERIFY(settled());
+  }
+
+  // The backend knows the account last chosen again: the next load goes on with it
+  // and the loads stop.
+  const QString chosen = h.s().activeAccount()->id;
+  h.unknownAccounts.remove(chosen);
+  h.clock.advance(60'000);
+  QVERIFY(test::waitUntil([&] { return !h.s().isUnknownToBackend(chosen) && h.client->requestsInFlight() == 0; }));
+  QCOMPARE(h.s().activeAccount()->id, chosen);
+  int asked = h.server.countTo(test::kAccountsPath);
+  h.clock.advance(5 * 60'000);
+  h.settle(100);
+  QCOMPARE(h.server.countTo(test::kAccountsPath), asked);
+
+  // Sign-out stops them and forgets which accounts were unknown.
+  h.unknownAccounts.insert(chosen);
+  h.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(settled());
+  h.s().clearUserData();
+  QVERIFY(!h.s().isUnknownToBackend(chosen));
+  asked = h.server.countTo(test::kAccountsPath);
+  h.clock.advance(10 * 60'000);
+  h.settle(100);
+  QCOMPARE(h.server.countTo(test::kAccountsPath), asked);
+}
+
+void ForexSessionTest::bareNotFoundKeepsTheAccount() {
+  // A backend without the positions route answers "Not found" for any account:
+  // that says nothing of the account, which stays active with its held positions.
+  ForexSessionHarness h;
+  h.startTerminal();
+  const int accountLoads = h.server.countTo(test::kAccountsPath);
+  h.server.on("GET", test::kPositionsPath, backend::Reply::json(Json{{"message", "Not found"}}, 404));
+  h.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(h.waitForRequests(test::kPositionsPath, h.server.countTo(test::kPositionsPath) + 1));
+  QVERIFY(test::waitUntil([&] { return h.client->requestsInFlight() == 0; }));
+  h.clock.advance(RetrySchedule::kLongestPauseMs);
+  h.settle(150);
+  QCOMPARE(h.server.countTo(test::kAccountsPath), accountLoads);
+  QCOMPARE(h.s().activeAccount()->id, test::kLiveId);
+  QVERIFY(!h.s().isUnknownToBackend(test::kLiveId));
+  QCOMPARE(h.s().openPositions().size(), 2);
 }
 
 void ForexSessionTest::signOutDropsTheUsersData() {

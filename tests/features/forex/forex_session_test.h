@@ -17,6 +17,10 @@ class ForexSessionTest : public QObject {
   void refusedLoadShowsItsErrorUntilOneLoads_data();
   void refusedLoadShowsItsErrorUntilOneLoads();
   void failedLoadIsTriedAgainWithGrowingPauses();
+  void accountUnknownToTheBackendGivesWay_data();
+  void accountUnknownToTheBackendGivesWay();
+  void unknownAccountsReloadWithGrowingPauses();
+  void bareNotFoundKeepsTheAccount();
   void selectAccountByIdMakesDemoPlaceholder();
   void balancePushStoredUnderLoginAndId();
   void balanceSnapshotsStartNothing();

@@ -5,6 +5,7 @@
 
 #include "core/async/async_slots.h"
 #include "core/async/detached.h"
+#include "core/async/retry_schedule.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/ordered_text_set.h"
 #include "features/forex/data/services/forex_load_recovery.h"
@@ -48,6 +49,10 @@ ForexSession::ForexSession(std::shared_ptr<ForexService> service, std::shared_pt
         }
       },
       this);
+  // The backend does not know the active account: the accounts are loaded again
+  // (after 1 s, then 2, 4 ... while that goes on) and the choice passes over it.
+  staleAccounts_ = new RetrySchedule(
+      clock_, [this] { runDetached(refreshAccounts()); }, this);
   if (QCoreApplication* app = QCoreApplication::instance()) {
     connect(app, &QCoreApplication::aboutToQuit, this, &ForexSession::flushCacheWrites);
   }

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -39,6 +40,7 @@ class ForexService;
 class ForexTrading;
 class ForexWebSocketService;
 class PreferencesStore;
+class RetrySchedule;
 struct ForexHeldPositions;
 struct ForexPushMerge;
 
@@ -131,6 +133,11 @@ class ForexSession : public QObject {
   std::optional<ForexAccountBalanceUpdate> balanceFor(const std::optional<ForexAccount>& account) const;
   // The last accounts load answered with none (until the next answer or sign-out).
   bool answeredNoAccounts() const { return answeredNoAccounts_; }
+  // Accounts whose positions or orders the backend answered "not found" for (one it
+  // closed or archived, or an id it never had), until a read of one succeeds or the
+  // user signs out: the choice of the active account passes over them, and the
+  // accounts are loaded again with growing pauses while the active one is among them.
+  bool isUnknownToBackend(const QString& accountId) const { return unknownAccountIds_.contains(accountId); }
 
   // ---- Markets, statuses, watchlist ----
   // Never fails: a failed or outdated answer returns the markets held.
@@ -227,6 +234,10 @@ class ForexSession : public QObject {
   void setActive(const std::optional<ForexAccount>& account, bool followOnSocket = true);
   void onBalance(const ForexAccountBalanceUpdate& update);
   const ForexAccount* accountMatching(const QString& text) const;
+  // A read of `accountId`'s tickets answered "not found" (or succeeded): the accounts
+  // held are stale while the active account is one the backend does not know.
+  void accountNotFound(const QString& accountId);
+  void accountFound(const QString& accountId);
 
   // Markets.
   QCoro::Task<ForexMarketStatus> fetchMarketStatus(QString key, ForexMarket market, quint64 token);
@@ -234,7 +245,12 @@ class ForexSession : public QObject {
   // Tickets.
   QCoro::Task<void> doRefreshTickets();
   QCoro::Task<void> refreshAfter(SharedTask<void> running);
-  QCoro::Task<QList<ForexOrder>> ordersOrEmpty(QString accountId);
+  struct OrdersAnswer {
+    QList<ForexOrder> orders;
+    bool accountNotFound = false;
+  };
+  // A failed request counts as no pending orders.
+  QCoro::Task<OrdersAnswer> ordersOrEmpty(QString accountId);
   // Publishes the held lists; `persist` schedules the positions cache write.
   void publishTickets(bool persist = true);
   // Whether the held positions changed. `prepared`: the push already merged into the
@@ -285,6 +301,8 @@ class ForexSession : public QObject {
   std::unique_ptr<AsyncSlots> statusSlots_;
   ForexBalanceMap balances_;
   bool answeredNoAccounts_ = false;
+  QSet<QString> unknownAccountIds_;
+  RetrySchedule* staleAccounts_ = nullptr;  // a child: reloads the accounts while the active one is unknown
 
   // Counts sign-outs: an account list asked for before the last one is dropped.
   quint64 userGeneration_ = 0;

@@ -1,5 +1,8 @@
 // Accounts and balances of the forex session.
+#include <algorithm>
+
 #include "core/async/detached.h"
+#include "core/async/retry_schedule.h"
 #include "core/errors/exception_text.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/ordered_text_set.h"
@@ -36,7 +39,12 @@ QList<ForexAccount> ForexSession::sortLiveFirst(const QList<ForexAccount>& accou
 
 std::optional<ForexAccount> ForexSession::pickPreferredAccount(const QList<ForexAccount>& accounts) const {
   if (accounts.isEmpty()) return std::nullopt;
-  const QList<ForexAccount> sorted = sortLiveFirst(accounts);
+  // An account the backend said it does not know is passed over while another is left.
+  QList<ForexAccount> sorted = sortLiveFirst(accounts);
+  if (const auto known = [&](const ForexAccount& a) { return !unknownAccountIds_.contains(a.id); };
+      std::any_of(sorted.cbegin(), sorted.cend(), known)) {
+    sorted.removeIf([&](const ForexAccount& a) { return !known(a); });
+  }
   // A saved account that is blocked is passed over, not a reason to stop looking.
   if (const auto saved = prefs_->getString(kActiveAccountKey)) {
     for (const ForexAccount& a : sorted) {
@@ -163,6 +171,18 @@ const ForexAccount* ForexSession::accountMatching(const QString& text) const {
     if (matches(a, text)) return &a;
   }
   return nullptr;
+}
+
+void ForexSession::accountNotFound(const QString& accountId) {
+  // An answer for an account no longer active says nothing of the one shown.
+  if (signedOut_ || activeAccountId() != accountId) return;
+  unknownAccountIds_.insert(accountId);
+  staleAccounts_->failed();
+}
+
+void ForexSession::accountFound(const QString& accountId) {
+  unknownAccountIds_.remove(accountId);
+  staleAccounts_->succeeded();
 }
 
 std::optional<ForexAccountBalanceUpdate> ForexSession::balanceFor(const std::optional<ForexAccount>& account) const {

@@ -1,6 +1,7 @@
 // Sign-out: the next person to sign in on this computer sees nothing of the
 // previous user's trading, not even while their own refresh runs or when it fails.
 #include "core/async/detached.h"
+#include "core/async/retry_schedule.h"
 #include "core/storage/preferences_store.h"
 #include "features/forex/data/services/forex_load_recovery.h"
 #include "features/forex/data/services/forex_positions_cache_text.h"
@@ -16,6 +17,8 @@ void ForexSession::clearUserData() {
 
   if (ticketTimer_) ticketTimer_->stop();
   loadRecovery_->stop();  // a failed load of the old user is not tried again
+  staleAccounts_->stop();
+  unknownAccountIds_.clear();
   orderEventRefreshTimer_.reset();
   if (!pricesCacheDirty_) cacheWriteTimer_->stop();  // prices are nobody's: their write stays
   positionsCacheDirty_ = false;                      // the old user's pending write is dropped, not made

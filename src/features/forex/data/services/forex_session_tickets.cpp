@@ -8,6 +8,7 @@
 #include "core/async/next_turn.h"
 #include "core/async/worker_thread.h"
 #include "core/errors/exception_text.h"
+#include "core/errors/exceptions.h"
 #include "core/utils/ordered_text_set.h"
 #include "core/utils/symbol_text.h"
 #include "features/forex/data/services/forex_push_merge.h"
@@ -50,6 +51,12 @@ bool sameIdSet(const QList<ForexPosition>& positions, const QStringList& ids) {
   return held == QSet<QString>(ids.cbegin(), ids.cend());
 }
 
+// A "not found" that names the account: the backend does not know it. (A backend
+// without the route answers a bare "Not found", which says nothing of the account.)
+bool namesTheAccount(const NotFoundException& e) {
+  return e.message().contains(u"account", Qt::CaseInsensitive);
+}
+
 // A replaced list of thousands of records is freed on a worker thread, unless
 // something else still holds it.
 void releaseInBackground(QList<ForexPosition> old) {
@@ -90,12 +97,15 @@ QCoro::Task<void> ForexSession::refreshAfter(SharedTask<void> running) {
   co_await refreshTickets();
 }
 
-QCoro::Task<QList<ForexOrder>> ForexSession::ordersOrEmpty(QString accountId) {
+QCoro::Task<ForexSession::OrdersAnswer> ForexSession::ordersOrEmpty(QString accountId) {
+  OrdersAnswer answer;
   try {
-    co_return co_await service_->listOrders(accountId, kOpen);
+    answer.orders = co_await service_->listOrders(accountId, kOpen);
+  } catch (const NotFoundException& e) {
+    answer.accountNotFound = namesTheAccount(e);
   } catch (...) {
-    co_return QList<ForexOrder>();  // a failed orders request counts as no pending orders
   }
+  co_return answer;
 }
 
 QCoro::Task<void> ForexSession::doRefreshTickets() {
@@ -112,24 +122,39 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   runDetached(socket->ensurePositionsSocket());
 
   // Both requests run side by side; the orders one never fails.
-  QCoro::Task<QList<ForexOrder>> ordersRequest = ordersOrEmpty(id);
+  QCoro::Task<OrdersAnswer> ordersRequest = ordersOrEmpty(id);
   QList<ForexPosition> positions;
   bool positionsOk = true;
+  bool notFound = false;
   try {
     positions = co_await service_->listPositions(id, kOpen);
   } catch (const std::exception& e) {
     positionsOk = false;
+    const auto* missing = dynamic_cast<const NotFoundException*>(&e);
+    notFound = missing && namesTheAccount(*missing);
     // A refused answer (too large, too many items) keeps what is held; say why.
-    qCWarning(lcForexSession).noquote() << "positions refresh failed, the held positions stay:" << errorMessageText(e);
+    if (!notFound) {
+      qCWarning(lcForexSession).noquote()
+          << "positions refresh failed, the held positions stay:" << errorMessageText(e);
+    }
   } catch (...) {
     positionsOk = false;
   }
-  QList<ForexOrder> orders = co_await ordersRequest;
+  OrdersAnswer ordersAnswer = co_await ordersRequest;
+  if (!*alive) co_return;
+  // The backend does not know the account (closed, archived, or an id it never had):
+  // the accounts held are stale, and are loaded again.
+  if (notFound || ordersAnswer.accountNotFound) {
+    accountNotFound(id);
+    co_return;
+  }
+  QList<ForexOrder> orders = std::move(ordersAnswer.orders);
   // Pushes that came before these answers were ready and are still being read
   // apply first; pushes after them wait until the refresh has applied.
   co_await socket->framesReceivedSoFar();
   if (!*alive || !positionsOk) co_return;
   if (activeAccountId() != id || !activeAccount_) co_return;  // the account changed meanwhile
+  accountFound(id);
   // A trade written meanwhile: this list may predate it (a closed position would come
   // back), and the refresh that follows the trade brings the backend's list.
   if (ticketWrites_ != writes) co_return;
