@@ -271,14 +271,19 @@ struct ForexSessionHarness {
 
   // A backend that pushes `frame(i)` every `everyMs` of the test clock for `forMs`,
   // as trading backends push an account's equity while prices move its open
-  // positions. Each frame is handled by the client before the clock moves on.
+  // positions. Each frame is handled by the client before the clock moves on, and
+  // the clock moves in steps of at most 100 ms, the client's answers arriving between.
   bool pushEvery(qint64 everyMs, qint64 forMs, const std::function<Json(int)>& frame) {
+    constexpr qint64 kStepMs = 100;
     for (int i = 0; qint64(i) * everyMs < forMs; ++i) {
       QSignalSpy balances(socket.get(), &ForexWebSocketService::accountStream);
       QSignalSpy events(socket.get(), &ForexWebSocketService::orderEventsStream);
       push(frame(i));
       if (!waitUntil([&] { return !balances.isEmpty() || !events.isEmpty(); })) return false;
-      clock.advance(everyMs);
+      for (qint64 moved = 0; moved < everyMs; moved += kStepMs) {
+        clock.advance(std::min(kStepMs, everyMs - moved));
+        if (everyMs > kStepMs) QTest::qWait(5);
+      }
     }
     return true;
   }

@@ -616,14 +616,17 @@ void ProfileTabTest::withoutAccountOrProfile() {
 // 30 s the tab asks only what its 4 s poll asks, the ledger twice and the pending
 // row's status per tick, and nothing of the accounts or markets.
 void ProfileTabTest::pendingDepositKeepsToThePoll_data() {
-  QTest::addColumn<bool>("equityPushes");
-  QTest::newRow("quiet backend") << false;
-  // As trading backends push it while prices move the open position.
-  QTest::newRow("equity pushed 20 times a second") << true;
+  QTest::addColumn<QString>("pushes");
+  QTest::addColumn<qint64>("everyMs");
+  QTest::newRow("quiet backend") << QString() << qint64(0);
+  // As trading backends push them while prices move the open position.
+  QTest::newRow("equity pushed 20 times a second") << "equity" << qint64(50);
+  QTest::newRow("position pushed every 5 s") << "position" << qint64(5050);
 }
 
 void ProfileTabTest::pendingDepositKeepsToThePoll() {
-  QFETCH(bool, equityPushes);
+  QFETCH(QString, pushes);
+  QFETCH(qint64, everyMs);
   ProfileTabShell h(1000);
   QVERIFY(h.page && h.page->fundingTracker());
   test::ForexSessionHarness& fx = h.fx;
@@ -665,9 +668,14 @@ void ProfileTabTest::pendingDepositKeepsToThePoll() {
   const int positions = count(test::kPositionsPath);
   const int subscriptions = fx.subscribeAccountsFrames();
   constexpr int kSeconds = 30;
-  if (equityPushes) {
-    QVERIFY(fx.pushEvery(50, kSeconds * 1000, [](int i) {
-      return test::ForexSessionHarness::balanceFrame(QStringLiteral("A1"), 1000, 1000 + i * 0.5);
+  if (!pushes.isEmpty()) {
+    QVERIFY(fx.pushEvery(everyMs, kSeconds * 1000, [&](int i) {
+      if (pushes == u"equity")
+        return test::ForexSessionHarness::balanceFrame(QStringLiteral("A1"), 1000, 1000 + i * 0.5);
+      Json moved = test::position("p1", "EURUSD", "a1", 1.1, 0.1);
+      moved["currentPrice"] = 1.1 + i * 0.0001;
+      moved["profit"] = i;
+      return Json{{"type", "position_update"}, {"data", Json::array({moved})}};
     }));
   } else {
     for (int ms = 0; ms < kSeconds * 1000; ms += 100) {

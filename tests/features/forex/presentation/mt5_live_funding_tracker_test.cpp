@@ -337,7 +337,8 @@ void Mt5LiveFundingTrackerTest::pushesReadAtMostOnceASecond_data() {
   QTest::newRow("equity, with the prices") << "equity" << false;
   QTest::newRow("balance") << "balance" << true;
   QTest::newRow("credit") << "credit" << true;
-  QTest::newRow("pushed positions") << "positions" << true;
+  QTest::newRow("pushed positions, with the prices") << "positions" << false;
+  QTest::newRow("order events") << "orders" << true;
 }
 
 void Mt5LiveFundingTrackerTest::pushesReadAtMostOnceASecond() {
@@ -354,6 +355,9 @@ void Mt5LiveFundingTrackerTest::pushesReadAtMostOnceASecond() {
       Json held = test::terminalPositions()[0];
       held["profit"] = 16.2 + i;
       return Json{{"type", "position_update"}, {"data", Json::array({held})}};
+    }
+    if (moving == u"orders") {
+      return Json{{"type", "order_update"}, {"data", Json{{"id", "9c02"}, {"status", i % 2 ? "OPEN" : "PENDING"}}}};
     }
     return ForexSessionHarness::balanceFrame(test::kLiveLogin, moving == u"balance" ? 10250 + i : 10250,
                                              10250 + i * 0.5, 0,

@@ -115,8 +115,11 @@ Mt5LiveFundingTrackerState::Mt5LiveFundingTrackerState(ForexTerminalServices ser
             &Mt5LiveFundingTrackerState::onBalance);
   }
   if (services_.socket) {
-    connect(services_.socket.get(), &ForexWebSocketService::orderEventsStream, this,
-            &Mt5LiveFundingTrackerState::loadForPush);
+    // A pushed list of positions moves with the prices, as the equity does; an order
+    // filled or cancelled, or a position opened, is an event of its own.
+    connect(services_.socket.get(), &ForexWebSocketService::orderEventsStream, this, [this](const QString& type) {
+      if (type != u"position_update") loadForPush();
+    });
   }
   pushedLoad_ = services_.clock->createTimer();
   connect(pushedLoad_.get(), &ClockTimer::timeout, this, &Mt5LiveFundingTrackerState::startPushedLoad);

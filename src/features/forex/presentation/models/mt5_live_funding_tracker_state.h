@@ -1,8 +1,9 @@
 #pragma once
 // The live funding tracker's model: the latest deposits and withdrawals of one
 // trading account with their gateway status, reloaded on changes of the account's
-// cash balance or credit, on order events and, every 4 s, while a payment is
-// followed or a shown row is still pending. Pushes load at most once a second,
+// cash balance or credit, on order events (not on pushed position lists, which
+// move with the prices) and, every 4 s, while a payment is followed or a shown row
+// is still pending. Pushes load at most once a second,
 // however fast they come: the last push of a burst is read at the end of its
 // second. Each load reads the account's own ledger once. Reads never overlap: a
 // load asked for while one runs is answered by one more read right after it, so
