@@ -5,11 +5,12 @@
 //   home-shell <epoch ms>     when the signed-in tree is on screen
 // and its hold time starts then, or at once with --signed-out. With
 // --open-payment it walks from the trade tab to the payment page instead of
-// holding (walkToPaymentPage).
+// holding (walkToPaymentPage); with --payment-round-trip it holds on the quotes
+// tab before and after a payment page (paymentRoundTrip).
 // Usage:
 //   qv_app_probe client --config FILE [--email E --password P] [--symbols A,B,...] [--hold-ms N]
 //                       [--keyring-file F] [--signed-out] [--idle-after-ms N]
-//                       [--open-payment] [--deposit-pause-ms N]
+//                       [--open-payment] [--deposit-pause-ms N] [--payment-round-trip]
 // --keyring-file plays the user's keyring with a file of the run's own (this
 // machine may have no keyring), so that a second run finds the first one's session.
 #include <QApplication>
@@ -22,8 +23,9 @@
 #include "app/start_marks.h"
 #include "core/async/detached.h"
 #include "core/storage/store_key_provider.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/page_stack.h"
 #include "core/widgets/platform_web_view.h"
-#include "core/widgets/web_engine_startup.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/pages/forex_deposit_page.h"
@@ -118,6 +120,94 @@ void walkToPaymentPage(QWidget* window, int pauseMs) {
   poll->start();
 }
 
+// The quotes tab before and after a payment page: holds `holdMs` on the quotes tab
+// (the watchlist streaming), walks to the payment page as walkToPaymentPage does,
+// leaves it once its page is in (or failed), returns to the quotes tab and holds
+// `holdMs` again. Prints, each over the last `idleMs` of its hold,
+//   before-cpu-ms <ms>   before-rss-kb <kB>   after-cpu-ms <ms>   after-rss-kb <kB>
+// and ends the program.
+void paymentRoundTrip(QWidget* window, int holdMs, int idleMs) {
+  auto* home = shownWidget<qv::HomePage>(window);
+  auto* book = qobject_cast<qv::ForexTradeBookPage*>(home->pageFor(QStringLiteral("trade")));
+  home->navigateToTab(QStringLiteral("quotes"));
+  auto* poll = new QTimer(qApp);
+  poll->setInterval(5);
+  struct Walk {
+    int step = 0;
+    double stepAt = 0;
+    qint64 cpuAt = -1;
+    bool paymentSeen = false;
+  };
+  auto walk = std::make_shared<Walk>();
+  walk->stepAt = probe::epochMillis();
+  // Holds on the quotes tab, then reports under `prefix`; true once done.
+  auto hold = [walk, holdMs, idleMs](double now, const char* prefix) {
+    if (walk->cpuAt < 0 && now - walk->stepAt >= holdMs - idleMs) walk->cpuAt = probe::processorMillis();
+    if (now - walk->stepAt < holdMs) return false;
+    probe::report((QByteArray(prefix) + "-cpu-ms").constData(), probe::processorMillis() - walk->cpuAt);
+    probe::report((QByteArray(prefix) + "-rss-kb").constData(), probe::residentKilobytes());
+    walk->cpuAt = -1;
+    return true;
+  };
+  QObject::connect(poll, &QTimer::timeout, [=] {
+    const double now = probe::epochMillis();
+    switch (walk->step) {
+      case 0:
+        if (!hold(now, "before")) return;
+        home->navigateToTab(QStringLiteral("trade"));
+        walk->step = 1;
+        return;
+      case 1:
+        if (!book || !book->depositButton() || !book->depositButton()->isVisible()) return;
+        book->depositButton()->click();
+        walk->step = 2;
+        return;
+      case 2: {
+        auto* deposit = shownWidget<qv::ForexDepositPage>(window);
+        if (!deposit || deposit->chips().isEmpty()) return;
+        deposit->submitButton()->click();
+        walk->step = 3;
+        return;
+      }
+      case 3: {
+        auto* payment = shownWidget<qv::PaymentWebViewPage>(window);
+        qv::PlatformWebView* view = payment ? payment->webView() : nullptr;
+        walk->paymentSeen = walk->paymentSeen || payment;
+        // The simulated deposit settles after 5 s: the poll may end the page first.
+        const bool ended = walk->paymentSeen && !payment;
+        if (!ended && (!view || !(view->errorText() || (view->hasController() && !payment->model()->isLoading())))) {
+          return;
+        }
+        probe::report("payment-browser", view && view->hasController() ? 1 : 0);
+        walk->stepAt = now;
+        walk->step = 4;
+        return;
+      }
+      case 4: {
+        if (now - walk->stepAt < 1000) return;
+        if (auto* payment = shownWidget<qv::PaymentWebViewPage>(window)) {
+          payment->model()->leave();
+          return;
+        }
+        // Back to the quotes tab, the deposit page and its outcome closed.
+        for (auto* dialog : window->findChildren<qv::ConfirmDialog*>()) dialog->dismiss();
+        if (auto* stack = qv::PageStack::ofWindow(window)) stack->popToFirst();
+        home->navigateToTab(QStringLiteral("quotes"));
+        walk->stepAt = now;
+        walk->step = 5;
+        return;
+      }
+      default:
+        // The deposit's outcome, shown once the account refresh has answered.
+        for (auto* dialog : window->findChildren<qv::ConfirmDialog*>()) dialog->dismiss();
+        if (!hold(now, "after")) return;
+        poll->stop();
+        QCoreApplication::exit(0);
+    }
+  });
+  poll->start();
+}
+
 class KeyFileProvider : public qv::StoreKeyProvider {
  public:
   explicit KeyFileProvider(QString path) : path_(std::move(path)) {}
@@ -143,7 +233,6 @@ int main(int argc, char** argv) {
   qv::startMark("main");
   qv::fontConfigWarmup::start();
   qv::installDiagnosticsSink();
-  qv::webEngineStartup::prepareProcess();
   QApplication app(argc, argv);
   probe::reportNow("app-object");
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
@@ -168,10 +257,14 @@ int main(int argc, char** argv) {
                                      QStringLiteral("ms"), QStringLiteral("0"));
   const QCommandLineOption openPayment(QStringLiteral("open-payment"),
                                        QStringLiteral("Walk from the trade tab's DEPOSIT to the payment page."));
+  const QCommandLineOption roundTrip(
+      QStringLiteral("payment-round-trip"),
+      QStringLiteral("Hold on the quotes tab, open and leave the payment page, hold again (paymentRoundTrip)."));
   const QCommandLineOption depositPause(QStringLiteral("deposit-pause-ms"),
                                         QStringLiteral("Time on the deposit page before its submit."),
                                         QStringLiteral("ms"), QStringLiteral("0"));
-  parser.addOptions({config, email, password, symbols, hold, keyring, signedOut, idleAfter, openPayment, depositPause});
+  parser.addOptions(
+      {config, email, password, symbols, hold, keyring, signedOut, idleAfter, openPayment, roundTrip, depositPause});
   parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("client"));
   parser.process(app);
   const QString mode = parser.positionalArguments().value(0);
@@ -221,6 +314,10 @@ int main(int argc, char** argv) {
     }
     if (!streamed.isEmpty()) {
       qv::runDetached(qv::registry().get<qv::ForexWebSocketService>()->subscribePrices(streamed));
+    }
+    if (parser.isSet(roundTrip)) {
+      paymentRoundTrip(started.window.get(), holdMs, holdMs - idleAfterMs);
+      return;
     }
     probe::holdThenReport(holdMs, idleAfterMs);
   });
