@@ -532,6 +532,8 @@ void ForexDepositTest::endedBrowserLosesNoDeposit() {
   QVERIFY(test::waitUntil([&] { return browser.lines(QStringLiteral("load ")).size() == 2; }));
   QCOMPARE(browser.lines(QStringLiteral("load ")),
            QStringList(2, QStringLiteral("load https://pay.example/checkout/1")));
+  const auto reopened = static_cast<pid_t>(view->browser()->processId());
+  QVERIFY(reopened > 0);
 
   f.fx.paymentStatuses.insert(QStringLiteral("R1"), Json{{"status", "PAID"}});
   f.fx.clock.advance(PaymentWebViewModel::kPollMs);
@@ -539,7 +541,8 @@ void ForexDepositTest::endedBrowserLosesNoDeposit() {
   QCOMPARE(f.dialogTitle(), QStringLiteral("Deposit Completed"));
   QCOMPARE(f.fx.server.countTo(kEpaymePath), 1);
   QVERIFY(!f.model()->isBusy());
-  QVERIFY(test::waitUntil([&] { return browser.lines(QStringLiteral("close")).size() == 1; }));
+  // The page is gone: so is its program.
+  QVERIFY(test::waitUntil([&] { return ::kill(reopened, 0) != 0; }, 10'000));
 }
 
 void ForexDepositTest::screens_data() {

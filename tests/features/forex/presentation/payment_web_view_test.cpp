@@ -484,7 +484,8 @@ void PaymentWebViewTest::endedBrowserIsReopenedAndPollGoesOn() {
   QTest::mouseClick(view->retryButton(), Qt::LeftButton);
   QVERIFY(test::waitUntil([&] { return browser.lines(QStringLiteral("load ")).size() == 2; }));
   QVERIFY(test::waitUntil([&] { return !view->errorText() && !f.model()->isLoading(); }));
-  QVERIFY(view->browser()->processId() != first);
+  const auto reopened = static_cast<pid_t>(view->browser()->processId());
+  QVERIFY(reopened != first);
   QCOMPARE(browser.lines(QStringLiteral("load ")), QStringList(2, "load " + kCheckoutUrl));
   f.answer(Json{{"status", "cancelled"}});
   f.pollOnce();
@@ -493,7 +494,7 @@ void PaymentWebViewTest::endedBrowserIsReopenedAndPollGoesOn() {
   f.fx.settle(150);
   QCOMPARE(f.cancels(), 1);
   // The page is gone: so is its program.
-  QVERIFY(test::waitUntil([&] { return browser.lines(QStringLiteral("close")).size() == 1; }));
+  QVERIFY(test::waitUntil([&] { return ::kill(reopened, 0) != 0; }, 10'000));
 }
 
 void PaymentWebViewTest::screens_data() {
@@ -530,4 +531,14 @@ void PaymentWebViewTest::screens() {
   PaymentFixture plain(QStringLiteral("epayme"), QStringLiteral("http://pay.example/checkout/1"));
   plain.window->resize(width, 760);
   QVERIFY(!QImage(test::saveScreen(plain.window.get(), "payment_page_plain_http" + suffix)).isNull());
+  {
+    test::BrowserStandIn browser("fail:-105:connection");
+    PaymentFixture failed(QStringLiteral("epayme"), kCheckoutUrl, true, true);
+    failed.window->resize(width, 760);
+    QVERIFY(test::waitUntil([&] { return failed.page->webView()->errorText().has_value(); }));
+    QVERIFY(!QImage(test::saveScreen(failed.window.get(), "payment_page_load_failed" + suffix)).isNull());
+    QCOMPARE(::kill(static_cast<pid_t>(failed.page->webView()->browser()->processId()), SIGKILL), 0);
+    QVERIFY(test::waitUntil([&] { return failed.page->webView()->errorText() == PlatformWebView::kStoppedText; }));
+    QVERIFY(!QImage(test::saveScreen(failed.window.get(), "payment_page_browser_stopped" + suffix)).isNull());
+  }
 }
