@@ -74,6 +74,7 @@ void walkToPaymentPage(QWidget* window, int pauseMs) {
     int step = 0;
     double pressedAt = 0;
     double stepAt = 0;
+    bool paymentSeen = false;
   };
   auto walk = std::make_shared<Walk>();
   QObject::connect(poll, &QTimer::timeout, [=] {
@@ -101,9 +102,14 @@ void walkToPaymentPage(QWidget* window, int pauseMs) {
       case 3: {
         auto* payment = shownWidget<qv::PaymentWebViewPage>(window);
         qv::PlatformWebView* view = payment ? payment->webView() : nullptr;
-        if (!view || !(view->errorText() || (view->hasController() && !payment->model()->isLoading()))) return;
+        walk->paymentSeen = walk->paymentSeen || payment;
+        // The simulated deposit settles after 5 s: the poll may end the page first.
+        const bool ended = walk->paymentSeen && !payment;
+        if (!ended && (!view || !(view->errorText() || (view->hasController() && !payment->model()->isLoading())))) {
+          return;
+        }
         walk->stepAt = now;
-        probe::report("payment-browser", view->hasController() ? 1 : 0);
+        probe::report("payment-browser", view && view->hasController() ? 1 : 0);
         std::printf("payment-open-ms %.2f\n", now - walk->pressedAt);
         walk->step = 4;
         return;
