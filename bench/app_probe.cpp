@@ -55,13 +55,28 @@ W* shownWidget(QWidget* root) {
   return nullptr;
 }
 
+// Whether the payment page's browser is up (its page in, or its notice shown), or
+// the page has gone already (the simulated deposit settles after 5 s: its poll may
+// end the page first); `seen` keeps that the page was shown. Once settled, prints
+//   payment-browser <0|1>    whether a browser was built (else its panel shows)
+bool paymentPageSettled(QWidget* window, bool& seen) {
+  auto* payment = shownWidget<qv::PaymentWebViewPage>(window);
+  qv::PlatformWebView* view = payment ? payment->webView() : nullptr;
+  seen = seen || payment;
+  const bool ended = seen && !payment;
+  if (!ended && (!view || !(view->errorText() || (view->hasController() && !payment->model()->isLoading())))) {
+    return false;
+  }
+  probe::report("payment-browser", view && view->hasController() ? 1 : 0);
+  return true;
+}
+
 // From the trade tab's DEPOSIT to the gateway's page: presses DEPOSIT, then the
 // deposit page's submit `pauseMs` after its amounts are in, and waits for the
 // gateway page in the browser (its load ended; the simulated gateway's host serves
 // nothing, so it fails) and one second of the browser on screen. Prints
 //   payment-open-ms <ms>     from DEPOSIT to the gateway page
 //   payment-stall-ms <ms>    the interface thread's longest stall over all of it
-//   payment-browser <0|1>    whether a browser was built (else its panel shows)
 // and ends the program.
 void walkToPaymentPage(QWidget* window, int pauseMs) {
   auto* home = shownWidget<qv::HomePage>(window);
@@ -100,16 +115,8 @@ void walkToPaymentPage(QWidget* window, int pauseMs) {
         walk->step = 3;
         return;
       case 3: {
-        auto* payment = shownWidget<qv::PaymentWebViewPage>(window);
-        qv::PlatformWebView* view = payment ? payment->webView() : nullptr;
-        walk->paymentSeen = walk->paymentSeen || payment;
-        // The simulated deposit settles after 5 s: the poll may end the page first.
-        const bool ended = walk->paymentSeen && !payment;
-        if (!ended && (!view || !(view->errorText() || (view->hasController() && !payment->model()->isLoading())))) {
-          return;
-        }
+        if (!paymentPageSettled(window, walk->paymentSeen)) return;
         walk->stepAt = now;
-        probe::report("payment-browser", view && view->hasController() ? 1 : 0);
         std::printf("payment-open-ms %.2f\n", now - walk->pressedAt);
         walk->step = 4;
         return;
@@ -134,7 +141,6 @@ void walkToPaymentPage(QWidget* window, int pauseMs) {
 // and ends the program.
 void paymentRoundTrip(QWidget* window, int holdMs, int idleMs) {
   auto* home = shownWidget<qv::HomePage>(window);
-  auto* book = qobject_cast<qv::ForexTradeBookPage*>(home->pageFor(QStringLiteral("trade")));
   home->navigateToTab(QStringLiteral("quotes"));
   auto* poll = new QTimer(qApp);
   poll->setInterval(5);
@@ -163,11 +169,14 @@ void paymentRoundTrip(QWidget* window, int holdMs, int idleMs) {
         home->navigateToTab(QStringLiteral("trade"));
         walk->step = 1;
         return;
-      case 1:
+      case 1: {
+        // The trade tab's page is built on its first visit.
+        auto* book = qobject_cast<qv::ForexTradeBookPage*>(home->pageFor(QStringLiteral("trade")));
         if (!book || !book->depositButton() || !book->depositButton()->isVisible()) return;
         book->depositButton()->click();
         walk->step = 2;
         return;
+      }
       case 2: {
         auto* deposit = shownWidget<qv::ForexDepositPage>(window);
         if (!deposit || deposit->chips().isEmpty()) return;
@@ -176,15 +185,7 @@ void paymentRoundTrip(QWidget* window, int holdMs, int idleMs) {
         return;
       }
       case 3: {
-        auto* payment = shownWidget<qv::PaymentWebViewPage>(window);
-        qv::PlatformWebView* view = payment ? payment->webView() : nullptr;
-        walk->paymentSeen = walk->paymentSeen || payment;
-        // The simulated deposit settles after 5 s: the poll may end the page first.
-        const bool ended = walk->paymentSeen && !payment;
-        if (!ended && (!view || !(view->errorText() || (view->hasController() && !payment->model()->isLoading())))) {
-          return;
-        }
-        probe::report("payment-browser", view && view->hasController() ? 1 : 0);
+        if (!paymentPageSettled(window, walk->paymentSeen)) return;
         walk->stepAt = now;
         walk->step = 4;
         return;
