@@ -4,18 +4,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
+#include "core/widgets/browser_stand_in.h"
 #include "core/widgets/confirm_dialog.h"
-#include "core/widgets/load_recorder.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/platform_web_view.h"
 #include "core/widgets/qv_icon_view.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/snack_bar_view.h"
-#include "core/widgets/web_engine_module_loader.h"
 #include "features/forex/forex_session_harness.h"
 #include "features/forex/presentation/pages/forex_deposit_page.h"
 #include "features/forex/presentation/pages/payment_web_view_page.h"
@@ -504,22 +504,45 @@ void ForexDepositTest::refreshStatus() {
   QCOMPARE(f.page->tracker()->state()->options().limit, 8);
 }
 
-// The payment page's browser takes the better part of a second to load: it is read
-// on a worker while the trader fills this page in, before any payment page opens.
-void ForexDepositTest::openingReadsTheBrowserAheadOfNeed() {
+// The payment page's browser program ends under it: nothing is lost and nothing
+// is started twice. No browser runs before the payment page opens; once its
+// program is killed the page says so and reopens the same gateway page, the status
+// poll goes on, and the one deposit ends as the backend says.
+void ForexDepositTest::endedBrowserLosesNoDeposit() {
   DepositFixture f;
-  test::LoadRecorder recorder;
-  QVERIFY(recorder.make());
-  webEngineModule::setPathForTesting(recorder.library);
-  const auto restore = qScopeGuard([] {
-    webEngineModule::setPathForTesting({});
-    PlatformWebView::setEngineDisabledForTesting(true);
-  });
-  PlatformWebView::setEngineDisabledForTesting(false);
-  QVERIFY(f.open());
-  QTRY_COMPARE(recorder.loadingThreads().size(), 1);
-  QVERIFY(recorder.loadingThreads().first() != test::LoadRecorder::interfaceThread());
-  QVERIFY(f.paymentPage() == nullptr);
+  test::BrowserStandIn browser;
+  f.fx.server.on("POST", kEpaymePath, backend::Reply::json(checkoutAnswer()));
+  f.open();
+  f.fx.settle(100);
+  QVERIFY(browser.lines().isEmpty());  // the deposit page alone starts nothing
+  PaymentWebViewPage* payment = f.submitToPaymentPage();
+  QVERIFY(payment);
+  QVERIFY(test::waitUntil([&] { return browser.lines(QStringLiteral("load ")).size() == 1; }));
+  PlatformWebView* view = payment->webView();
+  QVERIFY(test::waitUntil([&] { return view->browser() && view->browser()->processId() > 0; }));
+  QCOMPARE(::kill(static_cast<pid_t>(view->browser()->processId()), SIGKILL), 0);
+  QVERIFY(test::waitUntil([&] { return view->errorText() == PlatformWebView::kStoppedText; }));
+  QCOMPARE(f.paymentPage(), payment);
+  QVERIFY(f.model()->isBusy());
+
+  const int statusReads = f.fx.server.countTo(test::kEpaymeStatusPath);
+  f.fx.clock.advance(PaymentWebViewModel::kPollMs);
+  QVERIFY(test::waitUntil([&] { return f.fx.server.countTo(test::kEpaymeStatusPath) > statusReads; }));
+  QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return browser.lines(QStringLiteral("load ")).size() == 2; }));
+  QCOMPARE(browser.lines(QStringLiteral("load ")),
+           QStringList(2, QStringLiteral("load https://pay.example/checkout/1")));
+  const auto reopened = static_cast<pid_t>(view->browser()->processId());
+  QVERIFY(reopened > 0);
+
+  f.fx.paymentStatuses.insert(QStringLiteral("R1"), Json{{"status", "PAID"}});
+  f.fx.clock.advance(PaymentWebViewModel::kPollMs);
+  QVERIFY(f.waitForDialog());
+  QCOMPARE(f.dialogTitle(), QStringLiteral("Deposit Completed"));
+  QCOMPARE(f.fx.server.countTo(kEpaymePath), 1);
+  QVERIFY(!f.model()->isBusy());
+  // The page is gone: so is its program.
+  QVERIFY(test::waitUntil([&] { return ::kill(reopened, 0) != 0; }, 10'000));
 }
 
 void ForexDepositTest::screens_data() {

@@ -26,7 +26,7 @@ class ForexDepositTest : public QObject {
   void paymentPageClosedWithoutResult();
   void pushedBalanceOfThePageAccount();
   void refreshStatus();
-  void openingReadsTheBrowserAheadOfNeed();
+  void endedBrowserLosesNoDeposit();
   void screens_data();
   void screens();
 };
