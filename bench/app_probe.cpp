@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
   qv::installDiagnosticsSink();
   qv::webEngineStartup::prepareProcess();
   QApplication app(argc, argv);
+  qv::windowSystemOpened();
   probe::reportNow("app-object");
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
   QApplication::setOrganizationName(QStringLiteral("Quovana"));

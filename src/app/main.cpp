@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   qv::installDiagnosticsSink();
   qv::webEngineStartup::prepareProcess();
   QApplication app(argc, argv);
+  qv::windowSystemOpened();
   qv::startMark("app-object");
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
   QApplication::setOrganizationName(QStringLiteral("Quovana"));
