@@ -1,8 +1,10 @@
 #include "features/forex/presentation/forex_deposit_test.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/theme/app_fonts.h"
@@ -472,6 +474,42 @@ void ForexDepositTest::paymentPageClosedWithoutResult() {
   QVERIFY(f.waitForDialog());
   QCOMPARE(f.dialogTitle(), QStringLiteral("Deposit Failed"));
   QCOMPARE(f.dialog()->iconView()->color(), QColor::fromRgba(0xFFD93025));
+}
+
+// The gateway confirmed the payment and the balance rose: the backend is busy
+// settling it and takes seconds to list the accounts. The page still shows how
+// the payment ended the moment the payment page closes, while the accounts
+// refresh it asked for goes on.
+void ForexDepositTest::buttonShowsItsStateAsTheGatewayCloses() {
+  DepositFixture f;
+  f.fx.server.on("POST", kEpaymePath, backend::Reply::json(checkoutAnswer()));
+  f.open();
+  QVERIFY(f.submitToPaymentPage());
+  QCOMPARE(f.page->submitButton()->text(), QStringLiteral("OPENING SECURE GATEWAY\u2026"));
+  QVERIFY(f.fx.pushBalance(test::kLiveLogin, 10350, 10350));
+  constexpr int kSlowAccountsMs = 4000;
+  f.fx.server.setGate([&](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    if (r.path != test::kAccountsPath) return std::nullopt;
+    return backend::Reply::json(Json{{"data", f.fx.accounts}}).after(kSlowAccountsMs);
+  });
+  const auto restore = qScopeGuard([&] { f.fx.server.setGate({}); });
+  QSignalSpy accountsAnswered(f.fx.session.get(), &ForexSession::accountsStream);
+  const int accountsAsked = f.fx.server.countTo(test::kAccountsPath);
+  QElapsedTimer sinceClose;
+  sinceClose.start();
+  f.window->pop(PaymentResult{PaymentResult::kSuccess, true});
+  QVERIFY(test::waitUntil([&] { return f.dialog() != nullptr; }, kSlowAccountsMs / 2));
+  QVERIFY(sinceClose.elapsed() < kSlowAccountsMs);
+  QCOMPARE(f.dialogTitle(), QStringLiteral("Deposit Completed"));
+  QVERIFY(!f.model()->isBusy());
+  QVERIFY(f.page->submitButton()->isEnabled());
+  QCOMPARE(f.page->submitButton()->text(), QStringLiteral("DEPOSIT $100.00 USD NOW"));
+  QCOMPARE(f.page->summaryValue("Current Balance:"), usd(10350));
+  // The refresh of the accounts was asked for and is still on its way.
+  QVERIFY(f.fx.waitForRequests(test::kAccountsPath, accountsAsked + 1));
+  QCOMPARE(accountsAnswered.size(), 0);
+  QVERIFY(test::waitUntil([&] { return !accountsAnswered.isEmpty(); }, 3 * kSlowAccountsMs));
+  QCOMPARE(f.dialogTitle(), QStringLiteral("Deposit Completed"));
 }
 
 void ForexDepositTest::pushedBalanceOfThePageAccount() {

@@ -24,6 +24,7 @@ class ForexDepositTest : public QObject {
   void answerWithoutAnAddress();
   void backendFailure();
   void paymentPageClosedWithoutResult();
+  void buttonShowsItsStateAsTheGatewayCloses();
   void pushedBalanceOfThePageAccount();
   void refreshStatus();
   void openingReadsTheBrowserAheadOfNeed();
