@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -24,6 +26,7 @@
 #include "features/forex/presentation/utils/mt5_formatters.h"
 #include "features/forex/presentation/widgets/funding_app_bar.h"
 #include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
+#include "support/screen_checks.h"
 
 using namespace qv;
 using test::ForexSessionHarness;
@@ -608,5 +611,64 @@ void ForexDepositTest::screens() {
     QVERIFY(!QImage(test::saveScreen(f.window.get(), "deposit_result_" + name + suffix)).isNull());
     f.dialog()->dismiss();
     QVERIFY(test::waitUntil([&] { return f.dialog() == nullptr; }));
+  }
+}
+
+void ForexDepositTest::recentDepositRowsStayWhole_data() {
+  test::addDesktopScreenRows();
+}
+
+// The page at the desktop sizes, after a payment: the deposits that settled while
+// the gateway's page covered it show whole.
+void ForexDepositTest::recentDepositRowsStayWhole() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  DepositFixture f(window.width(), window.height());
+  const auto deposit = [](const char* id, const char* status, double amount, const char* at, const char* reference) {
+    return Json{
+        {"id", id},         {"type", "DEPOSIT"},
+        {"amount", amount}, {"status", status},
+        {"createdAt", at},  {"metadata", Json{{"gateway", "epayme"}, {"method", "card"}, {"reference", reference}}}};
+  };
+  // One deposit when the page opens; the one paid on the gateway's page and four
+  // more settle while that page covers it.
+  const Json first = deposit("t2", "COMPLETED", 200, "2026-12-14T16:40:12Z", "EPM-3H8D1");
+  f.fx.ledgerByAccount.insert(test::kLiveId, Json::array({first}));
+  f.fx.server.on("POST", kEpaymePath, backend::Reply::json(checkoutAnswer("EPM-7Q2K9-LONG-REFERENCE-1")));
+  f.open();
+  QVERIFY(test::waitUntil([&] { return f.page->tracker()->rowWidgets().size() == 1; }));
+  QVERIFY(!QImage(test::saveScreen(f.window.get(), test::desktopScreenName("deposit_page_one_recent", window, dark)))
+               .isNull());
+  QVERIFY(f.submitToPaymentPage());
+  f.fx.ledgerByAccount.insert(
+      test::kLiveId, Json::array({deposit("t1", "COMPLETED", 100, "2026-12-15T09:12:05Z", "EPM-7Q2K9-LONG-REFERENCE-1"),
+                                  deposit("t5", "COMPLETED", 50, "2026-12-15T08:01:00Z", "EPM-5B2C8"),
+                                  deposit("t6", "PENDING", 1000, "2026-12-15T07:45:30Z", "EPM-6N3V4"), first,
+                                  deposit("t3", "FAILED", 400, "2026-12-13T11:02:44Z", "EPM-0K4M2"),
+                                  deposit("t4", "COMPLETED", 200, "2026-12-12T10:20:00Z", "EPM-4T7R5")}));
+  QVERIFY(f.fx.pushBalance(test::kLiveLogin, 10350, 10350));
+  QVERIFY(test::waitUntil([&] { return f.page->tracker()->rowWidgets().size() == 6; }));
+  f.window->pop(PaymentResult{PaymentResult::kSuccess, true});
+  QVERIFY(f.waitForDialog());
+  f.dialog()->dismiss();
+  QVERIFY(test::waitUntil([&] { return f.dialog() == nullptr; }));
+  f.fx.settle(100);
+  // Scrolled down to the deposits where the window is too low for the whole page.
+  QScrollArea* scroll = f.page->findChild<QScrollArea*>();
+  QVERIFY(scroll);
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  QVERIFY(
+      !QImage(test::saveScreen(f.window.get(), test::desktopScreenName("deposit_page_recent", window, dark))).isNull());
+  // What the picture cannot prove: each row keeps the height its two lines need,
+  // and its status chip lies wholly inside it.
+  for (FundingStatusRow* row : f.page->tracker()->rowWidgets()) {
+    const QString name = row->look().chipText + u' ' + row->look().amount;
+    QVERIFY2(row->height() >= row->heightForWidth(row->width()),
+             qPrintable(QStringLiteral("%1: %2 px high, needs %3")
+                            .arg(name)
+                            .arg(row->height())
+                            .arg(row->heightForWidth(row->width()))));
+    QVERIFY2(QRectF(row->rect()).contains(row->chipRect()), qPrintable(name));
   }
 }

@@ -30,4 +30,6 @@ class ForexDepositTest : public QObject {
   void openingReadsTheBrowserAheadOfNeed();
   void screens_data();
   void screens();
+  void recentDepositRowsStayWhole_data();
+  void recentDepositRowsStayWhole();
 };
