@@ -241,6 +241,7 @@ int main(int argc, char** argv) {
   qv::fontConfigWarmup::start();
   qv::installDiagnosticsSink();
   QApplication app(argc, argv);
+  qv::windowSystemOpened();
   probe::reportNow("app-object");
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
   QApplication::setOrganizationName(QStringLiteral("Quovana"));

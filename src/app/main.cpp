@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   qv::fontConfigWarmup::start();
   qv::installDiagnosticsSink();
   QApplication app(argc, argv);
+  qv::windowSystemOpened();
   qv::startMark("app-object");
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
   QApplication::setOrganizationName(QStringLiteral("Quovana"));
