@@ -417,6 +417,52 @@ void RootViewTest::slowSettingsFallBackAfter22s() {
   QVERIFY(std::get<SettingsLoaded>(root.settingsState()).isFallback);
 }
 
+// A first load that fails only after the 22 s limit (the shell already opened on
+// the fallback) is asked for again with the pauses of a fast failure, 1 s then
+// 2 s, until the settings load; the 300 s refresh is not waited for.
+void RootViewTest::settingsFailingAfterTheFallbackAreTriedAgain() {
+  RootView root(RootView::Start::storedSession);
+  bool refusing = true;
+  root.server().on("GET", test::kSettingsPath, [&refusing](const backend::RecordedRequest&) {
+    return refusing ? Reply::json({{"message", "down"}}, 500) : Reply::json(test::settingsJson());
+  });
+  root.server().enqueue("GET", test::kSettingsPath, Reply::json({{"message", "Bad gateway"}}, 502).after(1500));
+  root.open();
+  QVERIFY(root.reaches(View::signedIn));
+  const auto settings = [&] { return root.server().countTo(test::kSettingsPath); };
+  const auto idle = [&] { return root.settingsProvider()->bloc()->runningHandlers() == 0; };
+  QVERIFY(root.server().waitForRequests(1, 5000, test::kSettingsPath));
+  root.backend.clock.advance(SettingsBloc::kFirstLoadLimitMs);
+  QVERIFY(std::get<SettingsLoaded>(root.settingsState()).isFallback);
+  // The slow answer fails, with no stored copy to fall back on.
+  QVERIFY(test::waitUntil(idle));
+  QVERIFY(!root.prefs->containsKey("app_settings"));
+
+  root.backend.clock.advance(999);
+  QTest::qWait(50);
+  QCOMPARE(settings(), 1);
+  root.backend.clock.advance(1);
+  QVERIFY(test::waitUntil([&] { return settings() == 2; }));
+  QVERIFY(test::waitUntil(idle));
+  QVERIFY(std::get<SettingsLoaded>(root.settingsState()).isFallback);
+  root.backend.clock.advance(1'999);
+  QTest::qWait(50);
+  QCOMPARE(settings(), 2);
+
+  // The backend is well again: the next try replaces the fallback, and nothing more is asked.
+  refusing = false;
+  root.backend.clock.advance(1);
+  QVERIFY(test::waitUntil([&] {
+    const auto* loaded = std::get_if<SettingsLoaded>(&root.settingsState());
+    return loaded && !loaded->isFallback;
+  }));
+  QCOMPARE(std::get<SettingsLoaded>(root.settingsState()).settings.extensions, QStringList({"forex", "p2p"}));
+  QCOMPARE(settings(), 3);
+  root.backend.clock.advance(120'000);
+  QTest::qWait(50);
+  QCOMPARE(settings(), 3);
+}
+
 void RootViewTest::settingsRefreshRunsOnlyWhileSignedIn() {
   RootView root(RootView::Start::storedSession);
   root.open();

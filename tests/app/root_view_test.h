@@ -17,6 +17,7 @@ class RootViewTest : public QObject {
   void profileResetWhileSignedInFetchesAgain();
   void failedProfileAndSettingsAreTriedAgain();
   void slowSettingsFallBackAfter22s();
+  void settingsFailingAfterTheFallbackAreTriedAgain();
   void settingsRefreshRunsOnlyWhileSignedIn();
   void maintenanceBannerAboveBothTrees();
   void profileMenuRowsOpenTheirPages_data();
