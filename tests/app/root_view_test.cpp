@@ -15,7 +15,9 @@
 #include "core/services/maintenance_service.h"
 #include "core/storage/user_data_cleaner.h"
 #include "core/theme/app_theme_host.h"
+#include "core/widgets/back_app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/ink_surface.h"
 #include "core/widgets/maintenance_aware_scaffold.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/snack_bar.h"
@@ -26,10 +28,13 @@
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/services/forex_margin_alert_service.h"
 #include "features/home/presentation/pages/home_page.h"
+#include "features/profile/presentation/models/two_factor_setup_model.h"
 #include "features/profile/presentation/pages/profile_page.h"
+#include "features/profile/presentation/pages/two_factor_setup_page.h"
 #include "features/profile/presentation/profile_bloc.h"
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/presentation/widgets/profile_menu.h"
+#include "features/profile/presentation/widgets/profile_page_parts.h"
 #include "features/profile/presentation/widgets/profile_switch_item.h"
 #include "features/store/presentation/bloc/cart_bloc.h"
 #include "features/store/presentation/bloc/wishlist_bloc.h"
@@ -548,6 +553,68 @@ void RootViewTest::profileMenuRowsOpenTheirPages() {
   QCOMPARE(QString::fromLatin1(pages->top()->metaObject()->className()), page);
   QVERIFY(pages->pop());
   QVERIFY(tab->isVisible());
+}
+
+// The menu's two-factor row after a set-up it opened, against a server whose
+// profile reports two-factor on once a code was verified: the wizard leaves the
+// profile alone, so its opener loads the profile anew when it closes (however it
+// closes) and the row wears "ENABLED" at once and after a change of tabs.
+void RootViewTest::profileTwoFactorRowFollowsASetUp() {
+  RootView root(RootView::Start::storedSession);
+  bool enabled = false;
+  root.server().on("GET", test::kProfilePath, [&enabled](const backend::RecordedRequest&) {
+    Json profile = fixtures::profileJson();
+    profile["twoFactor"] = Json{{"type", enabled ? Json("APP") : Json()}, {"enabled", enabled}};
+    return Reply::json(profile);
+  });
+  root.server().on("POST", "/api/user/profile/otp/secret", Reply::json({{"secret", "JBSWY3DPEHPK3PXP"}}));
+  root.server().on("POST", "/api/user/profile/otp/verify", [&enabled](const backend::RecordedRequest&) {
+    enabled = true;
+    return Reply::json({{"message", "Two-factor authentication enabled"}});
+  });
+  ProfilePage* tab = signedInOnProfileTab(root);
+  QVERIFY(tab);
+  root.app->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(root.app.get()));
+  QVERIFY(test::waitUntil([] { return ProfileService::instance()->currentProfile().has_value(); }));
+  Mt5ProfileRow* row = tab->menu()->row(ProfileMenuAction::twoFactor);
+  QCOMPARE(row->badgeText(), QString());
+  const auto profiles = [&] { return root.server().countTo(test::kProfilePath); };
+
+  clickRow(tab, ProfileMenuAction::twoFactor);
+  auto* wizard = qobject_cast<TwoFactorSetupPage*>(root.app->pages()->top());
+  QVERIFY(wizard);
+  QTest::mouseClick(wizard->methodCard(0), Qt::LeftButton);
+  QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return wizard->model()->step() == TwoFactorSetupModel::setUp; }));
+  QTest::mouseClick(wizard->setUpButton(), Qt::LeftButton);
+  for (const char digit : QByteArray("123456")) QTest::keyClick(QApplication::focusWidget(), digit);
+  QTest::mouseClick(wizard->verifyButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return wizard->model()->step() == TwoFactorSetupModel::done; }));
+  QVERIFY(enabled);
+  const int before = profiles();
+  QTest::mouseClick(wizard->completeButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return root.app->pages()->depth() == 1; }));
+
+  QVERIFY(test::waitUntil([&] { return row->badgeText() == QStringLiteral("ENABLED"); }));
+  QCOMPARE(row->badgeColor(), std::optional<QColor>(kProfileMenuGreen));
+  QCOMPARE(profiles(), before + 1);
+  auto* home = root.app->findChild<HomePage*>();
+  home->navigateToTab(QStringLiteral("quotes"));
+  home->navigateToTab(QStringLiteral("profile"));
+  QTest::qWait(50);
+  QCOMPARE(row->badgeText(), QStringLiteral("ENABLED"));
+  test::saveScreen(root.app.get(), "root_profile_two_factor_enabled");
+
+  // Leaving the wizard by its back arrow loads the profile anew too.
+  clickRow(tab, ProfileMenuAction::twoFactor);
+  wizard = qobject_cast<TwoFactorSetupPage*>(root.app->pages()->top());
+  QVERIFY(wizard);
+  const int reopened = profiles();
+  wizard->appBar()->backButton()->click();
+  QVERIFY(test::waitUntil([&] { return root.app->pages()->depth() == 1 && profiles() == reopened + 1; }));
+  QVERIFY(test::waitUntil([&] { return root.app->profileBloc()->runningHandlers() == 0; }));
+  QCOMPARE(row->badgeText(), QStringLiteral("ENABLED"));
 }
 
 void RootViewTest::profileThemeRowSwitchesTheWindowTheme() {

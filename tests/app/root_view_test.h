@@ -22,6 +22,7 @@ class RootViewTest : public QObject {
   void maintenanceBannerAboveBothTrees();
   void profileMenuRowsOpenTheirPages_data();
   void profileMenuRowsOpenTheirPages();
+  void profileTwoFactorRowFollowsASetUp();
   void profileThemeRowSwitchesTheWindowTheme();
   void profileSignOutEndsTheSessionAtOnce();
   void forexSessionStartsWithTheFirstSignIn_data();
