@@ -639,6 +639,27 @@ std::unique_ptr<CheckoutBloc> checkoutOver(StoreStack& stack) {
       std::make_shared<ValidateDiscountUseCase>(discounts)});
 }
 
+// Chooses a wallet for every group shown, places the order and waits for the outcome.
+bool placeWithAWalletPerGroup(CheckoutBloc& checkout, test::StateRecorder<CheckoutBloc>& recorder) {
+  const auto* loaded = std::get_if<CheckoutLoaded>(&checkout.state());
+  if (!loaded) return false;
+  const QStringList groups = loaded->cartByWallet.keys();
+  for (const QString& group : groups) checkout.add(WalletSelected{group, CheckoutWallet{"w-" + group, 10}});
+  checkout.add(OrderPlaced{});
+  return recorder.waitIdle();
+}
+
+// The lines each order sent carried, in the order they were sent.
+QStringList sentOrderLines(const StoreStack& stack) {
+  QStringList sent;
+  for (const auto& request : stack.backend.server.requestsTo(kOrders)) sent << test::dumped(request.json()["items"]);
+  return sent;
+}
+
+Reply placedOrder(int number) {
+  return Reply::json(Json{{"id", "o" + std::to_string(number)}, {"status", "pending"}, {"totalAmount", 1}}, 201);
+}
+
 }  // namespace
 
 void StoreStateTest::checkoutPlacesOneOrderPerWalletGroup() {
@@ -807,6 +828,42 @@ void StoreStateTest::checkoutRetryNeverPlacesAPaidGroupAgain() {
   placeAll();
   QCOMPARE(recorder.take().last(), QStringLiteral("Placed(1)"));
   QCOMPARE(stack.backend.server.countTo(kOrders), 4);
+}
+
+void StoreStateTest::checkoutPaysForAProductAddedAgainAfterItsPaidLineLeft() {
+  StoreStack stack;
+  const ProductEntity coin = btcCoin();
+  QVERIFY(test::await(stack.repository->addToCart(coin, 2)).has_value());
+  QVERIFY(test::await(stack.repository->addToCart(entity("book", 5), 1)).has_value());
+  // The backend takes the coin's order and refuses the book's the first time.
+  bool refuseBook = true;
+  int placedCount = 0;
+  stack.backend.server.on("POST", kOrders, [&](const backend::RecordedRequest& request) {
+    if (refuseBook && test::dumped(request.json()["items"]).contains("book")) {
+      refuseBook = false;
+      return Reply::json(Json{{"message", "Insufficient balance"}}, 400);
+    }
+    return placedOrder(++placedCount);
+  });
+  auto checkout = checkoutOver(stack);
+  test::StateRecorder recorder(*checkout, describeCheckout);
+  checkout->add(CheckoutInitialized{});
+  QVERIFY(recorder.waitIdle());
+  QVERIFY(placeWithAWalletPerGroup(*checkout, recorder));
+  QCOMPARE(recorder.take().last(), QStringLiteral("Error(Insufficient balance)"));
+  QCOMPARE(test::await(stack.repository->getCart())->items.size(), 1);
+
+  // The paid coins left the cart; a coin added again is a new purchase, paid with the book.
+  QVERIFY(test::await(stack.repository->addToCart(coin, 1)).has_value());
+  checkout->add(CheckoutInitialized{});
+  QVERIFY(recorder.waitIdle());
+  QVERIFY(placeWithAWalletPerGroup(*checkout, recorder));
+  QCOMPARE(recorder.take(), QStringList({"Loading", "Loaded(ECO-BTC SPOT-USD)", "Loaded(ECO-BTC=w-ECO-BTC SPOT-USD)",
+                                         "Loaded(ECO-BTC=w-ECO-BTC SPOT-USD=w-SPOT-USD)", "Processing", "Placed(3)"}));
+  QCOMPARE(sentOrderLines(stack),
+           QStringList({R"([{"productId":"coin","quantity":2}])", R"([{"productId":"book","quantity":1}])",
+                        R"([{"productId":"coin","quantity":1}])", R"([{"productId":"book","quantity":1}])"}));
+  QCOMPARE(test::await(stack.repository->getCart()).value(), CartEntity());
 }
 
 void StoreStateTest::reviewFormKeepsARatingAndAComment() {

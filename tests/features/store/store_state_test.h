@@ -23,6 +23,7 @@ class StoreStateTest : public QObject {
   void checkoutPlacesOneOrderPerWalletGroup();
   void checkoutGuardsResetAndCoupon();
   void checkoutRetryNeverPlacesAPaidGroupAgain();
+  void checkoutPaysForAProductAddedAgainAfterItsPaidLineLeft();
   void reviewFormKeepsARatingAndAComment();
   void registryBuildsEachHolderAnewAndSignOutRemovesCartAndWishlist();
 };

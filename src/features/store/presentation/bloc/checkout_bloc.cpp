@@ -164,10 +164,12 @@ QCoro::Task<std::optional<Failure>> CheckoutBloc::placeGroups(const CheckoutLoad
     for (const OrderLineRequest& line : lines) paidQuantities_[line.productId] += line.quantity;
     // A paid group leaves the cart at once; when it cannot, the checkout stops
     // here, and a retry leaves the paid lines out whatever the cart still holds.
+    // A line that left is paid for good: the same product added again is a new purchase.
     for (const OrderLineRequest& line : lines) {
       auto removal = useCases_.removeFromCart->call(line.productId);
       const auto removed = co_await std::move(removal);
       if (!removed) co_return withPlacedOrders(removed.error());
+      paidQuantities_.remove(line.productId);
     }
   }
   co_return std::nullopt;

@@ -154,7 +154,7 @@ class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
   // What this checkout has placed, kept (a reset included) until it ends placed:
   // a retry never pays for a line twice, whatever the cart's store still holds.
   QList<OrderEntity> placed_;
-  QHash<QString, qint64> paidQuantities_;  // by product id
+  QHash<QString, qint64> paidQuantities_;  // by product id, of paid lines still in the cart's store
 };
 
 // The review form: a rating from 1 to 5 and a comment.
