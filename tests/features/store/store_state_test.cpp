@@ -866,6 +866,37 @@ void StoreStateTest::checkoutPaysForAProductAddedAgainAfterItsPaidLineLeft() {
   QCOMPARE(test::await(stack.repository->getCart()).value(), CartEntity());
 }
 
+void StoreStateTest::checkoutNeverPlacesBesideAPlacementUnderWay() {
+  StoreStack stack;
+  QVERIFY(test::await(stack.repository->addToCart(btcCoin(), 2)).has_value());
+  QVERIFY(test::await(stack.repository->addToCart(entity("book", 5), 1)).has_value());
+  auto checkout = checkoutOver(stack);
+  // The backend is slow to answer the first order, and while it works on it the
+  // user leaves the checkout and opens it again.
+  int placedCount = 0;
+  stack.backend.server.on("POST", kOrders, [&](const backend::RecordedRequest&) {
+    Reply reply = placedOrder(++placedCount);
+    if (placedCount > 1) return reply;
+    checkout->add(CheckoutReset{});
+    checkout->add(CheckoutInitialized{});
+    return reply.after(300);
+  });
+  test::StateRecorder recorder(*checkout, describeCheckout);
+  checkout->add(CheckoutInitialized{});
+  QVERIFY(recorder.waitIdle());
+  QVERIFY(placeWithAWalletPerGroup(*checkout, recorder));
+  // Then places what the checkout opened again offers.
+  QVERIFY(placeWithAWalletPerGroup(*checkout, recorder));
+
+  // Each group was paid once: the checkout was read once the placement under way
+  // had stopped after the coins' order, and offered only the book.
+  QCOMPARE(sentOrderLines(stack),
+           QStringList({R"([{"productId":"coin","quantity":2}])", R"([{"productId":"book","quantity":1}])"}));
+  QCOMPARE(recorder.take().mid(4), QStringList({"Processing", "Initial", "Loading", "Loaded(SPOT-USD)",
+                                                "Loaded(SPOT-USD=w-SPOT-USD)", "Processing", "Placed(2)"}));
+  QCOMPARE(test::await(stack.repository->getCart()).value(), CartEntity());
+}
+
 void StoreStateTest::reviewFormKeepsARatingAndAComment() {
   AddReviewCubit review;
   QVERIFY(std::holds_alternative<AddReviewInitial>(review.state()));

@@ -24,6 +24,7 @@ class StoreStateTest : public QObject {
   void checkoutGuardsResetAndCoupon();
   void checkoutRetryNeverPlacesAPaidGroupAgain();
   void checkoutPaysForAProductAddedAgainAfterItsPaidLineLeft();
+  void checkoutNeverPlacesBesideAPlacementUnderWay();
   void reviewFormKeepsARatingAndAComment();
   void registryBuildsEachHolderAnewAndSignOutRemovesCartAndWishlist();
 };

@@ -79,6 +79,12 @@ QCoro::Task<void> CheckoutBloc::handle(CheckoutEvent event) {
 
 QCoro::Task<void> CheckoutBloc::initialize() {
   emitState(CheckoutLoading{});
+  {
+    // A placement under way (left by a reset) stops at its next group; the cart
+    // is read after that, without what it paid.
+    const AsyncSlots::Slot turn = co_await placing_.take();
+    if (!turn) co_return;
+  }
   std::optional<Failure> failure;
   try {
     auto task = useCases_.getCart->call(NoParams{});
@@ -123,10 +129,16 @@ QCoro::Task<void> CheckoutBloc::place(CheckoutLoaded loaded) {
     emitState(std::move(loaded));
     co_return;
   }
+  const AsyncSlots::Slot turn = co_await placing_.take();
+  if (!turn) co_return;
   std::optional<Failure> failure;
+  bool stopped = false;
   try {
-    failure = co_await placeGroups(loaded);
-    if (!failure) {
+    auto groups = placeGroups(loaded);
+    const PlacingOutcome outcome = co_await std::move(groups);
+    failure = outcome.failure;
+    stopped = outcome.stopped;
+    if (!failure && !stopped) {
       auto task = useCases_.clearCart->call(NoParams{});
       const auto cleared = co_await std::move(task);
       if (!cleared) failure = withPlacedOrders(cleared.error());
@@ -135,7 +147,7 @@ QCoro::Task<void> CheckoutBloc::place(CheckoutLoaded loaded) {
     failure = UnknownFailure(errorMessageText(e));
   }
   const QList<OrderEntity> placed = placed_;
-  if (!failure) {
+  if (!failure && !stopped) {
     placed_.clear();
     paidQuantities_.clear();
   }
@@ -147,9 +159,11 @@ QCoro::Task<void> CheckoutBloc::place(CheckoutLoaded loaded) {
     emitState(CheckoutPlaced{placed});
 }
 
-QCoro::Task<std::optional<Failure>> CheckoutBloc::placeGroups(const CheckoutLoaded& loaded) {
+QCoro::Task<CheckoutBloc::PlacingOutcome> CheckoutBloc::placeGroups(const CheckoutLoaded& loaded) {
   // Grouped again: what was paid since the checkout was read stays out.
   for (const CartGroup& group : groupByWallet(unpaid(loaded.cart))) {
+    // Reset or read again: what is left is not paid.
+    if (!std::holds_alternative<CheckoutProcessing>(state())) co_return PlacingOutcome{.stopped = true};
     PlaceOrderParams params;
     for (const CartItemEntity& item : group.items) params.lines.append({item.product.id, item.quantity});
     params.walletType = group.walletType;
@@ -159,7 +173,7 @@ QCoro::Task<std::optional<Failure>> CheckoutBloc::placeGroups(const CheckoutLoad
     const QList<OrderLineRequest> lines = params.lines;
     auto task = useCases_.placeOrder->call(std::move(params));
     const auto order = co_await std::move(task);
-    if (!order) co_return order.error();
+    if (!order) co_return PlacingOutcome{order.error()};
     placed_.append(*order);
     for (const OrderLineRequest& line : lines) paidQuantities_[line.productId] += line.quantity;
     // A paid group leaves the cart at once; when it cannot, the checkout stops
@@ -168,11 +182,11 @@ QCoro::Task<std::optional<Failure>> CheckoutBloc::placeGroups(const CheckoutLoad
     for (const OrderLineRequest& line : lines) {
       auto removal = useCases_.removeFromCart->call(line.productId);
       const auto removed = co_await std::move(removal);
-      if (!removed) co_return withPlacedOrders(removed.error());
+      if (!removed) co_return PlacingOutcome{withPlacedOrders(removed.error())};
       paidQuantities_.remove(line.productId);
     }
   }
-  co_return std::nullopt;
+  co_return PlacingOutcome{};
 }
 
 CartEntity CheckoutBloc::unpaid(CartEntity cart) const {

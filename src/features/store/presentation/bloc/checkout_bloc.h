@@ -11,6 +11,7 @@
 #include <optional>
 #include <variant>
 
+#include "core/async/async_slots.h"
 #include "core/errors/failures.h"
 #include "core/state/state_holder.h"
 #include "features/store/domain/entities/store_entities.h"
@@ -143,8 +144,13 @@ class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
   QCoro::Task<void> initialize();
   QCoro::Task<void> applyCoupon(QString code);
   QCoro::Task<void> place(CheckoutLoaded loaded);
-  // Places one order per group for what is not paid yet; each paid group leaves the cart.
-  QCoro::Task<std::optional<Failure>> placeGroups(const CheckoutLoaded& loaded);
+  struct PlacingOutcome {
+    std::optional<Failure> failure;
+    bool stopped = false;  // the checkout was left before every group was placed
+  };
+  // Places one order per group for what is not paid yet; each paid group leaves
+  // the cart. Stops before a group once the checkout is no longer processing.
+  QCoro::Task<PlacingOutcome> placeGroups(const CheckoutLoaded& loaded);
   // `cart` without what this checkout has paid.
   CartEntity unpaid(CartEntity cart) const;
   // A failed cart change after payment, naming the orders placed.
@@ -155,6 +161,9 @@ class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
   // a retry never pays for a line twice, whatever the cart's store still holds.
   QList<OrderEntity> placed_;
   QHash<QString, qint64> paidQuantities_;  // by product id, of paid lines still in the cart's store
+  // One placement at a time, and the cart is read only between placements: a
+  // checkout read while one runs would offer what it is paying for.
+  AsyncSlots placing_{1};
 };
 
 // The review form: a rating from 1 to 5 and a comment.
