@@ -25,6 +25,7 @@ class StoreStateTest : public QObject {
   void checkoutRetryNeverPlacesAPaidGroupAgain();
   void checkoutPaysForAProductAddedAgainAfterItsPaidLineLeft();
   void checkoutNeverPlacesBesideAPlacementUnderWay();
+  void checkoutHoldsNoCouponItsOrderCannotCarry();
   void reviewFormKeepsARatingAndAComment();
   void registryBuildsEachHolderAnewAndSignOutRemovesCartAndWishlist();
 };

@@ -5,7 +5,6 @@
 #include "core/errors/exception_text.h"
 #include "features/store/domain/entities/cart_changes.h"
 #include "features/store/domain/usecases/cart_usecases.h"
-#include "features/store/domain/usecases/discount_usecases.h"
 #include "features/store/domain/usecases/order_usecases.h"
 
 namespace qv::store {
@@ -64,11 +63,11 @@ QCoro::Task<void> CheckoutBloc::handle(CheckoutEvent event) {
     next.shippingAddress = address->address;
   } else if (const auto* method = std::get_if<ShippingMethodSelected>(&event)) {
     next.shippingMethod = method->method;
-  } else if (const auto* coupon = std::get_if<CouponApplied>(&event)) {
-    co_await applyCoupon(coupon->code);
-    co_return;
+  } else if (std::holds_alternative<CouponApplied>(event)) {
+    // The order sent to the backend has no place for a coupon: one held here
+    // would promise a discount the order never gets.
+    next.couponError = kNoCoupons;
   } else if (std::holds_alternative<CouponRemoved>(event)) {
-    next.coupon.reset();
     next.couponError.reset();
   } else if (std::holds_alternative<OrderPlaced>(event)) {
     co_await place(std::move(next));
@@ -101,23 +100,6 @@ QCoro::Task<void> CheckoutBloc::initialize() {
     failure = UnknownFailure(errorMessageText(e));
   }
   if (failure) emitState(CheckoutError{*failure});
-}
-
-QCoro::Task<void> CheckoutBloc::applyCoupon(QString code) {
-  auto task = useCases_.validateDiscount->call(code.trimmed());
-  const auto discount = co_await std::move(task);
-  // The checkout may have changed while the code was checked: the answer joins its current state.
-  const auto* current = std::get_if<CheckoutLoaded>(&state());
-  if (!current) co_return;
-  CheckoutLoaded next = *current;
-  if (discount) {
-    next.coupon = *discount;
-    next.couponError.reset();
-  } else {
-    next.coupon.reset();
-    next.couponError = discount.error().message();
-  }
-  emitState(std::move(next));
 }
 
 QCoro::Task<void> CheckoutBloc::place(CheckoutLoaded loaded) {

@@ -1,7 +1,8 @@
 #pragma once
 // The store's checkout: the cart's lines grouped by the wallet that pays them,
-// a wallet chosen per group, the shipping address and method, an optional
-// coupon, and placing one order per group. The review form's state beside it.
+// a wallet chosen per group, the shipping address and method, and placing one
+// order per group. An order has no way to carry a coupon, so none is taken. The
+// review form's state beside it.
 
 #include <QHash>
 #include <QList>
@@ -22,7 +23,6 @@ class GetCartUseCase;
 class PlaceOrderUseCase;
 class ClearCartUseCase;
 class RemoveFromCartUseCase;
-class ValidateDiscountUseCase;
 
 // The key of a payment group: the wallet type, "-", the currency ("ECO-BTC").
 QString walletGroupKey(const QString& walletType, const QString& currency);
@@ -99,7 +99,6 @@ struct CheckoutLoaded {
   QMap<QString, CartGroup> cartByWallet;  // what is left to pay
   std::optional<AddressEntity> shippingAddress;
   std::optional<ShippingMethodEntity> shippingMethod;
-  std::optional<DiscountEntity> coupon;
   std::optional<QString> couponError;  // why the last coupon was not taken
   std::optional<QString> error;        // why the last order could not be placed
 
@@ -126,7 +125,6 @@ struct CheckoutUseCases {
   std::shared_ptr<PlaceOrderUseCase> placeOrder;
   std::shared_ptr<ClearCartUseCase> clearCart;
   std::shared_ptr<RemoveFromCartUseCase> removeFromCart;
-  std::shared_ptr<ValidateDiscountUseCase> validateDiscount;
 };
 
 class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
@@ -134,6 +132,8 @@ class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
  public:
   static inline const QString kChooseWallets = QStringLiteral("Choose a wallet for every payment group");
   static inline const QString kEmptyCart = QStringLiteral("Your cart is empty");
+  static inline const QString kNoCoupons =
+      QStringLiteral("Coupon codes are not accepted here: orders are placed at full price");
 
   explicit CheckoutBloc(CheckoutUseCases useCases);
 
@@ -142,7 +142,6 @@ class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
 
  private:
   QCoro::Task<void> initialize();
-  QCoro::Task<void> applyCoupon(QString code);
   QCoro::Task<void> place(CheckoutLoaded loaded);
   struct PlacingOutcome {
     std::optional<Failure> failure;
