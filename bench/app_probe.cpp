@@ -5,11 +5,12 @@
 //   home-shell <epoch ms>     when the signed-in tree is on screen
 // and its hold time starts then, or at once with --signed-out. With
 // --open-payment it walks from the trade tab to the payment page instead of
-// holding (walkToPaymentPage).
+// holding (walkToPaymentPage); with --payment-round-trip it holds on the quotes
+// tab before and after a payment page (paymentRoundTrip).
 // Usage:
 //   qv_app_probe client --config FILE [--email E --password P] [--symbols A,B,...] [--hold-ms N]
 //                       [--keyring-file F] [--signed-out] [--idle-after-ms N]
-//                       [--open-payment] [--deposit-pause-ms N]
+//                       [--open-payment] [--deposit-pause-ms N] [--payment-round-trip]
 // --keyring-file plays the user's keyring with a file of the run's own (this
 // machine may have no keyring), so that a second run finds the first one's session.
 #include <QApplication>
@@ -22,8 +23,9 @@
 #include "app/start_marks.h"
 #include "core/async/detached.h"
 #include "core/storage/store_key_provider.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/page_stack.h"
 #include "core/widgets/platform_web_view.h"
-#include "core/widgets/web_engine_startup.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/pages/forex_deposit_page.h"
@@ -53,13 +55,28 @@ W* shownWidget(QWidget* root) {
   return nullptr;
 }
 
+// Whether the payment page's browser is up (its page in, or its notice shown), or
+// the page has gone already (the simulated deposit settles after 5 s: its poll may
+// end the page first); `seen` keeps that the page was shown. Once settled, prints
+//   payment-browser <0|1>    whether a browser was built (else its panel shows)
+bool paymentPageSettled(QWidget* window, bool& seen) {
+  auto* payment = shownWidget<qv::PaymentWebViewPage>(window);
+  qv::PlatformWebView* view = payment ? payment->webView() : nullptr;
+  seen = seen || payment;
+  const bool ended = seen && !payment;
+  if (!ended && (!view || !(view->errorText() || (view->hasController() && !payment->model()->isLoading())))) {
+    return false;
+  }
+  probe::report("payment-browser", view && view->hasController() ? 1 : 0);
+  return true;
+}
+
 // From the trade tab's DEPOSIT to the gateway's page: presses DEPOSIT, then the
 // deposit page's submit `pauseMs` after its amounts are in, and waits for the
 // gateway page in the browser (its load ended; the simulated gateway's host serves
 // nothing, so it fails) and one second of the browser on screen. Prints
 //   payment-open-ms <ms>     from DEPOSIT to the gateway page
 //   payment-stall-ms <ms>    the interface thread's longest stall over all of it
-//   payment-browser <0|1>    whether a browser was built (else its panel shows)
 // and ends the program.
 void walkToPaymentPage(QWidget* window, int pauseMs) {
   auto* home = shownWidget<qv::HomePage>(window);
@@ -72,6 +89,7 @@ void walkToPaymentPage(QWidget* window, int pauseMs) {
     int step = 0;
     double pressedAt = 0;
     double stepAt = 0;
+    bool paymentSeen = false;
   };
   auto walk = std::make_shared<Walk>();
   QObject::connect(poll, &QTimer::timeout, [=] {
@@ -97,11 +115,8 @@ void walkToPaymentPage(QWidget* window, int pauseMs) {
         walk->step = 3;
         return;
       case 3: {
-        auto* payment = shownWidget<qv::PaymentWebViewPage>(window);
-        qv::PlatformWebView* view = payment ? payment->webView() : nullptr;
-        if (!view || !(view->errorText() || (view->hasController() && !payment->model()->isLoading()))) return;
+        if (!paymentPageSettled(window, walk->paymentSeen)) return;
         walk->stepAt = now;
-        probe::report("payment-browser", view->hasController() ? 1 : 0);
         std::printf("payment-open-ms %.2f\n", now - walk->pressedAt);
         walk->step = 4;
         return;
@@ -111,6 +126,88 @@ void walkToPaymentPage(QWidget* window, int pauseMs) {
         stalls->stop();
         std::printf("payment-stall-ms %.2f\n", stalls->longestMs());
         std::fflush(stdout);
+        poll->stop();
+        QCoreApplication::exit(0);
+    }
+  });
+  poll->start();
+}
+
+// The quotes tab before and after a payment page: holds `holdMs` on the quotes tab
+// (the watchlist streaming), walks to the payment page as walkToPaymentPage does,
+// leaves it once its page is in (or failed), returns to the quotes tab and holds
+// `holdMs` again. Prints, each over the last `idleMs` of its hold,
+//   before-cpu-ms <ms>   before-rss-kb <kB>   after-cpu-ms <ms>   after-rss-kb <kB>
+// and ends the program.
+void paymentRoundTrip(QWidget* window, int holdMs, int idleMs) {
+  auto* home = shownWidget<qv::HomePage>(window);
+  home->navigateToTab(QStringLiteral("quotes"));
+  auto* poll = new QTimer(qApp);
+  poll->setInterval(5);
+  struct Walk {
+    int step = 0;
+    double stepAt = 0;
+    qint64 cpuAt = -1;
+    bool paymentSeen = false;
+  };
+  auto walk = std::make_shared<Walk>();
+  walk->stepAt = probe::epochMillis();
+  // Holds on the quotes tab, then reports under `prefix`; true once done.
+  auto hold = [walk, holdMs, idleMs](double now, const char* prefix) {
+    if (walk->cpuAt < 0 && now - walk->stepAt >= holdMs - idleMs) walk->cpuAt = probe::processorMillis();
+    if (now - walk->stepAt < holdMs) return false;
+    probe::report((QByteArray(prefix) + "-cpu-ms").constData(), probe::processorMillis() - walk->cpuAt);
+    probe::report((QByteArray(prefix) + "-rss-kb").constData(), probe::residentKilobytes());
+    walk->cpuAt = -1;
+    return true;
+  };
+  QObject::connect(poll, &QTimer::timeout, [=] {
+    const double now = probe::epochMillis();
+    switch (walk->step) {
+      case 0:
+        if (!hold(now, "before")) return;
+        home->navigateToTab(QStringLiteral("trade"));
+        walk->step = 1;
+        return;
+      case 1: {
+        // The trade tab's page is built on its first visit.
+        auto* book = qobject_cast<qv::ForexTradeBookPage*>(home->pageFor(QStringLiteral("trade")));
+        if (!book || !book->depositButton() || !book->depositButton()->isVisible()) return;
+        book->depositButton()->click();
+        walk->step = 2;
+        return;
+      }
+      case 2: {
+        auto* deposit = shownWidget<qv::ForexDepositPage>(window);
+        if (!deposit || deposit->chips().isEmpty()) return;
+        deposit->submitButton()->click();
+        walk->step = 3;
+        return;
+      }
+      case 3: {
+        if (!paymentPageSettled(window, walk->paymentSeen)) return;
+        walk->stepAt = now;
+        walk->step = 4;
+        return;
+      }
+      case 4: {
+        if (now - walk->stepAt < 1000) return;
+        if (auto* payment = shownWidget<qv::PaymentWebViewPage>(window)) {
+          payment->model()->leave();
+          return;
+        }
+        // Back to the quotes tab, the deposit page and its outcome closed.
+        for (auto* dialog : window->findChildren<qv::ConfirmDialog*>()) dialog->dismiss();
+        if (auto* stack = qv::PageStack::ofWindow(window)) stack->popToFirst();
+        home->navigateToTab(QStringLiteral("quotes"));
+        walk->stepAt = now;
+        walk->step = 5;
+        return;
+      }
+      default:
+        // The deposit's outcome, shown once the account refresh has answered.
+        for (auto* dialog : window->findChildren<qv::ConfirmDialog*>()) dialog->dismiss();
+        if (!hold(now, "after")) return;
         poll->stop();
         QCoreApplication::exit(0);
     }
@@ -143,8 +240,8 @@ int main(int argc, char** argv) {
   qv::startMark("main");
   qv::fontConfigWarmup::start();
   qv::installDiagnosticsSink();
-  qv::webEngineStartup::prepareProcess();
   QApplication app(argc, argv);
+  qv::windowSystemOpened();
   probe::reportNow("app-object");
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
   QApplication::setOrganizationName(QStringLiteral("Quovana"));
@@ -168,10 +265,14 @@ int main(int argc, char** argv) {
                                      QStringLiteral("ms"), QStringLiteral("0"));
   const QCommandLineOption openPayment(QStringLiteral("open-payment"),
                                        QStringLiteral("Walk from the trade tab's DEPOSIT to the payment page."));
+  const QCommandLineOption roundTrip(
+      QStringLiteral("payment-round-trip"),
+      QStringLiteral("Hold on the quotes tab, open and leave the payment page, hold again (paymentRoundTrip)."));
   const QCommandLineOption depositPause(QStringLiteral("deposit-pause-ms"),
                                         QStringLiteral("Time on the deposit page before its submit."),
                                         QStringLiteral("ms"), QStringLiteral("0"));
-  parser.addOptions({config, email, password, symbols, hold, keyring, signedOut, idleAfter, openPayment, depositPause});
+  parser.addOptions(
+      {config, email, password, symbols, hold, keyring, signedOut, idleAfter, openPayment, roundTrip, depositPause});
   parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("client"));
   parser.process(app);
   const QString mode = parser.positionalArguments().value(0);
@@ -221,6 +322,10 @@ int main(int argc, char** argv) {
     }
     if (!streamed.isEmpty()) {
       qv::runDetached(qv::registry().get<qv::ForexWebSocketService>()->subscribePrices(streamed));
+    }
+    if (parser.isSet(roundTrip)) {
+      paymentRoundTrip(started.window.get(), holdMs, holdMs - idleAfterMs);
+      return;
     }
     probe::holdThenReport(holdMs, idleAfterMs);
   });

@@ -9,7 +9,11 @@
 //    core (goal: at most 1 %);
 //  - the longest stall of the interface thread from the trade tab's DEPOSIT to the
 //    gateway's page in the run's first browser (goal: at most 200 ms), beside the
-//    bare window's longest over a hold as long.
+//    bare window's longest over a hold as long, on a quiet machine and with four
+//    cores kept busy by other work;
+//  - signed in on the quotes tab (25 streamed symbols), processor time and memory
+//    before the run's first payment page opened and after it closed (goal after: at
+//    most 1.5 % of a core, and at most 1.5x the memory before), beside the bare window.
 // Each is measured twice: on the headless platform (offscreen) and as on a desktop
 // (the xcb platform on a virtual X server of this program's own, Xvfb, where OpenGL
 // draws with Mesa's software renderer, as on a machine without a GPU).
@@ -33,8 +37,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <vector>
 
 #include "probe_report.h"
@@ -101,13 +107,13 @@ QString besideThisProgram(const QString& name) {
   return QCoreApplication::applicationDirPath() + u'/' + name;
 }
 
-// What opening the first browser reads from disk: the browser's plugin, the
+// What opening the first browser reads from disk: the browser's program, the
 // engine's and Qt Quick's libraries and the engine's resources, and the software
 // OpenGL renderer's libraries. A trader opens the payment page long after start,
 // when they are seldom in the page cache; dropped before each run, every run reads
 // them as that trader's does (pages other processes map stay).
 void dropBrowserFromPageCache() {
-  dropFromPageCache(besideThisProgram(QStringLiteral("libqv_webengine.so")));
+  dropFromPageCache(besideThisProgram(QStringLiteral("quovana-browser")));
   const QDir libraries(QLibraryInfo::path(QLibraryInfo::LibrariesPath));
   const QStringList patterns{QStringLiteral("libQt6WebEngine*.so.6"),  QStringLiteral("libQt6Quick*.so.6"),
                              QStringLiteral("libQt6Qml*.so.6"),        QStringLiteral("libQt6WebChannel.so.6"),
@@ -330,13 +336,39 @@ void BM_SignedInStreaming(benchmark::State& state, Platform platform) {
   }
 }
 
+// Keeps `cores` cores busy (threads spinning at normal priority) while it lives:
+// other programs using the machine.
+class BusyCores {
+ public:
+  explicit BusyCores(int cores) {
+    for (int i = 0; i < cores; ++i) {
+      threads_.emplace_back([this] {
+        unsigned long long spins = 0;
+        while (!stop_.load(std::memory_order_relaxed)) ++spins;
+        sink_ += spins;
+      });
+    }
+  }
+  ~BusyCores() {
+    stop_ = true;
+    for (auto& thread : threads_) thread.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<unsigned long long> sink_{0};
+  std::vector<std::thread> threads_;
+};
+
 // Signed in, from the trade tab's DEPOSIT to the gateway's page in the run's first
 // browser (its files read from disk, dropBrowserFromPageCache), the deposit page's submit pressed as soon as its
 // amounts are in (0) or after a trader's few seconds on it: the interface thread's longest stall (the median and the
-// worst of the runs), beside the bare window's over as long a hold.
+// worst of the runs), beside the bare window's over as long a hold. The second
+// argument is the number of cores kept busy meanwhile (BusyCores).
 void BM_PaymentPageStall(benchmark::State& state, Platform platform) {
   if (!environment->supports(platform)) return state.SkipWithError("no X server (Xvfb) for the xcb platform");
   const auto pauseMs = static_cast<int>(state.range(0));
+  const BusyCores busy(static_cast<int>(state.range(1)));
   std::vector<double> clientStalls;
   std::vector<double> bareStalls;
   std::vector<double> openMs;
@@ -366,6 +398,40 @@ void BM_PaymentPageStall(benchmark::State& state, Platform platform) {
   state.counters["browsers_built"] = browsers;
 }
 
+// Signed in, 25 symbols streaming on the quotes tab: processor time over the last
+// 30 s of a 40 s hold and memory at its end, before the run's first payment page
+// and again after it closed (qv_app_probe --payment-round-trip), beside the bare
+// window over a hold as long.
+void BM_PaymentPageFootprint(benchmark::State& state, Platform platform) {
+  if (!environment->supports(platform)) return state.SkipWithError("no X server (Xvfb) for the xcb platform");
+  constexpr int kHoldMs = 40'000;
+  constexpr int kIdleMs = 30'000;
+  for (auto _ : state) {
+    dropBrowserFromPageCache();
+    const auto bare = environment->bare(platform, kHoldMs, kHoldMs - kIdleMs);
+    auto home = environment->freshHome();
+    QStringList args = environment->clientArgs(home->path(), true, 25, kHoldMs);
+    args << QStringLiteral("--payment-round-trip") << QStringLiteral("--idle-after-ms")
+         << QString::number(kHoldMs - kIdleMs);
+    const auto client = environment->run(platform, args, home->path(), 3 * kHoldMs);
+    const auto bareKb = bare.values.value(QStringLiteral("rss-kb"));
+    const auto beforeKb = client.values.value(QStringLiteral("before-rss-kb"));
+    const auto afterKb = client.values.value(QStringLiteral("after-rss-kb"));
+    if (!bare.ok || !client.ok || bareKb <= 0 || beforeKb <= 0 || afterKb <= 0) {
+      return state.SkipWithError("probe failed");
+    }
+    state.SetIterationTime(2.0 * kHoldMs / 1000.0);
+    state.counters["bare_rss_MB"] = bareKb / 1024.0;
+    state.counters["bare_cpu_pct"] = 100.0 * bare.values.value(QStringLiteral("cpu-ms")) / kIdleMs;
+    state.counters["before_rss_MB"] = beforeKb / 1024.0;
+    state.counters["before_cpu_pct"] = 100.0 * client.values.value(QStringLiteral("before-cpu-ms")) / kIdleMs;
+    state.counters["after_rss_MB"] = afterKb / 1024.0;
+    state.counters["after_cpu_pct"] = 100.0 * client.values.value(QStringLiteral("after-cpu-ms")) / kIdleMs;
+    state.counters["after_to_before_rss"] = afterKb / beforeKb;
+    state.counters["browsers_built"] = client.values.value(QStringLiteral("payment-browser"));
+  }
+}
+
 }  // namespace
 
 #define QV_FOOTPRINT_BENCHMARK(name, iterations)          \
@@ -381,11 +447,18 @@ QV_FOOTPRINT_BENCHMARK(BM_ResidentMemorySignedOut, 3);
 QV_FOOTPRINT_BENCHMARK(BM_SignedInStreaming, 1);
 // The desktop's only: the headless platform draws no browser.
 BENCHMARK_CAPTURE(BM_PaymentPageStall, xcb, Platform::xcb)
-    ->Arg(0)
-    ->Arg(3000)
+    ->ArgNames({"pause_ms", "busy_cores"})
+    ->Args({0, 0})
+    ->Args({3000, 0})
+    ->Args({0, 4})
+    ->Args({3000, 4})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK_CAPTURE(BM_PaymentPageFootprint, xcb, Platform::xcb)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

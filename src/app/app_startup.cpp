@@ -15,7 +15,6 @@
 #include "core/network/end_exchanges.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/vector_state.h"
-#include "core/widgets/web_engine_startup.h"
 #include "core/widgets/wheel_needs_focus.h"
 #include "features/profile/presentation/profile_service.h"
 #include "injection/service_registry.h"
@@ -71,8 +70,6 @@ StartupResult startApp(const QString& configPath) {
     // built, the signed-in one, waits for the worker first).
     const AppFonts::Deferral fontsLater(&fontConfigWarmup::finish);
     window = std::make_unique<CryptoTradingApp>();
-    // Before it is first shown: the payment page's browser must not rebuild it.
-    webEngineStartup::prepareWindow(window.get());
   }
   startMark("window-assembled");
   fontConfigWarmup::finish();

@@ -5,14 +5,13 @@
 #include "app/font_config_warmup.h"
 #include "app/start_marks.h"
 #include "core/config/app_config.h"
-#include "core/widgets/web_engine_startup.h"
 
 int main(int argc, char** argv) {
   qv::startMark("main");
   qv::fontConfigWarmup::start();
   qv::installDiagnosticsSink();
-  qv::webEngineStartup::prepareProcess();
   QApplication app(argc, argv);
+  qv::windowSystemOpened();
   qv::startMark("app-object");
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
   QApplication::setOrganizationName(QStringLiteral("Quovana"));

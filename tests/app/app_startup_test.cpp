@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -38,6 +39,15 @@ StartupResult startAgainst(const backend::LoopbackBackend& server) {
   auto keyring = std::make_shared<InMemoryKeyProvider>();
   setPlatformKeyProviderFactory([keyring](const QString&) { return keyring; });
   return startApp(path);
+}
+
+// This test's environment with the variables of `unset` taken out and those of
+// `set` ("NAME=value") put in: what the client program is started with.
+QProcessEnvironment clientEnvironment(const QStringList& set, const QStringList& unset) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : unset) environment.remove(name);
+  for (const QString& pair : set) environment.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+  return environment;
 }
 
 }  // namespace
@@ -191,4 +201,55 @@ void AppStartupTest::fontConfigurationReadOnAWorker() {
   fontConfigWarmup::finish();
   fontConfigWarmup::finish();
   QVERIFY(!QFontDatabase::families().isEmpty());
+}
+
+void AppStartupTest::windowSystemThatDoesNotOpen_data() {
+  QTest::addColumn<QStringList>("set");
+  QTest::addColumn<QStringList>("unset");
+  QTest::addColumn<QString>("why");  // after "quovana: cannot open the window system: "
+  QTest::newRow("display that does not answer")
+      << QStringList{"QT_QPA_PLATFORM=xcb", "DISPLAY=:987"} << QStringList{"WAYLAND_DISPLAY"}
+      << R"(Qt platform "xcb" failed (could not connect to display :987))";
+  QTest::newRow("no display") << QStringList{"QT_QPA_PLATFORM=xcb"} << QStringList{"DISPLAY", "WAYLAND_DISPLAY"}
+                              << R"(Qt platform "xcb" failed (could not connect to display))";
+  QTest::newRow("platform not installed") << QStringList{"QT_QPA_PLATFORM=nosuchplatform"} << QStringList{}
+                                          << R"(Qt platform "nosuchplatform" is not installed)";
+  QTest::newRow("two platforms tried, each named")
+      << QStringList{"QT_QPA_PLATFORM=nosuchplatform;xcb", "DISPLAY=:987"} << QStringList{"WAYLAND_DISPLAY"}
+      << R"(Qt platform "nosuchplatform" is not installed; Qt platform "xcb" failed (could not connect to display :987))";
+}
+
+// Where Qt cannot open its platform it ends the program from inside the
+// application object: the client says so in one line and ends with status 1,
+// where it used to abort (134) without a word.
+void AppStartupTest::windowSystemThatDoesNotOpen() {
+  QFETCH(QStringList, set);
+  QFETCH(QStringList, unset);
+  QFETCH(QString, why);
+  QProcess client;
+  client.setProcessEnvironment(clientEnvironment(set, unset));
+  client.start(QStringLiteral(QV_CLIENT_PROGRAM), {});
+  QVERIFY(client.waitForFinished(60'000));
+  QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(client.exitCode(), 1);
+  QCOMPARE(client.readAllStandardOutput(), QByteArray());
+  QCOMPARE(QString::fromLocal8Bit(client.readAllStandardError()),
+           QStringLiteral("quovana: cannot open the window system: ") + why + u'\n');
+}
+
+// A start whose window opens keeps every diagnostic line to itself, Qt's own
+// (all of them asked for here) and the notes kept while the platform opened.
+void AppStartupTest::ordinaryStartPrintsNothing() {
+  QProcess client;
+  client.setProcessEnvironment(clientEnvironment(
+      {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=*=true", "QV_CONFIG=/nonexistent/app_config.json"},
+      {"QV_DIAGNOSTICS"}));
+  client.start(QStringLiteral(QV_CLIENT_PROGRAM), {});
+  QVERIFY(client.waitForStarted(60'000));
+  // The configuration error window shows and stays: the program runs until it is ended.
+  QVERIFY(!client.waitForFinished(3000));
+  client.kill();
+  QVERIFY(client.waitForFinished(60'000));
+  QCOMPARE(client.readAllStandardOutput(), QByteArray());
+  QCOMPARE(client.readAllStandardError(), QByteArray());
 }

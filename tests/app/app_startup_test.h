@@ -11,4 +11,7 @@ class AppStartupTest : public QObject {
   void forexSessionStartFailureIsSwallowed();
   void exitWithRequestsInFlightIsClean();
   void fontConfigurationReadOnAWorker();
+  void windowSystemThatDoesNotOpen_data();
+  void windowSystemThatDoesNotOpen();
+  void ordinaryStartPrintsNothing();
 };

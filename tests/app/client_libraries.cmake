@@ -1,7 +1,7 @@
 # The client starts without Qt WebEngine: its linked libraries (all of them, as
-# the loader resolves them) hold none of the engine's, and the engine's plugin sits
-# beside it, where the web view loads it from.
-# cmake -DCLIENT=<program> -DMODULE=<plugin beside it> -P client_libraries.cmake
+# the loader resolves them) hold none of the engine's, and the browser's program,
+# which alone links the engine, sits beside it, where the web view starts it from.
+# cmake -DCLIENT=<program> -DBROWSER=<browser program beside it> -P client_libraries.cmake
 function(linked_libraries file out)
   execute_process(COMMAND ldd "${file}" OUTPUT_VARIABLE text RESULT_VARIABLE failed)
   if(failed)
@@ -15,13 +15,13 @@ if(NOT client MATCHES "libQt6Widgets")
   message(FATAL_ERROR "ldd's answer for ${CLIENT} names no Qt library:\n${client}")
 endif()
 if(client MATCHES "libQt6WebEngine[A-Za-z]*")
-  message(FATAL_ERROR "${CLIENT} links ${CMAKE_MATCH_0}; the engine belongs in its plugin only")
+  message(FATAL_ERROR "${CLIENT} links ${CMAKE_MATCH_0}; the engine belongs in the browser's program only")
 endif()
 
-if(NOT EXISTS "${MODULE}")
-  message(FATAL_ERROR "the embedded browser's plugin is not beside the client: ${MODULE}")
+if(NOT EXISTS "${BROWSER}")
+  message(FATAL_ERROR "the browser's program is not beside the client: ${BROWSER}")
 endif()
-linked_libraries("${MODULE}" module)
-if(NOT module MATCHES "libQt6WebEngineWidgets")
-  message(FATAL_ERROR "${MODULE} does not link Qt WebEngine:\n${module}")
+linked_libraries("${BROWSER}" browser)
+if(NOT browser MATCHES "libQt6WebEngineWidgets")
+  message(FATAL_ERROR "${BROWSER} does not link Qt WebEngine:\n${browser}")
 endif()

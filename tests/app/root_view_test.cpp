@@ -15,7 +15,9 @@
 #include "core/services/maintenance_service.h"
 #include "core/storage/user_data_cleaner.h"
 #include "core/theme/app_theme_host.h"
+#include "core/widgets/back_app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/ink_surface.h"
 #include "core/widgets/maintenance_aware_scaffold.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/snack_bar.h"
@@ -26,10 +28,13 @@
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/services/forex_margin_alert_service.h"
 #include "features/home/presentation/pages/home_page.h"
+#include "features/profile/presentation/models/two_factor_setup_model.h"
 #include "features/profile/presentation/pages/profile_page.h"
+#include "features/profile/presentation/pages/two_factor_setup_page.h"
 #include "features/profile/presentation/profile_bloc.h"
 #include "features/profile/presentation/profile_service.h"
 #include "features/profile/presentation/widgets/profile_menu.h"
+#include "features/profile/presentation/widgets/profile_page_parts.h"
 #include "features/profile/presentation/widgets/profile_switch_item.h"
 #include "features/store/presentation/bloc/cart_bloc.h"
 #include "features/store/presentation/bloc/wishlist_bloc.h"
@@ -417,6 +422,52 @@ void RootViewTest::slowSettingsFallBackAfter22s() {
   QVERIFY(std::get<SettingsLoaded>(root.settingsState()).isFallback);
 }
 
+// A first load that fails only after the 22 s limit (the shell already opened on
+// the fallback) is asked for again with the pauses of a fast failure, 1 s then
+// 2 s, until the settings load; the 300 s refresh is not waited for.
+void RootViewTest::settingsFailingAfterTheFallbackAreTriedAgain() {
+  RootView root(RootView::Start::storedSession);
+  bool refusing = true;
+  root.server().on("GET", test::kSettingsPath, [&refusing](const backend::RecordedRequest&) {
+    return refusing ? Reply::json({{"message", "down"}}, 500) : Reply::json(test::settingsJson());
+  });
+  root.server().enqueue("GET", test::kSettingsPath, Reply::json({{"message", "Bad gateway"}}, 502).after(1500));
+  root.open();
+  QVERIFY(root.reaches(View::signedIn));
+  const auto settings = [&] { return root.server().countTo(test::kSettingsPath); };
+  const auto idle = [&] { return root.settingsProvider()->bloc()->runningHandlers() == 0; };
+  QVERIFY(root.server().waitForRequests(1, 5000, test::kSettingsPath));
+  root.backend.clock.advance(SettingsBloc::kFirstLoadLimitMs);
+  QVERIFY(std::get<SettingsLoaded>(root.settingsState()).isFallback);
+  // The slow answer fails, with no stored copy to fall back on.
+  QVERIFY(test::waitUntil(idle));
+  QVERIFY(!root.prefs->containsKey("app_settings"));
+
+  root.backend.clock.advance(999);
+  QTest::qWait(50);
+  QCOMPARE(settings(), 1);
+  root.backend.clock.advance(1);
+  QVERIFY(test::waitUntil([&] { return settings() == 2; }));
+  QVERIFY(test::waitUntil(idle));
+  QVERIFY(std::get<SettingsLoaded>(root.settingsState()).isFallback);
+  root.backend.clock.advance(1'999);
+  QTest::qWait(50);
+  QCOMPARE(settings(), 2);
+
+  // The backend is well again: the next try replaces the fallback, and nothing more is asked.
+  refusing = false;
+  root.backend.clock.advance(1);
+  QVERIFY(test::waitUntil([&] {
+    const auto* loaded = std::get_if<SettingsLoaded>(&root.settingsState());
+    return loaded && !loaded->isFallback;
+  }));
+  QCOMPARE(std::get<SettingsLoaded>(root.settingsState()).settings.extensions, QStringList({"forex", "p2p"}));
+  QCOMPARE(settings(), 3);
+  root.backend.clock.advance(120'000);
+  QTest::qWait(50);
+  QCOMPARE(settings(), 3);
+}
+
 void RootViewTest::settingsRefreshRunsOnlyWhileSignedIn() {
   RootView root(RootView::Start::storedSession);
   root.open();
@@ -502,6 +553,68 @@ void RootViewTest::profileMenuRowsOpenTheirPages() {
   QCOMPARE(QString::fromLatin1(pages->top()->metaObject()->className()), page);
   QVERIFY(pages->pop());
   QVERIFY(tab->isVisible());
+}
+
+// The menu's two-factor row after a set-up it opened, against a server whose
+// profile reports two-factor on once a code was verified: the wizard leaves the
+// profile alone, so its opener loads the profile anew when it closes (however it
+// closes) and the row wears "ENABLED" at once and after a change of tabs.
+void RootViewTest::profileTwoFactorRowFollowsASetUp() {
+  RootView root(RootView::Start::storedSession);
+  bool enabled = false;
+  root.server().on("GET", test::kProfilePath, [&enabled](const backend::RecordedRequest&) {
+    Json profile = fixtures::profileJson();
+    profile["twoFactor"] = Json{{"type", enabled ? Json("APP") : Json()}, {"enabled", enabled}};
+    return Reply::json(profile);
+  });
+  root.server().on("POST", "/api/user/profile/otp/secret", Reply::json({{"secret", "JBSWY3DPEHPK3PXP"}}));
+  root.server().on("POST", "/api/user/profile/otp/verify", [&enabled](const backend::RecordedRequest&) {
+    enabled = true;
+    return Reply::json({{"message", "Two-factor authentication enabled"}});
+  });
+  ProfilePage* tab = signedInOnProfileTab(root);
+  QVERIFY(tab);
+  root.app->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(root.app.get()));
+  QVERIFY(test::waitUntil([] { return ProfileService::instance()->currentProfile().has_value(); }));
+  Mt5ProfileRow* row = tab->menu()->row(ProfileMenuAction::twoFactor);
+  QCOMPARE(row->badgeText(), QString());
+  const auto profiles = [&] { return root.server().countTo(test::kProfilePath); };
+
+  clickRow(tab, ProfileMenuAction::twoFactor);
+  auto* wizard = qobject_cast<TwoFactorSetupPage*>(root.app->pages()->top());
+  QVERIFY(wizard);
+  QTest::mouseClick(wizard->methodCard(0), Qt::LeftButton);
+  QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return wizard->model()->step() == TwoFactorSetupModel::setUp; }));
+  QTest::mouseClick(wizard->setUpButton(), Qt::LeftButton);
+  for (const char digit : QByteArray("123456")) QTest::keyClick(QApplication::focusWidget(), digit);
+  QTest::mouseClick(wizard->verifyButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return wizard->model()->step() == TwoFactorSetupModel::done; }));
+  QVERIFY(enabled);
+  const int before = profiles();
+  QTest::mouseClick(wizard->completeButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return root.app->pages()->depth() == 1; }));
+
+  QVERIFY(test::waitUntil([&] { return row->badgeText() == QStringLiteral("ENABLED"); }));
+  QCOMPARE(row->badgeColor(), std::optional<QColor>(kProfileMenuGreen));
+  QCOMPARE(profiles(), before + 1);
+  auto* home = root.app->findChild<HomePage*>();
+  home->navigateToTab(QStringLiteral("quotes"));
+  home->navigateToTab(QStringLiteral("profile"));
+  QTest::qWait(50);
+  QCOMPARE(row->badgeText(), QStringLiteral("ENABLED"));
+  test::saveScreen(root.app.get(), "root_profile_two_factor_enabled");
+
+  // Leaving the wizard by its back arrow loads the profile anew too.
+  clickRow(tab, ProfileMenuAction::twoFactor);
+  wizard = qobject_cast<TwoFactorSetupPage*>(root.app->pages()->top());
+  QVERIFY(wizard);
+  const int reopened = profiles();
+  wizard->appBar()->backButton()->click();
+  QVERIFY(test::waitUntil([&] { return root.app->pages()->depth() == 1 && profiles() == reopened + 1; }));
+  QVERIFY(test::waitUntil([&] { return root.app->profileBloc()->runningHandlers() == 0; }));
+  QCOMPARE(row->badgeText(), QStringLiteral("ENABLED"));
 }
 
 void RootViewTest::profileThemeRowSwitchesTheWindowTheme() {

@@ -17,10 +17,12 @@ class RootViewTest : public QObject {
   void profileResetWhileSignedInFetchesAgain();
   void failedProfileAndSettingsAreTriedAgain();
   void slowSettingsFallBackAfter22s();
+  void settingsFailingAfterTheFallbackAreTriedAgain();
   void settingsRefreshRunsOnlyWhileSignedIn();
   void maintenanceBannerAboveBothTrees();
   void profileMenuRowsOpenTheirPages_data();
   void profileMenuRowsOpenTheirPages();
+  void profileTwoFactorRowFollowsASetUp();
   void profileThemeRowSwitchesTheWindowTheme();
   void profileSignOutEndsTheSessionAtOnce();
   void forexSessionStartsWithTheFirstSignIn_data();

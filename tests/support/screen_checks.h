@@ -94,6 +94,20 @@ inline double strongestInk(const QImage& image, const QRect& rect, QColor backgr
   return best;
 }
 
+// The smallest rectangle of `rect` holding every pixel of `image` that reads at
+// `minimum` (3:1) or more against `background`: where text and marks were drawn.
+// Empty when nothing stands out.
+inline QRect inkBounds(const QImage& image, const QRect& rect, QColor background, double minimum = 3.0) {
+  QRect ink;
+  const QRect r = rect.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) {
+      if (contrastRatio(QColor::fromRgb(image.pixel(x, y)), background) >= minimum) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  return ink;
+}
+
 // The controls under `root` a trader cannot make out: buttons, fields and
 // choices whose text and outline all stay under `minimum` (3:1) against the
 // colour behind them, and radio buttons and check boxes whose mark does. Each

@@ -160,6 +160,15 @@ QString AppThemes::styleSheet(const AppTheme& t) {
   rule(QStringLiteral("*[error=\"true\"]"), QStringLiteral("border: 1px solid %1;").arg(css(s.error)));
   rule(QStringLiteral("*[error=\"true\"]:focus"),
        QStringLiteral("border: 2px solid %1; padding: 12px 14px;").arg(css(s.error)));
+  // A calendar's year editor stands in its navigation bar, one button high: the
+  // field padding above would leave no room for its text. It takes the year as
+  // typed (or by the wheel), without stepper buttons squeezed into the bar; the
+  // month button opens its menu without a drop-down mark beside the month's name.
+  rule(QStringLiteral("QCalendarWidget QSpinBox"), QStringLiteral("padding: 0px 4px; font-size: 14px;"));
+  rule(QStringLiteral("QCalendarWidget QSpinBox:focus"), QStringLiteral("padding: 0px 3px;"));
+  rule(QStringLiteral("QCalendarWidget QSpinBox::up-button, QCalendarWidget QSpinBox::down-button"),
+       QStringLiteral("width: 0px; border: none;"));
+  rule(QStringLiteral("QCalendarWidget QToolButton::menu-indicator"), QStringLiteral("image: none; width: 0px;"));
   rule(QStringLiteral("QLineEdit:disabled, QComboBox:disabled"), QStringLiteral("color: %1;").arg(css(d.textTertiary)));
   rule(QStringLiteral("QComboBox::drop-down"), QStringLiteral("border: none; width: 28px;"));
   rule(QStringLiteral("QComboBox QAbstractItemView"),

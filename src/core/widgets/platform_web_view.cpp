@@ -1,17 +1,20 @@
 #include "core/widgets/platform_web_view.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "core/utils/platform_capabilities.h"
-#include "core/widgets/web_engine_module.h"
-#include "core/widgets/web_engine_module_loader.h"
-#include "core/widgets/web_engine_startup.h"
+#include "core/widgets/browser_process.h"
 
 // Diagnostics never carry page addresses: payment pages hold tokens in them.
 Q_LOGGING_CATEGORY(lcWebView, "qv.webview")
@@ -65,53 +68,55 @@ QPixmap crossedOutPageIcon(int size, const QColor& color) {
 
 }  // namespace
 
-void PlatformWebView::createBrowser(WebEngineModule& engine) {
-  QPointer<PlatformWebView> self(this);
-  WebEngineHooks hooks;
-  hooks.navigationRequested = [self](const QUrl& url) { return self && self->handleNavigationRequest(url); };
-  hooks.loadStarted = [self](const QUrl& url) {
-    if (self && self->options_.onPageStarted) self->options_.onPageStarted(url);
-  };
-  hooks.loadFinished = [self](const QUrl& url) {
-    if (self && self->options_.onPageFinished) self->options_.onPageFinished(url);
-  };
-  hooks.loadFailed = [self](const QUrl& url, int errorCode) {
-    if (self) self->onLoadFailed(url, errorCode);
-  };
-  const WebEngineBrowser browser = engine.createBrowser(this, options_.backgroundColor, std::move(hooks));
-  stack_->addWidget(browser.widget);
-
-  engine_ = &engine;
-  controller_ = browser.page;
-  if (options_.onControllerCreated) options_.onControllerCreated(browser.page);
-  if (!error_) {
-    stack_->setCurrentWidget(browser.widget);
-    // The engine starts with the first browser; the page loads on a turn of its own.
-    QTimer::singleShot(kBrowserStepGapMs, this, [this] {
-      if (!error_ && engine_ && controller_) engine_->load(controller_, options_.initialUrl);
-    });
-  }
-}
-
-WebEngineModule* PlatformWebView::loadEngine() {
-  WebEngineModule* engine = webEngineModule::load();
-  return engine && engine->engineRuns() ? engine : nullptr;
-}
-
-bool PlatformWebView::engineAvailable() {
-  return loadEngine() != nullptr;
-}
-
-void PlatformWebView::preloadEngine() {
-  if (!gEngineDisabledForTesting) webEngineModule::preload();
-}
-
-void PlatformWebView::reload() {
-  if (engine_ && controller_) engine_->reload(controller_);
-}
-
 void PlatformWebView::setEngineDisabledForTesting(bool disabled) {
   gEngineDisabledForTesting = disabled;
+}
+
+QString PlatformWebView::loadFailureText(int code, const QString& domain) {
+  // The engine's network error numbers (negative), and the answer's status for an HTTP error.
+  QString what;
+  if (domain == u"certificate" || (code <= -200 && code > -300)) {
+    what = QStringLiteral("the page's security certificate was not accepted");
+  } else if (domain == u"status" || (domain == u"http" && code >= 400)) {
+    what = QStringLiteral("the server answered with an error (HTTP %1)").arg(code);
+  } else {
+    switch (code) {
+      case -105:  // name not resolved
+      case -137:  // name resolution failed
+        what = QStringLiteral("the host was not found");
+        break;
+      case -106:  // internet disconnected
+        what = QStringLiteral("this computer is not connected to the internet");
+        break;
+      case -102:  // connection refused
+        what = QStringLiteral("the server refused the connection");
+        break;
+      case -7:    // timed out
+      case -118:  // connection timed out
+        what = QStringLiteral("the server did not answer in time");
+        break;
+      case -100:  // connection closed
+      case -101:  // connection reset
+      case -324:  // empty response
+        what = QStringLiteral("the connection was closed before the page arrived");
+        break;
+      case -104:  // connection failed
+      case -109:  // address unreachable
+      case -21:   // network changed
+        what = QStringLiteral("the server could not be reached");
+        break;
+      case -107:  // SSL protocol error
+      case -113:  // SSL version or cipher mismatch
+        what = QStringLiteral("a secure connection to the server could not be made");
+        break;
+      case -310:  // too many redirects
+        what = QStringLiteral("the page redirected too many times");
+        break;
+      default:
+        what = QStringLiteral("the browser reported error %1").arg(code);
+    }
+  }
+  return QStringLiteral("The payment page could not be loaded: %1.").arg(what);
 }
 
 PlatformWebView::PlatformWebView(PlatformWebViewOptions options, QWidget* parent)
@@ -140,20 +145,26 @@ PlatformWebView::PlatformWebView(PlatformWebViewOptions options, QWidget* parent
   icon->setPixmap(crossedOutPageIcon(44, palette().color(QPalette::WindowText)));
   inner->addWidget(icon, 0, Qt::AlignHCenter);
   inner->addSpacing(12);
-  auto* title = new QLabel(QStringLiteral("Embedded browser unavailable"), column);
-  title->setTextFormat(Qt::PlainText);
-  title->setAlignment(Qt::AlignCenter);
-  QFont titleFont = title->font();
+  errorTitle_ = new QLabel(kUnavailableTitle, column);
+  errorTitle_->setTextFormat(Qt::PlainText);
+  errorTitle_->setAlignment(Qt::AlignCenter);
+  QFont titleFont = errorTitle_->font();
   titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
   titleFont.setWeight(QFont::Medium);
-  title->setFont(titleFont);
-  inner->addWidget(title);
+  errorTitle_->setFont(titleFont);
+  inner->addWidget(errorTitle_);
   inner->addSpacing(8);
   errorLabel_ = new QLabel(column);
   errorLabel_->setTextFormat(Qt::PlainText);
   errorLabel_->setAlignment(Qt::AlignCenter);
   errorLabel_->setWordWrap(true);
   inner->addWidget(errorLabel_);
+  inner->addSpacing(16);
+  retry_ = new QPushButton(column);
+  retry_->setCursor(Qt::PointingHandCursor);
+  retry_->hide();
+  connect(retry_, &QPushButton::clicked, this, &PlatformWebView::retry);
+  inner->addWidget(retry_, 0, Qt::AlignHCenter);
   column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout();
   row->addStretch();
@@ -171,7 +182,9 @@ PlatformWebView::PlatformWebView(PlatformWebViewOptions options, QWidget* parent
   stack_->setCurrentIndex(0);
 }
 
-PlatformWebView::~PlatformWebView() = default;
+PlatformWebView::~PlatformWebView() {
+  QCoreApplication::instance()->removeEventFilter(this);
+}
 
 void PlatformWebView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -182,51 +195,102 @@ void PlatformWebView::showEvent(QShowEvent* event) {
 
 void PlatformWebView::initialize() {
   if (auto invalid = policy_.validateInitialUrl(options_.initialUrl)) {
-    showError(*invalid);
+    showError(kUnavailableTitle, *invalid, Retry::none);
     return;
   }
-  if (engineDisabled_) {
-    showError(PlatformCapabilities::embeddedWebViewUnavailableMessage());
+  const QString program = BrowserProcess::programPath();
+  if (engineDisabled_ || program.isEmpty() || !QFileInfo(program).isExecutable()) {
+    showError(kUnavailableTitle, PlatformCapabilities::embeddedWebViewUnavailableMessage(), Retry::none);
     return;
   }
-  // The engine's libraries are read on a worker, unless a page had them read
-  // ahead; the spinner turns meanwhile.
+  startBrowser();
+}
+
+void PlatformWebView::startBrowser() {
+  error_.reset();
+  retryKind_ = Retry::none;
+  setAutoFillBackground(true);
+  stack_->setCurrentIndex(0);
+  if (!host_) {
+    // A native window of its own inside the window, the only one: its ancestors
+    // and their children stay drawn by the window itself (a native window lies
+    // over anything the window draws, its overlays too). The browser program
+    // shows its page in it.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    host_ = new QWidget(this);
+    host_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    host_->setAttribute(Qt::WA_NativeWindow);
+    host_->installEventFilter(this);
+    stack_->addWidget(host_);
+  }
+  browser_ = std::make_unique<BrowserProcess>();
   QPointer<PlatformWebView> self(this);
-  webEngineModule::whenLoaded(this, [self](WebEngineModule* module) {
-    if (self) self->startBrowser(module && module->engineRuns() ? module : nullptr);
+  browser_->navigationRequested = [self](const QUrl& url) { return self && self->handleNavigationRequest(url); };
+  connect(browser_.get(), &BrowserProcess::ready, this, &PlatformWebView::onBrowserReady);
+  connect(browser_.get(), &BrowserProcess::loadStarted, this, [this](const QUrl& url) {
+    if (options_.onPageStarted) options_.onPageStarted(url);
   });
+  connect(browser_.get(), &BrowserProcess::loadFinished, this, [this](const QUrl& url) {
+    if (options_.onPageFinished) options_.onPageFinished(url);
+  });
+  connect(browser_.get(), &BrowserProcess::loadFailed, this, &PlatformWebView::onLoadFailed);
+  connect(browser_.get(), &BrowserProcess::unavailable, this, [this] {
+    showError(kUnavailableTitle, PlatformCapabilities::embeddedWebViewUnavailableMessage(), Retry::none);
+  });
+  connect(browser_.get(), &BrowserProcess::stopped, this, [this] {
+    qCDebug(lcWebView) << "the browser program stopped";
+    showError(kStoppedTitle, kStoppedText, Retry::reopen);
+  });
+  // Where the platform shows another program's window inside this one, the page
+  // shows in the view; elsewhere in a window of its own.
+  const QString platform = QGuiApplication::platformName();
+  const bool inside = platform == u"xcb" || platform == u"windows";
+  browser_->start({.program = BrowserProcess::programPath(),
+                   .parentWindow = inside ? host_->winId() : 0,
+                   .size = size(),
+                   .background = options_.backgroundColor});
 }
 
-void PlatformWebView::startBrowser(WebEngineModule* engine) {
-  if (!engine) {
-    showError(PlatformCapabilities::embeddedWebViewUnavailableMessage());
-    return;
+void PlatformWebView::onBrowserReady(WId, bool sandboxOff) {
+  if (sandboxOff) qCWarning(lcWebView) << "the browser runs without its sandbox (the program runs as root)";
+  // A press anywhere else in the window takes the keyboard back from the page.
+  QCoreApplication::instance()->installEventFilter(this);
+  stack_->setCurrentWidget(host_);
+  placeBrowser();
+  browser_->resize(host_->size());
+  if (!controllerReported_) {
+    controllerReported_ = true;
+    if (options_.onControllerCreated) options_.onControllerCreated(this);
   }
-  if (!webEngineStartup::hasWindowSurface(window()) &&
-      webEngineStartup::openGLRenderer() != webEngineStartup::OpenGLRenderer::none) {
-    // Where start-up left the window's OpenGL surface out (a software renderer),
-    // the window shows this page first, then composes a frame through OpenGL,
-    // and only then is the browser built.
-    QTimer::singleShot(kBrowserStepGapMs, this, [this, engine] {
-      webEngineStartup::prepareWindowSurface(window());
-      QTimer::singleShot(kBrowserStepGapMs, this, [this, engine] { buildBrowser(*engine); });
-    });
-    return;
-  }
-  buildBrowser(*engine);
+  if (!error_ && browser_) browser_->load(options_.initialUrl);
 }
 
-void PlatformWebView::buildBrowser(WebEngineModule& engine) {
-  try {
-    createBrowser(engine);
-  } catch (const std::exception& e) {
-    qCDebug(lcWebView) << "browser set-up failed:" << e.what();
-    showError(QStringLiteral("Embedded browser initialization failed. ") +
-              PlatformCapabilities::embeddedBrowserInstallHint());
-  } catch (...) {
-    showError(QStringLiteral("Embedded browser initialization failed. ") +
-              PlatformCapabilities::embeddedBrowserInstallHint());
+void PlatformWebView::reload() {
+  if (browser_ && !error_) browser_->reload();
+}
+
+void PlatformWebView::setBrowserHidden(bool hidden) {
+  browserHidden_ = hidden;
+  placeBrowser();
+}
+
+void PlatformWebView::placeBrowser() {
+  if (host_ && stack_->currentWidget() == host_) host_->setVisible(!browserHidden_);
+}
+
+bool PlatformWebView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == host_ && event->type() == QEvent::Resize && browser_) {
+    browser_->resize(host_->size());
+  } else if (event->type() == QEvent::MouseButtonPress && event->spontaneous() && watched != host_ &&
+             watched->isWidgetType()) {
+    // The page's window belongs to another program: once it has the keyboard, this
+    // window does not get it back by itself when pressed.
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() == window() && window()->windowHandle()) {
+      window()->windowHandle()->requestActivate();
+    }
   }
+  return QWidget::eventFilter(watched, event);
 }
 
 bool PlatformWebView::handleNavigationRequest(const QUrl& url) {
@@ -240,16 +304,42 @@ bool PlatformWebView::handleNavigationRequest(const QUrl& url) {
   return allowed;
 }
 
-void PlatformWebView::onLoadFailed(const QUrl& url, int errorCode) {
+void PlatformWebView::onLoadFailed(const QUrl& url, int code, const QString& domain) {
   if (blocked_.contains(url)) return;
-  qCDebug(lcWebView) << "page load failed with code" << errorCode;
-  showError(QStringLiteral("The embedded page could not be loaded (%1). ").arg(errorCode) +
-            PlatformCapabilities::embeddedBrowserInstallHint());
+  qCDebug(lcWebView) << "page load failed with code" << code << "in" << domain;
+  showError(kLoadFailedTitle, loadFailureText(code, domain), Retry::load);
 }
 
-void PlatformWebView::showError(const QString& text) {
+void PlatformWebView::retry() {
+  switch (retryKind_) {
+    case Retry::none:
+      return;
+    case Retry::load:
+      error_.reset();
+      retryKind_ = Retry::none;
+      setAutoFillBackground(true);
+      stack_->setCurrentWidget(host_);
+      placeBrowser();
+      browser_->load(options_.initialUrl);
+      return;
+    case Retry::reopen:
+      startBrowser();
+      return;
+  }
+}
+
+void PlatformWebView::showError(const QString& title, const QString& text, Retry retry) {
   error_ = text;
+  retryKind_ = retry;
+  errorTitle_->setText(title);
   errorLabel_->setText(text);
+  retry_->setText(retry == Retry::reopen ? kReopenLabel : kTryAgainLabel);
+  retry_->setVisible(retry != Retry::none);
+  if (retry != Retry::load) {
+    // The program is over (or never was): let it go, after the signal that told it.
+    if (browser_) browser_.release()->deleteLater();
+    QCoreApplication::instance()->removeEventFilter(this);
+  }
   // The page's background colour is for the browser; the panel stands on the
   // window's own, so its theme-coloured texts stay readable in a dark theme.
   setAutoFillBackground(false);

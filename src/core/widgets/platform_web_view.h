@@ -2,12 +2,15 @@
 // An embedded browser restricted to HTTPS pages on an allow-list of hosts. Unsafe
 // addresses are refused before loading, every navigation the page attempts is
 // checked again and then handed to the navigation hook, and the view turns into an
-// explanatory panel when the browser cannot run or the page cannot load.
+// explanatory panel when the browser cannot run, the page cannot load (with a way
+// to try again) or the browser stops (with a way to reopen it).
 //
-// The browser is Qt WebEngine (an off-the-record profile: no pop-up windows,
-// permissions denied, downloads refused, certificate errors rejected), reached
-// through its plugin library, loaded when a view is first shown; where the plugin
-// or the engine is missing or broken, the view shows the unavailable panel.
+// The browser is Qt WebEngine in a program of its own (browser_process.h), started
+// when the view is first shown and ended with the view; its page shows inside the
+// view where the platform can show another program's window in this one (X11,
+// Windows), else in a window of its own. The client itself never loads the engine
+// nor makes any OpenGL context, so the window is never re-made for it and costs
+// nothing more once the page has closed.
 
 #include <QColor>
 #include <QPointer>
@@ -22,16 +25,17 @@
 
 class QStackedLayout;
 class QLabel;
+class QPushButton;
 
 namespace qv {
 
-class WebEngineModule;
+class BrowserProcess;
 
 struct PlatformWebViewOptions {
   QUrl initialUrl;
   QStringList allowedHosts;
   QColor backgroundColor = Qt::white;
-  // Called once with the browser's page object (a QWebEnginePage) when it is ready.
+  // Called once, with the view itself as the browser's controller, when the browser is ready.
   std::function<void(QObject* controller)> onControllerCreated;
   std::function<void(const QUrl&)> onPageStarted;
   std::function<void(const QUrl&)> onPageFinished;
@@ -42,63 +46,76 @@ struct PlatformWebViewOptions {
 class PlatformWebView : public QWidget {
   Q_OBJECT
  public:
-  // Between the steps of opening the first browser (the window's OpenGL surface,
-  // the engine with the browser, the page's load), each of which holds the
-  // interface thread for up to a tenth of a second where OpenGL is software: the
-  // window draws a frame and the sockets read theirs in between.
-  static constexpr int kBrowserStepGapMs = 30;
+  static inline const QString kUnavailableTitle = QStringLiteral("Embedded browser unavailable");
+  static inline const QString kLoadFailedTitle = QStringLiteral("Payment page not loaded");
+  static inline const QString kStoppedTitle = QStringLiteral("Payment page stopped");
+  static inline const QString kStoppedText = QStringLiteral("The payment page stopped unexpectedly.");
+  static inline const QString kTryAgainLabel = QStringLiteral("Try Again");
+  static inline const QString kReopenLabel = QStringLiteral("Reopen Page");
 
   explicit PlatformWebView(PlatformWebViewOptions options, QWidget* parent = nullptr);
   ~PlatformWebView() override;
 
-  // Whether the browser can run here: its plugin loads and the engine's helper
-  // program exists. Loads the plugin.
-  static bool engineAvailable();
-  // Has the browser's libraries read on a worker thread ahead of need, so that
-  // the first view shown later spares the interface thread that wait: a page
-  // from which a web view may open calls it as it opens. Once per run.
-  static void preloadEngine();
   // Makes views created afterwards behave as if no browser were embedded (tests).
   static void setEngineDisabledForTesting(bool disabled);
+  // What a failed load says: "The payment page could not be loaded: " and what
+  // failed in words, from the engine's error `code` and `domain`.
+  static QString loadFailureText(int code, const QString& domain);
 
   // The navigation decision: refused unless the address is valid and allowed,
   // then up to the navigation hook.
   bool handleNavigationRequest(const QUrl& url);
   // Loads the current page again; nothing without a browser.
   void reload();
+  // Takes the page off the screen while something of the window is drawn over
+  // it (another program's window lies above everything drawn in this one).
+  void setBrowserHidden(bool hidden);
 
   // The text of the error panel; none while all is well.
   std::optional<QString> errorText() const { return error_; }
-  bool hasController() const { return controller_ != nullptr; }
+  bool hasController() const { return controllerReported_; }
   const WebViewUrlPolicy& policy() const { return policy_; }
+  // The browser program while one runs (tests end it to see the view survive).
+  BrowserProcess* browser() const { return browser_.get(); }
+  // The panel's button ("Try Again", "Reopen Page"); hidden when the panel offers none.
+  QPushButton* retryButton() const { return retry_; }
 
  signals:
-  // The view turned into its error panel: no page loads in it any more.
+  // The view turned into its error panel: no page loads in it until it is tried again.
   void errorShown(const QString& text);
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  enum class Retry { none, load, reopen };
+
   void initialize();
-  void startBrowser(WebEngineModule* engine);
-  void buildBrowser(WebEngineModule& engine);
-  void showError(const QString& text);
-  void onLoadFailed(const QUrl& url, int errorCode);
-  static WebEngineModule* loadEngine();
-  void createBrowser(WebEngineModule& engine);
+  void startBrowser();
+  void onBrowserReady(WId window, bool sandboxOff);
+  void onLoadFailed(const QUrl& url, int code, const QString& domain);
+  void showError(const QString& title, const QString& text, Retry retry);
+  void retry();
+  void placeBrowser();
 
   PlatformWebViewOptions options_;
   WebViewUrlPolicy policy_;
   bool initialized_ = false;
   bool engineDisabled_ = false;
+  bool controllerReported_ = false;
+  bool browserHidden_ = false;
+  Retry retryKind_ = Retry::none;
   std::optional<QString> error_;
-  WebEngineModule* engine_ = nullptr;
-  QPointer<QObject> controller_;
+  std::unique_ptr<BrowserProcess> browser_;
   QStackedLayout* stack_ = nullptr;
   QWidget* spinner_ = nullptr;
+  // The native window the browser's page shows in.
+  QWidget* host_ = nullptr;
   QWidget* errorPanel_ = nullptr;
+  QLabel* errorTitle_ = nullptr;
   QLabel* errorLabel_ = nullptr;
+  QPushButton* retry_ = nullptr;
   QList<QUrl> blocked_;
 };
 

@@ -57,7 +57,7 @@ void registerStoreStateHolders(ServiceRegistry& r) {
   r.registerFactory<OrderDetailBloc>([&r] { return makeStateHolder<OrderDetailBloc>(r.get<GetOrderByIdUseCase>()); });
   r.registerFactory<CheckoutBloc>([&r] {
     CheckoutUseCases useCases{r.get<GetCartUseCase>(), r.get<PlaceOrderUseCase>(), r.get<ClearCartUseCase>(),
-                              r.get<RemoveFromCartUseCase>(), r.get<ValidateDiscountUseCase>()};
+                              r.get<RemoveFromCartUseCase>()};
     return makeStateHolder<CheckoutBloc>(std::move(useCases));
   });
   r.registerFactory<AddReviewCubit>([] { return makeStateHolder<AddReviewCubit>(); });

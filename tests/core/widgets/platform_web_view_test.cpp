@@ -2,23 +2,23 @@
 
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 
 #include "core/utils/platform_capabilities.h"
-#include "core/widgets/load_recorder.h"
+#include "core/widgets/browser_process.h"
+#include "core/widgets/browser_stand_in.h"
 #include "core/widgets/platform_web_view.h"
-#include "core/widgets/web_engine_module.h"
-#include "core/widgets/web_engine_module_loader.h"
-#include "core/widgets/web_engine_startup.h"
 #include "support/test_support.h"
 
 using namespace qv;
 
-// These tests do not start the browser engine: a headless run cannot load pages
-// from an HTTPS host, so navigation is tested through the view's decision path,
-// which is what the engine's page asks for every navigation.
+// These tests do not start the browser engine: a stand-in program plays the
+// browser on its channel (webview_surface_test runs the real one on a display).
 
 namespace {
 
@@ -44,7 +44,9 @@ bool panelShows(QWidget& view, const QString& text) {
 
 void PlatformWebViewTest::cleanup() {
   PlatformWebView::setEngineDisabledForTesting(false);
-  webEngineModule::setPathForTesting({});
+  BrowserProcess::setProgramForTesting({});
+  qunsetenv("QV_TEST_BROWSER");
+  qunsetenv("QV_TEST_BROWSER_LOG");
 }
 
 void PlatformWebViewTest::httpStartShowsErrorPanel() {
@@ -97,33 +99,29 @@ void PlatformWebViewTest::navigationIsCheckedThenHooked() {
   QCOMPARE(seen, QList<QUrl>{QUrl("https://pay.example.com/payment/success?ref=1")});
 }
 
-// Whatever sits where the browser's plugin should be, the view shows the
-// unavailable panel and the program goes on.
-void PlatformWebViewTest::missingOrBrokenModuleShowsThePanel_data() {
+// Whatever sits where the browser's program should be, or however it fails to
+// start its engine, the view shows the unavailable panel and the program goes on.
+void PlatformWebViewTest::missingOrBrokenProgramShowsThePanel_data() {
   QTest::addColumn<QString>("kind");
   QTest::newRow("missing") << "missing";
-  QTest::newRow("not a library") << "text";
-  QTest::newRow("a library that is no plugin") << "library";
-  QTest::newRow("another kind of plugin") << "plugin";
+  QTest::newRow("not a program") << "text";
+  QTest::newRow("ends before its browser is ready") << "die";
+  QTest::newRow("says its engine cannot run") << "unavailable";
 }
 
-void PlatformWebViewTest::missingOrBrokenModuleShowsThePanel() {
+void PlatformWebViewTest::missingOrBrokenProgramShowsThePanel() {
   QFETCH(QString, kind);
   QTemporaryDir dir;
-  QString file = dir.filePath(QStringLiteral("libqv_webengine.so"));
+  QString file = dir.filePath(QStringLiteral("quovana-browser"));
   if (kind == u"text") {
-    QFile broken(file);
-    QVERIFY(broken.open(QIODevice::WriteOnly));
-    broken.write(
-        "\x7f"
-        "ELF cut short");
-  } else if (kind == u"library") {
-    file = QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Widgets.so.6");
-  } else if (kind == u"plugin") {
-    file = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqminimal.so");
+    QFile text(file);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not a program");
+  } else if (kind != u"missing") {
+    file = QStringLiteral(QV_TEST_BROWSER_STAND_IN);
+    qputenv("QV_TEST_BROWSER", kind.toUtf8());
   }
-  if (kind != u"missing" && !QFileInfo::exists(file)) QSKIP("no such library on this system");
-  webEngineModule::setPathForTesting(file);
+  BrowserProcess::setProgramForTesting(file);
 
   bool controllerMade = false;
   auto o = options("https://pay.example.com/checkout");
@@ -131,126 +129,144 @@ void PlatformWebViewTest::missingOrBrokenModuleShowsThePanel() {
   PlatformWebView view(std::move(o));
   view.resize(640, 420);
   view.show();
-  // Once the library has been read.
   QTRY_COMPARE(view.errorText(), std::optional<QString>(PlatformCapabilities::embeddedWebViewUnavailableMessage()));
   QVERIFY(panelShows(view, PlatformCapabilities::embeddedWebViewUnavailableMessage()));
+  QVERIFY(panelShows(view, PlatformWebView::kUnavailableTitle));
+  QVERIFY(view.retryButton()->isHidden());  // nothing to try again
   QVERIFY(!controllerMade);
   QVERIFY(!view.hasController());
-  QVERIFY(!PlatformWebView::engineAvailable());
   view.reload();  // nothing to reload, nothing breaks
 }
 
-void PlatformWebViewTest::moduleBesideTheProgramLoads() {
-  QCOMPARE(webEngineModule::path(), QCoreApplication::applicationDirPath() + QStringLiteral("/libqv_webengine.so"));
-#ifdef QV_TEST_HAS_WEB_ENGINE_MODULE
-  QVERIFY(webEngineModule::load() != nullptr);
-  QCOMPARE(webEngineModule::load(), webEngineModule::load());
-#else
-  QVERIFY(webEngineModule::load() == nullptr);
+void PlatformWebViewTest::programBesideTheProgram() {
+  QCOMPARE(BrowserProcess::programPath(), QCoreApplication::applicationDirPath() + QStringLiteral("/quovana-browser"));
+#ifdef QV_TEST_HAS_BROWSER_PROGRAM
+  QVERIFY(QFileInfo(BrowserProcess::programPath()).isExecutable());
 #endif
 }
 
-void PlatformWebViewTest::softwareRendererNames_data() {
-  QTest::addColumn<QByteArray>("name");
-  QTest::addColumn<bool>("software");
-  QTest::newRow("llvmpipe") << QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)") << true;
-  QTest::newRow("softpipe") << QByteArray("softpipe") << true;
-  QTest::newRow("classic swrast") << QByteArray("Software Rasterizer") << true;
-  QTest::newRow("SwiftShader") << QByteArray("Google SwiftShader") << true;
-  QTest::newRow("ANGLE on SwiftShader") << QByteArray("ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)))")
-                                        << true;
-  QTest::newRow("Windows without a driver") << QByteArray("GDI Generic") << true;
-  QTest::newRow("WARP") << QByteArray("Microsoft Basic Render Driver") << true;
-  QTest::newRow("Intel") << QByteArray("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << false;
-  QTest::newRow("AMD, built with LLVM") << QByteArray("AMD Radeon RX 6600 (navy_flounder, LLVM 15.0.6, DRM 3.49)")
-                                        << false;
-  QTest::newRow("NVIDIA") << QByteArray("NVIDIA GeForce GTX 1080/PCIe/SSE2") << false;
-  QTest::newRow("virtual GPU") << QByteArray("virgl (AMD Radeon RX 6600)") << false;
+void PlatformWebViewTest::loadFailureWords_data() {
+  QTest::addColumn<int>("code");
+  QTest::addColumn<QString>("domain");
+  QTest::addColumn<QString>("what");
+  QTest::newRow("name not resolved") << -105 << "connection"
+                                     << "the host was not found";
+  QTest::newRow("name resolution failed") << -137 << "dns"
+                                          << "the host was not found";
+  QTest::newRow("offline") << -106 << "connection"
+                           << "this computer is not connected to the internet";
+  QTest::newRow("refused") << -102 << "connection"
+                           << "the server refused the connection";
+  QTest::newRow("timed out") << -118 << "connection"
+                             << "the server did not answer in time";
+  QTest::newRow("reset") << -101 << "connection"
+                         << "the connection was closed before the page arrived";
+  QTest::newRow("unreachable") << -109 << "connection"
+                               << "the server could not be reached";
+  QTest::newRow("TLS handshake") << -107 << "connection"
+                                 << "a secure connection to the server could not be made";
+  QTest::newRow("certificate") << -202 << "certificate"
+                               << "the page's security certificate was not accepted";
+  QTest::newRow("HTTP status") << 502 << "status"
+                               << "the server answered with an error (HTTP 502)";
+  QTest::newRow("redirect loop") << -310 << "http"
+                                 << "the page redirected too many times";
+  QTest::newRow("anything else") << -999 << "internal"
+                                 << "the browser reported error -999";
 }
 
-void PlatformWebViewTest::softwareRendererNames() {
-  QFETCH(QByteArray, name);
-  QFETCH(bool, software);
-  QCOMPARE(webEngineStartup::isSoftwareRenderer(name), software);
+void PlatformWebViewTest::loadFailureWords() {
+  QFETCH(int, code);
+  QFETCH(QString, domain);
+  QFETCH(QString, what);
+  const QString text = PlatformWebView::loadFailureText(code, domain);
+  QCOMPARE(text, QStringLiteral("The payment page could not be loaded: ") + what + u'.');
+  QVERIFY(!text.contains(QStringLiteral("Install")));  // a page that does not load is no missing package
 }
 
-void PlatformWebViewTest::rendererBeforeStart_data() {
-  using webEngineStartup::OpenGLRenderer;
-  QTest::addColumn<QByteArray>("platform");
-  QTest::addColumn<QByteArray>("alwaysSoftware");
-  QTest::addColumn<bool>("gpuDevice");
-  QTest::addColumn<int>("expected");  // -1: left to the renderer's name
-  const int none = int(OpenGLRenderer::none);
-  const int software = int(OpenGLRenderer::software);
-  QTest::newRow("headless") << QByteArray("offscreen") << QByteArray() << true << none;
-  QTest::newRow("minimal") << QByteArray("minimal") << QByteArray() << false << none;
-  QTest::newRow("no GPU device") << QByteArray("xcb") << QByteArray() << false << software;
-  QTest::newRow("no GPU device, default platform") << QByteArray() << QByteArray() << false << software;
-  QTest::newRow("Mesa told to draw in software") << QByteArray("xcb") << QByteArray("1") << true << software;
-  QTest::newRow("Mesa told so in words") << QByteArray("wayland") << QByteArray("true") << true << software;
-  QTest::newRow("Mesa told not to") << QByteArray("xcb") << QByteArray("0") << true << -1;
-  QTest::newRow("a GPU device") << QByteArray("xcb") << QByteArray() << true << -1;
-}
-
-void PlatformWebViewTest::rendererBeforeStart() {
-  QFETCH(QByteArray, platform);
-  QFETCH(QByteArray, alwaysSoftware);
-  QFETCH(bool, gpuDevice);
-  QFETCH(int, expected);
-  const auto found = webEngineStartup::rendererBeforeStart(
-      {.platform = platform, .alwaysSoftware = alwaysSoftware, .gpuDevice = gpuDevice});
-  QCOMPARE(found ? int(*found) : -1, expected);
-}
-
-// The engine's libraries take the better part of a second to load: a view that
-// shows has them read on a worker while its spinner turns and the window goes on.
-void PlatformWebViewTest::aViewReadsThePluginOffTheInterfaceThread() {
-  test::LoadRecorder recorder;
-  QVERIFY(recorder.make());
-  webEngineModule::setPathForTesting(recorder.library);
-  int framesMeanwhile = 0;
-  QTimer frames;
-  frames.setInterval(10);
-  QObject::connect(&frames, &QTimer::timeout, [&] { ++framesMeanwhile; });
-  frames.start();
-  PlatformWebView view(options("https://pay.example.com/checkout"));
+// A page that does not load says what failed in words and offers to try again;
+// the browser loads the page again in the same program.
+void PlatformWebViewTest::aFailedLoadSaysWhatFailedAndTriesAgain() {
+  test::BrowserStandIn browser("fail:-105:connection");
+  QStringList started;
+  auto o = options("https://pay.example.com/checkout");
+  o.onPageStarted = [&](const QUrl& url) { started.append(url.toString()); };
+  PlatformWebView view(std::move(o));
+  QSignalSpy errors(&view, &PlatformWebView::errorShown);
   view.resize(640, 420);
   view.show();
-  QVERIFY(!view.errorText());  // still reading
-  QTRY_COMPARE(view.errorText(), std::optional<QString>(PlatformCapabilities::embeddedWebViewUnavailableMessage()));
-  QCOMPARE(recorder.loadingThreads().size(), 1);
-  QVERIFY(recorder.loadingThreads().first() != test::LoadRecorder::interfaceThread());
-  QVERIFY2(framesMeanwhile >= 5, qPrintable(QString::number(framesMeanwhile)));  // the library sleeps 300 ms
+  const QString text = QStringLiteral("The payment page could not be loaded: the host was not found.");
+  QTRY_COMPARE(view.errorText(), std::optional<QString>(text));
+  QVERIFY(view.hasController());
+  QVERIFY(panelShows(view, text));
+  QVERIFY(panelShows(view, PlatformWebView::kLoadFailedTitle));
+  QVERIFY(view.retryButton()->isVisible());
+  QCOMPARE(view.retryButton()->text(), PlatformWebView::kTryAgainLabel);
+  QVERIFY(QFile::exists(test::saveScreen(&view, QStringLiteral("platform_web_view_load_failed"))));
+  const qint64 program = view.browser()->processId();
+  QVERIFY(program > 0);
+
+  QTest::mouseClick(view.retryButton(), Qt::LeftButton);
+  QVERIFY(!view.errorText());
+  QTRY_COMPARE(errors.size(), 2);
+  QCOMPARE(view.errorText(), std::optional<QString>(text));
+  QCOMPARE(browser.lines(QStringLiteral("load ")),
+           QStringList(2, QStringLiteral("load https://pay.example.com/checkout")));
+  QCOMPARE(started, QStringList(2, QStringLiteral("https://pay.example.com/checkout")));
+  QCOMPARE(view.browser()->processId(), program);  // the same program
 }
 
-void PlatformWebViewTest::preloadReadsThePluginOnceOffTheInterfaceThread() {
-  test::LoadRecorder recorder;
-  QVERIFY(recorder.make());
-  webEngineModule::setPathForTesting(recorder.library);
-  PlatformWebView::preloadEngine();
-  PlatformWebView::preloadEngine();
-  QList<bool> answeredOnTheInterfaceThread;
-  const long interfaceThread = test::LoadRecorder::interfaceThread();
-  QObject context;
-  for (int i = 0; i < 2; ++i) {
-    webEngineModule::whenLoaded(&context, [&, interfaceThread](WebEngineModule* module) {
-      QVERIFY(module == nullptr);  // not a plugin
-      answeredOnTheInterfaceThread.append(::gettid() == interfaceThread);
-    });
-  }
-  QVERIFY(answeredOnTheInterfaceThread.isEmpty());  // nobody waited for the read
-  QTRY_COMPARE(answeredOnTheInterfaceThread, (QList<bool>{true, true}));
-  PlatformWebView::preloadEngine();
-  QVERIFY(webEngineModule::load() == nullptr);
-  QCOMPARE(recorder.loadingThreads().size(), 1);
-  QVERIFY(recorder.loadingThreads().first() != test::LoadRecorder::interfaceThread());
+// The browser's program ending (killed, crashed, out of memory) leaves the view
+// with a panel that says so and reopens the page in a new program.
+void PlatformWebViewTest::aStoppedBrowserCanBeReopened() {
+  test::BrowserStandIn browser;
+  int controllers = 0;
+  int finished = 0;
+  auto o = options("https://pay.example.com/checkout");
+  o.onControllerCreated = [&](QObject* controller) {
+    ++controllers;
+    QVERIFY(controller);
+  };
+  o.onPageFinished = [&](const QUrl&) { ++finished; };
+  PlatformWebView view(std::move(o));
+  view.resize(640, 420);
+  view.show();
+  QTRY_COMPARE(finished, 1);
+  QVERIFY(!view.errorText());
+  const qint64 first = view.browser()->processId();
+  QVERIFY(first > 0);
 
-  // With the browser turned off for tests, nothing is read.
-  test::LoadRecorder another;
-  QVERIFY(another.make());
-  webEngineModule::setPathForTesting(another.library);
-  PlatformWebView::setEngineDisabledForTesting(true);
-  PlatformWebView::preloadEngine();
-  QTest::qWait(50);
-  QVERIFY(another.loadingThreads().isEmpty());
+  QCOMPARE(::kill(static_cast<pid_t>(first), SIGKILL), 0);
+  QTRY_COMPARE(view.errorText(), std::optional<QString>(PlatformWebView::kStoppedText));
+  QVERIFY(panelShows(view, PlatformWebView::kStoppedTitle));
+  QCOMPARE(view.retryButton()->text(), PlatformWebView::kReopenLabel);
+  QVERIFY(view.retryButton()->isVisible());
+  QVERIFY(QFile::exists(test::saveScreen(&view, QStringLiteral("platform_web_view_stopped"))));
+
+  QTest::mouseClick(view.retryButton(), Qt::LeftButton);
+  QTRY_COMPARE(finished, 2);
+  QVERIFY(!view.errorText());
+  QVERIFY(view.browser()->processId() != first);
+  QCOMPARE(browser.lines(QStringLiteral("load ")),
+           QStringList(2, QStringLiteral("load https://pay.example.com/checkout")));
+  QCOMPARE(controllers, 1);  // the controller is the view: reported once
+}
+
+// Every navigation the browser attempts is put to the view, which answers with
+// its address rules and the hook; a refused one failing to load shows no panel.
+void PlatformWebViewTest::navigationsAreAnsweredByTheView() {
+  test::BrowserStandIn browser;
+  QList<QUrl> hooked;
+  PlatformWebView view(options("https://pay.example.com/checkout", &hooked, false));
+  view.resize(640, 420);
+  view.show();
+  QTRY_COMPARE(browser.lines(QStringLiteral("refused ")),
+               QStringList{QStringLiteral("refused https://pay.example.com/checkout")});
+  QCOMPARE(hooked, QList<QUrl>{QUrl("https://pay.example.com/checkout")});
+  QTest::qWait(100);
+  QVERIFY(!view.errorText());  // refused is not failed
+
+  // The browser is told the view's size as it changes.
+  view.resize(700, 500);
+  QTRY_VERIFY(browser.lines(QStringLiteral("resize ")).contains(QStringLiteral("resize 700x500")));
 }

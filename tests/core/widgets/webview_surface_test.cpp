@@ -1,19 +1,24 @@
-// The embedded browser in a real window on a display with OpenGL (a virtual X
-// server under ctest): the process prepared as start-up prepares it, the engine
-// started for real. Run as root, the engine would end the whole process if its
-// sandbox were left on, so getting to the end is part of the test.
+// The embedded browser for real: the browser's program beside this test, its
+// engine started, its page shown in a real window on a display with OpenGL (a
+// virtual X server under ctest, drawing OpenGL with Mesa's software renderer as a
+// machine without a GPU does). Run as root, the program turns the engine's
+// sandbox off (the engine would end it otherwise) and says so.
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
+#include <QPushButton>
+#include <QScreen>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <csignal>
 
+#include "core/widgets/browser_process.h"
 #include "core/widgets/platform_web_view.h"
-#include "core/widgets/web_engine_startup.h"
 #include "support/test_support.h"
 
 #ifdef Q_OS_UNIX
@@ -22,45 +27,100 @@
 
 namespace {
 
-QStringList gStartupMessages;
+QStringList gWebViewMessages;
+QtMessageHandler gPrevious = nullptr;
 
-void keepStartupMessage(QtMsgType, const QMessageLogContext& context, const QString& message) {
-  gStartupMessages.append(QString::fromLatin1(context.category) + QStringLiteral(": ") + message);
-}
-
-// The browser draws into a Qt Quick widget (a texture) inside the view.
-bool hasBrowserSurface(const QWidget& window) {
-  for (const QWidget* child : window.findChildren<QWidget*>()) {
-    if (child->inherits("QQuickWidget")) return true;
+void keepWebViewMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (QByteArrayView(context.category) == "qv.webview") {
+    gWebViewMessages.append(message);
+    return;
   }
-  return false;
-}
-
-// The renderer's name, from a context made current on the shared one.
-QByteArray openGLRendererName() {
-  QOpenGLContext context;
-  QOffscreenSurface surface;
-  surface.create();
-  if (!context.create() || !context.makeCurrent(&surface)) return {};
-  const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-  const QByteArray text(name ? name : "");
-  context.doneCurrent();
-  return text;
+  if (gPrevious) gPrevious(type, context, message);
 }
 
 // Why a browser cannot be shown here; null when it can.
 const char* missingForABrowser() {
   if (QGuiApplication::platformName() != u"xcb") return "needs an X display";
-#ifndef QV_TEST_HAS_WEB_ENGINE_MODULE
+#ifndef QV_TEST_HAS_BROWSER_PROGRAM
   return "built without the embedded browser";
 #endif
   return nullptr;
 }
 
-// Plays `renderer` until the returned guard goes.
-[[nodiscard]] auto playingRenderer(qv::webEngineStartup::OpenGLRenderer renderer) {
-  qv::webEngineStartup::setOpenGLRendererForTesting(renderer);
-  return qScopeGuard([] { qv::webEngineStartup::setOpenGLRendererForTesting(std::nullopt); });
+// A gateway that accepts connections and never answers: its page stays on its
+// way in, the browser showing its blank page meanwhile. The engine is told
+// (through its own command-line flags) to reach every host through this server
+// as its proxy.
+class SilentGateway {
+ public:
+  static inline const QString kHost = QStringLiteral("checkout.gateway.test");
+
+  SilentGateway() {
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) held_.append(socket);
+    });
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            QStringLiteral("--proxy-server=http://127.0.0.1:%1").arg(server_.serverPort()).toUtf8());
+  }
+  ~SilentGateway() { qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS"); }
+
+  QUrl page() const { return QUrl(QStringLiteral("https://%1/epayme/pay/1").arg(kHost)); }
+  int connections() const { return static_cast<int>(held_.size()); }
+
+ private:
+  QTcpServer server_;
+  QList<QTcpSocket*> held_;
+};
+
+qv::PlatformWebViewOptions gatewayOptions(const QUrl& page) {
+  qv::PlatformWebViewOptions options;
+  options.initialUrl = page;
+  options.allowedHosts = {page.host()};
+  options.onNavigationRequest = [](const QUrl&) { return true; };
+  return options;
+}
+
+// The share of pixels (one in 16 looked at) that are pure black.
+double blackShare(const QImage& frame) {
+  qint64 black = 0;
+  qint64 seen = 0;
+  for (int y = 0; y < frame.height(); y += 4) {
+    for (int x = 0; x < frame.width(); x += 4) {
+      black += (frame.pixel(x, y) & 0xFFFFFF) == 0;
+      ++seen;
+    }
+  }
+  return seen ? double(black) / double(seen) : 1.0;
+}
+
+// The processes under `pid` (Linux), read from /proc.
+QList<qint64> descendantsOf(qint64 pid) {
+  QMultiHash<qint64, qint64> children;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 process = entry.toLongLong(&number);
+    if (!number) continue;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    children.insert(fields.value(1).toLongLong(), process);
+  }
+  QList<qint64> found;
+  QList<qint64> next{pid};
+  while (!next.isEmpty()) {
+    const qint64 parent = next.takeFirst();
+    for (qint64 child : children.values(parent)) {
+      found.append(child);
+      next.append(child);
+    }
+  }
+  return found;
+}
+
+bool running(qint64 pid) {
+  return QFile::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
 }  // namespace
@@ -71,126 +131,150 @@ class WebViewSurfaceTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void rootRunsTheEngineWithoutItsSandbox();
-  void windowSurfaceFollowsTheRenderer_data();
-  void windowSurfaceFollowsTheRenderer();
-  void softwareRendererLeavesTheWindowRaster();
-  void browserOpensInAPreparedWindow_data();
-  void browserOpensInAPreparedWindow();
+  void initTestCase();
+  void cleanup();
+  void firstBrowserLeavesTheWindowAlone();
+  void unresolvedHostSaysSoAndTriesAgain();
+  void endedBrowserProgramIsReopened();
 };
 
-void WebViewSurfaceTest::rootRunsTheEngineWithoutItsSandbox() {
-#ifdef Q_OS_UNIX
-  if (::geteuid() != 0) QSKIP("not running as root");
-  QVERIFY(webEngineStartup::sandboxTurnedOff());
-  QCOMPARE(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray("1"));
-  QCOMPARE(gStartupMessages, QStringList{"qv.webview: running as root: the embedded browser's sandbox is turned off"});
-#else
-  QSKIP("no root on this platform");
-#endif
+void WebViewSurfaceTest::initTestCase() {
+  // Over the test framework's own handler, which passes the rest on.
+  gPrevious = qInstallMessageHandler(keepWebViewMessage);
 }
 
-void WebViewSurfaceTest::windowSurfaceFollowsTheRenderer_data() {
-  using webEngineStartup::OpenGLRenderer;
-  QTest::addColumn<OpenGLRenderer>("renderer");
-  QTest::addColumn<bool>("atStart");
-  QTest::addColumn<bool>("forABrowser");
-  QTest::newRow("hardware: from the start") << OpenGLRenderer::hardware << true << true;
-  QTest::newRow("software: when a browser is built") << OpenGLRenderer::software << false << true;
-  QTest::newRow("no OpenGL: never") << OpenGLRenderer::none << false << false;
+void WebViewSurfaceTest::cleanup() {
+  gWebViewMessages.clear();
 }
 
-void WebViewSurfaceTest::windowSurfaceFollowsTheRenderer() {
+// The window as the desktop shows it: its native id, place, size and state do not
+// change while the first browser of the run opens in it, no frame of it is black
+// (grabbed from the screen every few milliseconds meanwhile), and it keeps drawing
+// without OpenGL; the page shows inside it. Closing the page ends the program.
+void WebViewSurfaceTest::firstBrowserLeavesTheWindowAlone() {
   if (const char* missing = missingForABrowser()) QSKIP(missing);
-  QFETCH(webEngineStartup::OpenGLRenderer, renderer);
-  const auto restore = playingRenderer(renderer);
-  QFETCH(bool, atStart);
-  QFETCH(bool, forABrowser);
-  QWidget window;
-  webEngineStartup::prepareWindow(&window);
-  QCOMPARE(webEngineStartup::hasWindowSurface(&window), atStart);
-  webEngineStartup::prepareWindowSurface(&window);
-  webEngineStartup::prepareWindowSurface(&window);
-  QCOMPARE(webEngineStartup::hasWindowSurface(&window), forABrowser);
-  QCOMPARE(window.findChildren<QWidget*>().size(), forABrowser ? 1 : 0);  // one surface, however often asked
-}
-
-// A virtual X server draws OpenGL with llvmpipe, on the processor: a window with
-// the OpenGL surface would compose every repaint through it.
-void WebViewSurfaceTest::softwareRendererLeavesTheWindowRaster() {
-  if (QGuiApplication::platformName() != u"xcb") QSKIP("needs an X display");
-  if (!openGLRendererName().toLower().contains("llvmpipe")) QSKIP("needs Mesa's software renderer");
-  QWidget window;
-  new QLabel(QStringLiteral("Quotes"), &window);
-  webEngineStartup::prepareWindow(&window);
-  window.resize(900, 640);
-  window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  QCOMPARE(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
-}
-
-void WebViewSurfaceTest::browserOpensInAPreparedWindow_data() {
-  using webEngineStartup::OpenGLRenderer;
-  QTest::addColumn<OpenGLRenderer>("renderer");
-  // With a hardware renderer the window is shown with its OpenGL surface and
-  // keeps its native window; with a software one it takes the surface then.
-  QTest::newRow("hardware") << OpenGLRenderer::hardware;
-  QTest::newRow("software") << OpenGLRenderer::software;
-}
-
-void WebViewSurfaceTest::browserOpensInAPreparedWindow() {
-  if (const char* missing = missingForABrowser()) QSKIP(missing);
-  QFETCH(webEngineStartup::OpenGLRenderer, renderer);
-  const auto restore = playingRenderer(renderer);
-  const bool hardware = renderer == webEngineStartup::OpenGLRenderer::hardware;
-  // The browser's plugin placed beside the program, as the build places it beside the client.
-  QVERIFY(PlatformWebView::engineAvailable());
+  SilentGateway gateway;
   QWidget window;
   auto* column = new QVBoxLayout(&window);
-  auto* label = new QLabel(QStringLiteral("Deposit Funds"));
-  column->addWidget(label);
-  webEngineStartup::prepareWindow(&window);
-  window.resize(900, 640);
+  column->addWidget(new QLabel(QStringLiteral("Deposit Funds")));
+  window.setGeometry(40, 30, 900, 640);
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
-  QCOMPARE(window.windowHandle()->surfaceType(), hardware ? QSurface::OpenGLSurface : QSurface::RasterSurface);
-  const WId before = window.winId();
+  QTest::qWait(100);
+  const WId id = window.winId();
+  const QRect place = window.geometry();
+  const Qt::WindowStates state = window.windowState();
 
-  // A gateway host that does not exist: the page fails to load and shows the panel.
-  PlatformWebViewOptions options;
-  options.initialUrl = QUrl(QStringLiteral("https://checkout.gateway.invalid/coinsbuy/pay/CB%2B1"));
-  options.allowedHosts = {QStringLiteral("checkout.gateway.invalid")};
-  options.onNavigationRequest = [](const QUrl&) { return true; };
+  auto* view = new PlatformWebView(gatewayOptions(gateway.page()));
+  column->addWidget(view, 1);
+  view->show();
+  QList<QImage> frames;
+  QElapsedTimer opening;
+  opening.start();
+  // Until the gateway is asked for its page and the browser has had a second on screen.
+  QElapsedTimer asked;
+  while (opening.elapsed() < 60'000 && !view->errorText() && (!asked.isValid() || asked.elapsed() < 1000)) {
+    frames.append(
+        QGuiApplication::primaryScreen()->grabWindow(0, place.x(), place.y(), place.width(), place.height()).toImage());
+    if (!asked.isValid() && gateway.connections() > 0) asked.start();
+    QTest::qWait(15);
+  }
+  QVERIFY2(!view->errorText(), qPrintable(view->errorText().value_or(QString())));
+  QVERIFY(gateway.connections() > 0);
+  QVERIFY(view->hasController());
+  QCOMPARE(window.winId(), id);
+  QCOMPARE(window.geometry(), place);
+  QCOMPARE(window.windowState(), state);
+  QCOMPARE(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
+  // One native window inside it, the page's: the rest stays drawn by the window,
+  // so what it draws over its widgets (dialogs, notices) stays on top.
+  int native = 0;
+  for (const QWidget* child : window.findChildren<QWidget*>()) native += child->internalWinId() != 0;
+  QCOMPARE(native, 1);
+  QVERIFY(frames.size() > 10);
+  for (int i = 0; i < frames.size(); ++i) {
+    QVERIFY2(blackShare(frames[i]) < 0.25, qPrintable(QStringLiteral("frame %1 of %2 is black (%3 %)")
+                                                          .arg(i)
+                                                          .arg(frames.size())
+                                                          .arg(100 * blackShare(frames[i]), 0, 'f', 0)));
+  }
+  frames.last().save(test::screensDir() + QStringLiteral("/webview_real_browser_opening.png"));
+#ifdef Q_OS_UNIX
+  if (::geteuid() == 0) {
+    QCOMPARE(gWebViewMessages,
+             QStringList{QStringLiteral("the browser runs without its sandbox (the program runs as root)")});
+  }
+#endif
+
+  // The page closes: the program ends with it.
+  const qint64 program = view->browser()->processId();
+  QVERIFY(program > 0);
+  delete view;
+  QTRY_VERIFY_WITH_TIMEOUT(!running(program), 10'000);
+  QCOMPARE(window.winId(), id);
+}
+
+// A host that does not resolve is no missing package: the view says what failed
+// and loads the page again when asked.
+void WebViewSurfaceTest::unresolvedHostSaysSoAndTriesAgain() {
+  if (const char* missing = missingForABrowser()) QSKIP(missing);
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  int started = 0;
+  PlatformWebViewOptions options = gatewayOptions(QUrl(QStringLiteral("https://checkout.gateway.invalid/pay/1")));
+  options.onPageStarted = [&](const QUrl&) { ++started; };
   auto* view = new PlatformWebView(std::move(options));
   column->addWidget(view);
-  view->show();
-  QTRY_VERIFY_WITH_TIMEOUT(view->hasController(), 20'000);
-  QTRY_VERIFY_WITH_TIMEOUT(hasBrowserSurface(window), 30'000);
-  QTRY_VERIFY_WITH_TIMEOUT(view->errorText().has_value(), 30'000);
-  QVERIFY(webEngineStartup::hasWindowSurface(&window));
-  QVERIFY(QOpenGLContext::globalShareContext());
-  QCOMPARE(window.windowHandle()->surfaceType(), QSurface::OpenGLSurface);
-  if (hardware) QCOMPARE(window.winId(), before);
-  // What the window held is still there, shown and laid out as before.
+  window.resize(900, 640);
+  window.show();
+  const QString text = QStringLiteral("The payment page could not be loaded: the host was not found.");
+  QTRY_COMPARE_WITH_TIMEOUT(view->errorText(), std::optional<QString>(text), 60'000);
+  QVERIFY(view->retryButton()->isVisible());
+  QCOMPARE(view->retryButton()->text(), PlatformWebView::kTryAgainLabel);
+  QVERIFY(QFile::exists(test::saveScreen(&window, QStringLiteral("webview_real_browser_host_not_found"))));
+  const int before = started;
+  QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+  QVERIFY(!view->errorText());
+  QTRY_VERIFY_WITH_TIMEOUT(started > before, 30'000);
+  QTRY_COMPARE_WITH_TIMEOUT(view->errorText(), std::optional<QString>(text), 60'000);
+}
+
+// The browser's program killed: the window lives on, the view says the page
+// stopped and reopens it in a new program; nothing of the killed one is left.
+void WebViewSurfaceTest::endedBrowserProgramIsReopened() {
+  if (const char* missing = missingForABrowser()) QSKIP(missing);
+  SilentGateway gateway;
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* view = new PlatformWebView(gatewayOptions(gateway.page()));
+  column->addWidget(view);
+  window.resize(900, 640);
+  window.show();
+  QTRY_VERIFY_WITH_TIMEOUT(gateway.connections() > 0, 60'000);
+  const WId id = window.winId();
+  const qint64 killed = view->browser()->processId();
+  const QList<qint64> helpers = descendantsOf(killed);
+  QCOMPARE(::kill(static_cast<pid_t>(killed), SIGKILL), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(view->errorText(), std::optional<QString>(PlatformWebView::kStoppedText), 10'000);
+  QVERIFY(view->retryButton()->isVisible());
+  QCOMPARE(view->retryButton()->text(), PlatformWebView::kReopenLabel);
   QVERIFY(window.isVisible());
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  QVERIFY(label->isVisible());
-  QCOMPARE(label->text(), QStringLiteral("Deposit Funds"));
-  QCOMPARE(window.size(), QSize(900, 640));
-#ifdef Q_OS_LINUX
-  QVERIFY2(view->errorText()->endsWith(QLatin1String("Install Qt WebEngine (the libqt6webenginewidgets6 package on "
-                                                     "Debian and Ubuntu) and restart Quovana Dezivoz.")),
-           qPrintable(*view->errorText()));
-#endif
+  QCOMPARE(window.winId(), id);
+  QVERIFY(QFile::exists(test::saveScreen(&window, QStringLiteral("webview_real_browser_stopped"))));
+  // The engine's own processes end with the program they served.
+  QTRY_VERIFY_WITH_TIMEOUT(std::ranges::none_of(helpers, running), 20'000);
+
+  const int asked = gateway.connections();
+  QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(gateway.connections() > asked, 60'000);
+  QVERIFY(!view->errorText());
+  QVERIFY(view->browser()->processId() != killed);
+  QCOMPARE(window.winId(), id);
 }
 
 }  // namespace qv
 
 int main(int argc, char** argv) {
-  // As the program's main does it, before the application exists.
-  const QtMessageHandler previous = qInstallMessageHandler(keepStartupMessage);
-  qv::webEngineStartup::prepareProcess();
-  qInstallMessageHandler(previous);
   QApplication app(argc, argv);
   qv::WebViewSurfaceTest test;
   return QTest::qExec(&test, argc, argv);

@@ -876,6 +876,12 @@ void ForexSessionTest::profit_data() {
   QTest::newRow("BTCUSD without market: size 100000")
       << QByteArray(R"({"symbol":"BTCUSD","side":"BUY","lots":0.01,"entryPrice":40000})")
       << QByteArray(R"({"symbol":"BTCUSD","bid":40000.1,"price":40000.1})") << 100.0;
+  QTest::newRow("slashed pair without market: size 100000")
+      << QByteArray(R"({"symbol":"GBP/USD","side":"BUY","lots":0.1,"entryPrice":1.25})")
+      << QByteArray(R"({"symbol":"GBPUSD","bid":1.251,"price":1.251})") << 10.0;
+  QTest::newRow("yen cross written eur-jpy converted with USDJPY")
+      << QByteArray(R"({"symbol":"eur-jpy","side":"BUY","lots":1,"entryPrice":160})")
+      << QByteArray(R"({"symbol":"EURJPY","bid":161,"price":161})") << 100'000.0 / 149.0;
   QTest::newRow("US30 without market: size 1")
       << QByteArray(R"({"symbol":"US30","side":"BUY","lots":1,"entryPrice":35000})")
       << QByteArray(R"({"symbol":"US30","bid":35010,"price":35010})") << 10.0;
@@ -946,6 +952,10 @@ void ForexSessionTest::fallbackMarketHours_data() {
                                        << "2024-03-08T21:00:00Z" << false;
   QTest::newRow("EURUSD Saturday") << "EURUSD"
                                    << "2024-03-09T12:00:00Z" << false;
+  QTest::newRow("slashed EUR/USD Sunday 21:00") << "EUR/USD"
+                                                << "2024-03-10T21:00:00Z" << true;
+  QTest::newRow("eur-usd Friday 21:00") << "eur-usd"
+                                        << "2024-03-08T21:00:00Z" << false;
   QTest::newRow("XAUUSD Saturday") << "XAUUSD"
                                    << "2024-03-09T12:00:00Z" << false;
   QTest::newRow("US30 indices Friday 23:00") << "US30"

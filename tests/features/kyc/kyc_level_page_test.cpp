@@ -10,7 +10,9 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme_host.h"
@@ -519,6 +521,74 @@ void KycLevelPageTest::closingWhileSubmittingShowsNothing() {
     QVERIFY(!h.snack());
     QCOMPARE(h.stack->depth(), 1);
   }
+}
+
+void KycLevelPageTest::datePickerShowsWhatIsTyped_data() {
+  test::addDesktopScreenRows();
+}
+
+// The year typed into the picker's year editor shows as it is typed, before Enter
+// applies it, and the month button shows the month's name and nothing beside it.
+void KycLevelPageTest::datePickerShowsWhatIsTyped() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  KycPageHarness h(kKycPageFields, "Tell us who you are.", window);
+  QTest::mouseClick(h.find<QWidget>("born"), Qt::LeftButton);
+  KycDatePickerPanel* panel = nullptr;
+  QVERIFY(test::waitUntil([&] { return (panel = h.window.findChild<KycDatePickerPanel*>()) != nullptr; }));
+  QCalendarWidget* calendar = panel->calendar();
+  QVERIFY(test::waitUntil([&] { return calendar->isVisible(); }));
+  const int thisYear = QDate::currentDate().year();
+  QToolButton* yearButton = nullptr;
+  QToolButton* monthButton = nullptr;
+  for (QToolButton* button : calendar->findChildren<QToolButton*>()) {
+    if (button->text() == QString::number(thisYear)) yearButton = button;
+    if (button->menu()) monthButton = button;
+  }
+  QVERIFY(yearButton && monthButton);
+  auto* yearEdit = calendar->findChild<QSpinBox*>();
+  QVERIFY(yearEdit);
+
+  // Where a control of the calendar lies in a capture of the whole calendar (a
+  // capture of the control alone would lose the bar's colour behind it).
+  const auto areaOf = [calendar](QWidget* w) { return QRect(w->mapTo(calendar, QPoint(0, 0)), w->size()); };
+
+  // The month button: its name, and no ink beyond it (a drop-down mark read as "December_").
+  const QString month = QLocale().standaloneMonthName(calendar->monthShown());
+  QCOMPARE(monthButton->text(), month);
+  QImage shot = calendar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect monthArea = areaOf(monthButton);
+  const QRect monthInk = test::inkBounds(shot, monthArea, test::dominantColor(shot, monthArea), 1.5);  // faint too
+  const int monthWidth = monthButton->fontMetrics().horizontalAdvance(month);
+  QVERIFY2(!monthInk.isEmpty() && monthInk.width() <= monthWidth + 2,
+           qPrintable(QStringLiteral("ink %1 px wide for a %2 px name").arg(monthInk.width()).arg(monthWidth)));
+
+  // Typing a year: the digits are drawn before Enter, at their full height.
+  QTest::mouseClick(yearButton, Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return yearEdit->isVisible(); }));
+  QTest::keyClicks(yearEdit, QStringLiteral("1990"));
+  QCOMPARE(yearEdit->text(), QStringLiteral("1990"));
+  QCOMPARE(calendar->yearShown(), thisYear);  // not applied yet
+  QCoreApplication::processEvents();
+  QLineEdit* editor = yearEdit->findChild<QLineEdit*>();
+  QVERIFY(editor);
+  shot = calendar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect typedInk = test::inkBounds(shot, areaOf(editor), test::dominantColor(shot, areaOf(yearEdit)));
+  const QRect digits = editor->fontMetrics().tightBoundingRect(QStringLiteral("1990"));
+  QVERIFY2(typedInk.height() >= digits.height() - 1 && typedInk.width() >= digits.width() * 8 / 10,
+           qPrintable(QStringLiteral("\"1990\" drawn %1x%2 px in a %3 px high editor (text %4x%5)")
+                          .arg(typedInk.width())
+                          .arg(typedInk.height())
+                          .arg(editor->height())
+                          .arg(digits.width())
+                          .arg(digits.height())));
+  test::saveScreen(&h.window, test::desktopScreenName(QStringLiteral("kyc_date_picker_year_typed"), window, dark));
+
+  QTest::keyClick(yearEdit, Qt::Key_Return);
+  QCOMPARE(calendar->yearShown(), 1990);
+  QVERIFY(test::waitUntil([&] { return yearButton->isVisible() && yearButton->text() == QStringLiteral("1990"); }));
+  BottomSheet::containing(panel)->dismiss();
 }
 
 void KycLevelPageTest::controlsStandOut_data() {

@@ -18,6 +18,8 @@ class KycLevelPageTest : public QObject {
   void theWheelChangesAFieldOnlyWhileItHasFocus();
   void typedTextSurvivesHiding();
   void closingWhileSubmittingShowsNothing();
+  void datePickerShowsWhatIsTyped_data();
+  void datePickerShowsWhatIsTyped();
   void controlsStandOut_data();
   void controlsStandOut();
   void screens_data();

@@ -134,8 +134,15 @@ void P2POffersTest::offersPageIsFetchedKeptAndReadOffline() {
   QCOMPARE(requestText(stack.backend.server.requests().value(0)),
            QStringLiteral("GET /api/p2p/offer?sortField=createdAt&sortOrder=desc&page=1&perPage=20"));
   QCOMPARE(storedText(*stack.store, "p2p_offers_offers_all_all_1"), json::toQString(data.dump()));
-  QVERIFY(test::await(useCase.call({2, 20, "createdAt", "desc"})));
-  QCOMPARE(storedText(*stack.store, "p2p_offers_offers_all_all_2"), json::toQString(data.dump()));
+  // Only the first page is kept, as only the first page is read back: a later
+  // page leaves the kept copy at the first page's offers and keeps no stamp.
+  stack.backend.server.on("GET", kOffersPath, Reply::json(Json{{"data", Json::array({test::p2pOfferJson("o3")})}}));
+  const auto second = test::await(useCase.call({2, 20, "createdAt", "desc"}));
+  QVERIFY2(second, qPrintable(test::failureText(second)));
+  QCOMPARE(second->data.value(0).id, QStringLiteral("o3"));
+  QCOMPARE(storedText(*stack.store, "p2p_offers_offers_all_all_1"), json::toQString(data.dump()));
+  QCOMPARE(storedText(*stack.store, "p2p_offers_offers_all_all_2"), QStringLiteral("<none>"));
+  QVERIFY(!stack.store->value("p2p_timestamp_p2p_offers_offers_all_all_2"));
 
   // Offline only the first page is read back; a kept later page is not, as it
   // would be appended to a first page it may no longer follow.

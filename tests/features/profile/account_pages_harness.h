@@ -51,9 +51,9 @@ inline Json bareProfile(const std::function<void(Json&)>& edit = {}) {
 }
 
 struct AccountPagesHarness {
-  explicit AccountPagesHarness(const Json& profile = bareProfile(), int width = 700) {
+  explicit AccountPagesHarness(const Json& profile = bareProfile(), int width = 700, int height = 900) {
     server().on("GET", kProfilePath, backend::Reply::json(profile));
-    window.resize(width, 900);
+    window.resize(width, height);
     stack = new PageStack(new QWidget, &window);
     stack->resize(window.size());
     window.show();

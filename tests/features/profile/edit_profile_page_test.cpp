@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/widgets/back_app_bar.h"
@@ -15,6 +16,7 @@
 #include "features/profile/presentation/pages/security_page.h"
 #include "features/profile/presentation/pages/two_factor_setup_page.h"
 #include "features/profile/presentation/widgets/profile_page_parts.h"
+#include "support/screen_checks.h"
 
 using namespace qv;
 using test::AccountPagesHarness;
@@ -25,7 +27,8 @@ namespace {
 struct EditPageHarness : AccountPagesHarness {
   EditProfilePage* page = nullptr;
 
-  explicit EditPageHarness(int width = 700) : AccountPagesHarness(fixtures::profileJson(), width) {
+  explicit EditPageHarness(int width = 700, int height = 900)
+      : AccountPagesHarness(fixtures::profileJson(), width, height) {
     server().on("PUT", test::kProfilePath, backend::Reply::json(Json{{"message", "Profile updated"}}));
   }
   // Opens the page and waits until the profile fills it.
@@ -244,4 +247,49 @@ void EditProfilePageTest::screens() {
   QCOMPARE(h.page->errorText(F::firstName), QStringLiteral("Required"));
   const QString name = QStringLiteral("edit_profile_required_%1_%2").arg(width).arg(dark ? "dark" : "light");
   QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, name)));
+}
+
+void EditProfilePageTest::fieldsKeepTheirLines_data() {
+  test::addDesktopScreenRows();
+  // Windows shorter than the form, which then scrolls.
+  for (const bool dark : {false, true}) {
+    for (const QSize size : {QSize(1280, 560), QSize(1280, 420)}) {
+      QTest::newRow(
+          qPrintable(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light")))
+          << size << dark;
+    }
+  }
+}
+
+// Every one-line field holds a whole line of its text, and the bio its three
+// lines without scrolling, as the page opens, with text typed and with the
+// "Required" messages shown, in tall and short windows.
+void EditProfilePageTest::fieldsKeepTheirLines() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  test::useTheme(dark);
+  EditPageHarness h(window.width(), window.height());
+  h.open();
+  QCoreApplication::processEvents();
+  QStringList clipped = test::clippedLineFields(h.page);
+  QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+
+  auto* bio = qobject_cast<QPlainTextEdit*>(h.page->input(F::bio));
+  QVERIFY(bio);
+  bio->setPlainText(QStringLiteral("Quant trader, EUR/JPY and gold.\nTypography geek.\nBased in Prague."));
+  h.retype(F::city, QStringLiteral("Jyvaskyla"));
+  h.retype(F::firstName, QString());
+  QTest::mouseClick(h.page->saveButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return h.page->errorText(F::firstName) == QStringLiteral("Required"); }));
+  QCoreApplication::processEvents();
+  clipped = test::clippedLineFields(h.page);
+  QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+  const int lines = bio->document()->lineCount();
+  QCOMPARE(lines, 3);
+  const int needed = lines * bio->fontMetrics().lineSpacing() + 2 * int(bio->document()->documentMargin());
+  QVERIFY2(
+      bio->verticalScrollBar()->maximum() == 0 && bio->viewport()->height() >= needed,
+      qPrintable(
+          QStringLiteral("the bio shows %1 px for %2 px of three lines").arg(bio->viewport()->height()).arg(needed)));
+  test::saveScreen(&h.window, test::desktopScreenName(QStringLiteral("edit_profile_fields"), window, dark));
 }

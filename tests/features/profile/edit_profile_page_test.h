@@ -17,4 +17,6 @@ class EditProfilePageTest : public QObject {
   void formsKeepOneCentredColumn();
   void screens_data();
   void screens();
+  void fieldsKeepTheirLines_data();
+  void fieldsKeepTheirLines();
 };

@@ -266,6 +266,28 @@ void TwoFactorWizardTest::codeBoxesMoveFocus() {
   QCOMPARE(TwoFactorSetupModel::focusAfterCodeChange(box, text).value_or(box), focused);
 }
 
+// Reaching the code step gives its first box the keyboard: a code typed at once,
+// while the step still slides in, lands box by box and is sent whole.
+void TwoFactorWizardTest::theCodeStepTakesTheKeyboardAtOnce() {
+  Wizard w;
+  w.h.server().on("POST", test::kOtpSecretPath, Reply::json(test::secretAnswer("S1")));
+  w.h.server().on("POST", test::kOtpVerifyPath, Reply::json(Json::object()));
+  w.h.window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w.h.window));
+  w.choose(app);
+  QTest::mouseClick(w.page->continueButton(), Qt::LeftButton);
+  QVERIFY(w.reaches(TwoFactorSetupModel::setUp));
+  QTest::mouseClick(w.page->setUpButton(), Qt::LeftButton);  // the button takes the focus as it is pressed
+  QCOMPARE(w.page->model()->step(), int(TwoFactorSetupModel::verify));
+  QCOMPARE(QApplication::focusWidget(), w.page->codeBox(0));
+  for (const char digit : QByteArray("482913")) QTest::keyClick(QApplication::focusWidget(), digit);
+  QCOMPARE(w.page->model()->joinedCode(), QString("482913"));
+  QVERIFY(w.page->codeBox(5)->hasFocus());
+  w.page->verifyButton()->click();
+  QVERIFY(w.reaches(TwoFactorSetupModel::done));
+  QVERIFY(w.h.bodiesTo(test::kOtpVerifyPath).at(0)["otp"] == "482913");
+}
+
 void TwoFactorWizardTest::filledBoxesTakeBackspaceAndNewCharacters() {
   Wizard w;
   w.h.server().on("POST", test::kOtpVerifyPath, Reply::json(Json::object()));

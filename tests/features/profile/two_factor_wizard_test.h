@@ -15,6 +15,7 @@ class TwoFactorWizardTest : public QObject {
   void qrTexts();
   void codeBoxesMoveFocus_data();
   void codeBoxesMoveFocus();
+  void theCodeStepTakesTheKeyboardAtOnce();
   void filledBoxesTakeBackspaceAndNewCharacters();
   void lettersCountAndOnlySixCharactersAreSent();
   void aVerifyErrorKeepsTheBoxesAndTheSameCodeGoesAgain();

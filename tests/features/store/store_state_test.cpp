@@ -5,12 +5,9 @@
 #include "core/network/network_info.h"
 #include "core/network/plain_http_client.h"
 #include "core/storage/user_data_cleaner.h"
-#include "features/store/data/datasources/discount_remote_data_source.h"
 #include "features/store/data/datasources/wishlist_storage.h"
 #include "features/store/data/models/product_models.h"
-#include "features/store/data/repositories/discount_repository_impl.h"
 #include "features/store/domain/usecases/cart_usecases.h"
-#include "features/store/domain/usecases/discount_usecases.h"
 #include "features/store/domain/usecases/order_usecases.h"
 #include "features/store/domain/usecases/product_usecases.h"
 #include "features/store/domain/usecases/wishlist_usecases.h"
@@ -632,11 +629,30 @@ ProductEntity btcCoin() {
 }
 
 std::unique_ptr<CheckoutBloc> checkoutOver(StoreStack& stack) {
-  auto discounts = std::make_shared<DiscountRepositoryImpl>(std::make_shared<DiscountRemoteDataSourceImpl>());
   return std::make_unique<CheckoutBloc>(CheckoutUseCases{
       std::make_shared<GetCartUseCase>(stack.repository), std::make_shared<PlaceOrderUseCase>(stack.repository),
-      std::make_shared<ClearCartUseCase>(stack.repository), std::make_shared<RemoveFromCartUseCase>(stack.repository),
-      std::make_shared<ValidateDiscountUseCase>(discounts)});
+      std::make_shared<ClearCartUseCase>(stack.repository), std::make_shared<RemoveFromCartUseCase>(stack.repository)});
+}
+
+// Chooses a wallet for every group shown, places the order and waits for the outcome.
+bool placeWithAWalletPerGroup(CheckoutBloc& checkout, test::StateRecorder<CheckoutBloc>& recorder) {
+  const auto* loaded = std::get_if<CheckoutLoaded>(&checkout.state());
+  if (!loaded) return false;
+  const QStringList groups = loaded->cartByWallet.keys();
+  for (const QString& group : groups) checkout.add(WalletSelected{group, CheckoutWallet{"w-" + group, 10}});
+  checkout.add(OrderPlaced{});
+  return recorder.waitIdle();
+}
+
+// The lines each order sent carried, in the order they were sent.
+QStringList sentOrderLines(const StoreStack& stack) {
+  QStringList sent;
+  for (const auto& request : stack.backend.server.requestsTo(kOrders)) sent << test::dumped(request.json()["items"]);
+  return sent;
+}
+
+Reply placedOrder(int number) {
+  return Reply::json(Json{{"id", "o" + std::to_string(number)}, {"status", "pending"}, {"totalAmount", 1}}, 201);
 }
 
 }  // namespace
@@ -705,14 +721,11 @@ void StoreStateTest::checkoutGuardsResetAndCoupon() {
   QCOMPARE(recorder.take(),
            QStringList({"Loading", "Loaded()", "Processing", "Loaded( | " + CheckoutBloc::kEmptyCart + ")"}));
 
-  // A coupon cannot be checked: the reason shows and no coupon is kept.
+  // A coupon is not taken: the reason shows.
   checkout->add(CouponApplied{"SAVE"});
   QVERIFY(recorder.waitIdle());
-  const auto& loaded = std::get<CheckoutLoaded>(checkout->state());
-  QVERIFY(!loaded.coupon);
-  QCOMPARE(*loaded.couponError,
-           QStringLiteral("Discount code validation is not available: the backend call is not defined"));
-  recorder.take();
+  QCOMPARE(recorder.take(),
+           QStringList({"Loaded( | " + CheckoutBloc::kEmptyCart + " | coupon: " + CheckoutBloc::kNoCoupons + ")"}));
 
   // Reset while an order is being placed; the placed state never follows it.
   QVERIFY(test::await(stack.repository->addToCart(entity("book", 5), 1)).has_value());
@@ -807,6 +820,99 @@ void StoreStateTest::checkoutRetryNeverPlacesAPaidGroupAgain() {
   placeAll();
   QCOMPARE(recorder.take().last(), QStringLiteral("Placed(1)"));
   QCOMPARE(stack.backend.server.countTo(kOrders), 4);
+}
+
+void StoreStateTest::checkoutPaysForAProductAddedAgainAfterItsPaidLineLeft() {
+  StoreStack stack;
+  const ProductEntity coin = btcCoin();
+  QVERIFY(test::await(stack.repository->addToCart(coin, 2)).has_value());
+  QVERIFY(test::await(stack.repository->addToCart(entity("book", 5), 1)).has_value());
+  // The backend takes the coin's order and refuses the book's the first time.
+  bool refuseBook = true;
+  int placedCount = 0;
+  stack.backend.server.on("POST", kOrders, [&](const backend::RecordedRequest& request) {
+    if (refuseBook && test::dumped(request.json()["items"]).contains("book")) {
+      refuseBook = false;
+      return Reply::json(Json{{"message", "Insufficient balance"}}, 400);
+    }
+    return placedOrder(++placedCount);
+  });
+  auto checkout = checkoutOver(stack);
+  test::StateRecorder recorder(*checkout, describeCheckout);
+  checkout->add(CheckoutInitialized{});
+  QVERIFY(recorder.waitIdle());
+  QVERIFY(placeWithAWalletPerGroup(*checkout, recorder));
+  QCOMPARE(recorder.take().last(), QStringLiteral("Error(Insufficient balance)"));
+  QCOMPARE(test::await(stack.repository->getCart())->items.size(), 1);
+
+  // The paid coins left the cart; a coin added again is a new purchase, paid with the book.
+  QVERIFY(test::await(stack.repository->addToCart(coin, 1)).has_value());
+  checkout->add(CheckoutInitialized{});
+  QVERIFY(recorder.waitIdle());
+  QVERIFY(placeWithAWalletPerGroup(*checkout, recorder));
+  QCOMPARE(recorder.take(), QStringList({"Loading", "Loaded(ECO-BTC SPOT-USD)", "Loaded(ECO-BTC=w-ECO-BTC SPOT-USD)",
+                                         "Loaded(ECO-BTC=w-ECO-BTC SPOT-USD=w-SPOT-USD)", "Processing", "Placed(3)"}));
+  QCOMPARE(sentOrderLines(stack),
+           QStringList({R"([{"productId":"coin","quantity":2}])", R"([{"productId":"book","quantity":1}])",
+                        R"([{"productId":"coin","quantity":1}])", R"([{"productId":"book","quantity":1}])"}));
+  QCOMPARE(test::await(stack.repository->getCart()).value(), CartEntity());
+}
+
+void StoreStateTest::checkoutNeverPlacesBesideAPlacementUnderWay() {
+  StoreStack stack;
+  QVERIFY(test::await(stack.repository->addToCart(btcCoin(), 2)).has_value());
+  QVERIFY(test::await(stack.repository->addToCart(entity("book", 5), 1)).has_value());
+  auto checkout = checkoutOver(stack);
+  // The backend is slow to answer the first order, and while it works on it the
+  // user leaves the checkout and opens it again.
+  int placedCount = 0;
+  stack.backend.server.on("POST", kOrders, [&](const backend::RecordedRequest&) {
+    Reply reply = placedOrder(++placedCount);
+    if (placedCount > 1) return reply;
+    checkout->add(CheckoutReset{});
+    checkout->add(CheckoutInitialized{});
+    return reply.after(300);
+  });
+  test::StateRecorder recorder(*checkout, describeCheckout);
+  checkout->add(CheckoutInitialized{});
+  QVERIFY(recorder.waitIdle());
+  QVERIFY(placeWithAWalletPerGroup(*checkout, recorder));
+  // Then places what the checkout opened again offers.
+  QVERIFY(placeWithAWalletPerGroup(*checkout, recorder));
+
+  // Each group was paid once: the checkout was read once the placement under way
+  // had stopped after the coins' order, and offered only the book.
+  QCOMPARE(sentOrderLines(stack),
+           QStringList({R"([{"productId":"coin","quantity":2}])", R"([{"productId":"book","quantity":1}])"}));
+  QCOMPARE(recorder.take().mid(4), QStringList({"Processing", "Initial", "Loading", "Loaded(SPOT-USD)",
+                                                "Loaded(SPOT-USD=w-SPOT-USD)", "Processing", "Placed(2)"}));
+  QCOMPARE(test::await(stack.repository->getCart()).value(), CartEntity());
+}
+
+void StoreStateTest::checkoutHoldsNoCouponItsOrderCannotCarry() {
+  StoreStack stack;
+  QVERIFY(test::await(stack.repository->addToCart(entity("book", 5), 1)).has_value());
+  stack.backend.server.on("POST", kOrders, placedOrder(1));
+  auto checkout = checkoutOver(stack);
+  test::StateRecorder recorder(*checkout, describeCheckout);
+  checkout->add(CheckoutInitialized{});
+  QVERIFY(recorder.waitIdle());
+  // An order has no way to carry a coupon: a code is refused with the reason,
+  // and removing it clears the reason.
+  const QString refused = "Loaded(SPOT-USD | coupon: " + CheckoutBloc::kNoCoupons + ")";
+  checkout->add(CouponApplied{"SAVE10"});
+  checkout->add(CouponRemoved{});
+  checkout->add(CouponApplied{"SAVE10"});
+  QVERIFY(recorder.waitIdle());
+  QCOMPARE(recorder.take().mid(2), QStringList({refused, "Loaded(SPOT-USD)", refused}));
+
+  // The order is placed at full price, as the checkout said.
+  QVERIFY(placeWithAWalletPerGroup(*checkout, recorder));
+  QCOMPARE(recorder.take().last(), QStringLiteral("Placed(1)"));
+  QStringList sentKeys;
+  const Json sent = stack.backend.server.requestsTo(kOrders).value(0).json();
+  for (auto field = sent.begin(); field != sent.end(); ++field) sentKeys << QString::fromStdString(field.key());
+  QCOMPARE(sentKeys, QStringList({"items", "walletType", "currency"}));
 }
 
 void StoreStateTest::reviewFormKeepsARatingAndAComment() {

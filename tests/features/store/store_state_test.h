@@ -23,6 +23,9 @@ class StoreStateTest : public QObject {
   void checkoutPlacesOneOrderPerWalletGroup();
   void checkoutGuardsResetAndCoupon();
   void checkoutRetryNeverPlacesAPaidGroupAgain();
+  void checkoutPaysForAProductAddedAgainAfterItsPaidLineLeft();
+  void checkoutNeverPlacesBesideAPlacementUnderWay();
+  void checkoutHoldsNoCouponItsOrderCannotCarry();
   void reviewFormKeepsARatingAndAComment();
   void registryBuildsEachHolderAnewAndSignOutRemovesCartAndWishlist();
 };

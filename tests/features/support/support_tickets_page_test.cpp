@@ -691,3 +691,33 @@ void SupportTicketsPageTest::createFormKeepsItsColumn() {
   form->messageField()->setPlainText(QStringLiteral("My card deposit of $250 has been pending since this morning."));
   test::saveScreen(d.window.get(), test::desktopScreenName(QStringLiteral("support_create_ticket"), window, dark));
 }
+
+void SupportTicketsPageTest::searchFieldKeepsItsLine_data() {
+  test::addDesktopScreenRows();
+}
+
+// The search box holds a whole line of its text, descenders (g, j, p) and all,
+// empty with its hint and with a search typed, beside the list and the empty view.
+void SupportTicketsPageTest::searchFieldKeepsItsLine() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  test::SupportPageWindow::useTheme(dark);
+  DeskPage d(window.width(), window.height());
+  d.backend.server.enqueue("GET", kDeskListPath, Reply::json(sampleDeskPage(d.backend.clock)));
+  d.backend.server.on("GET", kDeskListPath, Reply::json(Json{{"items", Json::array()}}));
+  d.open();
+  QVERIFY(d.waitView(d.page->listView()));
+  QStringList clipped = test::clippedLineFields(d.page);
+  QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+  test::saveScreen(d.window.get(), test::desktopScreenName(QStringLiteral("support_tickets_search"), window, dark));
+
+  test::type(d.page->searchField(), QStringLiteral("pending gateway deposit, jpy"));
+  d.backend.clock.advance(500);
+  QVERIFY(d.waitView(d.page->emptyView()));
+  QCOMPARE(d.query(), QStringLiteral("page=1 search=pending gateway deposit, jpy"));
+  clipped = test::clippedLineFields(d.page);
+  QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+  test::saveScreen(d.window.get(),
+                   test::desktopScreenName(QStringLiteral("support_tickets_search_typed"), window, dark));
+  QVERIFY(d.waitIdle());
+}

@@ -28,4 +28,6 @@ class SupportTicketsPageTest : public QObject {
   void screens();
   void createFormKeepsItsColumn_data();
   void createFormKeepsItsColumn();
+  void searchFieldKeepsItsLine_data();
+  void searchFieldKeepsItsLine();
 };

@@ -388,8 +388,9 @@ void WalletHistoryTest::holderDetailsSearchAndFilter() {
   Json page = Json::array(
       {transactionJson("a1", "BTC"), transactionJson("a2", "USDT"), transactionJson("a3", "btc", "WITHDRAW")});
   page[2]["status"] = "FAILED";
-  s.answerPages({{"1", Reply::json(itemsPage(page, 1, 2, 6))},
-                 {"2", Reply::json(itemsPage(Json::array({transactionJson("b1", "BTC")}), 2, 2, 6))}});
+  const Reply secondPage =
+      Reply::json(itemsPage(Json::array({transactionJson("b1", "BTC"), transactionJson("b2", "USDT")}), 2, 2, 6));
+  s.answerPages({{"1", Reply::json(itemsPage(page, 1, 2, 6))}, {"2", secondPage}});
   s.backend.server.onPrefix("GET", kHistoryPath + "/", [](const backend::RecordedRequest& request) {
     return Reply::json(transactionJson(json::toStd(request.path.section('/', -1))));
   });
@@ -412,10 +413,21 @@ void WalletHistoryTest::holderDetailsSearchAndFilter() {
   QCOMPARE(driveHistory(*bloc, states, TransactionDetailsRequested{chosen}),
            QStringList({"Loading(Loading transactions...)", "Details(a2)"}));
 
-  QCOMPARE(driveHistory(*bloc, states, TransactionFilterApplied{{.currency = "BTC"}}).last(),
+  const TransactionFilter btc{.currency = "BTC"};
+  QCOMPARE(driveHistory(*bloc, states, TransactionFilterApplied{btc}).last(),
            QString("Loaded(a1,a3; total 6 page 1 size 20 more 1)"));
   QCOMPARE(driveHistory(*bloc, states, TransactionLoadMoreRequested{}).last(),
            QString("Loaded(a1,a3,b1; total 6 page 2 size 20 more 0)"));
+  driveHistory(*bloc, states, TransactionFilterApplied{btc});
+  // A refresh that fails brings the filtered rows back with their filter, so
+  // the next page appends only the rows the filter keeps.
+  s.answerPages({{"2", secondPage}});
+  QCOMPARE(driveHistory(*bloc, states, TransactionRefreshRequested{}),
+           QStringList({"Refreshing(a1,a3)", "Loaded(a1,a3; total 6 page 1 size 20 more 1)"}));
+  QCOMPARE(bloc->filter(), std::optional(btc));
+  QCOMPARE(driveHistory(*bloc, states, TransactionLoadMoreRequested{}).last(),
+           QString("Loaded(a1,a3,b1; total 6 page 2 size 20 more 0)"));
+  s.answerPages({{"1", Reply::json(itemsPage(page, 1, 2, 6))}, {"2", secondPage}});
   QCOMPARE(driveHistory(*bloc, states, TransactionFilterApplied{{.status = TransactionStatus::FAILED}}).last(),
            QString("Loaded(a3; total 6 page 1 size 20 more 1)"));
   QCOMPARE(driveHistory(*bloc, states, TransactionFilterApplied{{.type = TransactionType::BONUS}}).last(),

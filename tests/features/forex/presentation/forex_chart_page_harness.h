@@ -38,6 +38,23 @@ inline Json chartPageCandles(qint64 stepMs, qint64 endMs, double base, int count
   return rows;
 }
 
+// How a backend writes a six-letter symbol in its positions, orders and price
+// pushes when that is not the form of its markets list: "EUR/USD", "eurusd",
+// "EUR-USD" for the market "EURUSD".
+struct SymbolForm {
+  QString separator;
+  bool lowerCase = false;
+
+  QString write(const QString& symbol) const {
+    const QString written = symbol.left(3) + separator + symbol.mid(3);
+    return lowerCase ? written.toLower() : written;
+  }
+  // Rewrites the "symbol" of every row.
+  void rewrite(Json& rows) const {
+    for (Json& row : rows) row["symbol"] = json::toStd(write(json::text(json::find(row, "symbol"))));
+  }
+};
+
 // The backend routes of the chart tab on top of the terminal's: the halt status,
 // candles, one-click orders (the backend's lists hold the new position from then
 // on), closes (the position leaves the lists) and modifies.

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -11,6 +12,7 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/utils/symbol_text.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/snack_bar_view.h"
@@ -87,6 +89,19 @@ BottomSheet* shownSheet(QWidget& window) {
   return shownOverlay<BottomSheet>(window);
 }
 
+// The entry label of the scripted EURUSD buy (0.10 lots at 1.08450) as last painted.
+QString eurBuyLabel(NativeCandlestickChart& chart) {
+  for (const ChartTextItem& item : chart.scene().textsOf(ChartPart::tradeLabel)) {
+    if (item.shaped->text.contains(u"BUY 0.10 @ 1.08450")) return item.shaped->text;
+  }
+  return QString();
+}
+
+// Waits until that label ends with `profit` ("+$10.80").
+bool eurBuyLabelEndsWith(NativeCandlestickChart& chart, const QString& profit) {
+  return test::waitUntil([&] { return eurBuyLabel(chart).endsWith(QStringLiteral("  ") + profit); }, 1000);
+}
+
 // Selects `symbol` in the session and waits until the model follows.
 void showSymbol(ChartPageFixture& f, ForexChartPageModel& model, const QString& symbol) {
   f.fx.s().selectSymbol(symbol);
@@ -108,6 +123,12 @@ void ForexChartPageTest::ticksRebuildOnlyForThePageOrAPositionsProfit_data() {
                                      << "EURJPY" << false << true;
   QTest::newRow("position's quote currency") << "USDJPY"
                                              << "EURJPY" << false << true;
+  QTest::newRow("slashed position's symbol") << "EURJPY"
+                                             << "EUR/JPY" << false << true;
+  QTest::newRow("slashed position's quote currency") << "USDJPY"
+                                                     << "EUR/JPY" << false << true;
+  QTest::newRow("lower-case position's quote currency") << "USDJPY"
+                                                        << "eurjpy" << false << true;
   QTest::newRow("unrelated cross") << "GBPCHF"
                                    << "EURJPY" << false << false;
   QTest::newRow("no positions") << "USDJPY"
@@ -128,7 +149,7 @@ void ForexChartPageTest::ticksRebuildOnlyForThePageOrAPositionsProfit() {
   const int before = model->rebuilds();
 
   model->onPriceTick(f.tick(tickSymbol, 1.2, 1.3));
-  QVERIFY(model->lastTicks().contains(tickSymbol));  // kept as the tick names it
+  QVERIFY(model->lastTicks().contains(normalizeForexSymbol(tickSymbol)));  // kept under its one form
   QCOMPARE(model->isRebuildPending(), rebuild);
   QCOMPARE(model->tick() && model->tick()->symbol == tickSymbol, pageTick);
   f.frame();
@@ -386,16 +407,8 @@ void ForexChartPageTest::positionLabelFollowsTheLiveProfit() {
   ChartPageWindow w(f, 1000, 820);
   NativeCandlestickChart* chart = w.page->chart();
   QVERIFY(test::waitUntil([&] { return chart->isShowingChart() && chart->paintCount() > 0; }));
-  // The entry label of the EURUSD buy (0.10 lots at 1.08450) as last painted.
-  const auto entryLabel = [&] {
-    for (const ChartTextItem& item : chart->scene().textsOf(ChartPart::tradeLabel)) {
-      if (item.shaped->text.contains(u"BUY 0.10 @ 1.08450")) return item.shaped->text;
-    }
-    return QString();
-  };
-  const auto endsWith = [&](const QString& profit) {
-    return test::waitUntil([&] { return entryLabel().endsWith(QStringLiteral("  ") + profit); }, 1000);
-  };
+  const auto entryLabel = [&] { return eurBuyLabel(*chart); };
+  const auto endsWith = [&](const QString& profit) { return eurBuyLabelEndsWith(*chart, profit); };
   // Before any tick: the backend's figure.
   QVERIFY2(endsWith(QStringLiteral("+$16.20")), qPrintable(entryLabel()));
 
@@ -417,6 +430,83 @@ void ForexChartPageTest::positionLabelFollowsTheLiveProfit() {
   }
   QVERIFY(booked);
   QCOMPARE(QString::number(*booked, 'f', 2), QStringLiteral("-5.00"));
+}
+
+void ForexChartPageTest::figuresFollowTicksWhateverTheSymbolForm_data() {
+  QTest::addColumn<QString>("separator");
+  QTest::addColumn<bool>("lowerCase");
+  QTest::newRow("slashed EUR/USD") << "/" << false;
+  QTest::newRow("lower-case eurusd") << "" << true;
+  QTest::newRow("dashed EUR-USD") << "-" << false;
+  QTest::newRow("lower-case underscored eur_usd") << "_" << true;
+}
+
+void ForexChartPageTest::figuresFollowTicksWhateverTheSymbolForm() {
+  QFETCH(QString, separator);
+  QFETCH(bool, lowerCase);
+  // The backend lists its markets as "EURUSD" but writes its positions, orders and
+  // price pushes in another form; a EURJPY buy (0.10 lots at 161.200) joins the book.
+  const test::SymbolForm form{separator, lowerCase};
+  ChartPageFixture f(false, false);
+  f.fx.scriptTerminal();
+  Json positions = test::terminalPositions();
+  Json cross = test::position("7f3a93", "EURJPY", "live-1", 161.2, 0.1);
+  cross["currentPrice"] = 161.2;
+  cross["profit"] = 0;
+  positions.push_back(cross);
+  form.rewrite(positions);
+  f.fx.positionsByAccount.insert(test::kLiveId, positions);
+  Json orders = test::terminalOrders();
+  form.rewrite(orders);
+  f.fx.ordersByAccount.insert(test::kLiveId, orders);
+  f.fx.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return f.fx.s().openPositions().size() == 3 && f.fx.s().markets().size() == 5; }));
+  const auto push = [&](const char* symbol, double bid, double ask) {
+    return f.fx.pushPrice(form.write(QLatin1String(symbol)).toUtf8().constData(), bid, ask);
+  };
+
+  ChartPageWindow w(f, 1000, 820);
+  ForexChartPageModel& model = *w.page->model();
+  NativeCandlestickChart* chart = w.page->chart();
+  QVERIFY(test::waitUntil([&] { return chart->isShowingChart() && chart->paintCount() > 0; }));
+  const auto entryLabel = [&] { return eurBuyLabel(*chart); };
+  const auto labelEndsWith = [&](const QString& profit) { return eurBuyLabelEndsWith(*chart, profit); };
+  // Before any tick: the backend's figure, at a whole contract of 100,000.
+  QVERIFY2(labelEndsWith(QStringLiteral("+$16.20")), qPrintable(entryLabel()));
+
+  // The EURUSD buy at the bid (+10.80), the XAUUSD sell at the ask (4.00 against
+  // 0.05 lots of 100 ounces: -20.00), the EURJPY buy's 3,000 yen at 150 yen a dollar (+20.00).
+  QVERIFY(push("USDJPY", 149.99, 150.01));
+  QVERIFY(push("EURJPY", 161.50, 161.53));
+  QVERIFY(push("XAUUSD", 2035.05, 2035.45));
+  QVERIFY(push("EURUSD", 1.08558, 1.08571));
+  f.frame();
+  QVERIFY2(labelEndsWith(QStringLiteral("+$10.80")), qPrintable(entryLabel()));
+  QCOMPARE(model.view().bar.bid, 1.08558);
+  // Pictured once both panels have taken their colours.
+  QVERIFY(test::waitUntil([&] {
+    const auto* bar = w.page->tradeBar();
+    return bar->sellPanel()->shownColour() == bar->sellPanel()->targetColour() &&
+           bar->buyPanel()->shownColour() == bar->buyPanel()->targetColour();
+  }));
+  test::saveScreen(&w.window, QStringLiteral("forex_chart_page_symbols_written_") +
+                                  QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("\\W"), "_"));
+  QCOMPARE(QString::number(model.view().freeMargin, 'f', 2), QStringLiteral("10260.80"));
+
+  // A dearer yen alone moves the cross's profit, and with it the free margin, at the next frame.
+  QVERIFY(push("USDJPY", 148.99, 149.01));
+  QVERIFY(model.isRebuildPending());
+  f.frame();
+  QCOMPARE(QString::number(model.view().freeMargin, 'f', 2), QStringLiteral("10260.93"));
+  // The same figures as the trade book's.
+  ForexTradeBookModel book(f.services());
+  f.frame();
+  QCOMPARE(QString::number(book.view().figures.freeMargin, 'f', 2), QStringLiteral("10260.93"));
+
+  // The pending order goes on the chart of its symbol.
+  showSymbol(f, model, QStringLiteral("USDJPY"));
+  model.rebuildNow();
+  QCOMPARE(test::idsOf(model.view().orders), QStringList{"9c02"});
 }
 
 void ForexChartPageTest::unknownProfitWaitsForATick() {

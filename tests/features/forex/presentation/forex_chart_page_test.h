@@ -21,6 +21,8 @@ class ForexChartPageTest : public QObject {
   void lotsClampToTheMarketsGrid();
   void eligibilityAllowsACentOfSlack();
   void positionLabelFollowsTheLiveProfit();
+  void figuresFollowTicksWhateverTheSymbolForm_data();
+  void figuresFollowTicksWhateverTheSymbolForm();
   void unknownProfitWaitsForATick();
   void noTickGreysBothSides();
   void oneClickBuyShowsAtOnceThenTheServersId();

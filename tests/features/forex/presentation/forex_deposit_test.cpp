@@ -1,27 +1,32 @@
 #include "features/forex/presentation/forex_deposit_test.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <csignal>
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
+#include "core/widgets/browser_stand_in.h"
 #include "core/widgets/confirm_dialog.h"
-#include "core/widgets/load_recorder.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/platform_web_view.h"
 #include "core/widgets/qv_icon_view.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/snack_bar_view.h"
-#include "core/widgets/web_engine_module_loader.h"
 #include "features/forex/forex_session_harness.h"
 #include "features/forex/presentation/pages/forex_deposit_page.h"
 #include "features/forex/presentation/pages/payment_web_view_page.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 #include "features/forex/presentation/widgets/funding_app_bar.h"
 #include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
+#include "support/screen_checks.h"
 
 using namespace qv;
 using test::ForexSessionHarness;
@@ -474,6 +479,42 @@ void ForexDepositTest::paymentPageClosedWithoutResult() {
   QCOMPARE(f.dialog()->iconView()->color(), QColor::fromRgba(0xFFD93025));
 }
 
+// The gateway confirmed the payment and the balance rose: the backend is busy
+// settling it and takes seconds to list the accounts. The page still shows how
+// the payment ended the moment the payment page closes, while the accounts
+// refresh it asked for goes on.
+void ForexDepositTest::buttonShowsItsStateAsTheGatewayCloses() {
+  DepositFixture f;
+  f.fx.server.on("POST", kEpaymePath, backend::Reply::json(checkoutAnswer()));
+  f.open();
+  QVERIFY(f.submitToPaymentPage());
+  QCOMPARE(f.page->submitButton()->text(), QStringLiteral("OPENING SECURE GATEWAY\u2026"));
+  QVERIFY(f.fx.pushBalance(test::kLiveLogin, 10350, 10350));
+  constexpr int kSlowAccountsMs = 4000;
+  f.fx.server.setGate([&](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    if (r.path != test::kAccountsPath) return std::nullopt;
+    return backend::Reply::json(Json{{"data", f.fx.accounts}}).after(kSlowAccountsMs);
+  });
+  const auto restore = qScopeGuard([&] { f.fx.server.setGate({}); });
+  QSignalSpy accountsAnswered(f.fx.session.get(), &ForexSession::accountsStream);
+  const int accountsAsked = f.fx.server.countTo(test::kAccountsPath);
+  QElapsedTimer sinceClose;
+  sinceClose.start();
+  f.window->pop(PaymentResult{PaymentResult::kSuccess, true});
+  QVERIFY(test::waitUntil([&] { return f.dialog() != nullptr; }, kSlowAccountsMs / 2));
+  QVERIFY(sinceClose.elapsed() < kSlowAccountsMs);
+  QCOMPARE(f.dialogTitle(), QStringLiteral("Deposit Completed"));
+  QVERIFY(!f.model()->isBusy());
+  QVERIFY(f.page->submitButton()->isEnabled());
+  QCOMPARE(f.page->submitButton()->text(), QStringLiteral("DEPOSIT $100.00 USD NOW"));
+  QCOMPARE(f.page->summaryValue("Current Balance:"), usd(10350));
+  // The refresh of the accounts was asked for and is still on its way.
+  QVERIFY(f.fx.waitForRequests(test::kAccountsPath, accountsAsked + 1));
+  QCOMPARE(accountsAnswered.size(), 0);
+  QVERIFY(test::waitUntil([&] { return !accountsAnswered.isEmpty(); }, 3 * kSlowAccountsMs));
+  QCOMPARE(f.dialogTitle(), QStringLiteral("Deposit Completed"));
+}
+
 void ForexDepositTest::pushedBalanceOfThePageAccount() {
   DepositFixture f;
   f.open();
@@ -504,22 +545,45 @@ void ForexDepositTest::refreshStatus() {
   QCOMPARE(f.page->tracker()->state()->options().limit, 8);
 }
 
-// The payment page's browser takes the better part of a second to load: it is read
-// on a worker while the trader fills this page in, before any payment page opens.
-void ForexDepositTest::openingReadsTheBrowserAheadOfNeed() {
+// The payment page's browser program ends under it: nothing is lost and nothing
+// is started twice. No browser runs before the payment page opens; once its
+// program is killed the page says so and reopens the same gateway page, the status
+// poll goes on, and the one deposit ends as the backend says.
+void ForexDepositTest::endedBrowserLosesNoDeposit() {
   DepositFixture f;
-  test::LoadRecorder recorder;
-  QVERIFY(recorder.make());
-  webEngineModule::setPathForTesting(recorder.library);
-  const auto restore = qScopeGuard([] {
-    webEngineModule::setPathForTesting({});
-    PlatformWebView::setEngineDisabledForTesting(true);
-  });
-  PlatformWebView::setEngineDisabledForTesting(false);
-  QVERIFY(f.open());
-  QTRY_COMPARE(recorder.loadingThreads().size(), 1);
-  QVERIFY(recorder.loadingThreads().first() != test::LoadRecorder::interfaceThread());
-  QVERIFY(f.paymentPage() == nullptr);
+  test::BrowserStandIn browser;
+  f.fx.server.on("POST", kEpaymePath, backend::Reply::json(checkoutAnswer()));
+  f.open();
+  f.fx.settle(100);
+  QVERIFY(browser.lines().isEmpty());  // the deposit page alone starts nothing
+  PaymentWebViewPage* payment = f.submitToPaymentPage();
+  QVERIFY(payment);
+  QVERIFY(test::waitUntil([&] { return browser.lines(QStringLiteral("load ")).size() == 1; }));
+  PlatformWebView* view = payment->webView();
+  QVERIFY(test::waitUntil([&] { return view->browser() && view->browser()->processId() > 0; }));
+  QCOMPARE(::kill(static_cast<pid_t>(view->browser()->processId()), SIGKILL), 0);
+  QVERIFY(test::waitUntil([&] { return view->errorText() == PlatformWebView::kStoppedText; }));
+  QCOMPARE(f.paymentPage(), payment);
+  QVERIFY(f.model()->isBusy());
+
+  const int statusReads = f.fx.server.countTo(test::kEpaymeStatusPath);
+  f.fx.clock.advance(PaymentWebViewModel::kPollMs);
+  QVERIFY(test::waitUntil([&] { return f.fx.server.countTo(test::kEpaymeStatusPath) > statusReads; }));
+  QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return browser.lines(QStringLiteral("load ")).size() == 2; }));
+  QCOMPARE(browser.lines(QStringLiteral("load ")),
+           QStringList(2, QStringLiteral("load https://pay.example/checkout/1")));
+  const auto reopened = static_cast<pid_t>(view->browser()->processId());
+  QVERIFY(reopened > 0);
+
+  f.fx.paymentStatuses.insert(QStringLiteral("R1"), Json{{"status", "PAID"}});
+  f.fx.clock.advance(PaymentWebViewModel::kPollMs);
+  QVERIFY(f.waitForDialog());
+  QCOMPARE(f.dialogTitle(), QStringLiteral("Deposit Completed"));
+  QCOMPARE(f.fx.server.countTo(kEpaymePath), 1);
+  QVERIFY(!f.model()->isBusy());
+  // The page is gone: so is its program.
+  QVERIFY(test::waitUntil([&] { return ::kill(reopened, 0) != 0; }, 10'000));
 }
 
 void ForexDepositTest::screens_data() {
@@ -570,5 +634,64 @@ void ForexDepositTest::screens() {
     QVERIFY(!QImage(test::saveScreen(f.window.get(), "deposit_result_" + name + suffix)).isNull());
     f.dialog()->dismiss();
     QVERIFY(test::waitUntil([&] { return f.dialog() == nullptr; }));
+  }
+}
+
+void ForexDepositTest::recentDepositRowsStayWhole_data() {
+  test::addDesktopScreenRows();
+}
+
+// The page at the desktop sizes, after a payment: the deposits that settled while
+// the gateway's page covered it show whole.
+void ForexDepositTest::recentDepositRowsStayWhole() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  DepositFixture f(window.width(), window.height());
+  const auto deposit = [](const char* id, const char* status, double amount, const char* at, const char* reference) {
+    return Json{
+        {"id", id},         {"type", "DEPOSIT"},
+        {"amount", amount}, {"status", status},
+        {"createdAt", at},  {"metadata", Json{{"gateway", "epayme"}, {"method", "card"}, {"reference", reference}}}};
+  };
+  // One deposit when the page opens; the one paid on the gateway's page and four
+  // more settle while that page covers it.
+  const Json first = deposit("t2", "COMPLETED", 200, "2026-12-14T16:40:12Z", "EPM-3H8D1");
+  f.fx.ledgerByAccount.insert(test::kLiveId, Json::array({first}));
+  f.fx.server.on("POST", kEpaymePath, backend::Reply::json(checkoutAnswer("EPM-7Q2K9-LONG-REFERENCE-1")));
+  f.open();
+  QVERIFY(test::waitUntil([&] { return f.page->tracker()->rowWidgets().size() == 1; }));
+  QVERIFY(!QImage(test::saveScreen(f.window.get(), test::desktopScreenName("deposit_page_one_recent", window, dark)))
+               .isNull());
+  QVERIFY(f.submitToPaymentPage());
+  f.fx.ledgerByAccount.insert(
+      test::kLiveId, Json::array({deposit("t1", "COMPLETED", 100, "2026-12-15T09:12:05Z", "EPM-7Q2K9-LONG-REFERENCE-1"),
+                                  deposit("t5", "COMPLETED", 50, "2026-12-15T08:01:00Z", "EPM-5B2C8"),
+                                  deposit("t6", "PENDING", 1000, "2026-12-15T07:45:30Z", "EPM-6N3V4"), first,
+                                  deposit("t3", "FAILED", 400, "2026-12-13T11:02:44Z", "EPM-0K4M2"),
+                                  deposit("t4", "COMPLETED", 200, "2026-12-12T10:20:00Z", "EPM-4T7R5")}));
+  QVERIFY(f.fx.pushBalance(test::kLiveLogin, 10350, 10350));
+  QVERIFY(test::waitUntil([&] { return f.page->tracker()->rowWidgets().size() == 6; }));
+  f.window->pop(PaymentResult{PaymentResult::kSuccess, true});
+  QVERIFY(f.waitForDialog());
+  f.dialog()->dismiss();
+  QVERIFY(test::waitUntil([&] { return f.dialog() == nullptr; }));
+  f.fx.settle(100);
+  // Scrolled down to the deposits where the window is too low for the whole page.
+  QScrollArea* scroll = f.page->findChild<QScrollArea*>();
+  QVERIFY(scroll);
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  QVERIFY(
+      !QImage(test::saveScreen(f.window.get(), test::desktopScreenName("deposit_page_recent", window, dark))).isNull());
+  // What the picture cannot prove: each row keeps the height its two lines need,
+  // and its status chip lies wholly inside it.
+  for (FundingStatusRow* row : f.page->tracker()->rowWidgets()) {
+    const QString name = row->look().chipText + u' ' + row->look().amount;
+    QVERIFY2(row->height() >= row->heightForWidth(row->width()),
+             qPrintable(QStringLiteral("%1: %2 px high, needs %3")
+                            .arg(name)
+                            .arg(row->height())
+                            .arg(row->heightForWidth(row->width()))));
+    QVERIFY2(QRectF(row->rect()).contains(row->chipRect()), qPrintable(name));
   }
 }

@@ -24,9 +24,12 @@ class ForexDepositTest : public QObject {
   void answerWithoutAnAddress();
   void backendFailure();
   void paymentPageClosedWithoutResult();
+  void buttonShowsItsStateAsTheGatewayCloses();
   void pushedBalanceOfThePageAccount();
   void refreshStatus();
-  void openingReadsTheBrowserAheadOfNeed();
+  void endedBrowserLosesNoDeposit();
   void screens_data();
   void screens();
+  void recentDepositRowsStayWhole_data();
+  void recentDepositRowsStayWhole();
 };

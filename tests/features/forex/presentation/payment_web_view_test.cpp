@@ -6,10 +6,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <csignal>
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
+#include "core/widgets/browser_stand_in.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/platform_web_view.h"
@@ -34,9 +36,10 @@ struct PaymentFixture {
   PaymentWebViewPage* page = nullptr;
   QList<PaymentResult> results;
 
+  // With `browser`, the page's web view runs the browser program playing then.
   explicit PaymentFixture(const QString& gateway = QStringLiteral("epayme"), const QString& url = kCheckoutUrl,
-                          bool stacked = true) {
-    PlatformWebView::setEngineDisabledForTesting(true);
+                          bool stacked = true, bool browser = false) {
+    PlatformWebView::setEngineDisabledForTesting(!browser);
     fx.server.on("POST", kCoinsbuyCancelPath, backend::Reply::json(Json{{"success", true}}));
     page = new PaymentWebViewPage(
         fx.service, fx.clock,
@@ -436,6 +439,64 @@ void PaymentWebViewTest::plainHttpAddressShowsTheNoticeAndConnectsNowhere() {
   AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 
+// A gateway page that does not load says what failed, not that a package is
+// missing, and can be tried again; the deposit's status is polled all along.
+void PaymentWebViewTest::loadErrorSaysWhatFailedAndPollGoesOn() {
+  test::BrowserStandIn browser("fail:-105:connection");
+  PaymentFixture f(QStringLiteral("epayme"), kCheckoutUrl, true, true);
+  const QString text = QStringLiteral("The payment page could not be loaded: the host was not found.");
+  QVERIFY(test::waitUntil([&] { return f.page->webView()->errorText() == text; }));
+  QVERIFY(f.page->webView()->retryButton()->isVisible());
+  QVERIFY(!f.page->isProgressBarShown());
+  QVERIFY(f.page->refreshAction());  // the browser is there, only its page failed
+  f.pollOnce();
+  QCOMPARE(f.statusCalls(), 1);
+  QVERIFY(f.results.isEmpty());
+
+  QTest::mouseClick(f.page->webView()->retryButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return browser.lines(QStringLiteral("load ")).size() == 2; }));
+  QVERIFY(test::waitUntil([&] { return f.page->webView()->errorText() == text; }));
+  f.answer(Json{{"status", "PAID"}});
+  f.pollOnce();
+  QCOMPARE(f.results, QList<PaymentResult>({PaymentResult{PaymentResult::kSuccess, true}}));
+  QCOMPARE(browser.lines(QStringLiteral("load ")), QStringList(2, "load " + kCheckoutUrl));
+}
+
+// The browser's program ends under the page (killed, crashed, out of memory): the
+// page says so and reopens the same gateway page; the poll goes on meanwhile and
+// the page ends once, as before.
+void PaymentWebViewTest::endedBrowserIsReopenedAndPollGoesOn() {
+  test::BrowserStandIn browser;
+  PaymentFixture f(QStringLiteral("coinsbuy"), kCheckoutUrl, true, true);
+  QVERIFY(
+      test::waitUntil([&] { return !browser.lines(QStringLiteral("load ")).isEmpty() && !f.model()->isLoading(); }));
+  PlatformWebView* view = f.page->webView();
+  const qint64 first = view->browser()->processId();
+  QCOMPARE(::kill(static_cast<pid_t>(first), SIGKILL), 0);
+  QVERIFY(test::waitUntil([&] { return view->errorText() == PlatformWebView::kStoppedText; }));
+  QCOMPARE(view->retryButton()->text(), PlatformWebView::kReopenLabel);
+  QVERIFY(!f.page->isProgressBarShown());
+  QVERIFY(f.results.isEmpty());
+  QVERIFY(!f.model()->isFinished());
+  f.pollOnce();
+  QCOMPARE(f.statusCalls(), 1);
+
+  QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return browser.lines(QStringLiteral("load ")).size() == 2; }));
+  QVERIFY(test::waitUntil([&] { return !view->errorText() && !f.model()->isLoading(); }));
+  const auto reopened = static_cast<pid_t>(view->browser()->processId());
+  QVERIFY(reopened != first);
+  QCOMPARE(browser.lines(QStringLiteral("load ")), QStringList(2, "load " + kCheckoutUrl));
+  f.answer(Json{{"status", "cancelled"}});
+  f.pollOnce();
+  QCOMPARE(f.results, QList<PaymentResult>({PaymentResult{PaymentResult::kCancelled, false}}));
+  QVERIFY(f.fx.waitForRequests(kCoinsbuyCancelPath, 1));
+  f.fx.settle(150);
+  QCOMPARE(f.cancels(), 1);
+  // The page is gone: so is its program.
+  QVERIFY(test::waitUntil([&] { return ::kill(reopened, 0) != 0; }, 10'000));
+}
+
 void PaymentWebViewTest::screens_data() {
   QTest::addColumn<bool>("dark");
   QTest::addColumn<int>("width");
@@ -470,4 +531,14 @@ void PaymentWebViewTest::screens() {
   PaymentFixture plain(QStringLiteral("epayme"), QStringLiteral("http://pay.example/checkout/1"));
   plain.window->resize(width, 760);
   QVERIFY(!QImage(test::saveScreen(plain.window.get(), "payment_page_plain_http" + suffix)).isNull());
+  {
+    test::BrowserStandIn browser("fail:-105:connection");
+    PaymentFixture failed(QStringLiteral("epayme"), kCheckoutUrl, true, true);
+    failed.window->resize(width, 760);
+    QVERIFY(test::waitUntil([&] { return failed.page->webView()->errorText().has_value(); }));
+    QVERIFY(!QImage(test::saveScreen(failed.window.get(), "payment_page_load_failed" + suffix)).isNull());
+    QCOMPARE(::kill(static_cast<pid_t>(failed.page->webView()->browser()->processId()), SIGKILL), 0);
+    QVERIFY(test::waitUntil([&] { return failed.page->webView()->errorText() == PlatformWebView::kStoppedText; }));
+    QVERIFY(!QImage(test::saveScreen(failed.window.get(), "payment_page_browser_stopped" + suffix)).isNull());
+  }
 }

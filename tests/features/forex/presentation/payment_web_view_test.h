@@ -23,6 +23,8 @@ class PaymentWebViewTest : public QObject {
   void invalidAddressShowsTheNoticeAndStillPolls();
   void plainHttpAddressShowsTheNoticeAndConnectsNowhere_data();
   void plainHttpAddressShowsTheNoticeAndConnectsNowhere();
+  void loadErrorSaysWhatFailedAndPollGoesOn();
+  void endedBrowserIsReopenedAndPollGoesOn();
   void screens_data();
   void screens();
 };

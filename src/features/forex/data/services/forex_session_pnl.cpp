@@ -1,4 +1,6 @@
 // Live profit and loss of open positions, contract sizes and market-open rules.
+// A symbol is read in its one form, so "EUR/JPY" is valued as the pair EURJPY
+// whichever way the backend writes it.
 #include <cmath>
 
 #include "core/utils/symbol_text.h"
@@ -29,7 +31,7 @@ double strictChecked(double value) {
 }  // namespace
 
 double liveProfitContractSize(const QString& symbol) {
-  const QString upper = symbol.toUpper();
+  const QString upper = normalizeForexSymbol(symbol);
   if (hasMetalPrefix(upper)) return 100;
   if (upper.size() == 6 && upper.endsWith(u"USD")) return 100'000;
   if (isSixAsciiLetters(upper)) return 100'000;
@@ -57,7 +59,7 @@ bool ForexSession::isMarketOpen(const QString& symbol) const {
 bool ForexSession::isMarketOpenFallback(const QString& symbol) const {
   const auto market = marketFor(symbol);
   const QString category = market ? market->category.value_or(QString()).toUpper() : QString();
-  const QString s = symbol.toUpper();
+  const QString s = normalizeForexSymbol(symbol);
   if (category.contains(u"CRYPTO") || s.startsWith(u"BTC") || s.startsWith(u"ETH") || s.startsWith(u"XRP") ||
       s.endsWith(u"USDT")) {
     return true;
@@ -78,7 +80,7 @@ bool ForexSession::isMarketOpenFallback(const QString& symbol) const {
 }
 
 std::optional<QString> ForexSession::quoteCurrency(const QString& symbol) {
-  const QString upper = symbol.toUpper();
+  const QString upper = normalizeForexSymbol(symbol);
   if (!isSixAsciiLetters(upper)) return std::nullopt;
   return upper.right(3);
 }

@@ -128,20 +128,20 @@ void ForexChartPageModel::setTick(const ForexPriceTick& tick) {
 }
 
 void ForexChartPageModel::onPriceTick(const ForexPriceTick& tick) {
-  lastTicks_.insert(tick.symbol, tick);
-  const QString upper = tick.symbol.toUpper();
-  const bool pages = upper == symbol_ || sameForexSymbol(tick.symbol, symbol_);
+  const QString symbol = normalizeForexSymbol(tick.symbol);
+  lastTicks_.insert(symbol, tick);
+  const bool pages = symbol == symbol_;
   if (pages) setTick(tick);
-  if (!pages && !concernsPosition(upper)) return;
+  if (!pages && !concernsPosition(symbol)) return;
   frame_->request();
 }
 
 bool ForexChartPageModel::concernsPosition(const QString& tickSymbol) const {
   if (positionSymbols_.isEmpty()) return false;
-  const QString upper = tickSymbol.toUpper();
-  if (positionSymbols_.contains(upper) || positionSymbols_.contains(normalizeForexSymbol(upper))) return true;
+  const QString symbol = normalizeForexSymbol(tickSymbol);
+  if (positionSymbols_.contains(symbol)) return true;
   for (const QString& currency : quoteCurrencies_) {
-    if (upper.contains(currency)) return true;
+    if (symbol.contains(currency)) return true;
   }
   return false;
 }
@@ -151,11 +151,12 @@ void ForexChartPageModel::setPositions(QList<ForexPosition> positions) {
   positionSymbols_.clear();
   quoteCurrencies_.clear();
   for (const ForexPosition& p : positions_) {
-    const QString upper = p.symbol.toUpper();
-    positionSymbols_.insert(upper);
-    positionSymbols_.insert(normalizeForexSymbol(upper));
+    const QString symbol = normalizeForexSymbol(p.symbol);
+    positionSymbols_.insert(symbol);
     // The quote currency's rate converts the position's profit.
-    if (isSixAsciiLetters(upper) && !quoteCurrencies_.contains(upper.right(3))) quoteCurrencies_.append(upper.right(3));
+    if (isSixAsciiLetters(symbol) && !quoteCurrencies_.contains(symbol.right(3))) {
+      quoteCurrencies_.append(symbol.right(3));
+    }
   }
 }
 
@@ -191,7 +192,8 @@ bool ForexChartPageModel::samePositionSnapshot(const QList<ForexPosition>& befor
 void ForexChartPageModel::ensurePrices() {
   QStringList symbols{symbol_};
   for (const ForexPosition& p : positions_) {
-    if (!symbols.contains(p.symbol)) symbols.append(p.symbol);
+    const QString symbol = normalizeForexSymbol(p.symbol);
+    if (!symbols.contains(symbol)) symbols.append(symbol);
   }
   runDetached(services_.socket->subscribePrices(symbols));
   if (const auto seen = lastTicks_.constFind(symbol_); seen != lastTicks_.cend()) {
@@ -322,9 +324,7 @@ double ForexChartPageModel::requiredMargin(const QString& side, double lots) con
 }
 
 std::optional<ForexPriceTick> ForexChartPageModel::liveTick(const QString& symbol) const {
-  const auto seen = lastTicks_.constFind(symbol);
-  if (seen == lastTicks_.cend() || !ForexMarketHours::useLiveRetailTick(symbol, *services_.clock)) return std::nullopt;
-  return *seen;
+  return liveTickFor(lastTicks_, symbol, *services_.clock);
 }
 
 ForexPosition ForexChartPageModel::liveAdjusted(const ForexPosition& position) const {

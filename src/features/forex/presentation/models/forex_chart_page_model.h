@@ -4,8 +4,10 @@
 // the session holds them, the pending orders, the trading halt flag, the one-click lot
 // size and trade gate, the modify gate and the positions being closed.
 //
-// It follows the session and the socket. Ticks are stored at once under the
-// symbol they name; only a tick of the page's symbol, or one that moves a
+// It follows the session and the socket. Ticks are stored at once under their
+// symbol's one form (normalizeForexSymbol), and every position, order and tick is
+// looked up in that form, whichever way the backend writes a symbol ("EUR/USD",
+// "eurusd"); only a tick of the page's symbol, or one that moves a
 // position's profit, asks for a rebuild, and all of those until the end of the
 // frame cost one (FrameCoalescer). The session's position lists rebuild only when an id,
 // a level, the side, the lots or the status changed. Each rebuild works out what
@@ -94,7 +96,7 @@ class ForexChartPageModel : public QObject {
   bool barShown() const { return barShown_; }
   bool isClosing(const QString& positionId) const { return closing_.contains(positionId); }
   std::optional<double> heldLots() const { return lots_; }
-  // The newest tick of every symbol seen, keyed as the tick names it.
+  // The newest tick of every symbol seen, keyed by its normalised symbol.
   const QHash<QString, ForexPriceTick>& lastTicks() const { return lastTicks_; }
   bool tradeBusy() const;
   bool modifyBusy() const;
@@ -200,7 +202,7 @@ class ForexChartPageModel : public QObject {
   QSet<QString> closing_;
   std::optional<double> lots_;
   QHash<QString, ForexPriceTick> lastTicks_;
-  // Upper-cased symbols of the positions, and the quote currencies of the six-letter ones.
+  // Normalised symbols of the positions, and the quote currencies of the six-letter ones.
   QSet<QString> positionSymbols_;
   QStringList quoteCurrencies_;
 

@@ -218,12 +218,10 @@ QCoro::Task<void> ForexDepositModel::runPayment(double amount) {
     result = co_await std::move(opened);
   }
   if (!self) co_return;
-  try {
-    co_await services.session->refreshAccounts();
-  } catch (const std::exception&) {
-    // The tracker and the next push bring the balance.
-  }
-  if (!self) co_return;
+  // The accounts reload on their own: a backend busy settling the payment takes
+  // seconds to list them, and the page shows the outcome as the payment page
+  // closes (a failed reload is answered by the tracker and the next push).
+  runDetached(services.session->refreshAccounts());
   emit trackerRefreshRequested();
   emit outcomeReady(depositOutcomeOf(result));
 }

@@ -12,7 +12,6 @@
 #include "core/theme/tabular_figures.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/page_stack.h"
-#include "core/widgets/platform_web_view.h"
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/themed_label.h"
@@ -156,8 +155,6 @@ ForexDepositPage::ForexDepositPage(ForexTerminalServices services, ForexAccount 
   connect(submit_, &QAbstractButton::clicked, this, [this] { runDetached(model_->submit()); });
 
   model_->setPaymentOpener([this](PaymentPageOptions options) { return openPayment(std::move(options)); });
-  // The payment page's browser is read while the trader fills this page in.
-  PlatformWebView::preloadEngine();
   connect(model_, &ForexDepositModel::changed, this, &ForexDepositPage::render);
   connect(model_, &ForexDepositModel::notice, this,
           [this](const FundingNotice& notice) { showFundingNotice(this, notice); });

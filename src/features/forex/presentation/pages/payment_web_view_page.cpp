@@ -116,7 +116,9 @@ PaymentWebViewPage::PaymentWebViewPage(std::shared_ptr<ForexService> service, Cl
   column->addWidget(appBar_);
   body_ = new QWidget;
   auto* bodyColumn = new QVBoxLayout(body_);
-  bodyColumn->setContentsMargins(0, 0, 0, 0);
+  // The browser's page is another program's window, drawn over whatever lies
+  // beneath it: the progress bar keeps a strip of its own above it.
+  bodyColumn->setContentsMargins(0, PaymentProgressBar::kHeight, 0, 0);
   if (const std::optional<QUrl>& address = model_->address()) {
     QPointer<PaymentWebViewPage> self(this);
     webView_ = new PlatformWebView(PlatformWebViewOptions{
@@ -180,10 +182,18 @@ bool PaymentWebViewPage::isConfirmingShown() const {
 void PaymentWebViewPage::render() {
   progress_->setVisible(model_->isLoading() && !model_->isFinished());
   confirming_->setVisible(model_->isConfirming());
+  coverBrowser();
   if (model_->hasController() && !refresh_) {
     refresh_ = appBar_->addAction(QStringLiteral("refresh"), QStringLiteral("Refresh"), [this] { reload(); });
   }
   placeOverlays();
+}
+
+void PaymentWebViewPage::coverBrowser() {
+  // The confirmation panel and the "Cancel payment?" question are drawn over the
+  // page: the browser's window would hide them.
+  const bool asking = exitDialog_ && !exitDialog_->completion()->isDone();
+  if (webView_) webView_->setBrowserHidden(model_->isConfirming() || asking);
 }
 
 void PaymentWebViewPage::reload() {
@@ -254,9 +264,11 @@ QCoro::Task<void> PaymentWebViewPage::confirmExit() {
              .cancelLabel = QStringLiteral("Stay"),
              .destructive = true});
   exitDialog_ = dialog;
+  coverBrowser();
   const std::optional<bool> leave = co_await dialog->result<bool>();
   if (!self) co_return;
   if (exitDialog_ == dialog) exitDialog_ = nullptr;  // a later question may be open by now
+  coverBrowser();
   if (leave.value_or(false)) model_->leave();
 }
 

@@ -73,6 +73,7 @@ class PaymentWebViewPage : public QWidget {
   void onFinished(const PaymentResult& result);
   void placeOverlays();
   void reload();
+  void coverBrowser();
 
   PaymentWebViewModel* model_;
   BackAppBar* appBar_;

@@ -36,6 +36,8 @@ QCoro::Task<P2POffersResponse> fetchOffersStep(Remote remote, Local local, GetOf
   P2POffersResponse response;
   response.data = offersOfList(data);
   response.pagination = offersPaginationOfAnswer(answer);
+  // Only the first page is kept: it is the only one read back in place of the backend.
+  if (params.page != 1) co_return response;
   try {
     auto store = local->cacheOffers(offersPageKey(params.page), data);
     co_await std::move(store);

@@ -14,10 +14,10 @@ namespace qv::p2p {
 class P2PRemoteDataSource;
 class P2PLocalDataSource;
 
-// Online, a fetched page of offers is kept under "offers_all_all_" + its page;
-// offline only the first page is served from there, a later one fails. Every operation maps a ServerException to
-// ServerFailure and anything else to UnknownFailure; the calls other than the
-// page need the network.
+// Online, a fetched first page of offers is kept under "offers_all_all_1" and
+// served from there offline; a later page is neither kept nor served offline.
+// Every operation maps a ServerException to ServerFailure and anything else to
+// UnknownFailure; the calls other than the page need the network.
 class P2POffersRepositoryImpl : public P2POffersRepository {
  public:
   // `clock` dates the minimal offer of a confirmed change without one.

@@ -59,7 +59,7 @@ struct DeleteOfferParams {
   bool operator==(const DeleteOfferParams&) const = default;
 };
 
-// Offers from the backend; a fetched page is kept for offline reading. Each
+// Offers from the backend; a fetched first page is kept for offline reading. Each
 // answer is a value or a Failure, never a throw.
 class P2POffersRepository {
  public:

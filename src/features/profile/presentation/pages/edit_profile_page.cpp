@@ -44,6 +44,8 @@ class EditProfileCard : public QWidget {
   }
 };
 
+constexpr int kBioLines = 3;
+
 QString editProfileCss(const QColor& c) {
   return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
 }
@@ -159,9 +161,7 @@ QWidget* EditProfilePage::buildField(EditProfileField field) {
   if (spec.input == EditProfileInput::multiline) {
     bio_ = new QPlainTextEdit;
     bio_->setPlaceholderText(spec.hint);
-    bio_->setTabChangesFocus(true);
-    const int line = QFontMetrics(bio_->font()).lineSpacing();
-    bio_->setFixedHeight(line * 3 + 18);
+    bio_->setTabChangesFocus(true);  // sized for its lines by restyleInputs, once its style is known
     connect(bio_, &QPlainTextEdit::textChanged, this, [this] {
       if (!filling_) edited_ = true;
     });
@@ -202,6 +202,14 @@ void EditProfilePage::restyleInputs() {
                                         "%1[error=\"true\"] { border: 1.5px solid %6; }")
                              .arg(type, editProfileCss(t.inputBackground()), editProfileCss(t.textPrimary()),
                                   AppFonts::family(), editProfileCss(focus), editProfileCss(t.priceDownColor())));
+    if (input == bio_) {
+      // Three lines of the font, the document's margins and the padding and border
+      // the style sheet just set (measured before it, the third line scrolled), and
+      // the one pixel the editor keeps below its last line before it scrolls.
+      const QMargins frame = bio_->contentsMargins();
+      bio_->setFixedHeight(kBioLines * bio_->fontMetrics().lineSpacing() + 2 * int(bio_->document()->documentMargin()) +
+                           frame.top() + frame.bottom() + 1);
+    }
     if (auto* line = qobject_cast<QLineEdit*>(input)) {
       for (QAction* a : line->actions()) line->removeAction(a);
       if (!spec.icon.isEmpty() && !spec.socialColor) {

@@ -130,10 +130,10 @@ ProfilePage::ProfilePage(ProfilePageDependencies dependencies, QWidget* parent)
   trackerSlot_->setContentsMargins(0, 0, 0, 0);
   list->addWidget(trackerBox);
 
-  menu_ =
-      new ProfileMenu({.theme = deps_.theme, .auth = deps_.authBloc.get(), .pageFor = [this](ProfileMenuAction action) {
-                         return menuPage(action);
-                       }});
+  menu_ = new ProfileMenu({.theme = deps_.theme,
+                           .auth = deps_.authBloc.get(),
+                           .pageFor = [this](ProfileMenuAction action) { return menuPage(action); },
+                           .pageClosed = [this](ProfileMenuAction action) { menuPageClosed(action); }});
   menu_->setObjectName(QStringLiteral("profileMenu"));
   list->addWidget(menu_);
 
@@ -349,6 +349,12 @@ QWidget* ProfilePage::menuPage(ProfileMenuAction action) {
     default:
       return deps_.makePage ? deps_.makePage(action) : nullptr;
   }
+}
+
+void ProfilePage::menuPageClosed(ProfileMenuAction action) {
+  // The two-factor wizard leaves the profile alone: the server's new two-factor
+  // state (the row's badge) is loaded anew, however the wizard closed.
+  if (action == ProfileMenuAction::twoFactor && deps_.profileBloc) deps_.profileBloc->add(ProfileLoadRequested{true});
 }
 
 void ProfilePage::openAccounts() {

@@ -119,6 +119,7 @@ class ProfilePage : public QWidget {
   void renderSummary(const ProfileTabView& view);
   void renderTracker(const ProfileTabView& view);
   QWidget* menuPage(ProfileMenuAction action);
+  void menuPageClosed(ProfileMenuAction action);
 
   ProfilePageDependencies deps_;
   ProfileTabModel* model_;

@@ -433,6 +433,8 @@ void TwoFactorSetupPage::slideTo(int step) {
   slide_->setStartValue(offset_);
   slide_->setEndValue(double(step));
   slide_->start();
+  // The code is typed as soon as the step comes: its first box has the keyboard.
+  if (step == TwoFactorSetupModel::verify) codeBoxes_[0]->setFocus(Qt::OtherFocusReason);
 }
 
 void TwoFactorSetupPage::placeSteps() {

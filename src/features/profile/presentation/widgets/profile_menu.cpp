@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/async/detached.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/confirm_dialog.h"
@@ -236,7 +237,13 @@ void ProfileMenu::activate(ProfileMenuAction action) {
   if (!deps_.pageFor) return;
   PageStack* stack = PageStack::of(this);
   if (!stack) return;
-  if (QWidget* page = deps_.pageFor(action)) stack->push(page);
+  if (QWidget* page = deps_.pageFor(action)) runDetached(openPage(action, stack, page));
+}
+
+QCoro::Task<void> ProfileMenu::openPage(ProfileMenuAction action, PageStack* stack, QWidget* page) {
+  QPointer<ProfileMenu> self(this);
+  co_await stack->pushForResult<bool>(page);
+  if (self && self->deps_.pageClosed) self->deps_.pageClosed(action);
 }
 
 QCoro::Task<void> ProfileMenu::confirmSignOut() {

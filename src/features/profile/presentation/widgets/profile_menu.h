@@ -23,6 +23,7 @@ class Task;
 namespace qv {
 
 class AuthBloc;
+class PageStack;
 class ProfileSwitch;
 class SectionBand;
 class ThemeBloc;
@@ -89,6 +90,8 @@ class ProfileMenu : public QWidget {
     AuthBloc* auth = nullptr;
     // The page a row pushes on the window's page stack; none leaves the row inert.
     std::function<QWidget*(ProfileMenuAction)> pageFor;
+    // Runs once the page a row pushed has closed, however it closed.
+    std::function<void(ProfileMenuAction)> pageClosed;
   };
 
   explicit ProfileMenu(Dependencies deps, QWidget* parent = nullptr);
@@ -103,6 +106,7 @@ class ProfileMenu : public QWidget {
 
  private:
   void activate(ProfileMenuAction action);
+  QCoro::Task<void> openPage(ProfileMenuAction action, PageStack* stack, QWidget* page);
   void refreshThemeRow();
   QCoro::Task<void> confirmSignOut();
 

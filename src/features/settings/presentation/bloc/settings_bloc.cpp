@@ -9,6 +9,11 @@ bool SettingsBloc::isPreparing(const SettingsState& state) {
   return std::holds_alternative<SettingsInitial>(state) || std::holds_alternative<SettingsLoading>(state);
 }
 
+bool SettingsBloc::lacksServerSettings(const SettingsState& state) {
+  if (const auto* loaded = std::get_if<SettingsLoaded>(&state)) return loaded->isFallback;
+  return std::holds_alternative<SettingsError>(state);
+}
+
 QCoro::Task<void> SettingsBloc::handle(SettingsEvent event) {
   if (std::holds_alternative<SettingsLoadRequested>(event)) {
     co_await loadWithLimit();
@@ -32,7 +37,12 @@ QCoro::Task<void> SettingsBloc::loadWithLimit() {
     emitState(SettingsLoaded{SettingsEntity::minimalForexBootstrap(clock_.now()), true});
   });
   const Result<SettingsEntity> result = co_await getSettings_->call({.forceRefresh = true, .backgroundUpdate = false});
-  if (*settled) co_return;  // the fallback shows; the repository has stored the answer
+  if (*settled) {
+    // The fallback shows. The repository has stored a late answer; a late failure
+    // leaves the shell without server settings, to be asked for again.
+    if (!result && !isClosed()) emit quietLoadFailed();
+    co_return;
+  }
   *settled = true;
   if (result) {
     emitState(SettingsLoaded{*result, false});
@@ -46,7 +56,7 @@ QCoro::Task<void> SettingsBloc::refresh() {
   if (result) {
     emitState(SettingsLoaded{*result, false});
   } else if (!isClosed()) {
-    emit refreshFailed();
+    emit quietLoadFailed();
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The backend's public settings for the signed-in shell. The first load is limited
-// to 22 s: after that the shell opens on the minimal forex bootstrap and a late
-// answer is only stored.
+// to 22 s: after that the shell opens on the minimal forex bootstrap, a late
+// answer is only stored and a late failure is reported as a quiet one.
 
 #include <memory>
 
@@ -21,10 +21,14 @@ class SettingsBloc : public Bloc<SettingsEvent, SettingsState> {
 
   // True while the shell should show its loading page.
   static bool isPreparing(const SettingsState& state);
+  // True while the state holds no settings from the server or its stored copy:
+  // a failed load, or the bootstrap shown after a slow first answer.
+  static bool lacksServerSettings(const SettingsState& state);
 
  signals:
-  // A quiet refresh failed; the state stays as it was.
-  void refreshFailed();
+  // A load whose outcome the state does not show failed (a refresh, or a first
+  // load that answered after the fallback); the state stays as it was.
+  void quietLoadFailed();
 
  protected:
   QCoro::Task<void> handle(SettingsEvent event) override;

@@ -29,8 +29,8 @@ void SettingsProvider::start() {
     if (std::holds_alternative<SettingsLoaded>(bloc_->state())) retry_->succeeded();
     if (std::holds_alternative<SettingsError>(bloc_->state())) retry_->failed();
   });
-  connect(bloc_.get(), &SettingsBloc::refreshFailed, this, [this] {
-    if (std::holds_alternative<SettingsError>(bloc_->state())) retry_->failed();
+  connect(bloc_.get(), &SettingsBloc::quietLoadFailed, this, [this] {
+    if (SettingsBloc::lacksServerSettings(bloc_->state())) retry_->failed();
   });
   bloc_->add(SettingsLoadRequested{});
   refreshTimer_ = clock_.createTimer();

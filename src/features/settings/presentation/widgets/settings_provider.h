@@ -1,7 +1,8 @@
 #pragma once
 // Owns the settings state holder of one signed-in session: a new holder and a
 // first load when it is first shown, a refresh every 300 s until it is removed.
-// While the settings failed to load they are asked for again with growing pauses.
+// While the shell has no server settings (a failed load, or the fallback after a
+// slow first answer that then failed) they are asked for again with growing pauses.
 
 #include <QWidget>
 #include <functional>

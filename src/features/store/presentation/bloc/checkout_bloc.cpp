@@ -5,7 +5,6 @@
 #include "core/errors/exception_text.h"
 #include "features/store/domain/entities/cart_changes.h"
 #include "features/store/domain/usecases/cart_usecases.h"
-#include "features/store/domain/usecases/discount_usecases.h"
 #include "features/store/domain/usecases/order_usecases.h"
 
 namespace qv::store {
@@ -64,11 +63,11 @@ QCoro::Task<void> CheckoutBloc::handle(CheckoutEvent event) {
     next.shippingAddress = address->address;
   } else if (const auto* method = std::get_if<ShippingMethodSelected>(&event)) {
     next.shippingMethod = method->method;
-  } else if (const auto* coupon = std::get_if<CouponApplied>(&event)) {
-    co_await applyCoupon(coupon->code);
-    co_return;
+  } else if (std::holds_alternative<CouponApplied>(event)) {
+    // The order sent to the backend has no place for a coupon: one held here
+    // would promise a discount the order never gets.
+    next.couponError = kNoCoupons;
   } else if (std::holds_alternative<CouponRemoved>(event)) {
-    next.coupon.reset();
     next.couponError.reset();
   } else if (std::holds_alternative<OrderPlaced>(event)) {
     co_await place(std::move(next));
@@ -79,6 +78,12 @@ QCoro::Task<void> CheckoutBloc::handle(CheckoutEvent event) {
 
 QCoro::Task<void> CheckoutBloc::initialize() {
   emitState(CheckoutLoading{});
+  {
+    // A placement under way (left by a reset) stops at its next group; the cart
+    // is read after that, without what it paid.
+    const AsyncSlots::Slot turn = co_await placing_.take();
+    if (!turn) co_return;
+  }
   std::optional<Failure> failure;
   try {
     auto task = useCases_.getCart->call(NoParams{});
@@ -97,23 +102,6 @@ QCoro::Task<void> CheckoutBloc::initialize() {
   if (failure) emitState(CheckoutError{*failure});
 }
 
-QCoro::Task<void> CheckoutBloc::applyCoupon(QString code) {
-  auto task = useCases_.validateDiscount->call(code.trimmed());
-  const auto discount = co_await std::move(task);
-  // The checkout may have changed while the code was checked: the answer joins its current state.
-  const auto* current = std::get_if<CheckoutLoaded>(&state());
-  if (!current) co_return;
-  CheckoutLoaded next = *current;
-  if (discount) {
-    next.coupon = *discount;
-    next.couponError.reset();
-  } else {
-    next.coupon.reset();
-    next.couponError = discount.error().message();
-  }
-  emitState(std::move(next));
-}
-
 QCoro::Task<void> CheckoutBloc::place(CheckoutLoaded loaded) {
   emitState(CheckoutProcessing{});
   // With everything paid before, what is left is emptying the cart.
@@ -123,10 +111,16 @@ QCoro::Task<void> CheckoutBloc::place(CheckoutLoaded loaded) {
     emitState(std::move(loaded));
     co_return;
   }
+  const AsyncSlots::Slot turn = co_await placing_.take();
+  if (!turn) co_return;
   std::optional<Failure> failure;
+  bool stopped = false;
   try {
-    failure = co_await placeGroups(loaded);
-    if (!failure) {
+    auto groups = placeGroups(loaded);
+    const PlacingOutcome outcome = co_await std::move(groups);
+    failure = outcome.failure;
+    stopped = outcome.stopped;
+    if (!failure && !stopped) {
       auto task = useCases_.clearCart->call(NoParams{});
       const auto cleared = co_await std::move(task);
       if (!cleared) failure = withPlacedOrders(cleared.error());
@@ -135,7 +129,7 @@ QCoro::Task<void> CheckoutBloc::place(CheckoutLoaded loaded) {
     failure = UnknownFailure(errorMessageText(e));
   }
   const QList<OrderEntity> placed = placed_;
-  if (!failure) {
+  if (!failure && !stopped) {
     placed_.clear();
     paidQuantities_.clear();
   }
@@ -147,9 +141,11 @@ QCoro::Task<void> CheckoutBloc::place(CheckoutLoaded loaded) {
     emitState(CheckoutPlaced{placed});
 }
 
-QCoro::Task<std::optional<Failure>> CheckoutBloc::placeGroups(const CheckoutLoaded& loaded) {
+QCoro::Task<CheckoutBloc::PlacingOutcome> CheckoutBloc::placeGroups(const CheckoutLoaded& loaded) {
   // Grouped again: what was paid since the checkout was read stays out.
   for (const CartGroup& group : groupByWallet(unpaid(loaded.cart))) {
+    // Reset or read again: what is left is not paid.
+    if (!std::holds_alternative<CheckoutProcessing>(state())) co_return PlacingOutcome{.stopped = true};
     PlaceOrderParams params;
     for (const CartItemEntity& item : group.items) params.lines.append({item.product.id, item.quantity});
     params.walletType = group.walletType;
@@ -159,18 +155,20 @@ QCoro::Task<std::optional<Failure>> CheckoutBloc::placeGroups(const CheckoutLoad
     const QList<OrderLineRequest> lines = params.lines;
     auto task = useCases_.placeOrder->call(std::move(params));
     const auto order = co_await std::move(task);
-    if (!order) co_return order.error();
+    if (!order) co_return PlacingOutcome{order.error()};
     placed_.append(*order);
     for (const OrderLineRequest& line : lines) paidQuantities_[line.productId] += line.quantity;
     // A paid group leaves the cart at once; when it cannot, the checkout stops
     // here, and a retry leaves the paid lines out whatever the cart still holds.
+    // A line that left is paid for good: the same product added again is a new purchase.
     for (const OrderLineRequest& line : lines) {
       auto removal = useCases_.removeFromCart->call(line.productId);
       const auto removed = co_await std::move(removal);
-      if (!removed) co_return withPlacedOrders(removed.error());
+      if (!removed) co_return PlacingOutcome{withPlacedOrders(removed.error())};
+      paidQuantities_.remove(line.productId);
     }
   }
-  co_return std::nullopt;
+  co_return PlacingOutcome{};
 }
 
 CartEntity CheckoutBloc::unpaid(CartEntity cart) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The store's checkout: the cart's lines grouped by the wallet that pays them,
-// a wallet chosen per group, the shipping address and method, an optional
-// coupon, and placing one order per group. The review form's state beside it.
+// a wallet chosen per group, the shipping address and method, and placing one
+// order per group. An order has no way to carry a coupon, so none is taken. The
+// review form's state beside it.
 
 #include <QHash>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <variant>
 
+#include "core/async/async_slots.h"
 #include "core/errors/failures.h"
 #include "core/state/state_holder.h"
 #include "features/store/domain/entities/store_entities.h"
@@ -21,7 +23,6 @@ class GetCartUseCase;
 class PlaceOrderUseCase;
 class ClearCartUseCase;
 class RemoveFromCartUseCase;
-class ValidateDiscountUseCase;
 
 // The key of a payment group: the wallet type, "-", the currency ("ECO-BTC").
 QString walletGroupKey(const QString& walletType, const QString& currency);
@@ -98,7 +99,6 @@ struct CheckoutLoaded {
   QMap<QString, CartGroup> cartByWallet;  // what is left to pay
   std::optional<AddressEntity> shippingAddress;
   std::optional<ShippingMethodEntity> shippingMethod;
-  std::optional<DiscountEntity> coupon;
   std::optional<QString> couponError;  // why the last coupon was not taken
   std::optional<QString> error;        // why the last order could not be placed
 
@@ -125,7 +125,6 @@ struct CheckoutUseCases {
   std::shared_ptr<PlaceOrderUseCase> placeOrder;
   std::shared_ptr<ClearCartUseCase> clearCart;
   std::shared_ptr<RemoveFromCartUseCase> removeFromCart;
-  std::shared_ptr<ValidateDiscountUseCase> validateDiscount;
 };
 
 class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
@@ -133,6 +132,8 @@ class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
  public:
   static inline const QString kChooseWallets = QStringLiteral("Choose a wallet for every payment group");
   static inline const QString kEmptyCart = QStringLiteral("Your cart is empty");
+  static inline const QString kNoCoupons =
+      QStringLiteral("Coupon codes are not accepted here: orders are placed at full price");
 
   explicit CheckoutBloc(CheckoutUseCases useCases);
 
@@ -141,10 +142,14 @@ class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
 
  private:
   QCoro::Task<void> initialize();
-  QCoro::Task<void> applyCoupon(QString code);
   QCoro::Task<void> place(CheckoutLoaded loaded);
-  // Places one order per group for what is not paid yet; each paid group leaves the cart.
-  QCoro::Task<std::optional<Failure>> placeGroups(const CheckoutLoaded& loaded);
+  struct PlacingOutcome {
+    std::optional<Failure> failure;
+    bool stopped = false;  // the checkout was left before every group was placed
+  };
+  // Places one order per group for what is not paid yet; each paid group leaves
+  // the cart. Stops before a group once the checkout is no longer processing.
+  QCoro::Task<PlacingOutcome> placeGroups(const CheckoutLoaded& loaded);
   // `cart` without what this checkout has paid.
   CartEntity unpaid(CartEntity cart) const;
   // A failed cart change after payment, naming the orders placed.
@@ -154,7 +159,10 @@ class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
   // What this checkout has placed, kept (a reset included) until it ends placed:
   // a retry never pays for a line twice, whatever the cart's store still holds.
   QList<OrderEntity> placed_;
-  QHash<QString, qint64> paidQuantities_;  // by product id
+  QHash<QString, qint64> paidQuantities_;  // by product id, of paid lines still in the cart's store
+  // One placement at a time, and the cart is read only between placements: a
+  // checkout read while one runs would offer what it is paying for.
+  AsyncSlots placing_{1};
 };
 
 // The review form: a rating from 1 to 5 and a comment.

@@ -130,7 +130,8 @@ QWidget* SupportTicketsPage::buildSearchRow() {
   search_->setObjectName(QStringLiteral("ticket_search"));
   search_->setPlaceholderText(QStringLiteral("Search tickets..."));
   search_->setAccessibleName(QStringLiteral("Search tickets"));
-  search_->setMinimumHeight(44);
+  // The style's height (padding and a whole line): a minimum of its own below
+  // that fixed the box at it and cut the descenders of its text.
   auto* searchMark = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
   clearSearch_ = search_->addAction(QIcon(), QLineEdit::TrailingPosition);
   clearSearch_->setObjectName(QStringLiteral("ticket_search_clear"));
@@ -164,7 +165,8 @@ QWidget* SupportTicketsPage::buildSearchRow() {
       QStringLiteral("add"), 24, [](const GlobalThemeExtensions&) { return QColor(Qt::white); }, create_);
   plus->move(10, 10);
   connect(create_, &QToolButton::clicked, this, [this] { openCreateTicket(); });
-  row->addWidget(create_);
+  // Centred, so its fixed height does not cap the row below the box's.
+  row->addWidget(create_, 0, Qt::AlignVCenter);
   return rowWidget;
 }
 

@@ -66,6 +66,7 @@ QCoro::Task<void> TransactionBloc::handle(TransactionEvent event) {
 }
 
 QCoro::Task<void> TransactionBloc::load(TransactionLoadRequested request, std::optional<TransactionFilter> filter) {
+  const std::optional<TransactionFilter> filterBefore = filter_;
   searchQuery_.reset();
   filter_ = std::move(filter);
   try {
@@ -83,6 +84,8 @@ QCoro::Task<void> TransactionBloc::load(TransactionLoadRequested request, std::o
     const auto page = co_await useCases_.getTransactions->call(params);
     if (!page) {
       if (before && std::holds_alternative<TransactionRefreshing>(state())) {
+        // The rows come back with the filter that chose them, so a next page is narrowed alike.
+        filter_ = filterBefore;
         emitState(*before);
       } else {
         emitState(TransactionError{page.error()});

@@ -177,11 +177,18 @@ void FundingStatusRow::paintEvent(QPaintEvent*) {
 
 namespace {
 
-// The status chip with its right edge at `right`, centred on a line from `top`
-// `lineHeight` high; returns its box.
-QRectF paintFundingChip(QPainter& p, const FundingStatusRowLook& look, qreal right, qreal top, qreal lineHeight) {
+constexpr qreal kWideKindColumn = 300;
+constexpr qreal kWideTimeColumn = 170;
+constexpr qreal kWideAmountColumn = 150;
+
+// The status chip's box with its right edge at `right`, centred on a line from
+// `top` `lineHeight` high.
+QRectF fundingChipBox(const FundingStatusRowLook& look, qreal right, qreal top, qreal lineHeight) {
   const QSizeF chip = chipSize(look);
-  const QRectF box(right - chip.width(), top + (lineHeight - chip.height()) / 2, chip.width(), chip.height());
+  return {right - chip.width(), top + (lineHeight - chip.height()) / 2, chip.width(), chip.height()};
+}
+
+void paintFundingChip(QPainter& p, const FundingStatusRowLook& look, const QRectF& box) {
   QColor fill = QColor::fromRgba(look.chipColor);
   fill.setAlphaF(0.14);
   QColor border = QColor::fromRgba(look.chipColor);
@@ -190,42 +197,47 @@ QRectF paintFundingChip(QPainter& p, const FundingStatusRowLook& look, qreal rig
   p.setBrush(fill);
   p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kChipRadius, kChipRadius);
   drawMt5Line(p, box.top() + kChipPadV, box.left() + kChipPadH, box.right(), {chipRun(look)});
-  return box;
 }
 
 }  // namespace
+
+QRectF FundingStatusRow::chipRect() const {
+  const qreal right = width() - kFundingPadRight;
+  if (isWide()) return fundingChipBox(look_, right - kWideAmountColumn, 0, height());
+  const FundingRowLines lines = linesOf(look_, GlobalThemeExtensions(this));
+  const qreal secondTop = kFundingPadV + mt5LineBox(lines.left1 + lines.right1).height + kFundingLineGap;
+  return fundingChipBox(look_, right, secondTop, secondLineHeight(lines, look_));
+}
 
 void FundingStatusRow::paintNarrow(QPainter& p) {
   const FundingRowLines lines = linesOf(look_, GlobalThemeExtensions(this));
   const qreal left = kFundingStripe + kFundingPadLeft;
   const qreal right = width() - kFundingPadRight;
-  qreal y = kFundingPadV;
-  y += drawMt5Line(p, y, left, right, lines.left1, lines.right1) + kFundingLineGap;
+  const qreal y = kFundingPadV + drawMt5Line(p, kFundingPadV, left, right, lines.left1, lines.right1) + kFundingLineGap;
   // Second line: the time and reference at the left, the status chip at the right end.
   const qreal lineHeight = secondLineHeight(lines, look_);
-  const QRectF chip = paintFundingChip(p, look_, right, y, lineHeight);
+  const QRectF chip = chipRect();
+  paintFundingChip(p, look_, chip);
   drawMt5Line(p, y + (lineHeight - mt5LineBox(lines.left2).height) / 2, left, chip.left() - 8, lines.left2);
 }
 
 void FundingStatusRow::paintWide(QPainter& p) {
   // Columns: kind and method, time, reference, then the chip and the amount at the right end.
-  constexpr qreal kKindColumn = 300;
-  constexpr qreal kTimeColumn = 170;
-  constexpr qreal kAmountColumn = 150;
   const FundingRowLines lines = linesOf(look_, GlobalThemeExtensions(this));
   const qreal left = kFundingStripe + kFundingPadLeft;
   const qreal right = width() - kFundingPadRight;
   const qreal lineHeight = height();
   const auto centred = [&](const QList<Mt5TextRun>& runs) { return (lineHeight - mt5LineBox(runs).height) / 2; };
-  drawMt5Line(p, centred(lines.left1), left, left + kKindColumn - 12, lines.left1);
+  drawMt5Line(p, centred(lines.left1), left, left + kWideKindColumn - 12, lines.left1);
   const QList<Mt5TextRun> time = {lines.left2.first()};
-  drawMt5Line(p, centred(time), left + kKindColumn, left + kKindColumn + kTimeColumn - 12, time);
-  drawMt5Line(p, centred(lines.right1), right - kAmountColumn, right, {}, lines.right1);
-  const QRectF chip = paintFundingChip(p, look_, right - kAmountColumn, 0, lineHeight);
+  drawMt5Line(p, centred(time), left + kWideKindColumn, left + kWideKindColumn + kWideTimeColumn - 12, time);
+  drawMt5Line(p, centred(lines.right1), right - kWideAmountColumn, right, {}, lines.right1);
+  const QRectF chip = chipRect();
+  paintFundingChip(p, look_, chip);
   if (lines.left2.size() > 1) {
     Mt5TextRun reference = lines.left2.at(1);
     reference.text = reference.text.trimmed();
-    drawMt5Line(p, centred({reference}), left + kKindColumn + kTimeColumn, chip.left() - 16, {reference});
+    drawMt5Line(p, centred({reference}), left + kWideKindColumn + kWideTimeColumn, chip.left() - 16, {reference});
   }
 }
 

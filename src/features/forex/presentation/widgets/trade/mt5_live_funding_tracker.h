@@ -5,6 +5,7 @@
 // chip. The embedding page keeps `state()` to reload it after a payment.
 
 #include <QList>
+#include <QRectF>
 #include <QWidget>
 
 #include "features/forex/presentation/models/mt5_live_funding_tracker_state.h"
@@ -30,6 +31,8 @@ class FundingStatusRow : public Mt5PressableRow {
 
   const FundingStatusRowLook& look() const { return look_; }
   bool isWide() const { return width() >= kWideFrom; }
+  // Where the status chip is drawn, in the row's coordinates.
+  QRectF chipRect() const;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
