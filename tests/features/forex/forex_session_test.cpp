@@ -346,6 +346,7 @@ void ForexSessionTest::accountUnknownToTheBackendGivesWay() {
     if (h.unknownAccounts.contains(id)) return ForexSessionHarness::accountNotFound();
     return backend::Reply::json(Json{{"data", Json{{"positionId", "p-new"}, {"entryPrice", 1.0863}}}});
   });
+  int positionReads = 0;
   if (change == u"ghost") {
     // A LIVE account listed first under a numeric id that names no account.
     Json ghost = account("", "12345", "LIVE");
@@ -358,6 +359,7 @@ void ForexSessionTest::accountUnknownToTheBackendGivesWay() {
   } else {
     h.startTerminal();
     QCOMPARE(h.s().activeAccount()->id, test::kLiveId);
+    positionReads = h.server.countTo(test::kPositionsPath);
     h.unknownAccounts.insert(test::kLiveId);
     if (change == u"archived") {
       h.accounts[1]["status"] = "ARCHIVED";
@@ -367,16 +369,25 @@ void ForexSessionTest::accountUnknownToTheBackendGivesWay() {
     // The next ticket refresh finds it gone.
     h.clock.advance(ForexSession::kTicketTimerMs);
   }
-  QVERIFY(test::waitUntil([&] {
-    return h.server.countTo(test::kPositionsPath) > 0 && h.client->requestsInFlight() == 0 &&
-           h.s().isUnknownToBackend(h.s().activeAccount()->id);
-  }));
+  const QString unknown = h.s().activeAccount()->id;
+  QVERIFY(test::waitUntil(
+      [&] { return h.server.countTo(test::kPositionsPath) > positionReads && h.client->requestsInFlight() == 0; }));
   const int accountLoads = h.server.countTo(test::kAccountsPath);
 
-  // The accounts are asked for again after the first retry pause, and the user goes
+  // The accounts are asked for again (with the retry pauses, timed by the next test;
+  // before, never: up to a minute of the test clock is waited for), and the user goes
   // on with an account the backend has, its tickets and markets loaded.
-  h.clock.advance(RetrySchedule::kFirstPauseMs);
-  QVERIFY(h.server.waitForRequests(accountLoads + 1, 5000, test::kAccountsPath));
+  const qint64 answeredAt = h.clock.nowMs();
+  QVERIFY2(test::waitUntil(
+               [&] {
+                 if (h.server.countTo(test::kAccountsPath) > accountLoads) return true;
+                 if (h.clock.nowMs() - answeredAt < 60'000) h.clock.advance(100);
+                 return false;
+               },
+               20'000),
+           qPrintable(QStringLiteral("the accounts were not asked for again in %1 ms of the test clock")
+                          .arg(h.clock.nowMs() - answeredAt)));
+  QVERIFY(h.s().isUnknownToBackend(unknown));
   QVERIFY(test::waitUntil([&] { return h.s().activeAccount() && h.s().activeAccount()->id == goesOnWith; }));
   const int positions = goesOnWith == test::kLiveId ? 2 : 0;
   QVERIFY(test::waitUntil([&] {
