@@ -613,8 +613,9 @@ void ProfileTabTest::withoutAccountOrProfile() {
 
 // A backend that answers "subscribe_accounts" with the balances again, and a
 // pending gateway deposit above more completed deposits than the tab shows: for
-// 30 s the tab asks only what its 4 s poll asks, the ledger twice and the pending
-// row's status per tick, and nothing of the accounts or markets.
+// 30 s, also while the backend pushes the account's equity or its open position as
+// prices move, the tab asks only what its one 4 s poll asks, the ledger twice and
+// the pending row's status per tick, and nothing of the accounts or markets.
 void ProfileTabTest::pendingDepositKeepsToThePoll_data() {
   QTest::addColumn<QString>("pushes");
   QTest::addColumn<qint64>("everyMs");
