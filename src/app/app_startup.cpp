@@ -12,12 +12,9 @@
 #include "app/start_marks.h"
 #include "core/config/app_config.h"
 #include "core/errors/plain_exception.h"
-#include "core/network/end_exchanges.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/vector_state.h"
 #include "core/widgets/wheel_needs_focus.h"
-#include "features/profile/presentation/profile_service.h"
-#include "injection/service_registry.h"
 
 namespace qv {
 
@@ -80,14 +77,7 @@ StartupResult startApp(const QString& configPath) {
 
 void stopApp(StartupResult& started) {
   started.window.reset();
-  http::closeExchanges();
-  // The process-wide profile service outlives the registry: it lets go of the
-  // state holder, which holds the client and its connection object.
-  ProfileService::instance()->initialize(nullptr);
-  registry().reset();
-  // What the ended work handed to deleteLater goes while the application can still delete it.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  http::reopenExchanges();
+  releaseDependencies();
 }
 
 }  // namespace qv

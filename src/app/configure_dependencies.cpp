@@ -1,7 +1,10 @@
 #include "app/configure_dependencies.h"
 
+#include <QCoreApplication>
+
 #include "app/platform_registrations.h"
 #include "core/network/api_client.h"
+#include "core/network/end_exchanges.h"
 #include "core/network/network_info.h"
 #include "core/services/maintenance_service.h"
 #include "core/services/navigation_service.h"
@@ -92,6 +95,14 @@ void configureDependencies(ServiceRegistry& r, const std::function<void(ServiceR
   registerStore(r);
   registerIco(r);
   registerMlm(r);
+}
+
+void releaseDependencies(ServiceRegistry& registry) {
+  http::closeExchanges();
+  ProfileService::instance()->initialize(nullptr);
+  registry.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  http::reopenExchanges();
 }
 
 }  // namespace qv

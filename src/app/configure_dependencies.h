@@ -13,4 +13,14 @@ namespace qv {
 void configureDependencies(ServiceRegistry& registry = ServiceRegistry::instance(),
                            const std::function<void(ServiceRegistry&)>& registerPlatform = {});
 
+// Lets go of everything configureDependencies built, while the application object
+// still lives: every request still waiting for its answer ends (its caller resumes
+// now and lets go of what it holds), the process-wide profile service lets go of
+// its state holder, the registry is emptied, and what that handed to deleteLater
+// is deleted. The process-wide profile service would otherwise keep the state
+// holder, its client and the connection object with its network thread past the
+// application object, to be torn down among the process's globals: a late event
+// of that thread then reaches an object already gone.
+void releaseDependencies(ServiceRegistry& registry = ServiceRegistry::instance());
+
 }  // namespace qv

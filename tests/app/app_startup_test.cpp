@@ -115,8 +115,7 @@ void AppStartupTest::goodConfigurationOpensTheRootView() {
   QVERIFY(server.waitForRequests(1, 5000, QStringLiteral("/api/auth/login/flutter")));
   QVERIFY(server.waitForRequests(1, 5000, QStringLiteral("/api/forex/account")));
   // Everything that talks to the server goes before the server does.
-  started.window.reset();
-  registry().reset();
+  stopApp(started);
   setPlatformKeyProviderFactory({});
 }
 

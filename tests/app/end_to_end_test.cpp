@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "app/app_startup.h"
+#include "app/configure_dependencies.h"
 #include "app/crypto_trading_app.h"
 #include "core/config/app_config.h"
 #include "core/platform/url_opener.h"
@@ -156,7 +157,9 @@ class EndToEndTest : public QObject {
   }
 
   void cleanupTestCase() {
+    // As the program ends: the window, then everything the registry built, while the application lives.
     window_.reset();
+    releaseDependencies();
     UrlOpener::setPlatformForTesting({});
     setPlatformKeyProviderFactory({});
   }

@@ -56,9 +56,10 @@ struct RootView {
     registry.registerFactory<SettingsBloc>(
         [this] { return makeStateHolder<SettingsBloc>(registry.get<GetSettingsUseCase>(), backend.clock); });
   }
+  // Ends as the program does: the window, then everything the registry built.
   ~RootView() {
     app.reset();
-    registry.reset();
+    releaseDependencies(registry);
   }
 
   void open() {

@@ -12,6 +12,7 @@
 #include "app/root_view_harness.h"
 #include "app/settings_loading_wrapper.h"
 #include "core/constants/app_constants.h"
+#include "core/network/api_client.h"
 #include "core/services/maintenance_service.h"
 #include "core/storage/user_data_cleaner.h"
 #include "core/theme/app_theme_host.h"
@@ -705,4 +706,31 @@ void RootViewTest::forexSessionStartsWithTheFirstSignIn() {
   QVERIFY(root.reaches(View::signedIn));
   QCOMPARE(sessionsBuilt, 1);
   QCOMPARE(session->findChildren<ForexMarginAlertService*>().size(), 1);
+}
+
+// The window and the registry go while the profile, the accounts and the settings
+// wait for their answers, as at the program's exit. Nothing may keep the connection
+// object: one left alive keeps its network thread past the application object, and
+// a late event of that thread reaches an object already destroyed.
+void RootViewTest::teardownWithRequestsInFlightLetsTheConnectionGo() {
+  for (int round = 0; round < 3; ++round) {
+    auto root = std::make_unique<RootView>(RootView::Start::storedSession);
+    for (const QString& path : {test::kProfilePath, test::kAccountsPath}) {
+      root->server().on("GET", path, Reply::json(Json::object()).after(60'000));
+    }
+    startForexSessionOnSignIn(root->registry);
+    root->open();
+    QVERIFY(root->reaches(View::signedIn));
+    QVERIFY(root->server().waitForRequests(1, 5000, test::kProfilePath));
+    QVERIFY(root->server().waitForRequests(1, 5000, test::kAccountsPath));
+    const std::weak_ptr<QNetworkAccessManager> connection = root->backend.connection;
+    const std::weak_ptr<ApiClient> client = root->registry.get<ApiClient>();
+    const std::weak_ptr<ProfileBloc> profile = root->registry.get<ProfileBloc>();
+    QVERIFY(client.lock()->requestsInFlight() >= 2);
+
+    root.reset();
+    QVERIFY2(profile.expired(), "the profile state holder outlived the registry");
+    QVERIFY2(client.expired(), "the client outlived the registry");
+    QVERIFY2(connection.expired(), "the connection object outlived the registry");
+  }
 }

@@ -27,4 +27,5 @@ class RootViewTest : public QObject {
   void profileSignOutEndsTheSessionAtOnce();
   void forexSessionStartsWithTheFirstSignIn_data();
   void forexSessionStartsWithTheFirstSignIn();
+  void teardownWithRequestsInFlightLetsTheConnectionGo();
 };

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
@@ -124,6 +125,7 @@ void RegistryKeysTest::registeredKeysMatchTheTable() {
   for (const TableRow& row : readTable()) table.insert(row.name, row);
   ServiceRegistry r;
   configureDependencies(r, inMemoryPlatform);
+  const auto released = qScopeGuard([&r] { releaseDependencies(r); });
 
   QSet<QString> registered;
   for (std::type_index key : r.keys()) {
@@ -156,12 +158,14 @@ void RegistryKeysTest::eagerInstancesBuildInStartUpOrder() {
       built << name;
   });
   configureDependencies(r, inMemoryPlatform);
+  const auto released = qScopeGuard([&r] { releaseDependencies(r); });
   QCOMPARE(built, kEagerStartUpOrder);
 }
 
 void RegistryKeysTest::secondRunRegistersAllAgainWithoutDisposing() {
   ServiceRegistry r;
   configureDependencies(r, inMemoryPlatform);
+  const auto released = qScopeGuard([&r] { releaseDependencies(r); });
   QSet<QString> first;
   for (std::type_index key : r.keys()) first.insert(ServiceRegistry::typeName(key));
   const auto maintenance = r.get<MaintenanceService>();

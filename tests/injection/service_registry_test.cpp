@@ -1,6 +1,7 @@
 #include "injection/service_registry.h"
 
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -202,6 +203,7 @@ class ServiceRegistryTest : public QObject {
     AppConfig::initialize(test::writeTempConfig(Json::object()));
     ServiceRegistry r;
     configureDependencies(r);
+    const auto released = qScopeGuard([&r] { releaseDependencies(r); });
     QVERIFY(r.isRegistered<NetworkInfo>());
     auto nav = r.get<NavigationService>();
     QCOMPARE(r.get<NavigationService>(), nav);
@@ -221,6 +223,7 @@ class ServiceRegistryTest : public QObject {
     AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", "http://127.0.0.1:1"}}));
     ServiceRegistry r;
     configureDependencies(r);
+    const auto released = qScopeGuard([&r] { releaseDependencies(r); });
     using L = ServiceRegistry::Lifetime;
     QCOMPARE(r.lifetimeOf(typeid(PreferencesStore)), L::eagerSingleton);
     QCOMPARE(r.lifetimeOf(typeid(SecureStore)), L::eagerSingleton);
@@ -253,6 +256,7 @@ class ServiceRegistryTest : public QObject {
       platform.registerEagerSingleton<QNetworkAccessManager>([&] { return backend.connection; });
       platform.registerEagerSingleton<PlainHttpClient>([] { return std::make_shared<PlainHttpClient>(); });
     });
+    const auto released = qScopeGuard([&r] { releaseDependencies(r); });
     auto auth = r.get<AuthBloc>();
     auth->add(AuthLoginRequested{QStringLiteral("ada@example.com"), QStringLiteral("secret-pass")});
     QVERIFY(test::waitUntil([&] { return std::holds_alternative<AuthAuthenticated>(auth->state()); }));
@@ -277,6 +281,7 @@ class ServiceRegistryTest : public QObject {
       platform.registerEagerSingleton<QNetworkAccessManager>([&] { return backend.connection; });
       platform.registerEagerSingleton<PlainHttpClient>([] { return std::make_shared<PlainHttpClient>(); });
     });
+    const auto released = qScopeGuard([&r] { releaseDependencies(r); });
     auto service = r.get<ProfileService>();
     service->autoFetchProfile();
     QVERIFY(test::waitUntil([&] {

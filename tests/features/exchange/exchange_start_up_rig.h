@@ -36,6 +36,7 @@ struct StartUpRig {
       r.registerEagerSingleton<Clock>([this] { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); });
     });
   }
+  ~StartUpRig() { releaseDependencies(registry); }
 };
 
 // The holder's state when it is a `State`, else null.

@@ -1,6 +1,7 @@
 #include "features/staking/staking_holders_test.h"
 
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "app/configure_dependencies.h"
@@ -201,6 +202,7 @@ void StakingHoldersTest::startUpBuildsIdleHoldersAndSignOutResetsThem() {
   ManualClock clock;
   ServiceRegistry registry;
   configureDependencies(registry, [&clock](ServiceRegistry& r) { stakingPlatform(r, clock); });
+  const auto released = qScopeGuard([&registry] { releaseDependencies(registry); });
 
   const auto positions = registry.get<PositionBloc>();
   QCOMPARE(registry.get<PositionBloc>(), positions);  // one for the run

@@ -1,6 +1,7 @@
 #include "features/wallet/wallet_bloc_test.h"
 
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "app/configure_dependencies.h"
@@ -181,6 +182,7 @@ void WalletBlocTest::registrationsShareUseCasesAndSignOutRemovesTheCache() {
   AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", "http://127.0.0.1:1"}}));
   ServiceRegistry r;
   configureDependencies(r, inMemoryWalletPlatform);
+  const auto released = qScopeGuard([&r] { releaseDependencies(r); });
   QVERIFY(r.get<GetWalletsUseCase>() == r.get<GetWalletsUseCase>());
   QVERIFY(r.get<GetWalletPerformanceUseCase>() == r.get<GetWalletPerformanceUseCase>());
   QVERIFY(r.get<WalletRepository>() != r.get<WalletRepository>());
