@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/app_startup.h"
 #include "app/diagnostics.h"
@@ -152,13 +153,21 @@ void paymentRoundTrip(QWidget* window, int holdMs, int idleMs) {
   };
   auto walk = std::make_shared<Walk>();
   walk->stepAt = probe::epochMillis();
-  // Holds on the quotes tab, then reports under `prefix`; true once done.
-  auto hold = [walk, holdMs, idleMs](double now, const char* prefix) {
-    if (walk->cpuAt < 0 && now - walk->stepAt >= holdMs - idleMs) walk->cpuAt = probe::processorMillis();
-    if (now - walk->stepAt < holdMs) return false;
+  // Holds on the quotes tab, then reports under `prefix`; true once done. The
+  // measured window is the client's alone: the probe's poll, which wakes the
+  // event loop 200 times a second (and looks through the whole window for the
+  // deposit's outcome after the payment), sleeps through it and wakes at its end.
+  auto hold = [walk, holdMs, idleMs, poll](double now, const char* prefix) {
+    if (walk->cpuAt < 0 && now - walk->stepAt >= holdMs - idleMs) {
+      walk->cpuAt = probe::processorMillis();
+      poll->start(std::max(1, static_cast<int>(walk->stepAt + holdMs - now)));
+      return false;
+    }
+    if (walk->cpuAt < 0 || now - walk->stepAt < holdMs) return false;
     probe::report((QByteArray(prefix) + "-cpu-ms").constData(), probe::processorMillis() - walk->cpuAt);
     probe::report((QByteArray(prefix) + "-rss-kb").constData(), probe::residentKilobytes());
     walk->cpuAt = -1;
+    poll->start(5);
     return true;
   };
   QObject::connect(poll, &QTimer::timeout, [=] {
