@@ -136,9 +136,8 @@ void ForexChartPageModel::onPriceTick(const ForexPriceTick& tick) {
   frame_->request();
 }
 
-bool ForexChartPageModel::concernsPosition(const QString& tickSymbol) const {
+bool ForexChartPageModel::concernsPosition(const QString& symbol) const {
   if (positionSymbols_.isEmpty()) return false;
-  const QString symbol = normalizeForexSymbol(tickSymbol);
   if (positionSymbols_.contains(symbol)) return true;
   for (const QString& currency : quoteCurrencies_) {
     if (symbol.contains(currency)) return true;

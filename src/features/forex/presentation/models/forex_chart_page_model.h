@@ -163,8 +163,8 @@ class ForexChartPageModel : public QObject {
   // Same ids with the same entry, levels, side, lots and status; prices and profits do not count.
   static bool samePositionSnapshot(const QList<ForexPosition>& before, const QList<ForexPosition>& after);
   void onPriceTick(const ForexPriceTick& tick);
-  // Whether a tick moves the profit of a held position.
-  bool concernsPosition(const QString& tickSymbol) const;
+  // Whether a tick of `symbol` (in its one form) moves the profit of a held position.
+  bool concernsPosition(const QString& symbol) const;
   // Asks the socket for the page's and the positions' prices and takes the page's tick.
   void ensurePrices();
   QCoro::Task<void> refreshTickets();
