@@ -586,6 +586,74 @@ void ForexDepositTest::endedBrowserLosesNoDeposit() {
   QVERIFY(test::waitUntil([&] { return ::kill(reopened, 0) != 0; }, 10'000));
 }
 
+// One deposit has one status poll. While its payment page is open, the deposit
+// page's tracker follows it and the profile tab's tracker (kept alive behind the
+// page) shows its pending row; still its status is read once as it starts, then
+// once every 4 s, and never again after the backend gave its final status, even
+// while the ledger lists it as pending a little longer.
+void ForexDepositTest::oneStatusPollPerDeposit() {
+  DepositFixture f;
+  // The backend lists the payment as pending from the moment it starts it.
+  f.fx.server.on("POST", kEpaymePath, [&](const backend::RecordedRequest&) {
+    f.fx.ledgerByAccount.insert(
+        test::kLiveId, Json::array({Json{{"id", "t1"},
+                                         {"referenceId", "R1"},
+                                         {"type", "DEPOSIT"},
+                                         {"amount", 100},
+                                         {"status", "PENDING"},
+                                         {"createdAt", "2026-12-15T11:59:00Z"},
+                                         {"metadata", Json{{"gateway", "epayme"}, {"forexAccountId", "live-1"}}}}}));
+    return backend::Reply::json(checkoutAnswer());
+  });
+  f.open();
+  Mt5LiveFundingTracker profileTab(f.services(), {.account = f.live(),
+                                                  .typeFilter = std::nullopt,
+                                                  .limit = 5,
+                                                  .title = QStringLiteral("DEPOSIT & WITHDRAWAL STATUS (REAL-TIME)")});
+  QVERIFY(test::waitUntil([&] { return profileTab.state()->lastUpdate().has_value(); }));
+  const auto reads = [&] {
+    f.fx.settle(150);
+    return f.fx.server.countTo(test::kEpaymeStatusPath);
+  };
+  QCOMPARE(reads(), 0);
+
+  PaymentWebViewPage* payment = f.submitToPaymentPage();
+  QVERIFY(payment);
+  // The profile tab's tracker reloads (a push, a refresh) and lists the payment as pending.
+  test::await(profileTab.state()->refresh());
+  QCOMPARE(profileTab.state()->rows().size(), 1);
+  QCOMPARE(reads(), 1);
+  QCOMPARE(f.page->tracker()->controlText(), Mt5LiveFundingTracker::kLiveLabel);
+  QCOMPARE(profileTab.controlText(), Mt5LiveFundingTracker::kLiveLabel);
+  // The trackers' own ticks and the page's run at other moments of each 4 s.
+  for (int period = 1; period <= 4; ++period) {
+    for (int step = 0; step < 4; ++step) {
+      f.fx.clock.advance(PaymentWebViewModel::kPollMs / 4);
+      f.fx.settle(30);
+    }
+    QCOMPARE(reads(), 1 + period);
+  }
+  for (const auto& read : f.fx.server.requestsTo(test::kEpaymeStatusPath)) {
+    QCOMPARE(read.query.queryItemValue("reference"), QStringLiteral("R1"));
+  }
+
+  // The backend says it is paid: the page ends, and nobody asks again.
+  f.fx.paymentStatuses.insert(QStringLiteral("R1"), Json{{"status", "PAID"}});
+  f.fx.clock.advance(PaymentWebViewModel::kPollMs);
+  QVERIFY(f.waitForDialog());
+  QCOMPARE(f.dialogTitle(), QStringLiteral("Deposit Completed"));
+  const int final = reads();
+  QCOMPARE(final, 6);
+  for (int period = 0; period < 5; ++period) {
+    f.fx.clock.advance(PaymentWebViewModel::kPollMs);
+    f.fx.settle(30);
+  }
+  QCOMPARE(reads(), final);
+  // Both trackers still read the ledger, and the deposit page's still follows the payment.
+  QCOMPARE(f.page->tracker()->controlText(), Mt5LiveFundingTracker::kLiveLabel);
+  QCOMPARE(profileTab.controlText(), Mt5LiveFundingTracker::kLiveLabel);
+}
+
 void ForexDepositTest::screens_data() {
   QTest::addColumn<bool>("dark");
   QTest::addColumn<int>("width");

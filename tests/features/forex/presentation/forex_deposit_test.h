@@ -28,6 +28,7 @@ class ForexDepositTest : public QObject {
   void pushedBalanceOfThePageAccount();
   void refreshStatus();
   void endedBrowserLosesNoDeposit();
+  void oneStatusPollPerDeposit();
   void screens_data();
   void screens();
   void recentDepositRowsStayWhole_data();

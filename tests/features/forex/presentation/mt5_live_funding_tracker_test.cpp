@@ -518,19 +518,29 @@ void Mt5LiveFundingTrackerTest::statusPingsOnlyForPendingGatewayRows() {
   own[3]["referenceId"] = "EP-4";
   f.fx.ledgerByAccount.insert(test::kLiveId, own);
   f.fx.ledgerByAccount.insert(QString(), own);
+  // The pending gateway rows among the first three are asked about as soon as they show ...
   auto t = f.tracker(f.optionsFor(f.live()));
-  f.quiet();  // the first load had no rows shown yet: it asked nothing
-
+  f.fx.settle(150);
+  const auto askedOnce = [&](const QString& path, const QString& reference) {
+    const auto asked = f.fx.server.requestsTo(path);
+    return asked.size() == 1 && asked[0].query.queryItemValue("reference") == reference;
+  };
+  QVERIFY(askedOnce(test::kEpaymeStatusPath, "EP-1"));
+  QVERIFY(askedOnce(test::kCoinsbuyStatusPath, "CB-2"));
+  f.quiet();
+  // ... then once every 4 s while they stay pending, however often the tracker loads.
+  test::await(t->state()->refresh());
   test::await(t->state()->refresh());
   f.fx.settle(150);
-  const auto epayme = f.fx.server.requestsTo(test::kEpaymeStatusPath);
-  QCOMPARE(epayme.size(), 1);
-  QCOMPARE(epayme[0].query.queryItemValue("reference"), QStringLiteral("EP-1"));
-  const auto coinsbuy = f.fx.server.requestsTo(test::kCoinsbuyStatusPath);
-  QCOMPARE(coinsbuy.size(), 1);
-  QCOMPARE(coinsbuy[0].query.queryItemValue("reference"), QStringLiteral("CB-2"));
+  QCOMPARE(f.fx.server.countTo(test::kEpaymeStatusPath) + f.fx.server.countTo(test::kCoinsbuyStatusPath), 0);
+  f.fx.clock.advance(Mt5LiveFundingTrackerState::kPollMs);
+  f.fx.settle(150);
+  QVERIFY(askedOnce(test::kEpaymeStatusPath, "EP-1"));
+  QVERIFY(askedOnce(test::kCoinsbuyStatusPath, "CB-2"));
+  f.quiet();
 
   // IN_PROGRESS and settled rows are not asked about; the metadata's reference is.
+  // Rows no longer pending are not asked about again.
   f.setLiveLedger({
       fundingRow("r5", "DEPOSIT", "IN_PROGRESS", 100, "2026-12-15T11:00:00Z", Json{{"gateway", "epayme"}}),
       fundingRow("r6", "DEPOSIT", "COMPLETED", 100, "2026-12-15T10:00:00Z", Json{{"gateway", "epayme"}}),
@@ -538,12 +548,12 @@ void Mt5LiveFundingTrackerTest::statusPingsOnlyForPendingGatewayRows() {
                  Json{{"gateway", "epayme"}, {"reference", "EP-7"}, {"merchantOrderId", "M-7"}}),
   });
   test::await(t->state()->refresh());
-  f.quiet();
-  test::await(t->state()->refresh());
   f.fx.settle(150);
-  const auto second = f.fx.server.requestsTo(test::kEpaymeStatusPath);
-  QCOMPARE(second.size(), 1);
-  QCOMPARE(second[0].query.queryItemValue("reference"), QStringLiteral("EP-7"));
+  QVERIFY(askedOnce(test::kEpaymeStatusPath, "EP-7"));
+  f.quiet();
+  f.fx.clock.advance(Mt5LiveFundingTrackerState::kPollMs);
+  f.fx.settle(150);
+  QVERIFY(askedOnce(test::kEpaymeStatusPath, "EP-7"));
   QCOMPARE(f.fx.server.countTo(test::kCoinsbuyStatusPath), 0);
   f.quiet();
 }

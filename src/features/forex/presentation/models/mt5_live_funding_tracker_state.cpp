@@ -12,6 +12,7 @@
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/forex/presentation/services/deposit_status_polls.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 
 namespace qv {
@@ -104,6 +105,8 @@ FundingStatusRowLook FundingStatusRowLook::of(const Json& row) {
 Mt5LiveFundingTrackerState::Mt5LiveFundingTrackerState(ForexTerminalServices services,
                                                        Mt5LiveFundingTrackerOptions options, QObject* parent)
     : QObject(parent), services_(std::move(services)), options_(std::move(options)) {
+  if (services_.service) polls_ = DepositStatusPolls::of(services_.service, *services_.clock);
+  followDeposits();
   runDetached(load(false));
   takeHeldCash();
   // A balance push that repeats the held balance tells nothing new: through the
@@ -140,6 +143,7 @@ void Mt5LiveFundingTrackerState::setOptions(Mt5LiveFundingTrackerOptions options
   const bool reload = otherAccount || options.trackedReference != options_.trackedReference;
   options_ = std::move(options);
   if (otherAccount) takeHeldCash();
+  followDeposits();
   if (reload) runDetached(load(false));
   emit changed();
 }
@@ -197,7 +201,6 @@ QCoro::Task<void> Mt5LiveFundingTrackerState::readUntilCurrent() {
   while (readsStarted_ < readsWanted_) {
     const int covers = readsWanted_;
     readsStarted_ = covers;
-    askStatuses();
     // Copies: the request outlives a tracker closed while it runs.
     const std::shared_ptr<ForexService> service = services_.service;
     const QString accountId = options_.account.id;
@@ -222,14 +225,14 @@ QCoro::Task<void> Mt5LiveFundingTrackerState::readUntilCurrent() {
   reading_ = false;
 }
 
-void Mt5LiveFundingTrackerState::askStatuses() const {
-  const std::shared_ptr<ForexService> service = services_.service;
-  if (!service) return;
-  // The status calls make the backend ask the gateway; their answers come back through the ledger.
+void Mt5LiveFundingTrackerState::followDeposits() {
+  if (!polls_) return;
+  // The status reads make the backend ask the gateway; their answers come back through the ledger.
+  QList<DepositKey> wanted;
   const QString trackedGateway = options_.trackedGateway.value_or(QString());
   const QString trackedReference = options_.trackedReference.value_or(QString());
-  if (!trackedGateway.isEmpty() && !trackedReference.isEmpty()) {
-    runDetached(service->depositStatus(trackedGateway, trackedReference));
+  if (isPolledGateway(trackedGateway) && !trackedReference.isEmpty()) {
+    wanted.append({trackedGateway, trackedReference});
   }
   for (const Json& row : rows_.mid(0, kStatusPingRows)) {
     const QString status = upperStatusOf(row);
@@ -237,11 +240,17 @@ void Mt5LiveFundingTrackerState::askStatuses() const {
     const Json metadata = parseMetadata(json::find(row, "metadata"));
     const Json* reference = json::find(row, "referenceId");
     if (!reference) reference = json::firstOf(metadata, {"reference", "merchantOrderId"});
-    const QString referenceText = json::text(reference).trimmed();
-    const QString gateway = json::text(json::find(metadata, "gateway")).toLower().trimmed();
-    if (!referenceText.isEmpty() && isPolledGateway(gateway)) {
-      runDetached(service->depositStatus(gateway, referenceText));
-    }
+    const DepositKey key{json::text(json::find(metadata, "gateway")).toLower().trimmed(),
+                         json::text(reference).trimmed()};
+    if (!key.reference.isEmpty() && isPolledGateway(key.gateway) && !wanted.contains(key)) wanted.append(key);
+  }
+  std::vector<std::unique_ptr<DepositStatusWatch>> kept;
+  for (std::unique_ptr<DepositStatusWatch>& watch : followed_) {
+    if (wanted.removeOne(watch->deposit())) kept.push_back(std::move(watch));
+  }
+  followed_ = std::move(kept);  // the others are left
+  for (DepositKey& key : wanted) {
+    followed_.push_back(polls_->watch(std::move(key), DepositStatusPolls::FirstRead::now));
   }
 }
 
@@ -256,6 +265,7 @@ void Mt5LiveFundingTrackerState::apply(const QList<Json>& own) {
   completedInLedger_ = completed;
   rows_ = ordered.mid(0, std::max(0, options_.limit));
   lastUpdate_ = services_.clock->now().toLocalTime();
+  followDeposits();
   emit changed();
 }
 

@@ -9,6 +9,11 @@
 // load asked for while one runs is answered by one more read right after it, so
 // pushes faster than the backend answers cannot keep the rows from showing, and a
 // slow answer cannot put an old status back on screen.
+//
+// The payment followed and the pending gateway rows among the first three shown
+// have their status polled, to make the backend ask the gateway: the tracker
+// follows each deposit's one 4 s poll, which the payment page and the other
+// trackers share, and which ends with the deposit's final status.
 
 #include <QDateTime>
 #include <QList>
@@ -16,6 +21,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/json/json_reader.h"
 #include "features/forex/data/models/forex_account.h"
@@ -24,6 +30,8 @@
 namespace qv {
 
 class ClockTimer;
+class DepositStatusPolls;
+class DepositStatusWatch;
 struct ForexAccountBalanceUpdate;
 
 // Named inputs: the embedding pages list them in different orders.
@@ -109,7 +117,9 @@ class Mt5LiveFundingTrackerState : public QObject {
   QCoro::Task<void> load(bool silent);
   // Reads until every load asked for so far has a read that started after it.
   QCoro::Task<void> readUntilCurrent();
-  void askStatuses() const;
+  // Follows the status polls of the payment followed and of the pending gateway
+  // rows among the first three shown; leaves the others.
+  void followDeposits();
   void apply(const QList<Json>& own);
   void onBalance(const ForexAccountBalanceUpdate& update);
   void onTick();
@@ -145,6 +155,8 @@ class Mt5LiveFundingTrackerState : public QObject {
   std::optional<Cash> cash_;  // of the last push of the account shown
   std::optional<qint64> lastPushedLoadMs_;
   std::unique_ptr<ClockTimer> pushedLoad_;  // the load planned for pushes within the gap
+  std::shared_ptr<DepositStatusPolls> polls_;
+  std::vector<std::unique_ptr<DepositStatusWatch>> followed_;
 };
 
 }  // namespace qv

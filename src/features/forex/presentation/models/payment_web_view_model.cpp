@@ -5,8 +5,8 @@
 
 #include "core/async/detached.h"
 #include "core/config/app_config.h"
-#include "core/time/clock.h"
 #include "features/forex/data/services/forex_service.h"
+#include "features/forex/presentation/services/deposit_status_polls.h"
 
 namespace qv {
 
@@ -26,9 +26,10 @@ PaymentWebViewModel::PaymentWebViewModel(std::shared_ptr<ForexService> service, 
       service_(std::move(service)),
       options_(std::move(options)),
       address_(leniently(options_.url)),
-      poll_(clock.createTimer()) {
-  connect(poll_.get(), &ClockTimer::timeout, this, &PaymentWebViewModel::checkStatus);
-  poll_->start(kPollMs, false);
+      polls_(DepositStatusPolls::of(service_, clock)) {
+  watch_ = polls_->watch({options_.gateway, options_.reference}, DepositStatusPolls::FirstRead::afterPeriod);
+  connect(watch_.get(), &DepositStatusWatch::answered, this, &PaymentWebViewModel::onStatus);
+  connect(watch_.get(), &DepositStatusWatch::readStarted, this, [this] { ++statusReads_; });
 }
 
 PaymentWebViewModel::~PaymentWebViewModel() = default;
@@ -56,7 +57,11 @@ void PaymentWebViewModel::setControllerReported() {
 }
 
 bool PaymentWebViewModel::isPolling() const {
-  return poll_->isActive();
+  return watch_ && polls_->isPolling(watch_->deposit());
+}
+
+void PaymentWebViewModel::stopFollowing() {
+  watch_.reset();
 }
 
 bool PaymentWebViewModel::handleNavigation(const QUrl& url) {
@@ -70,24 +75,9 @@ bool PaymentWebViewModel::handleNavigation(const QUrl& url) {
   return false;
 }
 
-void PaymentWebViewModel::checkStatus() {
+// Failed reads never get here: the next run asks again.
+void PaymentWebViewModel::onStatus(const Json& answer) {
   if (finished_) return;
-  runDetached(pollOnce());
-}
-
-QCoro::Task<void> PaymentWebViewModel::pollOnce() {
-  QPointer<PaymentWebViewModel> self(this);
-  const std::shared_ptr<ForexService> service = service_;
-  const QString gateway = options_.gateway;
-  const QString reference = options_.reference;
-  ++statusReads_;
-  Json answer;
-  try {
-    answer = co_await service->depositStatus(gateway, reference);
-  } catch (const std::exception&) {
-    co_return;  // the next run asks again
-  }
-  if (!self) co_return;
   if (const std::optional<QString> outcome = paymentStatusOutcome(answer)) {
     finish(*outcome, *outcome == PaymentResult::kSuccess);
   }
@@ -96,17 +86,16 @@ QCoro::Task<void> PaymentWebViewModel::pollOnce() {
 QCoro::Task<void> PaymentWebViewModel::confirmMarkedSuccess() {
   if (finished_) co_return;
   finished_ = true;
-  poll_->stop();
   confirming_ = true;
-  emit changed();
   QPointer<PaymentWebViewModel> self(this);
-  const std::shared_ptr<ForexService> service = service_;
-  const QString gateway = options_.gateway;
-  const QString reference = options_.reference;
-  ++statusReads_;
+  // A read of its own, sent now: one under way may have left before the gateway
+  // took the payment. The poll's other followers hear its answer too.
+  QCoro::Task<Json> reading = polls_->readNow(watch_->deposit());
+  stopFollowing();
+  emit changed();
   bool confirmed = false;
   try {
-    const Json answer = co_await service->depositStatus(gateway, reference);
+    const Json answer = co_await std::move(reading);
     confirmed = paymentStatusOutcome(answer) == PaymentResult::kSuccess;
   } catch (const std::exception&) {
     confirmed = false;  // unconfirmed: the tracker follows the payment
@@ -118,7 +107,7 @@ QCoro::Task<void> PaymentWebViewModel::confirmMarkedSuccess() {
 void PaymentWebViewModel::finish(const QString& status, bool confirmed) {
   if (finished_) return;
   finished_ = true;
-  poll_->stop();
+  stopFollowing();
   if (status == PaymentResult::kCancelled && options_.gateway == u"coinsbuy") {
     runDetached(service_->coinsbuyCancel(options_.reference));
   }

@@ -1,7 +1,11 @@
 #pragma once
 // The payment page's state without its widgets: the gateway's hosted page, the
-// address markers that end the browsing, the 4 s poll of the deposit status and
-// the one ending the page may have.
+// address markers that end the browsing, the deposit's 4 s status poll and the one
+// ending the page may have.
+//
+// The page follows the deposit's one poll (the funding trackers may follow it
+// too): while the page is open its status is read every 4 s, the first read 4 s
+// after the page opened unless the poll already ran.
 //
 // A success marker in an address is only where the gateway sent the browser; the
 // page says "success" confirmed only when the backend's status says so too (one
@@ -22,7 +26,8 @@
 namespace qv {
 
 class Clock;
-class ClockTimer;
+class DepositStatusPolls;
+class DepositStatusWatch;
 class ForexService;
 
 // What the deposit page hands the payment page.
@@ -38,7 +43,7 @@ class PaymentWebViewModel : public QObject {
  public:
   static constexpr int kPollMs = 4000;
 
-  // Starts the 4 s poll at once; its first read comes 4 s later.
+  // Follows the deposit's 4 s poll at once.
   PaymentWebViewModel(std::shared_ptr<ForexService> service, Clock& clock, PaymentPageOptions options,
                       QObject* parent = nullptr);
   ~PaymentWebViewModel() override;
@@ -59,15 +64,14 @@ class PaymentWebViewModel : public QObject {
   bool isFinished() const { return finished_; }
   // A marked success waits for the backend's word.
   bool isConfirming() const { return confirming_; }
+  // The page follows the deposit's poll, which runs.
   bool isPolling() const;
-  // Status reads started so far (poll and confirmation).
+  // Status reads of the deposit started while the page followed it (poll and confirmation).
   int statusReadsStarted() const { return statusReads_; }
 
   // The navigation decision for an address the browser's own rules let through:
   // false for a marked address, which ends the page.
   bool handleNavigation(const QUrl& url);
-  // One poll run (the timer runs it every 4 s); not chained to the previous one.
-  void checkStatus();
   // Ends the page with `status` unless it has ended; a cancelled CoinsBuy payment
   // is also cancelled at the backend, without waiting.
   void finish(const QString& status, bool confirmed = false);
@@ -81,14 +85,16 @@ class PaymentWebViewModel : public QObject {
   void finished(const qv::PaymentResult& result);
 
  private:
-  QCoro::Task<void> pollOnce();
+  void onStatus(const Json& answer);
+  void stopFollowing();
   QCoro::Task<void> confirmMarkedSuccess();
   void close(const PaymentResult& result);
 
   std::shared_ptr<ForexService> service_;
   PaymentPageOptions options_;
   std::optional<QUrl> address_;
-  std::unique_ptr<ClockTimer> poll_;
+  std::shared_ptr<DepositStatusPolls> polls_;
+  std::unique_ptr<DepositStatusWatch> watch_;  // until the page ends
   bool loading_ = true;
   bool hasController_ = false;
   bool finished_ = false;

@@ -1,0 +1,107 @@
+#pragma once
+// One status poll per deposit. The payment page, the deposit page's funding
+// tracker and the profile tab's tracker may all follow the same deposit at once;
+// its status is still read by one 4 s cycle, whose answers every follower hears,
+// and never again once the backend gave it a final status.
+//
+//   std::shared_ptr<DepositStatusPolls> polls = DepositStatusPolls::of(service, clock);
+//   watch_ = polls->watch({"epayme", reference}, DepositStatusPolls::FirstRead::now);
+//   connect(watch_.get(), &DepositStatusWatch::answered, this, &Page::onStatus);
+//
+// A deposit's cycle runs while someone follows it: the first follower starts it,
+// later ones join it, the last one to leave stops it. Reads of one cycle are not
+// chained: a slow answer does not hold back the next read.
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "core/async/shared_task.h"
+#include "core/json/json_reader.h"
+
+namespace qv {
+
+class Clock;
+class ClockTimer;
+class ForexService;
+class DepositStatusPolls;
+
+// A deposit as the status routes know it.
+struct DepositKey {
+  QString gateway;  // "epayme" or "coinsbuy"
+  QString reference;
+  bool operator==(const DepositKey&) const = default;
+};
+
+// Following one deposit: its status answers arrive here while the watch lives.
+class DepositStatusWatch : public QObject {
+  Q_OBJECT
+ public:
+  ~DepositStatusWatch() override;
+  const DepositKey& deposit() const { return key_; }
+
+ signals:
+  // Each answer to a read of the deposit's status, whoever's turn sent it.
+  void answered(const qv::Json& answer);
+  // A read of the deposit's status went out.
+  void readStarted();
+
+ private:
+  friend class DepositStatusPolls;
+  DepositStatusWatch(std::shared_ptr<DepositStatusPolls> polls, DepositKey key);
+
+  std::shared_ptr<DepositStatusPolls> polls_;
+  DepositKey key_;
+};
+
+class DepositStatusPolls : public QObject, public std::enable_shared_from_this<DepositStatusPolls> {
+  Q_OBJECT
+ public:
+  static constexpr int kPollMs = 4000;
+  enum class FirstRead { now, afterPeriod };
+
+  // The polls of the deposits read through `service`, shared by all its callers;
+  // made when first asked for, gone when nobody holds them.
+  static std::shared_ptr<DepositStatusPolls> of(const std::shared_ptr<ForexService>& service, Clock& clock);
+  ~DepositStatusPolls() override;
+
+  // Follows a deposit while the watch lives. A deposit nobody follows yet starts
+  // its cycle, with the first read now or one period later; a deposit already
+  // polled is joined as it runs; a settled one is read no more.
+  std::unique_ptr<DepositStatusWatch> watch(DepositKey key, FirstRead first);
+  // One read now, shared with a read of the deposit already under way. Fails as
+  // the status call does.
+  QCoro::Task<Json> readNow(DepositKey key);
+  // The backend gave the deposit a final status.
+  bool isSettled(const DepositKey& key) const;
+  // The deposit's cycle runs.
+  bool isPolling(const DepositKey& key) const;
+
+ private:
+  friend class DepositStatusWatch;
+  DepositStatusPolls(std::shared_ptr<ForexService> service, Clock& clock);
+
+  struct Deposit {
+    DepositKey key;
+    QList<DepositStatusWatch*> watches;
+    std::unique_ptr<ClockTimer> cycle;  // while followed and not settled
+    bool settled = false;
+    std::optional<Json> lastAnswer;  // the final one
+  };
+
+  void leave(DepositStatusWatch* watch);
+  SharedTask<Json> startRead(Deposit& deposit);
+  static QCoro::Task<Json> readAndDeliver(std::weak_ptr<DepositStatusPolls> polls,
+                                          std::shared_ptr<ForexService> service, DepositKey key);
+  void deliver(const DepositKey& key, const Json& answer);
+
+  std::shared_ptr<ForexService> service_;
+  Clock& clock_;
+  std::unordered_map<QString, Deposit> deposits_;  // by gateway and reference
+};
+
+}  // namespace qv
