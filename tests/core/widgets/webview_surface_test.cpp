@@ -206,11 +206,16 @@ void WebViewSurfaceTest::firstBrowserLeavesTheWindowAlone() {
   }
 #endif
 
-  // The page closes: the program ends with it.
+  // The page closes: the program ends with it, by itself, not killed as a last resort.
   const qint64 program = view->browser()->processId();
   QVERIFY(program > 0);
+  QElapsedTimer closing;
+  closing.start();
   delete view;
   QTRY_VERIFY_WITH_TIMEOUT(!running(program), 10'000);
+  qInfo("the browser program ended %lld ms after its page closed", closing.elapsed());
+  QVERIFY2(!gWebViewMessages.contains(QStringLiteral("the browser program did not end when told to; it is killed")),
+           qPrintable(gWebViewMessages.join(u'\n')));
   QCOMPARE(window.winId(), id);
 }
 
