@@ -536,6 +536,12 @@ void PaymentWebViewTest::browserThatDoesNotStartIsTriedAgainAndPollGoesOn() {
   QVERIFY(!f.page->isProgressBarShown());
   QVERIFY(f.results.isEmpty());
   if (program > 0) QVERIFY(test::waitUntil([&] { return ::kill(static_cast<pid_t>(program), 0) != 0; }));
+  if (how == u"limit") {
+    // The poll ran all the while the browser was starting.
+    QVERIFY(test::waitUntil(
+        [&] { return f.statusCalls() == BrowserProcess::kStartLimitMs / PaymentWebViewModel::kPollMs; }));
+    f.fx.settle();
+  }
   const int polled = f.statusCalls();
   f.pollOnce();
   QCOMPARE(f.statusCalls(), polled + 1);
