@@ -202,12 +202,13 @@ void PlatformWebView::initialize() {
     showError(kUnavailableTitle, *invalid, Retry::none);
     return;
   }
-  if (engineDisabled_) {
+  // A build without the browser's program has no engine to offer.
+  const QString program = BrowserProcess::programPath();
+  if (engineDisabled_ || program.isEmpty()) {
     showError(kUnavailableTitle, PlatformCapabilities::embeddedWebViewUnavailableMessage(), Retry::none);
     return;
   }
-  const QString program = BrowserProcess::programPath();
-  if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
+  if (!QFileInfo(program).isExecutable()) {
     // The engine may well be installed: it is this installation that lacks its program.
     showError(kUnavailableTitle, kMissingProgramText, Retry::none);
     return;
