@@ -153,6 +153,31 @@ void PlatformWebViewTest::programThatCannotRunShowsThePanel() {
   view.reload();  // nothing to reload, nothing breaks
 }
 
+// The browser's program removed from the installation while a page shows: once
+// it stops, reopening says the program is missing, not that an engine is.
+void PlatformWebViewTest::programRemovedUnderTheViewIsMissingOnReopen() {
+  test::BrowserStandIn browser;
+  QTemporaryDir dir;
+  const QString program = dir.filePath(QStringLiteral("quovana-browser"));
+  QVERIFY(QFile::copy(QStringLiteral(QV_TEST_BROWSER_STAND_IN), program));
+  BrowserProcess::setProgramForTesting(program);
+  int finished = 0;
+  auto o = options("https://pay.example.com/checkout");
+  o.onPageFinished = [&](const QUrl&) { ++finished; };
+  PlatformWebView view(std::move(o));
+  view.resize(640, 420);
+  view.show();
+  QTRY_COMPARE(finished, 1);
+
+  QVERIFY(QFile::remove(program));
+  QCOMPARE(::kill(static_cast<pid_t>(view.browser()->processId()), SIGKILL), 0);
+  QTRY_COMPARE(view.errorText(), std::optional<QString>(PlatformWebView::kStoppedText));
+  QTest::mouseClick(view.retryButton(), Qt::LeftButton);
+  QTRY_COMPARE(view.errorText(), std::optional<QString>(PlatformWebView::kMissingProgramText));
+  QVERIFY(panelShows(view, PlatformWebView::kUnavailableTitle));
+  QVERIFY(view.retryButton()->isHidden());
+}
+
 // A program that ends while its engine starts (a crash, a kill, want of memory)
 // is a stopped browser, not a missing one: the page can be opened again.
 void PlatformWebViewTest::browserEndingBeforeItIsReadyCanBeReopened_data() {

@@ -10,6 +10,7 @@ class PlatformWebViewTest : public QObject {
   void navigationIsCheckedThenHooked();
   void programThatCannotRunShowsThePanel_data();
   void programThatCannotRunShowsThePanel();
+  void programRemovedUnderTheViewIsMissingOnReopen();
   void browserEndingBeforeItIsReadyCanBeReopened_data();
   void browserEndingBeforeItIsReadyCanBeReopened();
   void browserNeverReadyIsEndedAndTriedAgain();
