@@ -22,7 +22,9 @@
 #include <QJsonObject>
 #include <QLibraryInfo>
 #include <QLocalSocket>
+#include <QOpenGLContext>
 #include <QOpenGLWidget>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
@@ -75,14 +77,21 @@ QString domainName(QWebEngineLoadingInfo::ErrorDomain domain) {
   return QStringLiteral("internal");
 }
 
+// Ends the program's event loop at once. Not quit(): that first asks the windows
+// to close, which the page's window inside the client's does not once the
+// client's window is gone, and the program lingered until the client killed it.
+void endNow() {
+  QCoreApplication::exit(0);
+}
+
 // The conversation with the client.
 class Channel : public QObject {
  public:
   explicit Channel(const QString& name) {
     connect(&socket_, &QLocalSocket::readyRead, this, [this] { drain(); });
     // The client ended or let the page go: so does the browser.
-    connect(&socket_, &QLocalSocket::disconnected, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    connect(&socket_, &QLocalSocket::errorOccurred, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(&socket_, &QLocalSocket::disconnected, qApp, &endNow, Qt::QueuedConnection);
+    connect(&socket_, &QLocalSocket::errorOccurred, qApp, &endNow, Qt::QueuedConnection);
     socket_.connectToServer(name);
   }
 
@@ -227,6 +236,15 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
+  // Without OpenGL (the offscreen platform, an X server with neither GLX nor EGL)
+  // a window that composes through it crashes on its first frame: there the page
+  // is drawn on the processor, as the engine does its own drawing without a GPU.
+  const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+  const bool openGl = shared && shared->isValid();
+  if (!openGl) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    std::fprintf(stderr, "quovana-browser: no OpenGL here: the page is drawn without it\n");
+  }
 
   QCommandLineParser parser;
   const QCommandLineOption channelOption(channel::kChannelOption, QStringLiteral("The client's socket."),
@@ -272,11 +290,13 @@ int main(int argc, char** argv) {
   QWebEngineView view;
   view.setWindowTitle(QStringLiteral("Payment"));
   view.setContextMenuPolicy(Qt::NoContextMenu);
-  // The window composes through OpenGL from its first frame, so it is never
-  // re-made when the browser's surface joins it.
-  auto* surface = new QOpenGLWidget(&view);
-  surface->setFixedSize(0, 0);
-  surface->hide();
+  if (openGl) {
+    // The window composes through OpenGL from its first frame, so it is never
+    // re-made when the browser's surface joins it.
+    auto* surface = new QOpenGLWidget(&view);
+    surface->setFixedSize(0, 0);
+    surface->hide();
+  }
   view.setPage(page);
   const QStringList size = parser.value(sizeOption).split(u'x');
   view.resize(std::max(1, size.value(0).toInt()), std::max(1, size.value(1).toInt()));
@@ -304,7 +324,7 @@ int main(int argc, char** argv) {
     } else if (type == u"resize") {
       view.resize(std::max(1, message.value("width").toInt()), std::max(1, message.value("height").toInt()));
     } else if (type == u"close") {
-      QCoreApplication::quit();
+      endNow();
     }
   };
   view.show();

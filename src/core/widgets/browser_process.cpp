@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include "core/time/clock.h"
 #include "core/widgets/browser_channel.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcWebView)
@@ -22,6 +23,15 @@ QString gProgramForTesting;
 
 // How long a program told to end may take before it is killed.
 constexpr int kEndGraceMs = 3000;
+
+// The last resort for a program told to end that does not.
+void killWhenLingering(QProcess* process) {
+  QTimer::singleShot(kEndGraceMs, process, [process] {
+    if (process->state() == QProcess::NotRunning) return;
+    qCWarning(lcWebView) << "the browser program did not end when told to; it is killed";
+    process->kill();
+  });
+}
 
 }  // namespace
 
@@ -53,7 +63,7 @@ BrowserProcess::~BrowserProcess() {
       // Let go without waiting: the program ends on "close" (or when its socket
       // goes), and is killed if it lingers.
       QObject::connect(process_, &QProcess::finished, process_, &QObject::deleteLater);
-      QTimer::singleShot(kEndGraceMs, process_, [process = process_] { process->kill(); });
+      killWhenLingering(process_);
     }
   }
 }
@@ -68,7 +78,7 @@ void BrowserProcess::start(const Options& options) {
   size_ = options.size;
   if (options.program.isEmpty() || !QFileInfo(options.program).isExecutable()) {
     qCWarning(lcWebView) << "the browser program is missing:" << options.program;
-    QTimer::singleShot(0, this, [this] { end(State::over); });
+    QTimer::singleShot(0, this, [this] { end(&BrowserProcess::missing); });
     return;
   }
   server_ = new QLocalServer(this);
@@ -79,7 +89,7 @@ void BrowserProcess::start(const Options& options) {
                            .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
   if (!server_->listen(name)) {
     qCWarning(lcWebView) << "the browser's channel could not open:" << server_->errorString();
-    QTimer::singleShot(0, this, [this] { end(State::over); });
+    QTimer::singleShot(0, this, [this] { end(&BrowserProcess::stopped); });
     return;
   }
   connect(server_, &QLocalServer::newConnection, this, &BrowserProcess::onConnection);
@@ -106,13 +116,23 @@ void BrowserProcess::start(const Options& options) {
   process_->setStandardOutputFile(QProcess::nullDevice());
   process_->setStandardInputFile(QProcess::nullDevice());
   connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-    if (error == QProcess::FailedToStart) {
-      qCWarning(lcWebView) << "the browser program did not start:" << process_->errorString();
-      onProcessEnded();
+    if (error == QProcess::FailedToStart && state_ == State::starting) {
+      qCWarning(lcWebView) << "the browser program could not be run:" << process_->errorString();
+      end(&BrowserProcess::missing);
     }
   });
   connect(process_, &QProcess::finished, this, &BrowserProcess::onProcessEnded);
+  // A program that hangs while its engine starts would leave the page waiting for good.
+  startLimit_ =
+      (options.clock ? *options.clock : Clock::system()).singleShot(kStartLimitMs, this, [this] { onStartTimedOut(); });
   process_->start();
+}
+
+void BrowserProcess::onStartTimedOut() {
+  if (state_ != State::starting) return;
+  qCWarning(lcWebView) << "the browser was not ready in" << kStartLimitMs << "ms; its program is ended";
+  if (process_) process_->kill();
+  end(&BrowserProcess::notStarted);
 }
 
 void BrowserProcess::onConnection() {
@@ -148,12 +168,13 @@ void BrowserProcess::onMessage(const QJsonObject& message) {
     if (self) send({{"type", "navigation"}, {"id", message.value("id")}, {"allow", allow}});
   } else if (state_ == State::starting && type == u"ready") {
     state_ = State::ready;
+    startLimit_->stop();
     emit ready(message.value("window").toString().toULongLong(), message.value("sandboxOff").toBool());
   } else if (state_ == State::starting && type == u"unavailable") {
     qCWarning(lcWebView) << "the browser cannot run here:" << message.value("reason").toString();
-    end(State::over);
+    end(&BrowserProcess::unavailable);
   } else if (state_ == State::ready && type == u"stopped") {
-    end(State::over);
+    end(&BrowserProcess::stopped);
   } else if (state_ == State::ready && type == u"loadStarted") {
     emit loadStarted(url);
   } else if (state_ == State::ready && type == u"loadFinished") {
@@ -164,27 +185,28 @@ void BrowserProcess::onMessage(const QJsonObject& message) {
 }
 
 void BrowserProcess::onProcessEnded() {
+  if (socket_ && state_ != State::over) {
+    // What the program said before it ended comes first: it may say why.
+    socket_->waitForReadyRead(0);
+    onMessages();
+  }
   if (state_ == State::over || state_ == State::idle) return;
   qCDebug(lcWebView) << "the browser program ended with" << (process_ ? process_->exitCode() : -1);
-  end(State::over);
+  // Before its browser was ready as after: a crash, a kill or want of memory, not a missing engine.
+  end(&BrowserProcess::stopped);
 }
 
-void BrowserProcess::end(State how) {
-  const State was = state_;
-  state_ = how;
+void BrowserProcess::end(void (BrowserProcess::*outcome)()) {
+  state_ = State::over;
+  // Stopped, not dropped: this may run inside the limit's own signal.
+  if (startLimit_) startLimit_->stop();
   if (socket_) socket_->disconnect(this);
   if (server_) server_->close();
   if (process_ && process_->state() != QProcess::NotRunning) {
     send({{"type", "close"}});
-    QTimer::singleShot(kEndGraceMs, process_, [process = QPointer<QProcess>(process_)] {
-      if (process) process->kill();
-    });
+    killWhenLingering(process_);
   }
-  if (was == State::ready) {
-    emit stopped();
-  } else {
-    emit unavailable();
-  }
+  emit(this->*outcome)();
 }
 
 void BrowserProcess::send(const QJsonObject& message) {

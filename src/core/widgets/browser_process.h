@@ -16,12 +16,16 @@
 #include <QUrl>
 #include <QWindow>
 #include <functional>
+#include <memory>
 
 class QLocalServer;
 class QLocalSocket;
 class QProcess;
 
 namespace qv {
+
+class Clock;
+class ClockTimer;
 
 class BrowserProcess : public QObject {
   Q_OBJECT
@@ -31,7 +35,13 @@ class BrowserProcess : public QObject {
     WId parentWindow = 0;  // the native window to show the page in; 0: a window of its own
     QSize size;
     QColor background = Qt::white;
+    // The clock the start's time limit runs on; the system's when none.
+    Clock* clock = nullptr;
   };
+
+  // How long the program may take from its start to its browser being ready: a
+  // cold start of the engine on a slow, busy machine takes a few seconds.
+  static constexpr qint64 kStartLimitMs = 20'000;
 
   // Where the program is looked for: beside the executable, under the built name;
   // empty where the build has no browser.
@@ -43,7 +53,7 @@ class BrowserProcess : public QObject {
   // Asks the program to end and lets it go (it is killed if it lingers); reports nothing more.
   ~BrowserProcess() override;
 
-  // Starts the program; reports ready, or unavailable.
+  // Starts the program; reports ready, or why there is no browser.
   void start(const Options& options);
   void load(const QUrl& url);
   void reload();
@@ -65,10 +75,14 @@ class BrowserProcess : public QObject {
   // `domain` is the engine's word for where the error arose ("dns",
   // "connection", "certificate", "http", "status", ...), `code` its error number.
   void loadFailed(const QUrl& url, int code, const QString& domain);
-  // The browser cannot run: the program is missing, did not start, or ended
-  // before its engine was ready.
+  // The program says the browser engine cannot run here.
   void unavailable();
-  // The program ended, or its page did, after the browser was ready.
+  // The program is not there, or cannot be run.
+  void missing();
+  // The browser was not ready within the start's time limit: the program is ended.
+  void notStarted();
+  // The program ended (crashed, killed, out of memory), or its page did, before
+  // or after the browser was ready.
   void stopped();
 
  private:
@@ -78,13 +92,16 @@ class BrowserProcess : public QObject {
   void onMessages();
   void onMessage(const QJsonObject& message);
   void onProcessEnded();
+  void onStartTimedOut();
   void send(const QJsonObject& message);
-  void end(State how);
+  // Lets the program go and says how with `outcome`.
+  void end(void (BrowserProcess::*outcome)());
 
   State state_ = State::idle;
   QProcess* process_ = nullptr;
   QLocalServer* server_ = nullptr;
   QPointer<QLocalSocket> socket_;
+  std::unique_ptr<ClockTimer> startLimit_;
   QSize size_;
 };
 

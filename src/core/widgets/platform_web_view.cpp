@@ -127,11 +127,11 @@ PlatformWebView::PlatformWebView(PlatformWebViewOptions options, QWidget* parent
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
 
-  auto* spinnerPage = new QWidget(this);
-  auto* spinnerLayout = new QVBoxLayout(spinnerPage);
-  spinner_ = new Spinner(spinnerPage);
+  spinnerPage_ = new QWidget(this);
+  auto* spinnerLayout = new QVBoxLayout(spinnerPage_);
+  spinner_ = new Spinner(spinnerPage_);
   spinnerLayout->addWidget(spinner_, 0, Qt::AlignCenter);
-  stack_->addWidget(spinnerPage);
+  stack_->addWidget(spinnerPage_);
 
   errorPanel_ = new QWidget(this);
   auto* outer = new QVBoxLayout(errorPanel_);
@@ -149,7 +149,12 @@ PlatformWebView::PlatformWebView(PlatformWebViewOptions options, QWidget* parent
   errorTitle_->setTextFormat(Qt::PlainText);
   errorTitle_->setAlignment(Qt::AlignCenter);
   QFont titleFont = errorTitle_->font();
-  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+  // The application's fonts are sized in pixels (their point size reads -1).
+  if (titleFont.pixelSize() > 0) {
+    titleFont.setPixelSize(qRound(titleFont.pixelSize() * 1.25));
+  } else {
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+  }
   titleFont.setWeight(QFont::Medium);
   errorTitle_->setFont(titleFont);
   inner->addWidget(errorTitle_);
@@ -178,8 +183,7 @@ PlatformWebView::PlatformWebView(PlatformWebViewOptions options, QWidget* parent
   QPalette pal = palette();
   pal.setColor(QPalette::Window, options_.backgroundColor);
   setPalette(pal);
-  setAutoFillBackground(true);
-  stack_->setCurrentIndex(0);
+  showStackPage(spinnerPage_);
 }
 
 PlatformWebView::~PlatformWebView() {
@@ -198,9 +202,15 @@ void PlatformWebView::initialize() {
     showError(kUnavailableTitle, *invalid, Retry::none);
     return;
   }
+  // A build without the browser's program has no engine to offer.
   const QString program = BrowserProcess::programPath();
-  if (engineDisabled_ || program.isEmpty() || !QFileInfo(program).isExecutable()) {
+  if (engineDisabled_ || program.isEmpty()) {
     showError(kUnavailableTitle, PlatformCapabilities::embeddedWebViewUnavailableMessage(), Retry::none);
+    return;
+  }
+  if (!QFileInfo(program).isExecutable()) {
+    // The engine may well be installed: it is this installation that lacks its program.
+    showError(kUnavailableTitle, kMissingProgramText, Retry::none);
     return;
   }
   startBrowser();
@@ -209,8 +219,7 @@ void PlatformWebView::initialize() {
 void PlatformWebView::startBrowser() {
   error_.reset();
   retryKind_ = Retry::none;
-  setAutoFillBackground(true);
-  stack_->setCurrentIndex(0);
+  showStackPage(spinnerPage_);
   if (!host_) {
     // A native window of its own inside the window, the only one: its ancestors
     // and their children stay drawn by the window itself (a native window lies
@@ -237,6 +246,11 @@ void PlatformWebView::startBrowser() {
   connect(browser_.get(), &BrowserProcess::unavailable, this, [this] {
     showError(kUnavailableTitle, PlatformCapabilities::embeddedWebViewUnavailableMessage(), Retry::none);
   });
+  connect(browser_.get(), &BrowserProcess::missing, this,
+          [this] { showError(kUnavailableTitle, kMissingProgramText, Retry::none); });
+  connect(browser_.get(), &BrowserProcess::notStarted, this,
+          [this] { showError(kNotStartedTitle, kNotStartedText, Retry::restart); });
+  // Before its browser was ready as after: the page can be opened again.
   connect(browser_.get(), &BrowserProcess::stopped, this, [this] {
     qCDebug(lcWebView) << "the browser program stopped";
     showError(kStoppedTitle, kStoppedText, Retry::reopen);
@@ -248,14 +262,15 @@ void PlatformWebView::startBrowser() {
   browser_->start({.program = BrowserProcess::programPath(),
                    .parentWindow = inside ? host_->winId() : 0,
                    .size = size(),
-                   .background = options_.backgroundColor});
+                   .background = options_.backgroundColor,
+                   .clock = options_.clock});
 }
 
 void PlatformWebView::onBrowserReady(WId, bool sandboxOff) {
   if (sandboxOff) qCWarning(lcWebView) << "the browser runs without its sandbox (the program runs as root)";
   // A press anywhere else in the window takes the keyboard back from the page.
   QCoreApplication::instance()->installEventFilter(this);
-  stack_->setCurrentWidget(host_);
+  showStackPage(host_);
   placeBrowser();
   browser_->resize(host_->size());
   if (!controllerReported_) {
@@ -272,6 +287,13 @@ void PlatformWebView::reload() {
 void PlatformWebView::setBrowserHidden(bool hidden) {
   browserHidden_ = hidden;
   placeBrowser();
+}
+
+void PlatformWebView::showStackPage(QWidget* page) {
+  // The spinner and the panels stand on the window's own background, so a dark
+  // theme stays dark while the browser starts and its texts stay readable.
+  setAutoFillBackground(page == host_);
+  stack_->setCurrentWidget(page);
 }
 
 void PlatformWebView::placeBrowser() {
@@ -317,12 +339,12 @@ void PlatformWebView::retry() {
     case Retry::load:
       error_.reset();
       retryKind_ = Retry::none;
-      setAutoFillBackground(true);
-      stack_->setCurrentWidget(host_);
+      showStackPage(host_);
       placeBrowser();
       browser_->load(options_.initialUrl);
       return;
     case Retry::reopen:
+    case Retry::restart:
       startBrowser();
       return;
   }
@@ -340,10 +362,7 @@ void PlatformWebView::showError(const QString& title, const QString& text, Retry
     if (browser_) browser_.release()->deleteLater();
     QCoreApplication::instance()->removeEventFilter(this);
   }
-  // The page's background colour is for the browser; the panel stands on the
-  // window's own, so its theme-coloured texts stay readable in a dark theme.
-  setAutoFillBackground(false);
-  stack_->setCurrentWidget(errorPanel_);
+  showStackPage(errorPanel_);
   emit errorShown(text);
 }
 

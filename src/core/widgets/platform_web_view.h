@@ -30,11 +30,15 @@ class QPushButton;
 namespace qv {
 
 class BrowserProcess;
+class Clock;
 
 struct PlatformWebViewOptions {
   QUrl initialUrl;
   QStringList allowedHosts;
+  // The page's background, behind the browser; the view's own panels follow the theme.
   QColor backgroundColor = Qt::white;
+  // The clock the browser's start is timed on; the system's when none.
+  Clock* clock = nullptr;
   // Called once, with the view itself as the browser's controller, when the browser is ready.
   std::function<void(QObject* controller)> onControllerCreated;
   std::function<void(const QUrl&)> onPageStarted;
@@ -50,6 +54,10 @@ class PlatformWebView : public QWidget {
   static inline const QString kLoadFailedTitle = QStringLiteral("Payment page not loaded");
   static inline const QString kStoppedTitle = QStringLiteral("Payment page stopped");
   static inline const QString kStoppedText = QStringLiteral("The payment page stopped unexpectedly.");
+  static inline const QString kNotStartedTitle = QStringLiteral("Payment page not started");
+  static inline const QString kNotStartedText = QStringLiteral("The payment page did not start in time.");
+  static inline const QString kMissingProgramText =
+      QStringLiteral("The payment page's browser program is missing from this installation.");
   static inline const QString kTryAgainLabel = QStringLiteral("Try Again");
   static inline const QString kReopenLabel = QStringLiteral("Reopen Page");
 
@@ -89,7 +97,10 @@ class PlatformWebView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum class Retry { none, load, reopen };
+  // What the panel's button does: load the page again in the same browser, or
+  // start a new browser ("Reopen Page" after it stopped, "Try Again" after it did
+  // not start).
+  enum class Retry { none, load, reopen, restart };
 
   void initialize();
   void startBrowser();
@@ -98,6 +109,8 @@ class PlatformWebView : public QWidget {
   void showError(const QString& title, const QString& text, Retry retry);
   void retry();
   void placeBrowser();
+  // Shows `page` of the stack: the page's background fills the view only behind the browser.
+  void showStackPage(QWidget* page);
 
   PlatformWebViewOptions options_;
   WebViewUrlPolicy policy_;
@@ -109,6 +122,7 @@ class PlatformWebView : public QWidget {
   std::optional<QString> error_;
   std::unique_ptr<BrowserProcess> browser_;
   QStackedLayout* stack_ = nullptr;
+  QWidget* spinnerPage_ = nullptr;
   QWidget* spinner_ = nullptr;
   // The native window the browser's page shows in.
   QWidget* host_ = nullptr;

@@ -5,6 +5,8 @@
 // QV_TEST_BROWSER says how it behaves, in words separated by commas:
 //   unavailable        says the engine cannot run here, then ends
 //   die                ends before it is ready
+//   hang               reaches the view, then hangs and never says it is ready
+//                      (it answers nothing, not even "close")
 //   fail:CODE:DOMAIN   every allowed load fails with CODE in DOMAIN (else it finishes)
 // QV_TEST_BROWSER_LOG names a file that gets a line for each message received
 // ("load <url>", "reload", "resize <w>x<h>", "close") and for each navigation
@@ -16,6 +18,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QScopeGuard>
+#include <QThread>
 #include <QUrl>
 
 #include "core/widgets/browser_channel.h"
@@ -52,6 +55,12 @@ int main(int argc, char** argv) {
     socket.write(channel::encode(message));
     socket.flush();
   };
+  if (behaviour.contains(u"hang")) {
+    note(QStringLiteral("hang"));
+    // Stuck as an engine that does not start; it ends by itself long after any test.
+    QThread::sleep(120);
+    return 4;
+  }
   if (behaviour.contains(u"unavailable")) {
     send({{"type", "unavailable"}, {"reason", "a stand-in without an engine"}});
     socket.waitForBytesWritten(1000);

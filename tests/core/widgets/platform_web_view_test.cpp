@@ -1,14 +1,19 @@
 #include "core/widgets/platform_web_view_test.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <csignal>
 
+#include "core/time/clock.h"
 #include "core/utils/platform_capabilities.h"
 #include "core/widgets/browser_process.h"
 #include "core/widgets/browser_stand_in.h"
@@ -38,6 +43,14 @@ bool panelShows(QWidget& view, const QString& text) {
     if (label->isVisible() && label->text() == text) return true;
   }
   return false;
+}
+
+// The error panel's title.
+QLabel* titleOf(QWidget& view) {
+  for (auto* label : view.findChildren<QLabel*>()) {
+    if (label->text() == PlatformWebView::kUnavailableTitle) return label;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -99,24 +112,26 @@ void PlatformWebViewTest::navigationIsCheckedThenHooked() {
   QCOMPARE(seen, QList<QUrl>{QUrl("https://pay.example.com/payment/success?ref=1")});
 }
 
-// Whatever sits where the browser's program should be, or however it fails to
-// start its engine, the view shows the unavailable panel and the program goes on.
-void PlatformWebViewTest::missingOrBrokenProgramShowsThePanel_data() {
+// A program that is not there says so; one that says its engine cannot run
+// here asks for the engine. Neither offers to try again: nothing would change.
+void PlatformWebViewTest::programThatCannotRunShowsThePanel_data() {
   QTest::addColumn<QString>("kind");
-  QTest::newRow("missing") << "missing";
-  QTest::newRow("not a program") << "text";
-  QTest::newRow("ends before its browser is ready") << "die";
-  QTest::newRow("says its engine cannot run") << "unavailable";
+  QTest::addColumn<QString>("text");
+  QTest::newRow("missing") << "missing" << PlatformWebView::kMissingProgramText;
+  QTest::newRow("not a program") << "text" << PlatformWebView::kMissingProgramText;
+  QTest::newRow("says its engine cannot run")
+      << "unavailable" << PlatformCapabilities::embeddedWebViewUnavailableMessage();
 }
 
-void PlatformWebViewTest::missingOrBrokenProgramShowsThePanel() {
+void PlatformWebViewTest::programThatCannotRunShowsThePanel() {
   QFETCH(QString, kind);
+  QFETCH(QString, text);
   QTemporaryDir dir;
   QString file = dir.filePath(QStringLiteral("quovana-browser"));
   if (kind == u"text") {
-    QFile text(file);
-    QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write("not a program");
+    QFile program(file);
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.write("not a program");
   } else if (kind != u"missing") {
     file = QStringLiteral(QV_TEST_BROWSER_STAND_IN);
     qputenv("QV_TEST_BROWSER", kind.toUtf8());
@@ -129,13 +144,186 @@ void PlatformWebViewTest::missingOrBrokenProgramShowsThePanel() {
   PlatformWebView view(std::move(o));
   view.resize(640, 420);
   view.show();
-  QTRY_COMPARE(view.errorText(), std::optional<QString>(PlatformCapabilities::embeddedWebViewUnavailableMessage()));
-  QVERIFY(panelShows(view, PlatformCapabilities::embeddedWebViewUnavailableMessage()));
+  QTRY_COMPARE(view.errorText(), std::optional<QString>(text));
+  QVERIFY(panelShows(view, text));
   QVERIFY(panelShows(view, PlatformWebView::kUnavailableTitle));
   QVERIFY(view.retryButton()->isHidden());  // nothing to try again
   QVERIFY(!controllerMade);
   QVERIFY(!view.hasController());
   view.reload();  // nothing to reload, nothing breaks
+}
+
+// The browser's program removed from the installation while a page shows: once
+// it stops, reopening says the program is missing, not that an engine is.
+void PlatformWebViewTest::programRemovedUnderTheViewIsMissingOnReopen() {
+  test::BrowserStandIn browser;
+  QTemporaryDir dir;
+  const QString program = dir.filePath(QStringLiteral("quovana-browser"));
+  QVERIFY(QFile::copy(QStringLiteral(QV_TEST_BROWSER_STAND_IN), program));
+  BrowserProcess::setProgramForTesting(program);
+  int finished = 0;
+  auto o = options("https://pay.example.com/checkout");
+  o.onPageFinished = [&](const QUrl&) { ++finished; };
+  PlatformWebView view(std::move(o));
+  view.resize(640, 420);
+  view.show();
+  QTRY_COMPARE(finished, 1);
+
+  QVERIFY(QFile::remove(program));
+  QCOMPARE(::kill(static_cast<pid_t>(view.browser()->processId()), SIGKILL), 0);
+  QTRY_COMPARE(view.errorText(), std::optional<QString>(PlatformWebView::kStoppedText));
+  QTest::mouseClick(view.retryButton(), Qt::LeftButton);
+  QTRY_COMPARE(view.errorText(), std::optional<QString>(PlatformWebView::kMissingProgramText));
+  QVERIFY(panelShows(view, PlatformWebView::kUnavailableTitle));
+  QVERIFY(view.retryButton()->isHidden());
+}
+
+// A program that ends while its engine starts (a crash, a kill, want of memory)
+// is a stopped browser, not a missing one: the page can be opened again.
+void PlatformWebViewTest::browserEndingBeforeItIsReadyCanBeReopened_data() {
+  QTest::addColumn<QByteArray>("behaviour");
+  QTest::addColumn<bool>("killed");
+  QTest::newRow("ends by itself") << QByteArray("die") << false;
+  QTest::newRow("killed while it starts") << QByteArray("hang") << true;
+}
+
+void PlatformWebViewTest::browserEndingBeforeItIsReadyCanBeReopened() {
+  QFETCH(QByteArray, behaviour);
+  QFETCH(bool, killed);
+  test::BrowserStandIn browser(behaviour);
+  int finished = 0;
+  auto o = options("https://pay.example.com/checkout");
+  o.onPageFinished = [&](const QUrl&) { ++finished; };
+  PlatformWebView view(std::move(o));
+  view.resize(640, 420);
+  view.show();
+  if (killed) {
+    QTRY_COMPARE(browser.lines(), QStringList{QStringLiteral("hang")});
+    QVERIFY(!view.errorText());
+    QCOMPARE(::kill(static_cast<pid_t>(view.browser()->processId()), SIGKILL), 0);
+  }
+  QTRY_COMPARE(view.errorText(), std::optional<QString>(PlatformWebView::kStoppedText));
+  QVERIFY(panelShows(view, PlatformWebView::kStoppedTitle));
+  QVERIFY(!panelShows(view, PlatformCapabilities::embeddedWebViewUnavailableMessage()));
+  QVERIFY(view.retryButton()->isVisible());
+  QCOMPARE(view.retryButton()->text(), PlatformWebView::kReopenLabel);
+  QVERIFY(!view.hasController());
+
+  qputenv("QV_TEST_BROWSER", "");  // this time it starts
+  QTest::mouseClick(view.retryButton(), Qt::LeftButton);
+  QTRY_COMPARE(finished, 1);
+  QVERIFY(!view.errorText());
+  QVERIFY(view.hasController());
+  QCOMPARE(browser.lines(QStringLiteral("load ")),
+           QStringList{QStringLiteral("load https://pay.example.com/checkout")});
+}
+
+// A program that starts and never says its browser is ready is given the start's
+// time limit, then ended; the view says the page did not start and starts a new
+// program when asked.
+void PlatformWebViewTest::browserNeverReadyIsEndedAndTriedAgain() {
+  test::BrowserStandIn browser("hang");
+  ManualClock clock;
+  int finished = 0;
+  auto o = options("https://pay.example.com/checkout");
+  o.onPageFinished = [&](const QUrl&) { ++finished; };
+  o.clock = &clock;
+  PlatformWebView view(std::move(o));
+  view.resize(640, 420);
+  view.show();
+  QTRY_COMPARE(browser.lines(), QStringList{QStringLiteral("hang")});
+  const auto hung = static_cast<pid_t>(view.browser()->processId());
+  QVERIFY(hung > 0);
+  clock.advance(BrowserProcess::kStartLimitMs - 1);
+  QTest::qWait(50);
+  QVERIFY(!view.errorText());  // still within the limit: the spinner turns on
+
+  clock.advance(1);
+  QCOMPARE(view.errorText(), std::optional<QString>(PlatformWebView::kNotStartedText));
+  QVERIFY(panelShows(view, PlatformWebView::kNotStartedTitle));
+  QVERIFY(view.retryButton()->isVisible());
+  QCOMPARE(view.retryButton()->text(), PlatformWebView::kTryAgainLabel);
+  QVERIFY(QFile::exists(test::saveScreen(&view, QStringLiteral("platform_web_view_not_started"))));
+  // The hung program is ended, not left running.
+  QTRY_VERIFY(::kill(hung, 0) != 0);
+
+  qputenv("QV_TEST_BROWSER", "");
+  QTest::mouseClick(view.retryButton(), Qt::LeftButton);
+  QTRY_COMPARE(finished, 1);
+  QVERIFY(!view.errorText());
+  QVERIFY(view.browser()->processId() != hung);
+}
+
+// The view's own panels (the spinner while the browser starts, the error panel)
+// stand on the window's background, so a dark window stays dark; the page's
+// background colour is only behind the browser. The panel's title is a quarter
+// larger than the text, whether the font is sized in pixels or in points.
+void PlatformWebViewTest::panelsFollowTheThemeAndTitleFontGrows() {
+  QTest::failOnWarning(QRegularExpression(QStringLiteral("QFont::setPointSizeF")));
+  test::BrowserStandIn browser("hang");
+  QWidget window;
+  QPalette dark = window.palette();
+  dark.setColor(QPalette::Window, QColor(0x12, 0x16, 0x1c));
+  window.setPalette(dark);
+  window.setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(&window);
+  column->setContentsMargins(0, 0, 0, 0);
+  // The application's fonts are sized in pixels.
+  const QFont appFont = QApplication::font();
+  const auto restore = qScopeGuard([&] { QApplication::setFont(appFont); });
+  QFont pixels = appFont;
+  pixels.setPixelSize(16);
+  QApplication::setFont(pixels);
+  auto* view = new PlatformWebView(options("https://pay.example.com/checkout"));
+  column->addWidget(view);
+  window.resize(640, 420);
+  window.show();
+  QTRY_COMPARE(browser.lines(), QStringList{QStringLiteral("hang")});
+  const QImage starting = window.grab().toImage();
+  QCOMPARE(starting.pixelColor(8, 8), QColor(0x12, 0x16, 0x1c));
+  QCOMPARE(starting.pixelColor(600, 400), QColor(0x12, 0x16, 0x1c));
+  QCOMPARE(titleOf(*view)->font().pixelSize(), 20);
+
+  QFont points = appFont;
+  points.setPointSizeF(10);
+  QApplication::setFont(points);
+  PlatformWebView pointSized(options("https://pay.example.com/checkout"));
+  QCOMPARE(titleOf(pointSized)->font().pointSizeF(), 12.5);
+}
+
+// The real browser program where the platform offers no OpenGL (the offscreen
+// platform this test runs on): it draws the page without OpenGL and lives on; it
+// had crashed on its first frame, leaving the view to say the page stopped.
+void PlatformWebViewTest::realBrowserWithoutOpenGLShowsThePage() {
+#ifndef QV_TEST_HAS_BROWSER_PROGRAM
+  QSKIP("built without the embedded browser");
+#endif
+  if (QGuiApplication::platformName() != u"offscreen") QSKIP("needs the offscreen platform");
+  // The engine's own teardown and the drivers it unloads trip the address
+  // sanitizer's type and leak checks, inside libraries this project does not build.
+  const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
+  qputenv("ASAN_OPTIONS", "new_delete_type_mismatch=0:detect_leaks=0");
+  const auto restore = qScopeGuard([&] { qputenv("ASAN_OPTIONS", sanitizer); });
+  int started = 0;
+  auto o = options("https://checkout.gateway.invalid/pay/1");
+  o.allowedHosts = {QStringLiteral("checkout.gateway.invalid")};
+  o.onPageStarted = [&](const QUrl&) { ++started; };
+  PlatformWebView view(std::move(o));
+  view.resize(800, 600);
+  view.show();
+  // The engine's own page for a host that is not found is drawn, then reported.
+  const QString text = QStringLiteral("The payment page could not be loaded: the host was not found.");
+  QTRY_COMPARE_WITH_TIMEOUT(view.errorText(), std::optional<QString>(text), 60'000);
+  const qint64 program = view.browser()->processId();
+  QVERIFY(program > 0);
+  QTest::qWait(500);
+  QCOMPARE(view.errorText(), std::optional<QString>(text));
+  QCOMPARE(view.browser()->processId(), program);
+
+  QTest::mouseClick(view.retryButton(), Qt::LeftButton);
+  QTRY_COMPARE_WITH_TIMEOUT(started, 2, 30'000);
+  QTRY_COMPARE_WITH_TIMEOUT(view.errorText(), std::optional<QString>(text), 30'000);
+  QCOMPARE(view.browser()->processId(), program);
 }
 
 void PlatformWebViewTest::programBesideTheProgram() {

@@ -8,8 +8,14 @@ class PlatformWebViewTest : public QObject {
   void httpStartShowsErrorPanel();
   void unavailableEngineShowsPanel();
   void navigationIsCheckedThenHooked();
-  void missingOrBrokenProgramShowsThePanel_data();
-  void missingOrBrokenProgramShowsThePanel();
+  void programThatCannotRunShowsThePanel_data();
+  void programThatCannotRunShowsThePanel();
+  void programRemovedUnderTheViewIsMissingOnReopen();
+  void browserEndingBeforeItIsReadyCanBeReopened_data();
+  void browserEndingBeforeItIsReadyCanBeReopened();
+  void browserNeverReadyIsEndedAndTriedAgain();
+  void panelsFollowTheThemeAndTitleFontGrows();
+  void realBrowserWithoutOpenGLShowsThePage();
   void programBesideTheProgram();
   void loadFailureWords_data();
   void loadFailureWords();

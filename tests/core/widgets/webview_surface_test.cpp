@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -136,6 +137,7 @@ class WebViewSurfaceTest : public QObject {
   void firstBrowserLeavesTheWindowAlone();
   void unresolvedHostSaysSoAndTriesAgain();
   void endedBrowserProgramIsReopened();
+  void browserWithoutOpenGLKeepsRunning();
 };
 
 void WebViewSurfaceTest::initTestCase() {
@@ -206,11 +208,16 @@ void WebViewSurfaceTest::firstBrowserLeavesTheWindowAlone() {
   }
 #endif
 
-  // The page closes: the program ends with it.
+  // The page closes: the program ends with it, by itself, not killed as a last resort.
   const qint64 program = view->browser()->processId();
   QVERIFY(program > 0);
+  QElapsedTimer closing;
+  closing.start();
   delete view;
   QTRY_VERIFY_WITH_TIMEOUT(!running(program), 10'000);
+  qInfo("the browser program ended %lld ms after its page closed", closing.elapsed());
+  QVERIFY2(!gWebViewMessages.contains(QStringLiteral("the browser program did not end when told to; it is killed")),
+           qPrintable(gWebViewMessages.join(u'\n')));
   QCOMPARE(window.winId(), id);
 }
 
@@ -270,6 +277,35 @@ void WebViewSurfaceTest::endedBrowserProgramIsReopened() {
   QVERIFY(!view->errorText());
   QVERIFY(view->browser()->processId() != killed);
   QCOMPARE(window.winId(), id);
+}
+
+// An X server where the browser's program finds no OpenGL (neither GLX nor EGL):
+// it composes its window without it and keeps running while the page loads, the
+// window never black; it had crashed on its first frame, leaving the view to say
+// the page stopped, again at each reopening.
+void WebViewSurfaceTest::browserWithoutOpenGLKeepsRunning() {
+  if (const char* missing = missingForABrowser()) QSKIP(missing);
+  // For the program started below only: this test's own window keeps its platform.
+  qputenv("QT_XCB_GL_INTEGRATION", "none");
+  const auto restore = qScopeGuard([] { qunsetenv("QT_XCB_GL_INTEGRATION"); });
+  SilentGateway gateway;
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* view = new PlatformWebView(gatewayOptions(gateway.page()));
+  column->addWidget(view);
+  window.setGeometry(40, 30, 900, 640);
+  window.show();
+  QTRY_VERIFY_WITH_TIMEOUT(gateway.connections() > 0 || view->errorText(), 60'000);
+  QTest::qWait(1000);  // the crash came some 20 ms after the page began to load
+  QVERIFY2(!view->errorText(), qPrintable(view->errorText().value_or(QString())));
+  const qint64 program = view->browser()->processId();
+  QVERIFY(program > 0 && running(program));
+  const QImage frame = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
+                           .toImage();
+  QVERIFY2(blackShare(frame) < 0.25, qPrintable(QStringLiteral("%1 % black").arg(100 * blackShare(frame), 0, 'f', 0)));
+  frame.save(test::screensDir() + QStringLiteral("/webview_real_browser_without_opengl.png"));
 }
 
 }  // namespace qv

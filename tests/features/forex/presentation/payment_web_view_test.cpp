@@ -11,6 +11,8 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
+#include "core/theme/global_theme_extensions.h"
+#include "core/widgets/browser_process.h"
 #include "core/widgets/browser_stand_in.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/page_stack.h"
@@ -497,6 +499,63 @@ void PaymentWebViewTest::endedBrowserIsReopenedAndPollGoesOn() {
   QVERIFY(test::waitUntil([&] { return ::kill(reopened, 0) != 0; }, 10'000));
 }
 
+// A browser program that ends while its engine starts, or that never gets ready,
+// leaves the page with a way to start it again, never with an install hint; the
+// deposit's status is polled all along and ends the page as usual.
+void PaymentWebViewTest::browserThatDoesNotStartIsTriedAgainAndPollGoesOn_data() {
+  QTest::addColumn<QByteArray>("behaviour");
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("button");
+  QTest::newRow("ends before it is ready")
+      << QByteArray("die") << "ends" << PlatformWebView::kStoppedText << PlatformWebView::kReopenLabel;
+  QTest::newRow("killed while it starts")
+      << QByteArray("hang") << "kill" << PlatformWebView::kStoppedText << PlatformWebView::kReopenLabel;
+  QTest::newRow("never ready") << QByteArray("hang") << "limit" << PlatformWebView::kNotStartedText
+                               << PlatformWebView::kTryAgainLabel;
+}
+
+void PaymentWebViewTest::browserThatDoesNotStartIsTriedAgainAndPollGoesOn() {
+  QFETCH(QByteArray, behaviour);
+  QFETCH(QString, how);
+  QFETCH(QString, text);
+  QFETCH(QString, button);
+  test::BrowserStandIn browser(behaviour);
+  PaymentFixture f(QStringLiteral("epayme"), kCheckoutUrl, true, true);
+  PlatformWebView* view = f.page->webView();
+  if (how != u"ends") {
+    QVERIFY(test::waitUntil([&] { return browser.lines() == QStringList{QStringLiteral("hang")}; }));
+    QVERIFY(!view->errorText());
+  }
+  const qint64 program = view->browser() ? view->browser()->processId() : 0;
+  if (how == u"kill") QCOMPARE(::kill(static_cast<pid_t>(program), SIGKILL), 0);
+  if (how == u"limit") f.fx.clock.advance(BrowserProcess::kStartLimitMs);
+  QVERIFY(test::waitUntil([&] { return view->errorText() == text; }));
+  QVERIFY(view->retryButton()->isVisible());
+  QCOMPARE(view->retryButton()->text(), button);
+  QVERIFY(!f.page->isProgressBarShown());
+  QVERIFY(f.results.isEmpty());
+  if (program > 0) QVERIFY(test::waitUntil([&] { return ::kill(static_cast<pid_t>(program), 0) != 0; }));
+  if (how == u"limit") {
+    // The poll ran all the while the browser was starting.
+    QVERIFY(test::waitUntil(
+        [&] { return f.statusCalls() == BrowserProcess::kStartLimitMs / PaymentWebViewModel::kPollMs; }));
+    f.fx.settle();
+  }
+  const int polled = f.statusCalls();
+  f.pollOnce();
+  QCOMPARE(f.statusCalls(), polled + 1);
+
+  qputenv("QV_TEST_BROWSER", "");  // this time it starts
+  QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return !view->errorText() && browser.lines(QStringLiteral("load ")).size() == 1; }));
+  QVERIFY(test::waitUntil([&] { return !f.model()->isLoading(); }));
+  QVERIFY(f.page->refreshAction());
+  f.answer(Json{{"status", "PAID"}});
+  f.pollOnce();
+  QCOMPARE(f.results, QList<PaymentResult>({PaymentResult{PaymentResult::kSuccess, true}}));
+}
+
 void PaymentWebViewTest::screens_data() {
   QTest::addColumn<bool>("dark");
   QTest::addColumn<int>("width");
@@ -540,5 +599,58 @@ void PaymentWebViewTest::screens() {
     QCOMPARE(::kill(static_cast<pid_t>(failed.page->webView()->browser()->processId()), SIGKILL), 0);
     QVERIFY(test::waitUntil([&] { return failed.page->webView()->errorText() == PlatformWebView::kStoppedText; }));
     QVERIFY(!QImage(test::saveScreen(failed.window.get(), "payment_page_browser_stopped" + suffix)).isNull());
+  }
+}
+
+void PaymentWebViewTest::browserStartScreens_data() {
+  QTest::addColumn<bool>("dark");
+  QTest::addColumn<QSize>("size");
+  for (const bool dark : {false, true}) {
+    for (const QSize size : {QSize(1280, 800), QSize(1400, 900), QSize(1920, 1080)}) {
+      QTest::newRow(
+          qPrintable(QStringLiteral("%1 %2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height())))
+          << dark << size;
+    }
+  }
+}
+
+// The payment page while its browser starts, and when it does not: the spinner
+// on the theme's background, a start that ended, one that ran out of time, and a
+// browser program missing from the installation.
+void PaymentWebViewTest::browserStartScreens() {
+  QFETCH(bool, dark);
+  QFETCH(QSize, size);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const QString suffix = QStringLiteral("_%1_%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
+  const auto save = [&](PaymentFixture& f, const QString& name) {
+    QVERIFY(!QImage(test::saveScreen(f.window.get(), name + suffix)).isNull());
+  };
+  {
+    test::BrowserStandIn browser("hang");
+    PaymentFixture f(QStringLiteral("epayme"), kCheckoutUrl, true, true);
+    f.window->resize(size);
+    QVERIFY(test::waitUntil([&] { return !browser.lines().isEmpty(); }));
+    save(f, QStringLiteral("payment_page_browser_starting"));
+    const QImage shot = f.window->grab().toImage();
+    const QColor background = GlobalThemeExtensions(f.page).background();
+    QCOMPARE(shot.pixelColor(shot.width() / 4, shot.height() - 40), background);
+    f.fx.clock.advance(BrowserProcess::kStartLimitMs);
+    QVERIFY(test::waitUntil([&] { return f.page->webView()->errorText() == PlatformWebView::kNotStartedText; }));
+    save(f, QStringLiteral("payment_page_browser_not_started"));
+  }
+  {
+    test::BrowserStandIn browser("die");
+    PaymentFixture f(QStringLiteral("epayme"), kCheckoutUrl, true, true);
+    f.window->resize(size);
+    QVERIFY(test::waitUntil([&] { return f.page->webView()->errorText() == PlatformWebView::kStoppedText; }));
+    save(f, QStringLiteral("payment_page_browser_start_ended"));
+  }
+  {
+    test::BrowserStandIn browser;
+    BrowserProcess::setProgramForTesting(QStringLiteral("/nonexistent/quovana-browser"));
+    PaymentFixture f(QStringLiteral("epayme"), kCheckoutUrl, true, true);
+    f.window->resize(size);
+    QVERIFY(test::waitUntil([&] { return f.page->webView()->errorText() == PlatformWebView::kMissingProgramText; }));
+    save(f, QStringLiteral("payment_page_browser_missing"));
   }
 }

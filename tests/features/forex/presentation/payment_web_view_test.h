@@ -25,6 +25,10 @@ class PaymentWebViewTest : public QObject {
   void plainHttpAddressShowsTheNoticeAndConnectsNowhere();
   void loadErrorSaysWhatFailedAndPollGoesOn();
   void endedBrowserIsReopenedAndPollGoesOn();
+  void browserThatDoesNotStartIsTriedAgainAndPollGoesOn_data();
+  void browserThatDoesNotStartIsTriedAgainAndPollGoesOn();
   void screens_data();
   void screens();
+  void browserStartScreens_data();
+  void browserStartScreens();
 };

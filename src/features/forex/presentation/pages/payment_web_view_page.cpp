@@ -125,6 +125,7 @@ PaymentWebViewPage::PaymentWebViewPage(std::shared_ptr<ForexService> service, Cl
         .initialUrl = *address,
         .allowedHosts = model_->allowedHosts(),
         .backgroundColor = Qt::white,
+        .clock = &clock,
         .onControllerCreated =
             [self](QObject* controller) {
               if (!self) return;
