@@ -738,3 +738,44 @@ void SimBackendSocketTest::balanceSnapshotsOnSubscribeWhenAsked() {
     session.reset();
   }
 }
+
+void SimBackendSocketTest::accountReadsAnswerNotFoundForAWhile() {
+  cleanup();
+  startSim(SimBackend::Options{.demoPassword = kPassword,
+                               .seed = 3,
+                               .accountNotFound = SimBackend::Options::AccountOutage{
+                                   .type = QStringLiteral("DEMO"), .afterMs = 10'000, .forMs = 30'000}});
+  signIn();
+  QString live;
+  QString demo;
+  for (const ForexAccount& a : test::await(service_->listAccounts())) (a.type == u"LIVE" ? live : demo) = a.id;
+  QVERIFY(!live.isEmpty() && !demo.isEmpty());
+  const auto reads = [&](const QString& id) {
+    const auto positions = outcomeOf(service_->listPositions(id, QStringLiteral("OPEN")));
+    const auto orders = outcomeOf(service_->listOrders(id, QStringLiteral("PENDING")));
+    return positions.first == orders.first ? positions : std::pair<int, QString>{-1, QStringLiteral("differ")};
+  };
+  const std::pair<int, QString> fine{200, QString()};
+  const std::pair<int, QString> lost{404, QStringLiteral("Account not found")};
+
+  QCOMPARE(reads(demo), fine);
+  clock_->advance(10'000);
+  QCOMPARE(reads(demo), lost);
+  QCOMPARE(reads(live), fine);
+  // Still listed all along.
+  QCOMPARE(test::await(service_->listAccounts()).size(), 2);
+  clock_->advance(30'000);
+  QCOMPARE(reads(demo), fine);
+
+  // The control route starts it now, for the LIVE account.
+  const QByteArray started =
+      rawExchange(sim_->server().port(), post("/sim/account-not-found", R"({"type":"live","seconds":5})"));
+  QVERIFY2(started.startsWith("HTTP/1.1 200"), started.constData());
+  QCOMPARE(reads(live), lost);
+  QCOMPARE(reads(demo), fine);
+  clock_->advance(5'000);
+  QCOMPARE(reads(live), fine);
+  const QByteArray refused =
+      rawExchange(sim_->server().port(), post("/sim/account-not-found", R"({"type":"ALL","seconds":5})"));
+  QVERIFY(refused.startsWith("HTTP/1.1 400"));
+}

@@ -40,6 +40,7 @@ class SimBackendSocketTest : public QObject {
   void notificationsListAndPushTradeOpenings();
   void positionSnapshotsOnSubscribeWhenAsked();
   void balanceSnapshotsOnSubscribeWhenAsked();
+  void accountReadsAnswerNotFoundForAWhile();
 
  private:
   void signIn();
