@@ -266,6 +266,10 @@ QCoro::Task<void> Mt5OrderTicketModel::submit(QString side) {
   const std::optional<double> stopLoss = positiveField(Mt5TicketField::stopLoss);
   const std::optional<double> takeProfit = positiveField(Mt5TicketField::takeProfit);
 
+  if (auto refusal = session.tradeRefusal(account->id)) {
+    emit notice({.message = *refusal, .failure = true});
+    co_return;
+  }
   const auto reason =
       forexTradeDisabledReason(account, session.allowedQuoteSymbols(), session.marketStatusFor(symbol_),
                                !session.markets().isEmpty(), symbol_, tick_, freeMargin(), lots_, requiredMargin(side),
