@@ -856,9 +856,14 @@ void ForexChartPageTest::oneClickBarSaysTheServerCannotFindTheAccount() {
   }));
   QCOMPARE(model->view().bar.sellReason, words);
   const int orders = f.fx.server.countTo(test::kOrderPath);
+  QList<ForexChartNotice> notices;
+  connect(model.get(), &ForexChartPageModel::notice, this,
+          [&](const ForexChartNotice& notice) { notices.append(notice); });
   test::await(model->trade(QStringLiteral("BUY"), model->oneClickLots()));
   f.fx.settle();
   QCOMPARE(f.fx.server.countTo(test::kOrderPath), orders);
+  QCOMPARE(notices.size(), 1);
+  QVERIFY(notices[0] == (ForexChartNotice{.message = words, .offersRetry = true}));
   QVERIFY(!hasOptimisticEntry(model->positions()));
 
   // Known again at the next read: the bar takes orders again.

@@ -392,7 +392,7 @@ ForexOneClickBarView ForexChartPageModel::barView(double freeMargin) const {
 QCoro::Task<void> ForexChartPageModel::trade(QString side, double lots) {
   if (tradeGate_->busy()) co_return;
   if (const auto reason = eligibilityFor(side, lots)) {
-    emit notice({.message = *reason});
+    emit notice({.message = *reason, .offersRetry = *reason == ForexSession::kAccountNotFoundText});
     co_return;
   }
   const ForexAccount account = *account_;  // eligibility needs an account
