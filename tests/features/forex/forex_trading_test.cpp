@@ -353,6 +353,8 @@ void ForexTradingTest::nothingIsSentForAnAccountTheServerCannotFind() {
   fx.startTerminal();
   op.taken(fx);
   fx.server.on(op.method, op.path, Reply::json(op.answer));
+  QVERIFY(test::waitUntil([&] { return fx.client->requestsInFlight() == 0; }));
+  fx.settle();
   // The last read of the account answered "not found" (the accounts still list it).
   fx.unknownAccounts.insert(test::kLiveId);
   fx.clock.advance(ForexSession::kTicketTimerMs);

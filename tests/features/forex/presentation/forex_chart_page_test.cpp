@@ -843,6 +843,8 @@ void ForexChartPageTest::oneClickBarSaysTheServerCannotFindTheAccount() {
   model->onPriceTick(f.tick(QStringLiteral("EURUSD"), 1.08612, 1.08627));
   f.frame();
   QVERIFY(!model->view().bar.buyReason);
+  QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
+  f.fx.settle();
 
   // The server answers the account's reads "not found": both sides say why they rest,
   // and a press sends nothing.

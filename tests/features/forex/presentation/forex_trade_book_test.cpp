@@ -1102,6 +1102,7 @@ void ForexTradeBookTest::accountTheServerCannotFindIsSaidInWords() {
   QVERIFY(!page->accountNoticeView()->isVisible());
   QStringList notices;
   connect(&model, &ForexTradeBookModel::notice, this, [&](const QString& text) { notices.append(text); });
+  QVERIFY(test::waitUntil([&] { return t.fx.client->requestsInFlight() == 0; }));
 
   // The server loses sight of the account for a while: the book says so, with Try Again.
   t.fx.unknownAccounts.insert(test::kLiveId);
@@ -1129,6 +1130,9 @@ void ForexTradeBookTest::accountTheServerCannotFindIsSaidInWords() {
   QVERIFY(test::waitUntil([&] { return !page->accountNoticeView()->isVisible(); }));
   QCOMPARE(t.fx.server.countTo(test::kAccountsPath), loads + 1);
   QCOMPARE(model.account()->id, test::kLiveId);
+  // The reads that followed have ended: the next one is the timer's own.
+  QVERIFY(test::waitUntil([&] { return t.fx.client->requestsInFlight() == 0; }));
+  t.fx.settle();
 
   // The account is gone from the list: the account choice, with the words over it.
   t.fx.unknownAccounts.insert(test::kLiveId);

@@ -738,6 +738,8 @@ void Mt5OrderTicketTest::accountTheServerCannotFindSendsNothing() {
   TicketHarness h;
   test::await(h.fx.socket->subscribePrices({"EURUSD"}));
   auto ticket = h.ticket();
+  QVERIFY(test::waitUntil([&] { return h.fx.client->requestsInFlight() == 0; }));
+  h.fx.settle();
   // The server answers the account's reads "not found" (it still lists it).
   h.fx.unknownAccounts.insert(test::kLiveId);
   h.fx.clock.advance(ForexSession::kTicketTimerMs);
