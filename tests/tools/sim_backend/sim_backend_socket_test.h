@@ -41,6 +41,7 @@ class SimBackendSocketTest : public QObject {
   void positionSnapshotsOnSubscribeWhenAsked();
   void balanceSnapshotsOnSubscribeWhenAsked();
   void accountReadsAnswerNotFoundForAWhile();
+  void clientKeepsTheChosenAccountThroughAnOutage();
 
  private:
   void signIn();
