@@ -2,7 +2,7 @@
 // machine. Not part of the client.
 //
 //   qv_sim_backend [--host 127.0.0.1] [--port 4000] [--demo-email ...] [--demo-password ...]
-//                  [--seed N] [--tick-ms 500]
+//                  [--seed N] [--tick-ms 500] [--account-not-found DEMO:60:30]
 //
 // "--port 0" listens on a free port chosen by the system, for tests that start
 // the backend as a child process. Once listening, the program writes, one line
@@ -59,7 +59,13 @@ int main(int argc, char** argv) {
   const QCommandLineOption balancePushes(
       QStringLiteral("push-balances-on-subscribe"),
       QStringLiteral("Answer every \"subscribe_accounts\" with a push of each listed account's balance."));
-  parser.addOptions({host, port, email, password, seed, tick, newsPort, positionPushes, balancePushes});
+  const QCommandLineOption accountNotFound(
+      QStringLiteral("account-not-found"),
+      QStringLiteral("TYPE:AFTER:FOR answers the reads of the LIVE or DEMO accounts with 404 \"Account not found\" "
+                     "from AFTER seconds after the start for FOR seconds (e.g. DEMO:60:30)."),
+      QStringLiteral("type:after:for"));
+  parser.addOptions(
+      {host, port, email, password, seed, tick, newsPort, positionPushes, balancePushes, accountNotFound});
   parser.process(app);
 
   QTextStream out(stdout);
@@ -86,6 +92,21 @@ int main(int argc, char** argv) {
   options.tickMs = tickMs;
   options.pushPositionsOnSubscribe = parser.isSet(positionPushes);
   options.pushBalancesOnSubscribe = parser.isSet(balancePushes);
+  if (parser.isSet(accountNotFound)) {
+    const QStringList parts = parser.value(accountNotFound).split(u':');
+    bool afterOk = false;
+    bool forOk = false;
+    const QString type = parts.value(0).toUpper();
+    const qint64 after = parts.value(1).toLongLong(&afterOk);
+    const qint64 length = parts.value(2).toLongLong(&forOk);
+    if (parts.size() != 3 || (type != u"LIVE" && type != u"DEMO") || !afterOk || !forOk || after < 0 || length <= 0) {
+      err << "Invalid --account-not-found: expected LIVE or DEMO, then two numbers of seconds, as in DEMO:60:30"
+          << Qt::endl;
+      return 2;
+    }
+    options.accountNotFound =
+        qv::backend::SimBackend::Options::AccountOutage{.type = type, .afterMs = after * 1000, .forMs = length * 1000};
+  }
 
   std::unique_ptr<qv::backend::SimBackend> backend;
   try {

@@ -109,6 +109,21 @@ QString SimBackend::generateTwoFactorCode() {
   return QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1'000'000), 6, 10, QLatin1Char('0'));
 }
 
+void SimBackend::loseAccounts(const QString& type, qint64 forMs) {
+  lostType_ = type.toUpper();
+  lostFromMs_ = clock_.nowMs();
+  lostUntilMs_ = lostFromMs_ + forMs;
+}
+
+bool SimBackend::isAccountLost(const QString& userId, const QString& accountId) const {
+  const qint64 now = clock_.nowMs();
+  if (lostType_.isEmpty() || now < lostFromMs_ || now >= lostUntilMs_) return false;
+  for (const Json& a : exchange_.accountList(userId)) {
+    if (json::text(json::find(a, "id")) == accountId) return json::text(json::find(a, "type")).toUpper() == lostType_;
+  }
+  return false;
+}
+
 SimBackend::SimBackend(Options options, Clock& clock, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
@@ -127,6 +142,11 @@ SimBackend::SimBackend(Options options, Clock& clock, QObject* parent)
   if (!demo) throw std::invalid_argument("the demo e-mail address is not usable");
   demoUserId_ = *demo;
   if (options_.demoTwoFactorCode.isEmpty()) options_.demoTwoFactorCode = generateTwoFactorCode();
+  if (const auto& outage = options_.accountNotFound) {
+    lostType_ = outage->type.toUpper();
+    lostFromMs_ = clock_.nowMs() + outage->afterMs;
+    lostUntilMs_ = lostFromMs_ + outage->forMs;
+  }
   exchange_.openAccounts(demoUserId_, options_.demoLiveBalance, options_.demoDemoBalance);
   server_->setKeepHistory(false);
   server_->setGate(refuseUnreadableBody);
@@ -317,11 +337,24 @@ void SimBackend::installForexRoutes() {
   });
 
   server_->on("GET", "/api/forex/trade/positions", signedIn([this](const RecordedRequest& r, const QString& user) {
+                if (isAccountLost(user, queryValue(r, "accountId"))) return message(404, "Account not found");
                 return answer(exchange_.positions(user, queryValue(r, "accountId"), queryValue(r, "status")));
               }));
   server_->on("GET", "/api/forex/trade/orders", signedIn([this](const RecordedRequest& r, const QString& user) {
+                if (isAccountLost(user, queryValue(r, "accountId"))) return message(404, "Account not found");
                 return answer(exchange_.orders(user, queryValue(r, "accountId"), queryValue(r, "status")));
               }));
+  // For trying the client by hand: {"type": "DEMO", "seconds": 30} makes the reads of
+  // the DEMO accounts answer "Account not found" for the next 30 s.
+  server_->on("POST", "/sim/account-not-found", [this](const RecordedRequest& r) {
+    const QString type = json::text(json::find(r.json(), "type")).toUpper();
+    const double seconds = json::numberOrZero(json::find(r.json(), "seconds"));
+    if ((type != u"LIVE" && type != u"DEMO") || !(seconds > 0 && seconds <= 86'400)) {
+      return message(400, "type must be LIVE or DEMO and seconds between 0 and 86400");
+    }
+    loseAccounts(type, qint64(seconds * 1000));
+    return Reply::json(Json{{"message", "Reads of the accounts answer \"Account not found\" for a while"}});
+  });
   server_->on("POST", "/api/forex/trade/order", signedIn([this](const RecordedRequest& r, const QString& user) {
                 const SimAnswer placed = exchange_.placeOrder(user, r.json(), idempotencyKey(r));
                 // A market order that opened a position is told on the user's notification socket too.

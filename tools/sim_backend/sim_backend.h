@@ -14,6 +14,7 @@
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "backend/loopback_backend.h"
 #include "core/time/clock.h"
@@ -50,6 +51,15 @@ class SimBackend : public QObject {
     // Answers every "subscribe_accounts" with a balance push of each listed account
     // of the user, as many trading backends do.
     bool pushBalancesOnSubscribe = false;
+    // For a while, the reads (positions and orders) of every user's account of one
+    // type answer 404 "Account not found" while the account stays listed, as a
+    // backend does during a deploy, a replica lag or an account migration.
+    struct AccountOutage {
+      QString type;  // "LIVE" or "DEMO"
+      qint64 afterMs = 0;
+      qint64 forMs = 0;
+    };
+    std::optional<AccountOutage> accountNotFound;
   };
 
   // Six random digits.
@@ -69,6 +79,11 @@ class SimBackend : public QObject {
   SimulatedNotifications& notifications() { return notifications_; }
   const QString& demoUserId() const { return demoUserId_; }
   const QString& demoTwoFactorCode() const { return options_.demoTwoFactorCode; }
+
+  // From now on, for `forMs`, the reads of the `type` accounts answer "Account not found".
+  void loseAccounts(const QString& type, qint64 forMs);
+  // Whether a read of the user's account answers "Account not found" now.
+  bool isAccountLost(const QString& userId, const QString& accountId) const;
 
   // One price step: fills and stops are pushed, then every socket gets the
   // prices of its symbols. Runs on the clock every `tickMs`.
@@ -110,6 +125,9 @@ class SimBackend : public QObject {
   SimulatedKyc kyc_;
   SimulatedNotifications notifications_;
   QString demoUserId_;
+  QString lostType_;
+  qint64 lostFromMs_ = 0;
+  qint64 lostUntilMs_ = 0;
   QHash<SocketPeer*, Peer> peers_;
   QHash<SocketPeer*, QString> notificationPeers_;  // socket → its session token
   // Ticket socket peers: the user who connected and the tickets they follow.

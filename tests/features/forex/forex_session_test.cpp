@@ -1,9 +1,11 @@
 #include "features/forex/forex_session_test.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <algorithm>
 
 #include "core/async/retry_schedule.h"
 #include "core/errors/exceptions.h"
@@ -115,27 +117,29 @@ void ForexSessionTest::preferredAccount_data() {
   QTest::addColumn<QString>("saved");
   QTest::addColumn<QString>("chosen");
   QTest::addColumn<QStringList>("order");
+  // The saved choice afterwards: only ever the trader's own, never the session's pick.
+  QTest::addColumn<QString>("savedAfter");
   const QByteArray three = R"([{"id":"d1","accountId":"1001","type":"DEMO"},
     {"id":"l1","accountId":"2001","type":"LIVE","status":"CLOSED"},
     {"id":"l2","accountId":"2002","type":"live"}])";
   const QStringList liveFirst = {"l1", "l2", "d1"};
   QTest::newRow("no saved id: first tradable LIVE") << three << ""
-                                                    << "l2" << liveFirst;
+                                                    << "l2" << liveFirst << "";
   QTest::newRow("saved demo") << three << "d1"
-                              << "d1" << liveFirst;
+                              << "d1" << liveFirst << "d1";
   QTest::newRow("saved blocked live is passed over") << three << "l1"
-                                                     << "l2" << liveFirst;
+                                                     << "l2" << liveFirst << "l1";
   QTest::newRow("saved login, id written back") << three << "1001"
-                                                << "d1" << liveFirst;
+                                                << "d1" << liveFirst << "d1";
   QTest::newRow("all blocked: first of LIVE-first order")
       << QByteArray(R"([{"id":"d1","type":"DEMO","status":"  banned "},
                        {"id":"l1","type":"LIVE","status":"CLOSED"},
                        {"id":"l2","type":"LIVE","status":"suspended"}])")
       << ""
-      << "l1" << liveFirst;
+      << "l1" << liveFirst << "";
   QTest::newRow("empty status is tradable")
       << QByteArray(R"([{"id":"d1","type":"DEMO","status":""},{"id":"l1","type":"LIVE","status":"DISABLED"}])") << ""
-      << "d1" << QStringList({"l1", "d1"});
+      << "d1" << QStringList({"l1", "d1"}) << "";
 }
 
 void ForexSessionTest::preferredAccount() {
@@ -143,6 +147,7 @@ void ForexSessionTest::preferredAccount() {
   QFETCH(QString, saved);
   QFETCH(QString, chosen);
   QFETCH(QStringList, order);
+  QFETCH(QString, savedAfter);
   ForexSessionHarness h;
   h.accounts = json::parse(accounts);
   if (!saved.isEmpty()) h.prefs->setString(ForexSession::kActiveAccountKey, saved);
@@ -153,7 +158,7 @@ void ForexSessionTest::preferredAccount() {
   QCOMPARE(idsOf(h.s().accounts()), order);
   QCOMPARE(published->size(), 1);
   QCOMPARE(h.s().activeAccount()->id, chosen);
-  QCOMPARE(h.prefs->getString(ForexSession::kActiveAccountKey), chosen);
+  QCOMPARE(h.prefs->getString(ForexSession::kActiveAccountKey).value_or(QString()), savedAfter);
   QCOMPARE(json::parse(json::toStd(*h.prefs->getString(ForexSession::kCachedAccountsKey))).size(),
            size_t(order.size()));
   h.loadAccounts();
@@ -326,74 +331,23 @@ void ForexSessionTest::failedLoadIsTriedAgainWithGrowingPauses() {
   QCOMPARE(h.server.countTo(test::kMarketsPath), asked);
 }
 
-void ForexSessionTest::accountUnknownToTheBackendGivesWay_data() {
-  QTest::addColumn<QString>("change");
-  QTest::addColumn<QString>("goesOnWith");
-  QTest::newRow("listed with an id the backend never had") << "ghost" << test::kLiveId;
-  QTest::newRow("archived while active, still listed") << "archived" << test::kDemoId;
-  QTest::newRow("closed while active, no longer listed") << "closed" << test::kDemoId;
-}
+namespace {
 
-void ForexSessionTest::accountUnknownToTheBackendGivesWay() {
-  QFETCH(QString, change);
-  QFETCH(QString, goesOnWith);
-  ForexSessionHarness h;
-  h.scriptTerminal();
-  // Orders are taken for the accounts the backend has.
-  const QString orderPath = QStringLiteral("/api/forex/trade/order");
-  h.server.on("POST", orderPath, [&](const backend::RecordedRequest& r) {
+const QString kOrderPath = QStringLiteral("/api/forex/trade/order");
+
+// The backend takes orders for the accounts it knows; `orders` counts the order
+// requests it gets per account.
+void takeOrders(ForexSessionHarness& h, QHash<QString, int>& orders) {
+  h.server.on("POST", kOrderPath, [&h, &orders](const backend::RecordedRequest& r) {
     const QString id = json::text(json::find(r.json(), "accountId"));
+    ++orders[id];
     if (h.unknownAccounts.contains(id)) return ForexSessionHarness::accountNotFound();
     return backend::Reply::json(Json{{"data", Json{{"positionId", "p-new"}, {"entryPrice", 1.0863}}}});
   });
-  int positionReads = 0;
-  if (change == u"ghost") {
-    // A LIVE account listed first under a numeric id that names no account.
-    Json ghost = account("", "12345", "LIVE");
-    ghost["id"] = 12345;
-    h.accounts.insert(h.accounts.begin(), ghost);
-    h.unknownAccounts.insert(QStringLiteral("12345"));
-    test::await(h.s().initialize());
-    QVERIFY(test::waitUntil([&] { return h.s().activeAccount().has_value(); }));
-    QCOMPARE(h.s().activeAccount()->id, QStringLiteral("12345"));
-  } else {
-    h.startTerminal();
-    QCOMPARE(h.s().activeAccount()->id, test::kLiveId);
-    positionReads = h.server.countTo(test::kPositionsPath);
-    h.unknownAccounts.insert(test::kLiveId);
-    if (change == u"archived") {
-      h.accounts[1]["status"] = "ARCHIVED";
-    } else {
-      h.accounts.erase(1);
-    }
-    // The next ticket refresh finds it gone.
-    h.clock.advance(ForexSession::kTicketTimerMs);
-  }
-  const QString unknown = h.s().activeAccount()->id;
-  QVERIFY(test::waitUntil(
-      [&] { return h.server.countTo(test::kPositionsPath) > positionReads && h.client->requestsInFlight() == 0; }));
-  const int accountLoads = h.server.countTo(test::kAccountsPath);
+}
 
-  // The accounts are asked for again (with the retry pauses, timed by the next test;
-  // before, never: up to a minute of the test clock is waited for), and the user goes
-  // on with an account the backend has, its tickets and markets loaded.
-  const qint64 answeredAt = h.clock.nowMs();
-  QVERIFY2(test::waitUntil(
-               [&] {
-                 if (h.server.countTo(test::kAccountsPath) > accountLoads) return true;
-                 if (h.clock.nowMs() - answeredAt < 60'000) h.clock.advance(100);
-                 return false;
-               },
-               20'000),
-           qPrintable(QStringLiteral("the accounts were not asked for again in %1 ms of the test clock")
-                          .arg(h.clock.nowMs() - answeredAt)));
-  QVERIFY(h.s().isUnknownToBackend(unknown));
-  QVERIFY(test::waitUntil([&] { return h.s().activeAccount() && h.s().activeAccount()->id == goesOnWith; }));
-  const int positions = goesOnWith == test::kLiveId ? 2 : 0;
-  QVERIFY(test::waitUntil([&] {
-    return h.s().openPositions().size() == positions && !h.s().markets().isEmpty() && h.client->requestsInFlight() == 0;
-  }));
-  ForexEntryIntent order{.accountId = h.s().activeAccount()->id,
+ForexTradeResult placeOrderOn(ForexSessionHarness& h, const QString& accountId) {
+  ForexEntryIntent order{.accountId = accountId,
                          .leverage = 100,
                          .symbol = QStringLiteral("EURUSD"),
                          .side = QStringLiteral("BUY"),
@@ -401,15 +355,189 @@ void ForexSessionTest::accountUnknownToTheBackendGivesWay() {
                          .lots = 0.1,
                          .shownPrice = 1.0862};
   QCoro::Task<ForexTradeResult> placing = h.s().trading().placeOrder(std::move(order), ForexShowRule::onSuccess);
-  const ForexTradeResult placed = test::await(std::move(placing));
-  QVERIFY2(placed.ok(), qPrintable(placed.message));
+  return test::await(std::move(placing));
+}
 
-  // Settled: the ticket timer reads the account's tickets, nothing asks for the accounts.
+bool idle(ForexSessionHarness& h) {
+  return test::waitUntil([&] { return h.client->requestsInFlight() == 0; }) && (h.settle(), true);
+}
+
+QString savedChoice(ForexSessionHarness& h) {
+  return h.prefs->getString(ForexSession::kActiveAccountKey).value_or(QString());
+}
+
+}  // namespace
+
+void ForexSessionTest::notFoundAccountStaysChosen_data() {
+  QTest::addColumn<QString>("chosen");
+  QTest::addColumn<QString>("other");
+  QTest::newRow("DEMO chosen") << test::kDemoId << test::kLiveId;
+  QTest::newRow("LIVE chosen") << test::kLiveId << test::kDemoId;
+}
+
+void ForexSessionTest::notFoundAccountStaysChosen() {
+  // The backend loses sight of the chosen account for a while (a deploy, a replica
+  // lag, a migration) and still lists it.
+  QFETCH(QString, chosen);
+  QFETCH(QString, other);
+  ForexSessionHarness h;
+  h.scriptTerminal();
+  QHash<QString, int> orders;
+  takeOrders(h, orders);
+  h.startWithAccount();
+  h.s().selectAccountById(chosen);
+  QVERIFY(test::waitUntil([&] { return !h.s().markets().isEmpty(); }));
+  QVERIFY(idle(h));
+  QCOMPARE(savedChoice(h), chosen);
+  const auto active = record<std::optional<ForexAccount>>(h.s(), &ForexSession::activeAccountStream);
+  QSignalSpy standings(&h.s(), &ForexSession::accountStandingChanged);
+  const auto onlyChosen = [&] {
+    return std::all_of(active->cbegin(), active->cend(), [&](const auto& a) { return a && a->id == chosen; });
+  };
+
+  h.unknownAccounts.insert(chosen);
+  const int loads = h.server.countTo(test::kAccountsPath);
+  h.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(test::waitUntil([&] { return h.s().accountStanding() == ForexAccountStanding::notFound; }));
+  QCOMPARE(h.s().accountStandingText().value_or(QString()), ForexSession::kAccountNotFoundText);
+  QVERIFY(idle(h));
+
+  // An order placed now is refused on the spot, in words, and sent nowhere.
+  ForexTradeResult placed = placeOrderOn(h, chosen);
+  QVERIFY(placed.failed());
+  QCOMPARE(placed.message, ForexSession::kAccountNotFoundText);
+  QCOMPARE(orders.value(chosen) + orders.value(other), 0);
+
+  // The accounts are loaded again after 1 s; they still list it, so it stays active
+  // and saved, and its reads go on.
+  const int reads = h.countFor(test::kPositionsPath, chosen);
+  h.clock.advance(RetrySchedule::kFirstPauseMs);
+  QVERIFY(h.server.waitForRequests(loads + 1, 5000, test::kAccountsPath));
+  QVERIFY(idle(h));
+  QVERIFY(h.countFor(test::kPositionsPath, chosen) > reads);
+  QCOMPARE(h.s().activeAccount()->id, chosen);
+  QVERIFY(h.s().accountStanding() == ForexAccountStanding::notFound);
+  QCOMPARE(savedChoice(h), chosen);
+  placed = placeOrderOn(h, chosen);
+  QCOMPARE(placed.message, ForexSession::kAccountNotFoundText);
+  QCOMPARE(orders.value(chosen) + orders.value(other), 0);
+
+  // The backend knows it again: the next read (with the next load, 2 s on) makes it
+  // usual again, with nothing done by the trader.
+  h.unknownAccounts.remove(chosen);
+  h.clock.advance(2 * RetrySchedule::kFirstPauseMs);
+  QVERIFY(test::waitUntil([&] { return h.s().accountStanding() == ForexAccountStanding::usual; }));
+  QVERIFY(idle(h));
+  QVERIFY(!h.s().accountStandingText());
+  QCOMPARE(standings.count(), 2);
+  QVERIFY(onlyChosen());
+  QCOMPARE(savedChoice(h), chosen);
+  placed = placeOrderOn(h, chosen);
+  QVERIFY2(placed.ok(), qPrintable(placed.message));
+  QCOMPARE(orders.value(chosen), 1);
+  QCOMPARE(orders.value(other), 0);
+
+  // Settled: no more loads of the accounts, and the choice holds after a restart.
   const int settled = h.server.countTo(test::kAccountsPath);
-  for (int i = 0; i < 10; ++i) h.clock.advance(ForexSession::kTicketTimerMs);
-  h.settle(150);
+  for (int i = 0; i < 5; ++i) h.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(idle(h));
   QCOMPARE(h.server.countTo(test::kAccountsPath), settled);
+  QVERIFY(onlyChosen());
+  h.restart();
+  h.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return h.server.countTo(test::kAccountsPath) > settled; }));
+  QVERIFY(idle(h));
+  QCOMPARE(h.s().activeAccount()->id, chosen);
+  QVERIFY(h.s().accountStanding() == ForexAccountStanding::usual);
+  QCOMPARE(savedChoice(h), chosen);
+}
+
+void ForexSessionTest::accountNoLongerListedWaitsForTheTrader() {
+  ForexSessionHarness h;
+  h.scriptTerminal();
+  QHash<QString, int> orders;
+  takeOrders(h, orders);
+  h.prefs->setString(ForexSession::kActiveAccountKey, test::kDemoId);
+  h.startWithAccount();
+  QVERIFY(idle(h));
+  QCOMPARE(h.s().activeAccount()->id, test::kDemoId);
+  const auto active = record<std::optional<ForexAccount>>(h.s(), &ForexSession::activeAccountStream);
+
+  // The backend closed the DEMO account: its reads answer "not found" and the
+  // accounts it lists leave it out.
+  h.unknownAccounts.insert(test::kDemoId);
+  h.accounts.erase(0);
+  h.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(test::waitUntil([&] { return h.s().accountStanding() == ForexAccountStanding::notFound; }));
+  h.clock.advance(RetrySchedule::kFirstPauseMs);
+  QVERIFY(test::waitUntil([&] { return h.s().accountStanding() == ForexAccountStanding::removed; }));
+  QVERIFY(idle(h));
+  QVERIFY(!h.s().activeAccount());
+  QCOMPARE(h.s().accountStandingText().value_or(QString()), ForexSession::kAccountRemovedText);
+  QCOMPARE(savedChoice(h), test::kDemoId);
+  QCOMPARE(h.s().openPositions().size(), 0);
+
+  // Nothing is sent until the trader chooses: no order, no read of the LIVE account,
+  // however long it waits.
+  const ForexTradeResult placed = placeOrderOn(h, test::kDemoId);
+  QCOMPARE(placed.message, ForexSession::kAccountRemovedText);
+  const int liveReads = h.countFor(test::kPositionsPath, test::kLiveId);
+  for (int i = 0; i < 50; ++i) h.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(idle(h));
+  QCOMPARE(h.countFor(test::kPositionsPath, test::kLiveId), liveReads);
+  QVERIFY(orders.isEmpty());
+  QVERIFY(!h.s().activeAccount());
+  for (const auto& a : *active) QVERIFY(!a || a->id != test::kLiveId);
+
+  // The trader chooses the LIVE account.
+  h.s().selectAccountById(test::kLiveId);
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 2; }));
+  QVERIFY(h.s().accountStanding() == ForexAccountStanding::usual);
+  QCOMPARE(savedChoice(h), test::kLiveId);
+}
+
+void ForexSessionTest::firstPickUnknownGivesWayToSameKind_data() {
+  QTest::addColumn<Json>("accounts");
+  QTest::addColumn<QString>("goesOnWith");
+  Json ghost = account("", "12345", "LIVE");  // a numeric id the backend never had
+  ghost["id"] = 12345;
+  Json demoGhost = account("dg", "555", "DEMO");
+  QTest::newRow("LIVE pick, another LIVE listed")
+      << Json::array({ghost, account("live-1", "12345678", "LIVE"), account("demo-1", "87654321", "DEMO")})
+      << test::kLiveId;
+  QTest::newRow("LIVE pick, only a DEMO besides")
+      << Json::array({account("demo-1", "87654321", "DEMO"), ghost}) << QStringLiteral("12345");
+  QTest::newRow("DEMO pick, another DEMO listed")
+      << Json::array({demoGhost, account("demo-1", "87654321", "DEMO")}) << test::kDemoId;
+}
+
+void ForexSessionTest::firstPickUnknownGivesWayToSameKind() {
+  // No choice saved: the session picks LIVE first. A pick the backend does not know
+  // before any of its reads succeeded may pass to an account of the same kind only.
+  QFETCH(Json, accounts);
+  QFETCH(QString, goesOnWith);
+  ForexSessionHarness h;
+  h.scriptTerminal();
+  h.accounts = accounts;
+  h.unknownAccounts = {QStringLiteral("12345"), QStringLiteral("dg")};
+  test::await(h.s().initialize());
+  QVERIFY(test::waitUntil([&] { return h.s().activeAccount().has_value(); }));
+  QVERIFY(idle(h));
+  const int loads = h.server.countTo(test::kAccountsPath);
+  // The accounts are asked for again within a minute of the test clock.
+  const qint64 startedAt = h.clock.nowMs();
+  QVERIFY(test::waitUntil(
+      [&] {
+        if (h.server.countTo(test::kAccountsPath) > loads) return true;
+        if (h.clock.nowMs() - startedAt < 60'000) h.clock.advance(100);
+        return false;
+      },
+      20'000));
+  QVERIFY(idle(h));
   QCOMPARE(h.s().activeAccount()->id, goesOnWith);
+  const bool known = !h.unknownAccounts.contains(goesOnWith);
+  QVERIFY(h.s().accountStanding() == (known ? ForexAccountStanding::usual : ForexAccountStanding::notFound));
+  QVERIFY(!h.prefs->containsKey(ForexSession::kActiveAccountKey));
 }
 
 void ForexSessionTest::unknownAccountsReloadWithGrowingPauses() {
@@ -436,8 +564,10 @@ void ForexSessionTest::unknownAccountsReloadWithGrowingPauses() {
     QVERIFY(settled());
   }
 
-  // The backend knows the account last chosen again: the next load goes on with it
-  // and the loads stop.
+  // The LIVE account picked first stays: a DEMO never takes its place.
+  QCOMPARE(h.s().activeAccount()->id, test::kLiveId);
+
+  // The backend knows it again: the next load goes on with it and the loads stop.
   const QString chosen = h.s().activeAccount()->id;
   h.unknownAccounts.remove(chosen);
   h.clock.advance(60'000);
@@ -481,6 +611,7 @@ void ForexSessionTest::bareNotFoundKeepsTheAccount() {
 void ForexSessionTest::signOutDropsTheUsersData() {
   ForexSessionHarness h;
   h.startTerminal();
+  h.s().selectAccountById(test::kLiveId);  // the user's own choice, saved
   QVERIFY(h.pushBalance(test::kLiveLogin, 10'300, 10'320));
   QVERIFY(h.pushPrice("EURUSD", 1.0861, 1.0863));
   h.s().setWatchlist({QStringLiteral("XAUUSD"), QStringLiteral("EURUSD")});

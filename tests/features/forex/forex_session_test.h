@@ -17,8 +17,11 @@ class ForexSessionTest : public QObject {
   void refusedLoadShowsItsErrorUntilOneLoads_data();
   void refusedLoadShowsItsErrorUntilOneLoads();
   void failedLoadIsTriedAgainWithGrowingPauses();
-  void accountUnknownToTheBackendGivesWay_data();
-  void accountUnknownToTheBackendGivesWay();
+  void notFoundAccountStaysChosen_data();
+  void notFoundAccountStaysChosen();
+  void accountNoLongerListedWaitsForTheTrader();
+  void firstPickUnknownGivesWayToSameKind_data();
+  void firstPickUnknownGivesWayToSameKind();
   void unknownAccountsReloadWithGrowingPauses();
   void bareNotFoundKeepsTheAccount();
   void selectAccountByIdMakesDemoPlaceholder();

@@ -339,3 +339,31 @@ void ForexTradingTest::unansweredOrderIsCheckedNotPlacedTwice() {
   fx.settle(200);
   QCOMPARE(entered(), 1);
 }
+
+void ForexTradingTest::nothingIsSentForAnAccountTheServerCannotFind_data() {
+  QTest::addColumn<int>("operation");
+  const auto all = operationTable();
+  for (int i = 0; i < all.size(); ++i) QTest::addRow("%s", all[i].first) << i;
+}
+
+void ForexTradingTest::nothingIsSentForAnAccountTheServerCannotFind() {
+  QFETCH(int, operation);
+  const Operation op = operationTable()[operation].second;
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  op.taken(fx);
+  fx.server.on(op.method, op.path, Reply::json(op.answer));
+  QVERIFY(test::waitUntil([&] { return fx.client->requestsInFlight() == 0; }));
+  fx.settle();
+  // The last read of the account answered "not found" (the accounts still list it).
+  fx.unknownAccounts.insert(test::kLiveId);
+  fx.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(test::waitUntil([&] { return fx.s().accountStanding() == ForexAccountStanding::notFound; }));
+
+  const ForexTradeResult result = test::await(op.run(fx.s().trading()));
+  QVERIFY(result.failed());
+  QCOMPARE(result.message, ForexSession::kAccountNotFoundText);
+  QVERIFY(!op.shown(fx.s()));  // nothing shown before an answer either
+  fx.settle(150);
+  QCOMPARE(fx.server.countTo(op.path), 0);
+}

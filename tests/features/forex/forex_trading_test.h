@@ -8,6 +8,8 @@ class ForexTradingTest : public QObject {
   void operations();
   void secondCallWhileRunningSendsNothing_data();
   void secondCallWhileRunningSendsNothing();
+  void nothingIsSentForAnAccountTheServerCannotFind_data();
+  void nothingIsSentForAnAccountTheServerCannotFind();
   void operationOutlivesItsCaller();
   void refreshAskedBeforeATradeIsDropped();
   void unansweredOrderIsCheckedNotPlacedTwice_data();

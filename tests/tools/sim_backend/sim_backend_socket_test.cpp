@@ -738,3 +738,84 @@ void SimBackendSocketTest::balanceSnapshotsOnSubscribeWhenAsked() {
     session.reset();
   }
 }
+
+void SimBackendSocketTest::accountReadsAnswerNotFoundForAWhile() {
+  cleanup();
+  startSim(SimBackend::Options{.demoPassword = kPassword,
+                               .seed = 3,
+                               .accountNotFound = SimBackend::Options::AccountOutage{
+                                   .type = QStringLiteral("DEMO"), .afterMs = 10'000, .forMs = 30'000}});
+  signIn();
+  QString live;
+  QString demo;
+  for (const ForexAccount& a : test::await(service_->listAccounts())) (a.type == u"LIVE" ? live : demo) = a.id;
+  QVERIFY(!live.isEmpty() && !demo.isEmpty());
+  const auto reads = [&](const QString& id) {
+    const auto positions = outcomeOf(service_->listPositions(id, QStringLiteral("OPEN")));
+    const auto orders = outcomeOf(service_->listOrders(id, QStringLiteral("PENDING")));
+    return positions.first == orders.first ? positions : std::pair<int, QString>{-1, QStringLiteral("differ")};
+  };
+  const std::pair<int, QString> fine{200, QString()};
+  const std::pair<int, QString> lost{404, QStringLiteral("Account not found")};
+
+  QCOMPARE(reads(demo), fine);
+  clock_->advance(10'000);
+  QCOMPARE(reads(demo), lost);
+  QCOMPARE(reads(live), fine);
+  // Still listed all along.
+  QCOMPARE(test::await(service_->listAccounts()).size(), 2);
+  clock_->advance(30'000);
+  QCOMPARE(reads(demo), fine);
+
+  // The control route starts it now, for the LIVE account.
+  const QByteArray started =
+      rawExchange(sim_->server().port(), post("/sim/account-not-found", R"({"type":"live","seconds":5})"));
+  QVERIFY2(started.startsWith("HTTP/1.1 200"), started.constData());
+  QCOMPARE(reads(live), lost);
+  QCOMPARE(reads(demo), fine);
+  clock_->advance(5'000);
+  QCOMPARE(reads(live), fine);
+  const QByteArray refused =
+      rawExchange(sim_->server().port(), post("/sim/account-not-found", R"({"type":"ALL","seconds":5})"));
+  QVERIFY(refused.startsWith("HTTP/1.1 400"));
+}
+
+void SimBackendSocketTest::clientKeepsTheChosenAccountThroughAnOutage() {
+  // As a person would try it: DEMO chosen, then the backend loses sight of DEMO for 30 s.
+  signIn();
+  auto socket = std::make_shared<ForexWebSocketService>(store_, *clock_);
+  auto service = std::make_shared<ForexService>(client_, *clock_);
+  auto prefs = std::make_shared<InMemoryPreferencesStore>();
+  auto session = std::make_shared<ForexSession>(service, socket, prefs, *clock_);
+  test::await(session->initialize());
+  QVERIFY(test::waitUntil([&] { return session->activeAccount().has_value(); }));
+  QString demo;
+  for (const ForexAccount& a : session->accounts()) {
+    if (a.type == u"DEMO") demo = a.id;
+  }
+  session->selectAccountById(demo);
+  QVERIFY(test::waitUntil([&] { return client_->requestsInFlight() == 0; }));
+  QTest::qWait(50);
+
+  sim_->loseAccounts(QStringLiteral("DEMO"), 30'000);
+  const auto passTime = [&](qint64 ms) {
+    for (qint64 moved = 0; moved < ms; moved += 100) {
+      clock_->advance(100);
+      QTest::qWait(2);
+    }
+    test::waitUntil([&] { return client_->requestsInFlight() == 0; });
+  };
+  passTime(ForexSession::kTicketTimerMs);
+  QVERIFY(session->accountStanding() == ForexAccountStanding::notFound);
+  passTime(10'000);  // the accounts are loaded again meanwhile, still listing DEMO
+  QCOMPARE(session->activeAccount()->id, demo);
+  QVERIFY(session->accountStanding() == ForexAccountStanding::notFound);
+  QCOMPARE(session->tradeRefusal(demo).value_or(QString()), ForexSession::kAccountNotFoundText);
+
+  // Once it is over, the next read brings the account back, with nothing done.
+  passTime(70'000);
+  QCOMPARE(session->activeAccount()->id, demo);
+  QVERIFY(session->accountStanding() == ForexAccountStanding::usual);
+  QCOMPARE(prefs->getString(ForexSession::kActiveAccountKey).value_or(QString()), demo);
+  session.reset();
+}

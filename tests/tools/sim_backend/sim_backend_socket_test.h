@@ -40,6 +40,8 @@ class SimBackendSocketTest : public QObject {
   void notificationsListAndPushTradeOpenings();
   void positionSnapshotsOnSubscribeWhenAsked();
   void balanceSnapshotsOnSubscribeWhenAsked();
+  void accountReadsAnswerNotFoundForAWhile();
+  void clientKeepsTheChosenAccountThroughAnOutage();
 
  private:
   void signIn();

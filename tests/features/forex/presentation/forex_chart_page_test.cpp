@@ -836,3 +836,43 @@ void ForexChartPageTest::toolsStandOutAfterAThemeChange() {
   }
   AppThemeHost::instance().apply(AppThemes::darkTheme());
 }
+
+void ForexChartPageTest::oneClickBarSaysTheServerCannotFindTheAccount() {
+  ChartPageFixture f;
+  auto model = f.model();
+  model->onPriceTick(f.tick(QStringLiteral("EURUSD"), 1.08612, 1.08627));
+  f.frame();
+  QVERIFY(!model->view().bar.buyReason);
+  QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
+  f.fx.settle();
+
+  // The server answers the account's reads "not found": both sides say why they rest,
+  // and a press sends nothing.
+  f.fx.unknownAccounts.insert(test::kLiveId);
+  f.fx.clock.advance(ForexSession::kTicketTimerMs);
+  model->onPriceTick(f.tick(QStringLiteral("EURUSD"), 1.08612, 1.08627));
+  const QString words = QStringLiteral("The server cannot find this account right now.");
+  QVERIFY(test::waitUntil([&] {
+    f.frame();
+    return model->view().bar.buyReason == words;
+  }));
+  QCOMPARE(model->view().bar.sellReason, words);
+  const int orders = f.fx.server.countTo(test::kOrderPath);
+  QList<ForexChartNotice> notices;
+  connect(model.get(), &ForexChartPageModel::notice, this,
+          [&](const ForexChartNotice& notice) { notices.append(notice); });
+  test::await(model->trade(QStringLiteral("BUY"), model->oneClickLots()));
+  f.fx.settle();
+  QCOMPARE(f.fx.server.countTo(test::kOrderPath), orders);
+  QCOMPARE(notices.size(), 1);
+  QVERIFY(notices[0] == (ForexChartNotice{.message = words, .offersRetry = true}));
+  QVERIFY(!hasOptimisticEntry(model->positions()));
+
+  // Known again at the next read: the bar takes orders again.
+  f.fx.unknownAccounts.clear();
+  f.fx.s().retryAccount();
+  QVERIFY(test::waitUntil([&] {
+    f.frame();
+    return !model->view().bar.buyReason;
+  }));
+}

@@ -27,6 +27,7 @@ class ForexChartPageTest : public QObject {
   void noTickGreysBothSides();
   void oneClickBuyShowsAtOnceThenTheServersId();
   void refusedOneClickOrderIsUndoneAndShown();
+  void oneClickBarSaysTheServerCannotFindTheAccount();
   void bothPanelsRestWhileAnOrderRuns();
   void confirmingACloseTwiceSendsOneRequest();
   void failedCloseAndModifyAreReported();

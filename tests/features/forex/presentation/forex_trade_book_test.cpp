@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "core/async/retry_schedule.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
@@ -1078,5 +1079,72 @@ void ForexTradeBookTest::cardScreens() {
     QVERIFY(QFileInfo::exists(test::saveScreen(
         &host, dark ? QStringLiteral("forex_account_cards_dark") : QStringLiteral("forex_account_cards_light"))));
   }
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+void ForexTradeBookTest::accountTheServerCannotFindIsSaidInWords_data() {
+  QTest::addColumn<QString>("theme");
+  QTest::addColumn<int>("width");
+  QTest::newRow("light narrow") << "light" << 360;
+  QTest::newRow("dark wide") << "dark" << 900;
+}
+
+void ForexTradeBookTest::accountTheServerCannotFindIsSaidInWords() {
+  QFETCH(QString, theme);
+  QFETCH(int, width);
+  AppThemeHost::instance().apply(theme == "dark" ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  TradeBookFixture t;
+  t.fx.s().selectAccountById(test::kLiveId);
+  auto* page = new ForexTradeBookPage({.services = t.services()});
+  TradeBookWindow w(page, width, 640);
+  ForexTradeBookModel& model = *page->model();
+  t.settled(model);
+  QVERIFY(!page->accountNoticeView()->isVisible());
+  QStringList notices;
+  connect(&model, &ForexTradeBookModel::notice, this, [&](const QString& text) { notices.append(text); });
+  QVERIFY(test::waitUntil([&] { return t.fx.client->requestsInFlight() == 0; }));
+
+  // The server loses sight of the account for a while: the book says so, with Try Again.
+  t.fx.unknownAccounts.insert(test::kLiveId);
+  t.fx.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(test::waitUntil([&] { return page->accountNoticeView()->isVisible(); }));
+  QCOMPARE(page->accountNoticeText(), QStringLiteral("The server cannot find this account right now."));
+  QVERIFY(model.accountNoticeOffersRetry());
+  QVERIFY(page->accountRetryButton()->isVisible());
+  QCOMPARE(page->accountRetryButton()->text(), QStringLiteral("Try Again"));
+  QVERIFY(!page->showsNoAccount());
+  QVERIFY(!QImage(test::saveScreen(&w.window,
+                                   QStringLiteral("forex_trade_book_account_not_found_%1_%2").arg(theme).arg(width)))
+               .isNull());
+
+  // A close pressed now is refused on the spot, in words, and nothing is sent.
+  const int closes = t.fx.server.countTo(QStringLiteral("/api/forex/trade/positions/close"));
+  test::await(model.close(model.positionAt(0)));
+  QCOMPARE(notices.value(0), QStringLiteral("Close rejected: The server cannot find this account right now."));
+  QCOMPARE(t.fx.server.countTo(QStringLiteral("/api/forex/trade/positions/close")), closes);
+
+  // The server knows it again: Try Again asks at once, without waiting for the pause.
+  t.fx.unknownAccounts.clear();
+  const int loads = t.fx.server.countTo(test::kAccountsPath);
+  QTest::mouseClick(page->accountRetryButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return !page->accountNoticeView()->isVisible(); }));
+  QCOMPARE(t.fx.server.countTo(test::kAccountsPath), loads + 1);
+  QCOMPARE(model.account()->id, test::kLiveId);
+  // The reads that followed have ended: the next one is the timer's own.
+  QVERIFY(test::waitUntil([&] { return t.fx.client->requestsInFlight() == 0; }));
+  t.fx.settle();
+
+  // The account is gone from the list: the account choice, with the words over it.
+  t.fx.unknownAccounts.insert(test::kLiveId);
+  t.fx.accounts.erase(1);
+  t.fx.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(test::waitUntil([&] { return page->accountNoticeView()->isVisible(); }));
+  t.fx.clock.advance(RetrySchedule::kFirstPauseMs);
+  QVERIFY(test::waitUntil([&] { return page->showsNoAccount(); }));
+  QCOMPARE(page->noAccountText(), QStringLiteral("This account is no longer available. Choose an account."));
+  QVERIFY(page->emptySwitcher()->isVisible());
+  QVERIFY(!QImage(test::saveScreen(&w.window,
+                                   QStringLiteral("forex_trade_book_account_removed_%1_%2").arg(theme).arg(width)))
+               .isNull());
   AppThemeHost::instance().apply(AppThemes::lightTheme());
 }

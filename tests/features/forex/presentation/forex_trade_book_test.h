@@ -26,6 +26,8 @@ class ForexTradeBookTest : public QObject {
   void pageWithoutAccount();
   void failedAccountsLoadShowsItsErrorAndRetries_data();
   void failedAccountsLoadShowsItsErrorAndRetries();
+  void accountTheServerCannotFindIsSaidInWords_data();
+  void accountTheServerCannotFindIsSaidInWords();
   void fundingPushesPagesAndRefreshesAccounts();
   void chipLooks_data();
   void chipLooks();

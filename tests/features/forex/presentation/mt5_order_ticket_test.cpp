@@ -733,3 +733,33 @@ void Mt5OrderTicketTest::screens() {
   BottomSheet::containing(open.sheet)->dismiss();
   AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
+
+void Mt5OrderTicketTest::accountTheServerCannotFindSendsNothing() {
+  TicketHarness h;
+  test::await(h.fx.socket->subscribePrices({"EURUSD"}));
+  auto ticket = h.ticket();
+  QVERIFY(test::waitUntil([&] { return h.fx.client->requestsInFlight() == 0; }));
+  h.fx.settle();
+  // The server answers the account's reads "not found" (it still lists it).
+  h.fx.unknownAccounts.insert(test::kLiveId);
+  h.fx.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(test::waitUntil([&] { return h.fx.s().accountStanding() == ForexAccountStanding::notFound; }));
+  h.tick("EURUSD", 1.08512, 1.08526);
+  QSignalSpy notices(ticket.get(), &Mt5OrderTicketModel::notice);
+  test::await(ticket->submit(QStringLiteral("BUY")));
+  QCOMPARE(notices.size(), 1);
+  QCOMPARE(notices[0][0].value<Mt5TicketNotice>(),
+           (Mt5TicketNotice{.message = QStringLiteral("The server cannot find this account right now."),
+                            .failure = true,
+                            .offersRetry = true}));
+  h.fx.settle();
+  QCOMPARE(h.orders().size(), 0);
+
+  // Its "Try Again" asks for the account now; known again, the order goes to it.
+  h.fx.unknownAccounts.clear();
+  ticket->retryAccount();
+  QVERIFY(test::waitUntil([&] { return h.fx.s().accountStanding() == ForexAccountStanding::usual; }));
+  test::await(ticket->submit(QStringLiteral("BUY")));
+  QCOMPARE(h.orders().size(), 1);
+  QCOMPARE(textOf(h.orders()[0], "accountId"), test::kLiveId);
+}

@@ -17,6 +17,7 @@ class Mt5OrderTicketTest : public QObject {
   void noAccountSendsNothing();
   void refusalsSendNothing_data();
   void refusalsSendNothing();
+  void accountTheServerCannotFindSendsNothing();
   void buyByMarketSendsOneOrderAndCloses();
   void buyLimitSendsPriceAndTakeProfit();
   void levelsNotAboveZeroAreAbsent();

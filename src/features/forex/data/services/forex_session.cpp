@@ -50,7 +50,7 @@ ForexSession::ForexSession(std::shared_ptr<ForexService> service, std::shared_pt
       },
       this);
   // The backend does not know the active account: the accounts are loaded again
-  // (after 1 s, then 2, 4 ... while that goes on) and the choice passes over it.
+  // (after 1 s, then 2, 4 ... while that goes on), and with them its tickets.
   staleAccounts_ = new RetrySchedule(
       clock_, [this] { runDetached(refreshAccounts()); }, this);
   if (QCoreApplication* app = QCoreApplication::instance()) {

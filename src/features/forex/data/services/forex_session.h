@@ -45,6 +45,16 @@ struct ForexHeldPositions;
 struct ForexPushMerge;
 
 using ForexBalanceMap = InsertionOrderedMap<QString, ForexAccountBalanceUpdate>;
+
+// How the active account stands with the backend.
+enum class ForexAccountStanding {
+  usual,
+  // The backend answered its reads "not found" and still lists it: it stays active,
+  // its reads go on, and nothing is traded on it until one succeeds.
+  notFound,
+  // The backend no longer lists it: no account is active until the trader chooses.
+  removed,
+};
 using ForexMarketStatusMap = InsertionOrderedMap<QString, ForexMarketStatus>;
 
 // Contract size for live profit when the market gives none: metals 100, six
@@ -134,10 +144,25 @@ class ForexSession : public QObject {
   // The last accounts load answered with none (until the next answer or sign-out).
   bool answeredNoAccounts() const { return answeredNoAccounts_; }
   // Accounts whose positions or orders the backend answered "not found" for (one it
-  // closed or archived, or an id it never had), until a read of one succeeds or the
-  // user signs out: the choice of the active account passes over them, and the
-  // accounts are loaded again with growing pauses while the active one is among them.
+  // closed or archived, or an id it never had, or one it lost sight of for a while),
+  // until a read of one succeeds or the user signs out. While the active account is
+  // among them the accounts are loaded again with growing pauses; the account stays
+  // active as long as they list it, and nothing is traded on it.
   bool isUnknownToBackend(const QString& accountId) const { return unknownAccountIds_.contains(accountId); }
+  // How the active account stands with the backend. Only the trader changes the
+  // active account: one the backend no longer lists leaves none active, and the
+  // trader is asked to choose.
+  ForexAccountStanding accountStanding() const;
+  static inline const QString kAccountNotFoundText = QStringLiteral("The server cannot find this account right now.");
+  static inline const QString kAccountRemovedText =
+      QStringLiteral("This account is no longer available. Choose an account.");
+  // The words of `accountStanding`; none while the account stands as usual.
+  std::optional<QString> accountStandingText() const;
+  // Why no order or trade action may be sent for `accountId` now (the active
+  // account's when empty); none when it may.
+  std::optional<QString> tradeRefusal(const QString& accountId = {}) const;
+  // "Try Again": the accounts are loaded again now, and with them the tickets.
+  void retryAccount();
 
   // ---- Markets, statuses, watchlist ----
   // Never fails: a failed or outdated answer returns the markets held.
@@ -220,6 +245,8 @@ class ForexSession : public QObject {
   void watchlistStream(const QStringList& symbols);
   void openPositionsStream(const QList<qv::ForexPosition>& positions);
   void pendingOrdersStream(const QList<qv::ForexOrder>& orders);
+  // `accountStanding` changed.
+  void accountStandingChanged();
 
  private:
   struct StatusRequest {
@@ -229,9 +256,17 @@ class ForexSession : public QObject {
 
   // Accounts.
   std::optional<ForexAccount> pickPreferredAccount(const QList<ForexAccount>& accounts) const;
+  // The account an accounts answer leaves active: at sign-in the preferred one; later
+  // the active one as listed now, none when it is no longer listed.
+  std::optional<ForexAccount> accountAfterLoad() const;
   // `followOnSocket`: the socket follows this account alone from now on (an
-  // account refresh follows them all instead).
-  void setActive(const std::optional<ForexAccount>& account, bool followOnSocket = true);
+  // account refresh follows them all instead). `tradersChoice`: the trader chose it,
+  // and it is saved as the preferred account; an automatic pick is not.
+  void setActive(const std::optional<ForexAccount>& account, bool followOnSocket = true, bool tradersChoice = false);
+  // Whether the preferred account saved names this account (by id or number).
+  bool isSavedChoice(const ForexAccount& account) const;
+  // Emits `accountStandingChanged` when the standing moved.
+  void publishStanding();
   void onBalance(const ForexAccountBalanceUpdate& update);
   const ForexAccount* accountMatching(const QString& text) const;
   // A read of `accountId`'s tickets answered "not found" (or succeeded): the accounts
@@ -302,6 +337,14 @@ class ForexSession : public QObject {
   ForexBalanceMap balances_;
   bool answeredNoAccounts_ = false;
   QSet<QString> unknownAccountIds_;
+  // The active account a load no longer listed; none is active until the trader chooses.
+  std::optional<ForexAccount> removedAccount_;
+  // An accounts answer came for this user: later answers keep the active account.
+  bool accountsAnswered_ = false;
+  // The active account was picked by the session, and no read of it has succeeded
+  // yet: one the backend does not know may give way to another of the same kind.
+  bool activeProvisional_ = false;
+  ForexAccountStanding standing_ = ForexAccountStanding::usual;
   RetrySchedule* staleAccounts_ = nullptr;  // a child: reloads the accounts while the active one is unknown
 
   // Counts sign-outs: an account list asked for before the last one is dropped.

@@ -39,12 +39,7 @@ QList<ForexAccount> ForexSession::sortLiveFirst(const QList<ForexAccount>& accou
 
 std::optional<ForexAccount> ForexSession::pickPreferredAccount(const QList<ForexAccount>& accounts) const {
   if (accounts.isEmpty()) return std::nullopt;
-  // An account the backend said it does not know is passed over while another is left.
-  QList<ForexAccount> sorted = sortLiveFirst(accounts);
-  if (const auto known = [&](const ForexAccount& a) { return !unknownAccountIds_.contains(a.id); };
-      std::any_of(sorted.cbegin(), sorted.cend(), known)) {
-    sorted.removeIf([&](const ForexAccount& a) { return !known(a); });
-  }
+  const QList<ForexAccount> sorted = sortLiveFirst(accounts);
   // A saved account that is blocked is passed over, not a reason to stop looking.
   if (const auto saved = prefs_->getString(kActiveAccountKey)) {
     for (const ForexAccount& a : sorted) {
@@ -60,15 +55,53 @@ std::optional<ForexAccount> ForexSession::pickPreferredAccount(const QList<Forex
   return sorted.first();
 }
 
-void ForexSession::setActive(const std::optional<ForexAccount>& account, bool followOnSocket) {
+std::optional<ForexAccount> ForexSession::accountAfterLoad() const {
+  if (!accountsAnswered_ || (!activeAccount_ && !removedAccount_)) return pickPreferredAccount(accounts_);
+  if (!activeAccount_) return std::nullopt;  // the trader chooses the next one
+  const ForexAccount* listed = nullptr;
+  for (const ForexAccount& a : accounts_) {
+    if (a.id == activeAccount_->id) listed = &a;
+  }
+  if (!listed) return std::nullopt;
+  // A pick of the session's own that the backend does not know, before any of its
+  // reads succeeded: another of the same kind may take its place, never one of the
+  // other kind (a DEMO for a LIVE or a LIVE for a DEMO).
+  if (activeProvisional_ && unknownAccountIds_.contains(listed->id)) {
+    for (const ForexAccount& a : accounts_) {
+      if (a.id != listed->id && isLive(a) == isLive(*listed) && a.isTradable() && !unknownAccountIds_.contains(a.id)) {
+        return a;
+      }
+    }
+  }
+  return *listed;
+}
+
+bool ForexSession::isSavedChoice(const ForexAccount& account) const {
+  const auto saved = prefs_->getString(kActiveAccountKey);
+  return saved && matches(account, *saved);
+}
+
+void ForexSession::setActive(const std::optional<ForexAccount>& account, bool followOnSocket, bool tradersChoice) {
+  const bool same = activeAccount_ && account && activeAccount_->id == account->id;
   ++marketsGeneration_;  // a market answer asked for before this change is dropped
   activeAccount_ = account;
+  if (account) removedAccount_.reset();
+  if (tradersChoice) {
+    activeProvisional_ = false;
+  } else if (!same) {
+    activeProvisional_ = account && !isSavedChoice(*account);
+  }
   emit activeAccountStream(account);
   if (!account) {
     emit liveBalanceStream(std::nullopt);
+    publishStanding();
     return;
   }
-  prefs_->setString(kActiveAccountKey, account->id);
+  // Only the trader's own choice is saved. A saved choice named by the account's
+  // number is written back as its id: the same choice.
+  if (tradersChoice || (isSavedChoice(*account) && prefs_->getString(kActiveAccountKey) != account->id)) {
+    prefs_->setString(kActiveAccountKey, account->id);
+  }
   // Stopped at sign-out: a user's account is active again.
   signedOut_ = false;
   if (ticketTimer_ && !ticketTimer_->isActive()) ticketTimer_->start(kTicketTimerMs, false);
@@ -81,6 +114,7 @@ void ForexSession::setActive(const std::optional<ForexAccount>& account, bool fo
   runDetached(socket_->ensurePositionsSocket());
   runDetached(refreshTickets());
   if (const auto balance = balanceFor(account)) emit liveBalanceStream(balance);
+  publishStanding();
 }
 
 QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
@@ -105,6 +139,8 @@ QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
   emit accountsStream(accounts_);
 
   if (accounts_.isEmpty()) {
+    accountsAnswered_ = false;
+    removedAccount_.reset();
     setActive(std::nullopt);
     markets_.clear();
     marketsBySymbol_.clear();
@@ -116,10 +152,20 @@ QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
     co_return QList<ForexAccount>(accounts_);  // a copy: QCoro moves from a member handed to co_return
   }
 
-  // Follows every account below rather than the chosen one first.
-  setActive(pickPreferredAccount(accounts_), false);
-  runDetached(refreshMarkets());
-  runDetached(refreshTickets());  // joins the refresh the activation started
+  const std::optional<ForexAccount> next = accountAfterLoad();
+  accountsAnswered_ = true;
+  if (next) {
+    // Follows every account below rather than the chosen one first.
+    setActive(next, false);
+    runDetached(refreshMarkets());
+    runDetached(refreshTickets());  // joins the refresh the activation started
+  } else if (activeAccount_) {
+    // The account the trader chose is no longer listed: no other is made active in
+    // its place, and nothing is sent until the trader chooses one.
+    removedAccount_ = activeAccount_;
+    setActive(std::nullopt);
+    runDetached(refreshTickets());  // with no account: the lists empty
+  }
   // Follow every account after a refresh; a later selection narrows it again.
   OrderedTextSet ids;
   for (const ForexAccount& a : accounts_) ids.add(a.id);
@@ -139,7 +185,7 @@ QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
 }
 
 void ForexSession::selectAccount(const ForexAccount& account) {
-  setActive(account);
+  setActive(account, true, true);
   runDetached(refreshMarkets());
 }
 
@@ -162,7 +208,7 @@ void ForexSession::selectAccountById(const QString& id) {
     placeholder.mt5Status = QStringLiteral("NOT_REQUESTED");
     chosen = placeholder;
   }
-  setActive(chosen);
+  setActive(chosen, true, true);
   runDetached(refreshMarkets());
 }
 
@@ -178,11 +224,61 @@ void ForexSession::accountNotFound(const QString& accountId) {
   if (signedOut_ || activeAccountId() != accountId) return;
   unknownAccountIds_.insert(accountId);
   staleAccounts_->failed();
+  publishStanding();
 }
 
 void ForexSession::accountFound(const QString& accountId) {
   unknownAccountIds_.remove(accountId);
   staleAccounts_->succeeded();
+  if (activeAccountId() == accountId) activeProvisional_ = false;
+  publishStanding();
+}
+
+ForexAccountStanding ForexSession::accountStanding() const {
+  if (activeAccount_) {
+    return unknownAccountIds_.contains(activeAccount_->id) ? ForexAccountStanding::notFound
+                                                           : ForexAccountStanding::usual;
+  }
+  return removedAccount_ ? ForexAccountStanding::removed : ForexAccountStanding::usual;
+}
+
+std::optional<QString> ForexSession::accountStandingText() const {
+  switch (accountStanding()) {
+    case ForexAccountStanding::notFound:
+      return kAccountNotFoundText;
+    case ForexAccountStanding::removed:
+      return kAccountRemovedText;
+    case ForexAccountStanding::usual:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> ForexSession::tradeRefusal(const QString& accountId) const {
+  if (accountId.isEmpty() && !activeAccount_) {
+    return removedAccount_ ? std::optional(kAccountRemovedText) : std::nullopt;
+  }
+  const QString text = accountId.isEmpty() ? activeAccountId() : accountId;
+  if (removedAccount_ && matches(*removedAccount_, text)) return kAccountRemovedText;
+  // Named by its id or by its number.
+  const ForexAccount* listed = accountMatching(text);
+  if (unknownAccountIds_.contains(text) || (listed && unknownAccountIds_.contains(listed->id))) {
+    return kAccountNotFoundText;
+  }
+  return std::nullopt;
+}
+
+void ForexSession::retryAccount() {
+  if (signedOut_) return;
+  staleAccounts_->cancelPlanned();  // this load takes the planned one's place
+  runDetached(refreshAccounts());
+}
+
+void ForexSession::publishStanding() {
+  const ForexAccountStanding now = accountStanding();
+  if (now == standing_) return;
+  standing_ = now;
+  emit accountStandingChanged();
 }
 
 std::optional<ForexAccountBalanceUpdate> ForexSession::balanceFor(const std::optional<ForexAccount>& account) const {

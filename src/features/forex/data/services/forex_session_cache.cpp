@@ -125,6 +125,7 @@ void ForexSession::hydrateCachedState() {
           accounts_ = restored;
           // Set directly: no subscription, no saved id and no refresh until initialize asks.
           activeAccount_ = pickPreferredAccount(accounts_);
+          activeProvisional_ = activeAccount_ && !isSavedChoice(*activeAccount_);
           emit accountsStream(accounts_);
           emit activeAccountStream(activeAccount_);
         }

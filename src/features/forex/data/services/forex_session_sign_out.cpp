@@ -19,6 +19,9 @@ void ForexSession::clearUserData() {
   loadRecovery_->stop();  // a failed load of the old user is not tried again
   staleAccounts_->stop();
   unknownAccountIds_.clear();
+  removedAccount_.reset();
+  accountsAnswered_ = false;
+  activeProvisional_ = false;
   orderEventRefreshTimer_.reset();
   if (!pricesCacheDirty_) cacheWriteTimer_->stop();  // prices are nobody's: their write stays
   positionsCacheDirty_ = false;                      // the old user's pending write is dropped, not made
@@ -40,6 +43,7 @@ void ForexSession::clearUserData() {
   emit liveBalanceStream(std::nullopt);
   emit allBalancesStream(balances_);
   publishTickets(false);
+  publishStanding();
 
   // The socket forgets the old user's ids; it reconnects without a token by itself.
   runDetached(socket_->subscribePositions({}));

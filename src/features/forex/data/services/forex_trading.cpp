@@ -109,6 +109,7 @@ QCoro::Task<ForexTradeResult> ForexTrading::placeOrder(ForexEntryIntent intent, 
   const std::shared_ptr<ForexService> service = service_;
   const QPointer<ForexSession> session = session_;
   if (!session) co_return failedWith(kSessionGone);
+  if (auto refusal = session->tradeRefusal(intent.accountId)) co_return failedWith(std::move(*refusal));
   const bool before = rule == ForexShowRule::beforeAnswer;
 
   // Shown at once under a temporary id; the answer's record replaces it.
@@ -171,6 +172,7 @@ QCoro::Task<ForexTradeResult> ForexTrading::modifyLevels(ForexLevelsIntent inten
   const std::shared_ptr<ForexService> service = service_;
   const QPointer<ForexSession> session = session_;
   if (!session) co_return failedWith(kSessionGone);
+  if (auto refusal = session->tradeRefusal(intent.accountId)) co_return failedWith(std::move(*refusal));
   const QString id = intent.positionId;
 
   if (rule == ForexShowRule::beforeAnswer) {
@@ -210,6 +212,7 @@ QCoro::Task<ForexTradeResult> ForexTrading::close(QString accountId, QString pos
   const std::shared_ptr<ForexService> service = service_;
   const QPointer<ForexSession> session = session_;
   if (!session) co_return failedWith(kSessionGone);
+  if (auto refusal = session->tradeRefusal(accountId)) co_return failedWith(std::move(*refusal));
   Json answer;
   try {
     QCoro::Task<Json> sent = service->closePosition(accountId, positionId);
@@ -241,6 +244,7 @@ QCoro::Task<ForexTradeResult> ForexTrading::closeSeveral(QString accountId, QStr
   const std::shared_ptr<ForexService> service = service_;
   const QPointer<ForexSession> session = session_;
   if (!session) co_return failedWith(kSessionGone);
+  if (auto refusal = session->tradeRefusal(accountId)) co_return failedWith(std::move(*refusal));
   QCoro::Task<ForexBulkCloseResult> sent = executeForexBulkClose(accountId, positionIds, *service);
   const ForexBulkCloseResult closed = co_await std::move(sent);
   if (!session) co_return failedWith(kSessionGone);
@@ -261,6 +265,8 @@ QCoro::Task<ForexTradeResult> ForexTrading::cancelOrder(QString orderId) {
   const std::shared_ptr<ForexService> service = service_;
   const QPointer<ForexSession> session = session_;
   if (!session) co_return failedWith(kSessionGone);
+  // A pending order belongs to the account shown.
+  if (auto refusal = session->tradeRefusal()) co_return failedWith(std::move(*refusal));
   try {
     QCoro::Task<void> sent = service->cancelOrder(orderId);
     co_await std::move(sent);

@@ -5,7 +5,9 @@
 // same position, order or identical order while the first runs sends nothing),
 // changes the session's lists at once where its screen shows the change before
 // the answer, puts them back when the backend refuses, and asks the session for
-// fresh tickets afterwards. Screens keep only their own state (busy flags,
+// fresh tickets afterwards. Nothing is sent for an account the backend last
+// answered "not found" for, or one it no longer lists: the operation fails at once
+// with the session's words (`ForexSession::tradeRefusal`). Screens keep only their own state (busy flags,
 // notices, which sheet is open) and show the typed result.
 //
 //   ForexTrading& trading = session->trading();

@@ -57,6 +57,7 @@ ForexChartPageModel::ForexChartPageModel(ForexTerminalServices services, QObject
 
   connect(&session, &ForexSession::activeAccountStream, this, &ForexChartPageModel::onActiveAccount);
   connect(&session, &ForexSession::accountsStream, this, [this] { rebuildNow(); });
+  connect(&session, &ForexSession::accountStandingChanged, this, [this] { rebuildNow(); });
   connect(&session, &ForexSession::liveBalanceStream, this,
           [this](const std::optional<ForexAccountBalanceUpdate>& balance) {
             balance_ = balance;
@@ -359,6 +360,10 @@ std::optional<QString> ForexChartPageModel::eligibilityFor(const QString& side, 
 
 std::optional<QString> ForexChartPageModel::eligibilityFor(const QString& side, double lots, double freeMargin) const {
   const ForexSession& session = *services_.session;
+  // The server cannot find the account (or no longer lists it): said before anything else.
+  if (account_) {
+    if (auto refusal = session.tradeRefusal(account_->id)) return refusal;
+  }
   return forexTradeDisabledReason(account_, session.allowedQuoteSymbols(), session.marketStatusFor(symbol_),
                                   !session.markets().isEmpty(), symbol_, tick_, freeMargin, lots,
                                   requiredMargin(side, lots), halted_, ForexOrderIntent{}, *services_.clock);
@@ -387,7 +392,7 @@ ForexOneClickBarView ForexChartPageModel::barView(double freeMargin) const {
 QCoro::Task<void> ForexChartPageModel::trade(QString side, double lots) {
   if (tradeGate_->busy()) co_return;
   if (const auto reason = eligibilityFor(side, lots)) {
-    emit notice({.message = *reason});
+    emit notice({.message = *reason, .offersRetry = *reason == ForexSession::kAccountNotFoundText});
     co_return;
   }
   const ForexAccount account = *account_;  // eligibility needs an account

@@ -61,6 +61,8 @@ struct ForexChartNotice {
 
   QString message;
   bool failure = false;
+  // Offered with "Try Again": the server cannot find the account right now.
+  bool offersRetry = false;
 
   bool operator==(const ForexChartNotice&) const = default;
 };

@@ -93,6 +93,7 @@ ForexTradeBookModel::ForexTradeBookModel(ForexTerminalServices services, QObject
   });
   connect(&session, &ForexSession::accountsStream, this, [this] { rebuildNow(); });
   connect(&session.loadRecovery(), &ForexLoadRecovery::changed, this, [this] { rebuildNow(); });
+  connect(&session, &ForexSession::accountStandingChanged, this, [this] { rebuildNow(); });
   connect(&session, &ForexSession::activeAccountStream, this, &ForexTradeBookModel::onActiveAccount);
   connect(&session, &ForexSession::liveBalanceStream, this,
           [this](const std::optional<ForexAccountBalanceUpdate>& balance) {
@@ -358,6 +359,18 @@ std::optional<QString> ForexTradeBookModel::accountsLoadError() const {
 
 void ForexTradeBookModel::retryLoad() {
   services_.session->loadRecovery().retryNow();
+}
+
+std::optional<QString> ForexTradeBookModel::accountNotice() const {
+  return services_.session->accountStandingText();
+}
+
+bool ForexTradeBookModel::accountNoticeOffersRetry() const {
+  return services_.session->accountStanding() == ForexAccountStanding::notFound;
+}
+
+void ForexTradeBookModel::retryAccount() {
+  services_.session->retryAccount();
 }
 
 QCoro::Task<void> ForexTradeBookModel::close(ForexPosition position) {

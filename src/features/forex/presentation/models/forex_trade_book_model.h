@@ -134,6 +134,13 @@ class ForexTradeBookModel : public QObject {
   std::optional<QString> accountsLoadError() const;
   // The retry button: the failed load is asked for again now.
   void retryLoad();
+  // The active account's standing with the server in words, none while usual: it
+  // cannot find the account right now (offered with Try Again), or the account is no
+  // longer available (offered with the account choice).
+  std::optional<QString> accountNotice() const;
+  bool accountNoticeOffersRetry() const;
+  // Try Again: the account is asked for again now.
+  void retryAccount();
 
   // Reloads the tickets through the session (shared with a refresh under way);
   // a silent one never shows the progress bar. Never fails.

@@ -252,6 +252,10 @@ QString Mt5OrderTicketModel::failureText(const QString& error) {
   return colon < 0 ? error.trimmed() : error.mid(colon + 1).trimmed();
 }
 
+void Mt5OrderTicketModel::retryAccount() {
+  services_.session->retryAccount();
+}
+
 QCoro::Task<void> Mt5OrderTicketModel::submit(QString side) {
   if (gate_->busy()) co_return;
   ForexSession& session = *services_.session;
@@ -266,6 +270,10 @@ QCoro::Task<void> Mt5OrderTicketModel::submit(QString side) {
   const std::optional<double> stopLoss = positiveField(Mt5TicketField::stopLoss);
   const std::optional<double> takeProfit = positiveField(Mt5TicketField::takeProfit);
 
+  if (auto refusal = session.tradeRefusal(account->id)) {
+    emit notice({.message = *refusal, .failure = true, .offersRetry = *refusal == ForexSession::kAccountNotFoundText});
+    co_return;
+  }
   const auto reason =
       forexTradeDisabledReason(account, session.allowedQuoteSymbols(), session.marketStatusFor(symbol_),
                                !session.markets().isEmpty(), symbol_, tick_, freeMargin(), lots_, requiredMargin(side),

@@ -57,6 +57,8 @@ enum class Mt5TicketField { price, stopLoss, takeProfit };
 struct Mt5TicketNotice {
   QString message;
   bool failure = false;  // shown on red
+  // Offered with "Try Again": the server cannot find the account right now.
+  bool offersRetry = false;
 
   bool operator==(const Mt5TicketNotice&) const = default;
 };
@@ -119,6 +121,8 @@ class Mt5OrderTicketModel : public QObject {
   // Checks the trade rules and sends the order with `side` ("SELL" or "BUY" for the
   // market buttons; the mode's side for "PLACE"). Never fails.
   QCoro::Task<void> submit(QString side);
+  // "Try Again" of a notice that offers it: the account is asked for again now.
+  void retryAccount();
 
   // The part of an error a trader reads: after the last ":", trimmed.
   static QString failureText(const QString& error);

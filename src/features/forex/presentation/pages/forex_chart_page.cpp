@@ -224,7 +224,12 @@ void ForexChartPage::showNotice(const ForexChartNotice& notice) {
   SnackBarHost* host = SnackBarHost::of(this);
   if (!host) return;
   if (!notice.failure) {
-    host->show({.message = notice.message});
+    SnackBarSpec spec{.message = notice.message};
+    if (notice.offersRetry) {
+      spec.actionLabel = QStringLiteral("Try Again");
+      spec.action = [session = deps_.services.session] { session->retryAccount(); };
+    }
+    host->show(spec);
     return;
   }
   // A failed order replaces whatever is on screen.

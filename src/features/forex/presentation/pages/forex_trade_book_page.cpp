@@ -262,6 +262,7 @@ QWidget* ForexTradeBookPage::buildNoAccount() {
   auto* text = new ThemedLabel(kNoAccountText, &GlobalThemeExtensions::bodyM);
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
+  noAccountLabel_ = text;
   column->addWidget(text);
   column->addSpacing(12);
   emptySwitcher_ = new ForexAccountSwitcher(deps_.services.session, std::nullopt, noAccountsAction(), false);
@@ -291,6 +292,7 @@ QWidget* ForexTradeBookPage::buildBook() {
   column->setSpacing(0);
   progress_ = new ThinProgressBar;
   column->addWidget(progress_);
+  column->addWidget(buildAccountNotice());
 
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("tradeBookList"));
@@ -385,11 +387,49 @@ QWidget* ForexTradeBookPage::buildBook() {
   return box;
 }
 
+// A strip above the book: the server cannot find the account right now.
+QWidget* ForexTradeBookPage::buildAccountNotice() {
+  accountNotice_ = new QWidget;
+  accountNotice_->setObjectName(QStringLiteral("accountNotice"));
+  auto* row = new QHBoxLayout(accountNotice_);
+  const QMargins pad = AppBreakpoints::pagePadding(this);
+  row->setContentsMargins(pad.left(), 8, pad.right(), 8);
+  row->setSpacing(12);
+  accountNoticeLabel_ = new ThemedLabel(
+      QString(), [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 600, 13); });
+  accountNoticeLabel_->setWordWrap(true);
+  row->addWidget(accountNoticeLabel_, 1);
+  accountRetry_ = new QPushButton(QStringLiteral("Try Again"));
+  accountRetry_->setObjectName(QStringLiteral("accountRetry"));
+  connect(accountRetry_, &QPushButton::clicked, this, [this] { model_->retryAccount(); });
+  row->addWidget(accountRetry_);
+  accountNotice_->hide();
+  return accountNotice_;
+}
+
+void ForexTradeBookPage::renderAccountNotice(const ForexTradeBookView& view) {
+  const std::optional<QString> notice = model_->accountNotice();
+  const bool retry = view.hasAccount() && notice && model_->accountNoticeOffersRetry();
+  accountNotice_->setVisible(retry);
+  if (retry) accountNoticeLabel_->setText(*notice);
+  // Without an account the words stand over the account choice.
+  noAccountLabel_->setText(!view.hasAccount() && notice ? *notice : kNoAccountText);
+}
+
+QString ForexTradeBookPage::noAccountText() const {
+  return noAccountLabel_->text();
+}
+
+QString ForexTradeBookPage::accountNoticeText() const {
+  return accountNotice_->isVisibleTo(this) ? accountNoticeLabel_->text() : QString();
+}
+
 void ForexTradeBookPage::render() {
   const ForexTradeBookView& view = model_->view();
   renderHeader(view);
   body_->setCurrentWidget(view.hasAccount() ? book_ : noAccount_);
   renderLoadError();
+  renderAccountNotice(view);
   if (view.hasAccount()) {
     progress_->setVisible(view.refreshing || view.bulkClosing);
     renderSummary(view);

@@ -96,6 +96,12 @@ class ForexTradeBookPage : public QWidget {
   bool showsNoAccount() const;
   // Why the accounts did not load, with a retry button; hidden unless they failed.
   ErrorWidget* loadErrorView() const { return loadError_; }
+  // The text over the account choice while no account is shown.
+  QString noAccountText() const;
+  // Above the book while the server cannot find the account: the words and "Try Again".
+  QWidget* accountNoticeView() const { return accountNotice_; }
+  QString accountNoticeText() const;
+  QPushButton* accountRetryButton() const { return accountRetry_; }
   bool isProgressShown() const;
   // The shown summary lines in order.
   QList<ForexSummaryLine> summaryShown() const;
@@ -135,6 +141,8 @@ class ForexTradeBookPage : public QWidget {
   QWidget* buildHeader();
   QWidget* buildNoAccount();
   void renderLoadError();
+  QWidget* buildAccountNotice();
+  void renderAccountNotice(const ForexTradeBookView& view);
   QWidget* buildBook();
   void render();
   void renderHeader(const ForexTradeBookView& view);
@@ -185,6 +193,10 @@ class ForexTradeBookPage : public QWidget {
   QWidget* noAccount_ = nullptr;
   ForexAccountSwitcher* emptySwitcher_ = nullptr;
   QWidget* noAccountPrompt_ = nullptr;  // the text and the switcher
+  ThemedLabel* noAccountLabel_ = nullptr;
+  QWidget* accountNotice_ = nullptr;
+  ThemedLabel* accountNoticeLabel_ = nullptr;
+  QPushButton* accountRetry_ = nullptr;
   ErrorWidget* loadError_ = nullptr;
   QWidget* book_ = nullptr;
   ThinProgressBar* progress_ = nullptr;

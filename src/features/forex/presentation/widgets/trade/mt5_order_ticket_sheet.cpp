@@ -526,6 +526,12 @@ void Mt5OrderTicketSheet::showNotice(const Mt5TicketNotice& notice) {
     spec.background = kTicketRed;
     spec.textColor = Qt::white;
   }
+  if (notice.offersRetry) {
+    spec.actionLabel = QStringLiteral("Try Again");
+    spec.action = [model = QPointer<Mt5OrderTicketModel>(model_)] {
+      if (model) model->retryAccount();
+    };
+  }
   SnackBarHost::of(this)->show(spec);
 }
 
