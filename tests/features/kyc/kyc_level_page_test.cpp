@@ -1,5 +1,6 @@
 #include "features/kyc/kyc_level_page_test.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -18,6 +20,7 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/time/clock.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/image_picker.h"
 #include "core/widgets/page_stack.h"
@@ -79,16 +82,19 @@ KycLevelEntity kycPageLevel(const char* fieldsJson, const char* description = "T
 // A window with a page stack and the page pushed on it, over the loopback backend.
 struct KycPageHarness {
   explicit KycPageHarness(const char* fieldsJson = kKycPageFields, const char* description = "Tell us who you are.",
-                          QSize size = QSize(700, 900)) {
+                          QSize size = QSize(700, 900), const Clock& clock = Clock::system()) {
     window.resize(size);
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
     stack = new PageStack(new QLabel(QStringLiteral("dashboard")));
     column->addWidget(stack);
-    page = new KycLevelApplicationPage(kycPageLevel(fieldsJson, description), [this] {
-      ++lookups;
-      return std::make_shared<KycRepositoryImpl>(std::make_shared<KycRemoteDataSourceImpl>(backend.api));
-    });
+    page = new KycLevelApplicationPage(
+        kycPageLevel(fieldsJson, description),
+        [this] {
+          ++lookups;
+          return std::make_shared<KycRepositoryImpl>(std::make_shared<KycRemoteDataSourceImpl>(backend.api));
+        },
+        clock);
     result.emplace(stack->pushForResult<bool>(page));
     window.show();
     QCoreApplication::processEvents();
@@ -589,6 +595,95 @@ void KycLevelPageTest::datePickerShowsWhatIsTyped() {
   QCOMPARE(calendar->yearShown(), 1990);
   QVERIFY(test::waitUntil([&] { return yearButton->isVisible() && yearButton->text() == QStringLiteral("1990"); }));
   BottomSheet::containing(panel)->dismiss();
+}
+
+namespace {
+
+// The day a calendar lights: the day number and the weekday heading of its one
+// selected cell; empty when no cell or more than one is lit.
+std::pair<QString, QString> kycLitDay(const QCalendarWidget* calendar) {
+  const auto* view = calendar->findChild<QAbstractItemView*>();
+  const QModelIndexList lit = view->selectionModel()->selectedIndexes();
+  if (lit.size() != 1) return {};
+  return {lit[0].data().toString(), view->model()->index(0, lit[0].column()).data().toString()};
+}
+
+}  // namespace
+
+void KycLevelPageTest::datePickerTakesTheTypedYear_data() {
+  QTest::addColumn<QLocale>("windowLocale");
+  QTest::addColumn<QLocale>("defaultLocale");
+  QTest::addColumn<QDate>("today");
+  QTest::addColumn<int>("year");
+  QTest::addColumn<QDate>("picked");
+  const QLocale sundayFirst(QLocale::English, QLocale::UnitedStates);
+  const QLocale mondayFirst(QLocale::English, QLocale::UnitedKingdom);
+  // The window's locale differs from the one the picker is made under, as in the app.
+  QTest::newRow("sunday first") << sundayFirst << QLocale::c() << QDate(2026, 12, 17) << 1990 << QDate(1990, 12, 17);
+  QTest::newRow("monday first") << mondayFirst << sundayFirst << QDate(2026, 12, 17) << 1990 << QDate(1990, 12, 17);
+  QTest::newRow("29 february into a common year")
+      << sundayFirst << QLocale::c() << QDate(2024, 2, 29) << 1990 << QDate(1990, 2, 28);
+  QTest::newRow("29 february into a leap year")
+      << mondayFirst << sundayFirst << QDate(2024, 2, 29) << 1996 << QDate(1996, 2, 29);
+}
+
+// The picker lights the day it will give, under either first day of the week; a
+// year typed into its year editor moves that day into the year (the last day of
+// February for the 29th in a common year), and OK gives it.
+void KycLevelPageTest::datePickerTakesTheTypedYear() {
+  QFETCH(QLocale, windowLocale);
+  QFETCH(QLocale, defaultLocale);
+  QFETCH(QDate, today);
+  QFETCH(int, year);
+  QFETCH(QDate, picked);
+  const QLocale oldDefault;
+  QLocale::setDefault(defaultLocale);
+  const auto restore = qScopeGuard([&] { QLocale::setDefault(oldDefault); });
+  ManualClock clock(QDateTime(today, QTime(12, 0)).toMSecsSinceEpoch());
+  KycPageHarness h(kKycPageFields, "Tell us who you are.", QSize(1280, 800), clock);
+  h.window.setLocale(windowLocale);
+
+  QTest::mouseClick(h.find<QWidget>("born"), Qt::LeftButton);
+  KycDatePickerPanel* panel = nullptr;
+  QVERIFY(test::waitUntil([&] { return (panel = h.window.findChild<KycDatePickerPanel*>()) != nullptr; }));
+  QCalendarWidget* calendar = panel->calendar();
+  QVERIFY(test::waitUntil([&] { return calendar->isVisible(); }));
+  QCOMPARE(calendar->firstDayOfWeek(), windowLocale.firstDayOfWeek());
+  const auto litOf = [calendar](QDate day) {
+    return std::pair(QString::number(day.day()), calendar->locale().dayName(day.dayOfWeek(), QLocale::ShortFormat));
+  };
+  QCOMPARE(calendar->selectedDate(), today);
+  QCOMPARE(kycLitDay(calendar), litOf(today));
+
+  QToolButton* yearButton = nullptr;
+  for (QToolButton* button : calendar->findChildren<QToolButton*>()) {
+    if (button->text() == QString::number(today.year())) yearButton = button;
+  }
+  QVERIFY(yearButton);
+  auto* yearEdit = calendar->findChild<QSpinBox*>();
+  QTest::mouseClick(yearButton, Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return yearEdit->isVisible(); }));
+  QTest::keyClicks(yearEdit, QString::number(year));
+  QTest::keyClick(yearEdit, Qt::Key_Return);
+  QCOMPARE(calendar->yearShown(), year);
+  QCOMPARE(calendar->monthShown(), picked.month());
+  QCOMPARE(calendar->selectedDate(), picked);
+  QCOMPARE(kycLitDay(calendar), litOf(picked));
+
+  // A month back and forth again: the picked day goes along, never left on a month not shown.
+  auto* back = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"));
+  auto* forth = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
+  QVERIFY(back && forth);
+  QTest::mouseClick(back, Qt::LeftButton);
+  QCOMPARE(calendar->selectedDate(), picked.addMonths(-1));
+  QCOMPARE(kycLitDay(calendar), litOf(picked.addMonths(-1)));
+  QTest::mouseClick(forth, Qt::LeftButton);
+  QCOMPARE(calendar->selectedDate(), picked);
+
+  QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+  const QString iso = picked.toString(Qt::ISODate);
+  QVERIFY(test::waitUntil([&] { return h.page->form()->value("born") == Json(json::toStd(iso)); }));
+  QVERIFY(test::waitUntil([&] { return h.find<QLabel>("born/shown")->text() == iso; }));
 }
 
 void KycLevelPageTest::controlsStandOut_data() {

@@ -20,6 +20,8 @@ class KycLevelPageTest : public QObject {
   void closingWhileSubmittingShowsNothing();
   void datePickerShowsWhatIsTyped_data();
   void datePickerShowsWhatIsTyped();
+  void datePickerTakesTheTypedYear_data();
+  void datePickerTakesTheTypedYear();
   void controlsStandOut_data();
   void controlsStandOut();
   void screens_data();

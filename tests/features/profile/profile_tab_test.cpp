@@ -1,5 +1,6 @@
 #include "features/profile/profile_tab_test.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include "features/profile/presentation/pages/edit_profile_page.h"
 #include "features/profile/presentation/pages/profile_page.h"
 #include "features/profile/presentation/widgets/profile_menu.h"
+#include "support/screen_checks.h"
 
 using namespace qv;
 using test::HomeHarness;
@@ -718,6 +720,49 @@ void ProfileTabTest::refreshReloadsProfileAccountsAndTickets() {
   }));
   h.fx.settle(50);
   QCOMPARE(h.lines(), shown);
+}
+
+void ProfileTabTest::switcherPlainAfterASubPage_data() {
+  test::addDesktopScreenRows();
+}
+
+// Back from a page the tab pushed (by its header and by its menu, each left by
+// its back arrow), the account switcher looks as it did before: the window hands
+// it the focus on the way back, which is no reason to tint it as if the pointer
+// were on it. A Tab that reaches it still marks it.
+void ProfileTabTest::switcherPlainAfterASubPage() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  ProfileTabShell h(window.width());
+  h.window.resize(window);
+  h.fx.settle(50);
+  ForexAccountSwitcher* switcher = h.page->switcher();
+  QTest::mouseMove(h.page, h.page->rect().center());
+  QVERIFY(!switcher->underMouse());
+  const QImage plain = switcher->grab().toImage();
+  Mt5ProfileRow* kycRow = h.page->menu()->row(ProfileMenuAction::kyc);
+  const std::vector<std::pair<QString, QWidget*>> ways = {{"edit button", h.page->editButton()}, {"menu row", kycRow}};
+  for (const auto& [name, opener] : ways) {
+    h.page->findChild<QScrollArea*>()->ensureWidgetVisible(opener);
+    QTest::mouseClick(opener, Qt::LeftButton, {}, opener->rect().center());
+    QVERIFY(test::waitUntil([&] { return h.stack->depth() == 2; }));
+    auto* back = h.stack->top()->findChild<QAbstractButton*>(QStringLiteral("back"));
+    QVERIFY(back);
+    QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    QVERIFY(test::waitUntil([&] { return h.stack->depth() == 1; }));
+    h.fx.settle(50);
+    QVERIFY2(!switcher->underMouse(), qPrintable(name));
+    QVERIFY2(switcher->grab().toImage() == plain, qPrintable(name + QStringLiteral(": the switcher is tinted")));
+  }
+  test::saveScreen(&h.window, test::desktopScreenName(QStringLiteral("profile_tab_back_from_a_page"), window, dark));
+  // Reached from the keyboard it is marked.
+  for (int i = 0; i < 60 && !(switcher->hasFocus() && switcher->grab().toImage() != plain); ++i) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &h.window, Qt::Key_Tab);
+  }
+  QVERIFY(switcher->hasFocus());
+  QVERIFY(switcher->grab().toImage() != plain);
+  switcher->clearFocus();
 }
 
 void ProfileTabTest::screens_data() {

@@ -41,6 +41,8 @@ class ProfileTabTest : public QObject {
   void refreshReloadsProfileAccountsAndTickets();
   void pendingDepositKeepsToThePoll_data();
   void pendingDepositKeepsToThePoll();
+  void switcherPlainAfterASubPage_data();
+  void switcherPlainAfterASubPage();
   void screens_data();
   void screens();
 };

@@ -1,8 +1,11 @@
 #include "features/forex/presentation/mt5_order_ticket_test.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/forex/presentation/widgets/trade/mt5_price_text.h"
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
+#include "support/screen_checks.h"
 
 using namespace qv;
 using test::ForexSessionHarness;
@@ -687,6 +691,69 @@ void Mt5OrderTicketTest::pickerClearsFieldsAndSelectsTheSymbol() {
   QVERIFY(test::waitUntil([&] { return open.sheets().size() == 1; }));
   QCOMPARE(ticket->symbol(), QStringLiteral("USDJPY"));
   BottomSheet::containing(open.sheet)->dismiss();
+}
+
+void Mt5OrderTicketTest::orderTypesShowWhole_data() {
+  test::addDesktopScreenRows();
+}
+
+// The order-type list, opened on each of its types: every type lies whole in the
+// list (none scrolled off or cut at an edge, its label within its row), and the
+// list lies whole on the screen.
+void Mt5OrderTicketTest::orderTypesShowWhole() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  TicketHarness h;
+  OpenTicket open(h, QStringLiteral("EURUSD"), window);
+  QComboBox* menu = open.sheet->modeMenu();
+  QVERIFY(test::waitUntil([&] { return menu->isVisible(); }));
+  QAbstractItemView* list = menu->view();
+  for (int mode = 0; mode < menu->count(); ++mode) {
+    emit menu->activated(mode);
+    h.frame();
+    QTest::qWait(20);  // the sheet takes its new height
+    menu->showPopup();
+    QVERIFY(test::waitUntil([&] { return list->isVisible(); }));
+    QWidget* popup = list->window();
+    const QRect onScreen(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+    QVERIFY2(menu->screen()->geometry().contains(onScreen), qPrintable(menu->itemText(mode)));
+    const QRect shown = list->viewport()->rect();
+    for (int row = 0; row < menu->count(); ++row) {
+      const QString label = menu->itemText(row);
+      const QRect item = list->visualRect(menu->model()->index(row, 0));
+      const QRect ink = list->fontMetrics().boundingRect(label);
+      QVERIFY2(item.top() >= shown.top() && item.bottom() <= shown.bottom(),
+               qPrintable(QStringLiteral("\"%1\" at %2..%3 in a list %4 high")
+                              .arg(label)
+                              .arg(item.top())
+                              .arg(item.bottom())
+                              .arg(shown.height())));
+      QVERIFY2(item.height() >= ink.height() && ink.width() < std::min(item.width(), shown.width()),
+               qPrintable(QStringLiteral("\"%1\" (%2x%3) in a row of %4x%5")
+                              .arg(label)
+                              .arg(ink.width())
+                              .arg(ink.height())
+                              .arg(std::min(item.width(), shown.width()))
+                              .arg(item.height())));
+    }
+    if (mode == menu->count() - 1) {
+      // The window with the list over it, as a screen the window fits on shows
+      // them: the list starts at the left of the order-type row.
+      QImage shot = open.window->grab().toImage();
+      QPainter paint(&shot);
+      const QPoint row = menu->mapTo(open.window.get(), QPoint(0, 0));
+      paint.drawPixmap(QPoint(row.x(), row.y() + onScreen.top() - menu->mapToGlobal(QPoint(0, 0)).y()), popup->grab());
+      paint.end();
+      shot.save(test::screensDir() + QLatin1Char('/') +
+                test::desktopScreenName(QStringLiteral("mt5_order_ticket_types"), window, dark) +
+                QStringLiteral(".png"));
+    }
+    menu->hidePopup();
+    QVERIFY(test::waitUntil([&] { return !list->isVisible(); }));
+  }
+  BottomSheet::containing(open.sheet)->dismiss();
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 
 void Mt5OrderTicketTest::screens_data() {

@@ -26,6 +26,8 @@ class Mt5OrderTicketTest : public QObject {
   void answersAfterClosingAreIgnored();
   void marginLineUsesAskSellChecksBid();
   void pickerClearsFieldsAndSelectsTheSymbol();
+  void orderTypesShowWhole_data();
+  void orderTypesShowWhole();
   void screens_data();
   void screens();
 };

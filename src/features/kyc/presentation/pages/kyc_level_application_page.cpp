@@ -61,7 +61,7 @@ class KycBusyOverlay : public QWidget {
 }  // namespace
 
 KycLevelApplicationPage::KycLevelApplicationPage(KycLevelEntity level, KycLevelForm::RepositoryLookup repository,
-                                                 QWidget* parent)
+                                                 const Clock& clock, QWidget* parent)
     : QWidget(parent) {
   form_ = new KycLevelForm(
       std::move(level), std::move(repository),
@@ -70,7 +70,7 @@ KycLevelApplicationPage::KycLevelApplicationPage(KycLevelEntity level, KycLevelF
         co_return co_await pickImageFile(self);
       },
       this);
-  controls_ = std::make_unique<KycFieldControls>(form_);
+  controls_ = std::make_unique<KycFieldControls>(form_, clock);
   const KycLevelEntity& shown = form_->level();
 
   auto* root = new QVBoxLayout(this);

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include "core/time/clock.h"
 #include "core/widgets/content_column.h"
 #include "features/kyc/presentation/models/kyc_level_form.h"
 
@@ -27,8 +28,9 @@ class KycLevelApplicationPage : public QWidget {
   static constexpr int kMaxContentWidth = kContentMaxWidth;
 
   // `repository` is asked for at every submission and upload; images come from
-  // the platform's image picker.
-  KycLevelApplicationPage(KycLevelEntity level, KycLevelForm::RepositoryLookup repository, QWidget* parent = nullptr);
+  // the platform's image picker; `clock` gives the day a date picker opens on.
+  KycLevelApplicationPage(KycLevelEntity level, KycLevelForm::RepositoryLookup repository,
+                          const Clock& clock = Clock::system(), QWidget* parent = nullptr);
   ~KycLevelApplicationPage() override;
 
   KycLevelForm* form() const { return form_; }

@@ -12,12 +12,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTextLayout>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/async/detached.h"
 #include "core/theme/global_theme_extensions.h"
+#include "core/time/clock.h"
 #include "core/widgets/app_surface.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -137,9 +140,48 @@ class KycWrapRow : public QWidget {
   std::vector<QWidget*> items_;
 };
 
+// A calendar whose lit day is always its picked day, and whose picked day is
+// always on the month it shows.
+//
+// The calendar lights a cell, not a date: when a locale with another first day of
+// the week reaches it (the picker is made before it joins the window), the dates
+// move to other cells and the light stays behind, so the picked day is lit again.
+// Moving to another month or typing another year moves the picked day along (the
+// same day of the month, the month's last day when it is shorter), so OK never
+// gives a day the calendar does not show.
+class KycCalendar : public QCalendarWidget {
+ public:
+  KycCalendar() {
+    connect(this, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) { follow(year, month); });
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool handled = QCalendarWidget::event(event);
+    if (event->type() == QEvent::LocaleChange) relight();
+    return handled;
+  }
+
+ private:
+  void relight() {
+    const QDate picked = selectedDate();
+    // Selecting the day it already holds may be skipped, so a neighbour goes first.
+    const QSignalBlocker quiet(this);
+    setSelectedDate(picked.addDays(picked < maximumDate() ? 1 : -1));
+    setSelectedDate(picked);
+  }
+  void follow(int year, int month) {
+    const QDate picked = selectedDate();
+    if (picked.year() == year && picked.month() == month) return;
+    const QDate first(year, month, 1);
+    const QDate moved(year, month, std::min(picked.day(), first.daysInMonth()));
+    setSelectedDate(std::clamp(moved, minimumDate(), maximumDate()));
+  }
+};
+
 // The form may go while the picker is open: the answer is then dropped.
-QCoro::Task<void> kycPickDate(QWidget* anchor, QPointer<KycLevelForm> form, QString fieldId) {
-  auto* sheet = BottomSheet::open(anchor, new KycDatePickerPanel(QDate::currentDate()));
+QCoro::Task<void> kycPickDate(QWidget* anchor, QPointer<KycLevelForm> form, QString fieldId, QDate today) {
+  auto* sheet = BottomSheet::open(anchor, new KycDatePickerPanel(today));
   const std::optional<QDate> day = co_await sheet->result<QDate>();
   if (!form || !day) co_return;
   form->setDate(fieldId, *day);
@@ -251,7 +293,7 @@ void KycClampedText::relayout() {
 KycDatePickerPanel::KycDatePickerPanel(QDate today, QWidget* parent) : QWidget(parent) {
   auto* column = kycColumn(this, 12);
   column->setContentsMargins(16, 8, 16, 16);
-  calendar_ = new QCalendarWidget;
+  calendar_ = new KycCalendar;
   calendar_->setMinimumDate(QDate(1900, 1, 1));
   calendar_->setMaximumDate(QDate(today.year() + 5, 1, 1));
   calendar_->setSelectedDate(today);
@@ -284,7 +326,7 @@ KycDatePickerPanel::KycDatePickerPanel(QDate today, QWidget* parent) : QWidget(p
 
 // ---- The controls --------------------------------------------------------------------
 
-KycFieldControls::KycFieldControls(KycLevelForm* form) : form_(form) {}
+KycFieldControls::KycFieldControls(KycLevelForm* form, const Clock& clock) : form_(form), clock_(clock) {}
 
 void KycFieldControls::build(const std::vector<KycFieldEntity>& fields, QVBoxLayout* column) {
   for (const KycFieldEntity& field : fields) {
@@ -495,7 +537,8 @@ KycFieldControls::Control KycFieldControls::date(const KycFieldEntity& field) {
   tile->setObjectName(field.id);
   tile->setSemanticLabel(kycMarkedLabel(field));
   const QString id = field.id;
-  tile->setOnTap([tile, form = form_, id] { runDetached(kycPickDate(tile, form, id)); });
+  tile->setOnTap(
+      [tile, form = form_, id, &clock = clock_] { runDetached(kycPickDate(tile, form, id, clock.now().date())); });
   const auto refresh = [form = form_, id, subtitle] {
     const Json held = form->value(id);
     subtitle->setText(held.is_null() ? QStringLiteral("Tap to pick date") : json::displayText(&held));

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace qv {
 
+class Clock;
 class KycLevelForm;
 class ThemedLabel;
 
@@ -70,7 +71,8 @@ class KycDatePickerPanel : public QWidget {
 
 class KycFieldControls {
  public:
-  explicit KycFieldControls(KycLevelForm* form);
+  // `clock` gives the day a date picker opens on.
+  KycFieldControls(KycLevelForm* form, const Clock& clock);
 
   // Builds the controls of `fields` into `column`, sections' children inside their section.
   void build(const std::vector<KycFieldEntity>& fields, QVBoxLayout* column);
@@ -99,6 +101,7 @@ class KycFieldControls {
   Control section(const KycFieldEntity& field);
 
   KycLevelForm* form_;
+  const Clock& clock_;
   std::vector<Control> controls_;
 };
 

@@ -186,7 +186,7 @@ void ForexAccountSwitcher::paintEvent(QPaintEvent*) {
   const ForexAccountChipLook l = look();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  if (hovered_ || hasFocus()) {
+  if (hovered_ || hasKeyboardFocus()) {
     QColor wash = t.textPrimary();
     wash.setAlphaF(0.06f);
     p.setPen(Qt::NoPen);

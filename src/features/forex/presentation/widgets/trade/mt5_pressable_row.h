@@ -20,6 +20,10 @@ class Mt5PressableRow : public QWidget {
   void setOnLongPress(std::function<void()> onLongPress);
   void setPressEnabled(bool enabled);
   bool isPressEnabled() const { return pressEnabled_; }
+  // True while the row has the focus and the window's focus last moved by the
+  // keyboard: the focus a window hands on when a page above it goes, after a
+  // click, is no reason to mark the row.
+  bool hasKeyboardFocus() const { return hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange); }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
