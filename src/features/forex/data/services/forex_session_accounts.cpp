@@ -62,8 +62,12 @@ std::optional<ForexAccount> ForexSession::pickPreferredAccount(const QList<Forex
 
 void ForexSession::setActive(const std::optional<ForexAccount>& account, bool followOnSocket) {
   ++marketsGeneration_;  // a market answer asked for before this change is dropped
+  const bool otherAccount =
+      account.has_value() != activeAccount_.has_value() || (account && activeAccountId() != account->id);
+  if (otherAccount) dropTicketsOfOtherAccount();
   activeAccount_ = account;
   emit activeAccountStream(account);
+  if (otherAccount) emit ticketsLoadChanged();
   if (!account) {
     emit liveBalanceStream(std::nullopt);
     return;
@@ -105,13 +109,14 @@ QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
   emit accountsStream(accounts_);
 
   if (accounts_.isEmpty()) {
+    // Emptied first, so they are published once, below.
+    setOpenPositions({});
+    pendingOrders_.clear();
     setActive(std::nullopt);
     markets_.clear();
     marketsBySymbol_.clear();
     emit marketsStream(markets_);
     runDetached(socket_->setAllowedPriceSymbols({}));
-    setOpenPositions({});
-    pendingOrders_.clear();
     publishTickets(true);
     co_return QList<ForexAccount>(accounts_);  // a copy: QCoro moves from a member handed to co_return
   }

@@ -32,6 +32,8 @@ void ForexSession::clearUserData() {
   balances_.clear();
   setOpenPositions({});
   pendingOrders_.clear();
+  ticketsAccountId_.clear();
+  ticketsError_.reset();
   activeAccount_.reset();
   // A ticket refresh still running for the old account drops its answer: no account is active.
 
@@ -40,6 +42,7 @@ void ForexSession::clearUserData() {
   emit liveBalanceStream(std::nullopt);
   emit allBalancesStream(balances_);
   publishTickets(false);
+  emit ticketsLoadChanged();
 
   // The socket forgets the old user's ids; it reconnects without a token by itself.
   runDetached(socket_->subscribePositions({}));
