@@ -173,6 +173,82 @@ void ForexSessionTicketsTest::accountSwitchRefreshesTheNewAccount() {
   QCOMPARE(h.countFor(test::kPositionsPath, "a1"), a1Before + 1);
 }
 
+void ForexSessionTicketsTest::accountSwitchDropsTheOldAccountsTickets_data() {
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("server error") << 500 << "Internal server error";
+  QTest::newRow("account not found") << 404 << "Account not found";
+}
+
+// The trader switches from a1 to a2 while a2's reads fail: a1's rows (one naming no
+// account, which every account filter lets through) are dropped at once, before
+// anybody hears of the switch, and the cache keeps nothing of them; a2's failure is
+// told, and a2's own rows come with its first read that succeeds.
+void ForexSessionTicketsTest::accountSwitchDropsTheOldAccountsTickets() {
+  QFETCH(int, status);
+  QFETCH(QString, message);
+  ForexSessionHarness h;
+  Json unnamed = position("p0", "XAUUSD");
+  unnamed.erase("accountId");
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD", "a1"), unnamed});
+  h.ordersByAccount["a1"] = Json::array({Json{{"id", "o1"}, {"type", "LIMIT"}, {"accountId", "a1"}}});
+  h.positionsByAccount["a2"] = Json::array({position("p2", "GBPUSD", "a2")});
+  loadOneAccount(h);
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 2 && h.s().pendingOrders().size() == 1; }));
+  QVERIFY(h.s().ticketsLoaded());
+
+  bool failing = true;
+  h.server.setGate([&](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    const bool reads = r.path == test::kPositionsPath || r.path == test::kOrdersPath;
+    if (!failing || !reads || r.query.queryItemValue("accountId") != u"a2") return std::nullopt;
+    return backend::Reply::json(Json{{"message", json::toStd(message)}}, status);
+  });
+  const auto restore = qScopeGuard([&] { h.server.setGate({}); });
+  // What the listeners see at the moment of the switch.
+  QStringList heard;
+  QObject::connect(&h.s(), &ForexSession::openPositionsStream, &h.s(), [&](const QList<ForexPosition>& positions) {
+    heard.append(QStringLiteral("positions %1").arg(positions.size()));
+  });
+  QObject::connect(&h.s(), &ForexSession::activeAccountStream, &h.s(),
+                   [&](const std::optional<ForexAccount>& a) { heard.append(a ? a->id : QString()); });
+  const int failedReads = h.countFor(test::kPositionsPath, "a2");
+  h.s().selectAccountById(QStringLiteral("a2"));
+  QCOMPARE(heard, (QStringList{"positions 0", "a2"}));
+  QVERIFY(h.s().openPositions().isEmpty());
+  QVERIFY(h.s().pendingOrders().isEmpty());
+  QVERIFY(!h.s().ticketsLoaded());
+  QVERIFY(cachedPositionIds(h).isEmpty());
+
+  // a2's reads fail: nothing of a1 comes back, and why is told.
+  QVERIFY(test::waitUntil([&] { return h.s().ticketsLoadError().has_value(); }));
+  QVERIFY(h.countFor(test::kPositionsPath, "a2") > failedReads);
+  QCOMPARE(h.s().activeAccount()->id, QStringLiteral("a2"));
+  QVERIFY2(h.s().ticketsLoadError()->contains(message), qPrintable(*h.s().ticketsLoadError()));
+  QVERIFY(h.s().openPositions().isEmpty());
+  QVERIFY(h.s().pendingOrders().isEmpty());
+  QVERIFY(!h.s().ticketsLoaded());
+  QVERIFY(cachedPositionIds(h).isEmpty());
+  // An order a1 placed before the switch and answered after it stays a1's.
+  h.s().applyOptimisticEntryFromOrderResult(Json{{"positionId", "p9"}, {"entryPrice", 1.1}}, QStringLiteral("a1"), 100,
+                                            "MARKET", "BUY", 1.1, 0.1, "EURUSD");
+  QVERIFY(h.s().openPositions().isEmpty());
+
+  // The backend is well again: a2's first read brings its own rows.
+  failing = false;
+  test::await(h.s().refreshTickets());
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p2"}));
+  QVERIFY(h.s().ticketsLoaded());
+  QVERIFY(!h.s().ticketsLoadError());
+  QCOMPARE(cachedPositionIds(h), QStringList({"p2"}));
+
+  // Choosing the account already active keeps its rows.
+  heard.clear();
+  h.s().selectAccountById(QStringLiteral("a2"));
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p2"}));
+  QVERIFY(h.s().ticketsLoaded());
+  QVERIFY(!heard.contains(QStringLiteral("positions 0")));
+}
+
 void ForexSessionTicketsTest::failedRequestsAndPendingTypes() {
   ForexSessionHarness h;
   h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD"), position("p2", "GBPUSD")});

@@ -8,6 +8,8 @@ class ForexSessionTicketsTest : public QObject {
  private slots:
   void concurrentRefreshesShareOneRequestPair();
   void accountSwitchRefreshesTheNewAccount();
+  void accountSwitchDropsTheOldAccountsTickets_data();
+  void accountSwitchDropsTheOldAccountsTickets();
   void failedRequestsAndPendingTypes();
   void noActiveAccountPublishesEmptyLists();
   void largeRefreshesAndRefusedOnes();

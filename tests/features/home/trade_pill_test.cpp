@@ -104,6 +104,41 @@ void TradePillTest::otherAccountsPositionsGiveNoPill() {
   QCOMPARE(bar->shownText(kTrade), QStringLiteral("Trade"));
 }
 
+// The trader switches to a2 while a2's reads fail: a1's positions (one naming no
+// account, which the account filter lets through) leave the pill at once; a2's own
+// bring it back once read.
+void TradePillTest::switchWithFailingReadsDropsThePill() {
+  Json unnamed = openPosition("p0", "GBPUSD", 1.27, 0.1, 1.27, 3);
+  unnamed.erase("accountId");
+  PillHarness h(Json::array({openPosition("p1", "EURUSD", 1.1, 0.1, 1.2, 5), unnamed}));
+  h.fx.positionsByAccount.insert("a2", Json::array({openPosition("p2", "EURUSD", 1.1, 0.1, 1.2, 2, "a2")}));
+  CustomBottomNavBar* bar = h.show();
+  QVERIFY(test::waitUntil([&] { return h.fx.s().openPositions().size() == 2; }));
+  h.frame();
+  QVERIFY(bar->pillText());
+
+  bool failing = true;
+  h.fx.server.setGate([&](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    const bool reads = r.path == test::kPositionsPath || r.path == test::kOrdersPath;
+    if (!failing || !reads || r.query.queryItemValue("accountId") != u"a2") return std::nullopt;
+    return backend::Reply::json(Json{{"message", "Internal error"}}, 500);
+  });
+  h.fx.s().selectAccountById(QStringLiteral("a2"));
+  h.frame();
+  QVERIFY(!bar->pillText());
+  QCOMPARE(bar->shownText(kTrade), QStringLiteral("Trade"));
+  QVERIFY(test::waitUntil([&] { return h.fx.s().ticketsLoadError().has_value(); }));
+  h.frame();
+  QVERIFY(!bar->pillText());
+
+  failing = false;
+  h.fx.server.setGate({});
+  test::await(h.fx.s().refreshTickets());
+  h.frame();
+  QVERIFY(bar->pillText());
+  QCOMPARE(h.fx.s().openPositions().size(), 1);
+}
+
 // The pill's total is the active account's positions' own live profits summed, after
 // ticks and a fill; the tracker reads the session's list in place (no copy held).
 void TradePillTest::totalIsEachOwnPositionsProfit() {

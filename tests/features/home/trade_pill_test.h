@@ -6,6 +6,7 @@ class TradePillTest : public QObject {
  private slots:
   void noPositionsShowsTheLabel();
   void otherAccountsPositionsGiveNoPill();
+  void switchWithFailingReadsDropsThePill();
   void totalIsEachOwnPositionsProfit();
   void zeroIsProfit();
   void notANumberIsLoss();

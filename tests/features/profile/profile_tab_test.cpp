@@ -361,6 +361,51 @@ void ProfileTabModelTest::liveTicksFollowMarketHours() {
   QCOMPARE(model.view().openPositions, 2);
 }
 
+// The trader switches from LIVE to DEMO while DEMO's reads fail: the card shows
+// DEMO's balance and margin but nothing that LIVE's positions fed (one of them
+// names no account, which the account filter lets through), until DEMO's own
+// positions are read.
+void ProfileTabModelTest::accountSwitchShowsNoFiguresOfTheOldAccount() {
+  test::ForexSessionHarness fx;
+  fx.scriptTerminal();
+  Json unnamed = test::position("u1", "EURUSD", "live-1", 1.08, 0.1);
+  unnamed.erase("accountId");
+  unnamed["profit"] = 12;
+  Json book = test::terminalPositions();
+  book.push_back(unnamed);
+  fx.positionsByAccount.insert(test::kLiveId, book);
+  Json demoPosition = test::position("d1", "EURUSD", "demo-1", 1.08, 0.1);
+  demoPosition["profit"] = 7;
+  fx.positionsByAccount.insert(test::kDemoId, Json::array({demoPosition}));
+  fx.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return fx.session->openPositions().size() == 3; }));
+  fx.settle();
+  ProfileTabModel model({test::borrowed(fx.session.get()), fx.socket, fx.service, &fx.clock});
+  QCOMPARE(model.view().openPositions, 3);
+
+  bool failing = true;
+  fx.server.setGate([&](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    const bool reads = r.path == test::kPositionsPath || r.path == test::kOrdersPath;
+    if (!failing || !reads || r.query.queryItemValue("accountId") != test::kDemoId) return std::nullopt;
+    return backend::Reply::json(Json{{"message", "Internal error"}}, 500);
+  });
+  const Lines unknown{"Balance: 100 000.00 USD", "Equity: \u2013", "Margin: 0.00", "Free margin: \u2013"};
+  fx.session->selectAccountById(test::kDemoId);
+  QCOMPARE(model.view().account->id, test::kDemoId);
+  QCOMPARE(model.view().openPositions, 0);
+  QCOMPARE(profileLinesOf(model.view().summary), unknown);
+  QVERIFY(test::waitUntil([&] { return fx.session->ticketsLoadError().has_value(); }));
+  QCOMPARE(profileLinesOf(model.view().summary), unknown);
+
+  failing = false;
+  fx.server.setGate({});
+  test::await(fx.session->refreshTickets());
+  QCOMPARE(model.view().openPositions, 1);
+  QCOMPARE(profileLinesOf(model.view().summary),
+           (Lines{"Balance: 100 000.00 USD", "Equity: 100 007.00 USD", "Floating P/L (1): +7.00 USD", "Margin: 0.00",
+                  "Free margin: 100 007.00"}));
+}
+
 // The card's floating profit is every position's own live profit, summed, for the
 // active account's positions only, after ticks, a fill and a close; and the model
 // reads the session's list in place, so a change never makes the session copy it.

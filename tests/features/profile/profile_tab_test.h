@@ -23,6 +23,7 @@ class ProfileTabModelTest : public QObject {
   void liveTicksFollowMarketHours();
   // A burst of 1,000 EURUSD ticks, with and without an open EURUSD position.
   void floatingProfitOfTheBookInPlace();
+  void accountSwitchShowsNoFiguresOfTheOldAccount();
   void tickBurst_data();
   void tickBurst();
 };

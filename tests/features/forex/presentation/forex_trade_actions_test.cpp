@@ -1,12 +1,18 @@
 #include "features/forex/presentation/forex_trade_actions_test.h"
 
+#include <QImage>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme_host.h"
+#include "core/theme/app_themes.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/error_widget.h"
+#include "core/widgets/loading_widget.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/themed_label.h"
 #include "features/forex/presentation/models/forex_trade_book_actions.h"
@@ -721,4 +727,126 @@ void ForexTradeActionsTest::pageClosedWhileClosing() {
   b.t.fx.settle(100);
   QCOMPARE(b.snack(), std::nullopt);
   QVERIFY(b.held(kXauusdId));
+}
+
+void ForexTradeActionsTest::accountSwitchWithFailingReads_data() {
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("theme");
+  QTest::addColumn<int>("width");
+  QTest::newRow("500 light narrow") << 500 << "light" << 360;
+  QTest::newRow("404 dark wide") << 404 << "dark" << 900;
+  QTest::newRow("404 light wide") << 404 << "light" << 900;
+  QTest::newRow("500 dark narrow") << 500 << "dark" << 360;
+}
+
+// The trader switches from LIVE to DEMO while DEMO's reads fail: nothing of LIVE
+// stays under the DEMO header, neither its rows nor the figures they feed; the book
+// shows loading, then why with Try Again, then DEMO's own rows, and a close goes to
+// the account shown. A LIVE row kept from before the switch (a sheet opened then)
+// is never traded.
+void ForexTradeActionsTest::accountSwitchWithFailingReads() {
+  QFETCH(int, status);
+  QFETCH(QString, theme);
+  QFETCH(int, width);
+  AppThemeHost::instance().apply(theme == "dark" ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const auto lightAgain = qScopeGuard([] { AppThemeHost::instance().apply(AppThemes::lightTheme()); });
+  TradeActionsBook b(std::nullopt, std::nullopt, QSize(width, 760));
+  Json demoPosition = scriptedPosition("d-1", 4.5, "demo-1");
+  b.t.fx.positionsByAccount.insert(test::kDemoId, Json::array({demoPosition}));
+  const QString message = status == 404 ? QStringLiteral("Account not found") : QStringLiteral("Internal error");
+  bool failing = true;
+  b.t.fx.server.setGate([&](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    const bool reads = r.path == test::kPositionsPath || r.path == test::kOrdersPath;
+    if (!failing || !reads || r.query.queryItemValue("accountId") != test::kDemoId) return std::nullopt;
+    return backend::Reply::json(Json{{"message", json::toStd(message)}}, status).after(400);
+  });
+  const auto restore = qScopeGuard([&] { b.t.fx.server.setGate({}); });
+  ForexTradeBookPage* page = b.page;
+  QCOMPARE(page->positionTiles().size(), 2);
+  // What a sheet opened on LIVE's rows before the switch holds.
+  const ForexPosition staleRow = *b.model().shownPosition(kEurusdId);
+  const ForexOrder staleOrder = *b.model().shownOrder(kOrderId);
+  const QList<ForexPosition> staleBook = b.model().livePositions();
+  const auto summary = [&] {
+    QStringList lines;
+    for (const ForexSummaryLine& l : page->summaryShown()) lines.append(l.label + u' ' + l.value);
+    return lines;
+  };
+  const QString demoBalance = QStringLiteral("Balance: ") + formatMt5Money(100000);
+  const QStringList unknownFigures{demoBalance, QStringLiteral("Equity: \u2013"), QStringLiteral("Margin: 0.00"),
+                                   QStringLiteral("Free margin: \u2013")};
+
+  b.t.fx.s().selectAccountById(test::kDemoId);
+  b.laidOut();
+  // At once: the DEMO header over none of LIVE's rows or figures, and loading.
+  const ForexTradeBookView& view = b.model().view();
+  QCOMPARE(page->headerSwitcher()->look().label, test::kDemoLogin);
+  QCOMPARE(view.account->id, test::kDemoId);
+  QCOMPARE(view.positionRows, 0);
+  QVERIFY(view.orders.isEmpty());
+  QCOMPARE(view.figures.floatingPnl, 0.0);
+  QCOMPARE(view.tickets, ForexTicketsShown::loading);
+  QVERIFY(page->positionTiles().isEmpty());
+  QVERIFY(page->orderRows().isEmpty());
+  QVERIFY(!page->ordersBand());
+  QVERIFY(!page->positionsBand()->moreButton());
+  QVERIFY(page->pnlText().isEmpty());
+  QVERIFY(page->noPositionsText().isEmpty());
+  QCOMPARE(summary(), unknownFigures);
+  QVERIFY(page->ticketsLoadingView()->isVisible());
+  QVERIFY(!page->ticketsErrorView()->isVisible());
+  QVERIFY(!QImage(test::saveScreen(&b.w->window,
+                                   QStringLiteral("forex_trade_book_switch_loading_%1_%2").arg(theme).arg(width)))
+               .isNull());
+
+  // DEMO's reads fail: why, with Try Again, and still nothing of LIVE.
+  QVERIFY(test::waitUntil([&] { return page->ticketsErrorView()->isVisible(); }));
+  QCOMPARE(view.tickets, ForexTicketsShown::failed);
+  const QString error = page->ticketsErrorView()->messageLabel()->text();
+  QVERIFY2(error.startsWith(ForexTradeBookModel::kTicketsFailedPrefix) && error.contains(message), qPrintable(error));
+  QCOMPARE(page->ticketsErrorView()->retryButton()->text(), QStringLiteral("Try Again"));
+  QVERIFY(!page->ticketsLoadingView()->isVisible());
+  QVERIFY(page->positionTiles().isEmpty());
+  QVERIFY(page->orderRows().isEmpty());
+  QVERIFY(page->pnlText().isEmpty());
+  QCOMPARE(summary(), unknownFigures);
+  QCOMPARE(b.t.fx.s().activeAccount()->id, test::kDemoId);
+  QVERIFY(!QImage(test::saveScreen(&b.w->window,
+                                   QStringLiteral("forex_trade_book_switch_error_%1_%2").arg(theme).arg(width)))
+               .isNull());
+
+  // LIVE's rows kept from before the switch are never traded: nothing is sent.
+  test::await(b.model().close(staleRow));
+  QVERIFY(b.waitForSnack(ForexTradeBookModel::kOtherAccountPositionText));
+  test::await(b.model().modify(staleRow, ForexModifyLevels{.sl = 1.07}));
+  test::await(b.model().cancelOrder(staleOrder));
+  test::await(b.model().closeAll(staleBook));
+  b.t.fx.settle(100);
+  QVERIFY(b.tradeRequests().isEmpty());
+  b.snacks()->removeAll();
+
+  // The backend is well again: Try Again brings DEMO's own row and figures.
+  failing = false;
+  QTest::mouseClick(page->ticketsErrorView()->retryButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return page->positionTiles().size() == 1; }));
+  b.laidOut();
+  QCOMPARE(page->positionTiles()[0]->input().position.id, QStringLiteral("d-1"));
+  QCOMPARE(view.tickets, ForexTicketsShown::shown);
+  QVERIFY(!page->ticketsErrorView()->isVisible());
+  QVERIFY(!page->ticketsLoadingView()->isVisible());
+  QCOMPARE(page->pnlText(), QStringLiteral("4.50 USD"));
+  QCOMPARE(summary(),
+           (QStringList{demoBalance, QStringLiteral("Equity: ") + formatMt5Money(100004.5),
+                        QStringLiteral("Margin: 0.00"), QStringLiteral("Free margin: ") + formatMt5Money(100004.5)}));
+
+  // A close pressed on the shown row acts on the shown account alone.
+  b.model().toggleExpanded(QStringLiteral("d-1"));
+  b.laidOut();
+  QTest::mouseClick(b.tile(QStringLiteral("d-1"))->closeButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return b.requestsTo(kClosePath) == 1; }));
+  const Json body = b.lastBody(kClosePath);
+  QCOMPARE(json::text(json::find(body, "accountId")), test::kDemoId);
+  QCOMPARE(json::text(json::find(body, "positionId")), QStringLiteral("d-1"));
+  QVERIFY(b.waitForSnack(QStringLiteral("Closed EURUSD buy 0.10")));
+  QCOMPARE(b.tradeRequests().size(), 1);
 }

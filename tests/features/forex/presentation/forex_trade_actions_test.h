@@ -28,4 +28,6 @@ class ForexTradeActionsTest : public QObject {
   void doubleClickOnBulkEntrySendsOneRequest();
   void emptyAccountIdUsesTheActiveAccount();
   void pageClosedWhileClosing();
+  void accountSwitchWithFailingReads_data();
+  void accountSwitchWithFailingReads();
 };

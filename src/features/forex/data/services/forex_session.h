@@ -127,6 +127,14 @@ class ForexSession : public QObject {
   // Whether a held position has this id (through the index, not a scan).
   bool holdsPosition(const QString& id) const { return positionIndex().contains(id); }
   const QList<ForexOrder>& pendingOrders() const { return pendingOrders_; }
+  // Whether the held positions and orders are the active account's: read for it
+  // (or restored from the cache for it) since it became active. A change of account
+  // empties the lists at once, so until its first read they hold nothing, never
+  // another account's rows.
+  bool ticketsLoaded() const { return activeAccount_.has_value() && ticketsAccountId_ == activeAccount_->id; }
+  // Why the active account's positions did not load, while none have loaded for it;
+  // cleared by its first successful read and by a change of account.
+  const std::optional<QString>& ticketsLoadError() const { return ticketsError_; }
 
   // ---- Accounts and balances ----
   // Fetches the accounts (LIVE first), picks the preferred one and follows them all
@@ -247,6 +255,8 @@ class ForexSession : public QObject {
   void pendingOrdersStream(const QList<qv::ForexOrder>& orders);
   // `accountStanding` changed.
   void accountStandingChanged();
+  // `ticketsLoaded` or `ticketsLoadError` changed.
+  void ticketsLoadChanged();
 
  private:
   struct StatusRequest {
@@ -283,6 +293,7 @@ class ForexSession : public QObject {
   struct OrdersAnswer {
     QList<ForexOrder> orders;
     bool accountNotFound = false;
+    QString notFoundText;
   };
   // A failed request counts as no pending orders.
   QCoro::Task<OrdersAnswer> ordersOrEmpty(QString accountId);
@@ -297,6 +308,13 @@ class ForexSession : public QObject {
   // replaced it: a push is merged at the cost of its own size.
   const QHash<QString, qsizetype>& positionIndex() const;
   void setOpenPositions(QList<ForexPosition> positions);
+  // Another account becomes active: the lists held are dropped and published (the
+  // positions cache written empty) before anybody hears of the change, so no screen
+  // shows them under the new account, not even while its reads fail.
+  void dropTicketsOfOtherAccount();
+  // A read of `accountId`'s tickets failed with `message`: shown while none has
+  // loaded for it.
+  void ticketsFailedFor(const QString& accountId, const QString& message);
   void scheduleOrderEventRefresh();
   void onTicketTimer();
   bool belongsToActiveAccount(const ForexPosition& position) const;
@@ -370,6 +388,8 @@ class ForexSession : public QObject {
   mutable bool positionIndexStale_ = true;
   ForexPositionsChange positionsChange_;
   QList<ForexOrder> pendingOrders_;
+  QString ticketsAccountId_;  // the account whose tickets the lists hold (loaded or restored)
+  std::optional<QString> ticketsError_;
   std::optional<qint64> lastTicketPushAtMs_;
   // The last pushed list held nothing new: its "position_update" event asks for no reload.
   bool lastPushRepeated_ = false;

@@ -84,6 +84,9 @@ bool ForexSession::isSavedChoice(const ForexAccount& account) const {
 void ForexSession::setActive(const std::optional<ForexAccount>& account, bool followOnSocket, bool tradersChoice) {
   const bool same = activeAccount_ && account && activeAccount_->id == account->id;
   ++marketsGeneration_;  // a market answer asked for before this change is dropped
+  const bool otherAccount =
+      account.has_value() != activeAccount_.has_value() || (account && activeAccountId() != account->id);
+  if (otherAccount) dropTicketsOfOtherAccount();
   activeAccount_ = account;
   if (account) removedAccount_.reset();
   if (tradersChoice) {
@@ -92,6 +95,7 @@ void ForexSession::setActive(const std::optional<ForexAccount>& account, bool fo
     activeProvisional_ = account && !isSavedChoice(*account);
   }
   emit activeAccountStream(account);
+  if (otherAccount) emit ticketsLoadChanged();
   if (!account) {
     emit liveBalanceStream(std::nullopt);
     publishStanding();
@@ -141,13 +145,14 @@ QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
   if (accounts_.isEmpty()) {
     accountsAnswered_ = false;
     removedAccount_.reset();
+    // Emptied first, so they are published once, below.
+    setOpenPositions({});
+    pendingOrders_.clear();
     setActive(std::nullopt);
     markets_.clear();
     marketsBySymbol_.clear();
     emit marketsStream(markets_);
     runDetached(socket_->setAllowedPriceSymbols({}));
-    setOpenPositions({});
-    pendingOrders_.clear();
     publishTickets(true);
     co_return QList<ForexAccount>(accounts_);  // a copy: QCoro moves from a member handed to co_return
   }

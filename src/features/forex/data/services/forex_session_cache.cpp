@@ -161,6 +161,8 @@ void ForexSession::hydrateCachedState() {
         }
         if (!restored.isEmpty()) {
           setOpenPositions(restored);
+          // The restored account's own, shown until its first read replaces them.
+          if (activeAccount_) ticketsAccountId_ = activeAccount_->id;
           publishTickets(fromPreferences);  // restoring does not rewrite the cache, unless it moves
         }
       }

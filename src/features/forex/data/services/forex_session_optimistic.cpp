@@ -43,6 +43,12 @@ void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, 
                                                        const QString& side, double requestedPrice, double lots,
                                                        const QString& symbol, std::optional<double> stopLossPrice,
                                                        std::optional<double> takeProfitPrice) {
+  // Placed for an account no longer active (the trader switched while it was under
+  // way): it belongs to that account's lists, read when it is active again.
+  if (activeAccount_ && !accountId.isEmpty() && accountId != activeAccount_->id &&
+      accountId != activeAccount_->accountId) {
+    return;
+  }
   ++ticketWrites_;
   const QString type = orderType.toUpper();
   const QString sideUpper = side.toUpper();

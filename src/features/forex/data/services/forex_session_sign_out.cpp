@@ -35,6 +35,8 @@ void ForexSession::clearUserData() {
   balances_.clear();
   setOpenPositions({});
   pendingOrders_.clear();
+  ticketsAccountId_.clear();
+  ticketsError_.reset();
   activeAccount_.reset();
   // A ticket refresh still running for the old account drops its answer: no account is active.
 
@@ -44,6 +46,7 @@ void ForexSession::clearUserData() {
   emit allBalancesStream(balances_);
   publishTickets(false);
   publishStanding();
+  emit ticketsLoadChanged();
 
   // The socket forgets the old user's ids; it reconnects without a token by itself.
   runDetached(socket_->subscribePositions({}));

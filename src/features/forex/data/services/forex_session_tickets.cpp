@@ -103,6 +103,7 @@ QCoro::Task<ForexSession::OrdersAnswer> ForexSession::ordersOrEmpty(QString acco
     answer.orders = co_await service_->listOrders(accountId, kOpen);
   } catch (const NotFoundException& e) {
     answer.accountNotFound = namesTheAccount(e);
+    if (answer.accountNotFound) answer.notFoundText = errorMessageText(e);
   } catch (...) {
   }
   co_return answer;
@@ -126,10 +127,12 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   QList<ForexPosition> positions;
   bool positionsOk = true;
   bool notFound = false;
+  QString failure;
   try {
     positions = co_await service_->listPositions(id, kOpen);
   } catch (const std::exception& e) {
     positionsOk = false;
+    failure = errorMessageText(e);
     const auto* missing = dynamic_cast<const NotFoundException*>(&e);
     notFound = missing && namesTheAccount(*missing);
     // A refused answer (too large, too many items) keeps what is held; say why.
@@ -142,6 +145,9 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   }
   OrdersAnswer ordersAnswer = co_await ordersRequest;
   if (!*alive) co_return;
+  if (!positionsOk || ordersAnswer.accountNotFound) {
+    ticketsFailedFor(id, positionsOk ? ordersAnswer.notFoundText : failure);
+  }
   // The backend does not know the account (closed, archived, or an id it never had):
   // the accounts held are stale, and are loaded again.
   if (notFound || ordersAnswer.accountNotFound) {
@@ -164,7 +170,11 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   orders.removeIf([](const ForexOrder& o) { return o.type.toUpper() == u"MARKET"; });
   setOpenPositions(std::move(positions));
   pendingOrders_ = std::move(orders);
+  const bool firstLoad = ticketsAccountId_ != id || ticketsError_;
+  ticketsAccountId_ = id;
+  ticketsError_.reset();
   publishTickets(true);
+  if (firstLoad) emit ticketsLoadChanged();
 
   if (!openPositions_.isEmpty()) runDetached(socket_->subscribePrices(priceSymbolsForPositions(openPositions_)));
   // Subscribing thousands of ids takes milliseconds: that happens on the next turn,
@@ -184,6 +194,25 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   } catch (...) {
     // The socket re-sends its subscriptions when it reconnects.
   }
+}
+
+void ForexSession::dropTicketsOfOtherAccount() {
+  ticketsAccountId_.clear();
+  ticketsError_.reset();
+  if (openPositions_.isEmpty() && pendingOrders_.isEmpty()) return;
+  setOpenPositions({});
+  pendingOrders_.clear();
+  // Written too: a restart shows nothing of the other account as this one's.
+  publishTickets(true);
+  // The socket forgets their ids until this account's own arrive.
+  runDetached(socket_->subscribePositions({}));
+}
+
+void ForexSession::ticketsFailedFor(const QString& accountId, const QString& message) {
+  // Once loaded, a failed background read keeps the lists and says nothing.
+  if (activeAccountId() != accountId || ticketsLoaded() || ticketsError_ == message) return;
+  ticketsError_ = message;
+  emit ticketsLoadChanged();
 }
 
 void ForexSession::publishTickets(bool persist) {

@@ -58,14 +58,18 @@ ForexTradeBookFigures ForexTradeBookFigures::of(const std::optional<ForexAccount
   return f;
 }
 
-QList<ForexSummaryLine> forexTradeBookSummary(const ForexTradeBookFigures& f) {
+QList<ForexSummaryLine> forexTradeBookSummary(const ForexTradeBookFigures& f, bool positionsKnown) {
+  // The equity counts the open positions' profit: without them it is not known.
+  const auto equityText = [&](double value) { return positionsKnown ? formatMt5Money(value) : kMt5Missing; };
   QList<ForexSummaryLine> lines{{QStringLiteral("Balance:"), formatMt5Money(f.balance)},
-                                {QStringLiteral("Equity:"), formatMt5Money(f.equity)}};
+                                {QStringLiteral("Equity:"), equityText(f.equity)}};
   if (isShownTradeBookFigure(f.bonus)) lines.append({QStringLiteral("Bonus:"), formatMt5Money(*f.bonus)});
   if (isShownTradeBookFigure(f.credit)) lines.append({QStringLiteral("Credit:"), formatMt5Money(*f.credit)});
   lines.append({QStringLiteral("Margin:"), formatMt5Money(f.margin)});
-  lines.append({QStringLiteral("Free margin:"), formatMt5Money(f.freeMargin)});
-  if (f.marginLevel) lines.append({QStringLiteral("Margin Level (%):"), formatMt5Money(*f.marginLevel)});
+  lines.append({QStringLiteral("Free margin:"), equityText(f.freeMargin)});
+  if (f.marginLevel && positionsKnown) {
+    lines.append({QStringLiteral("Margin Level (%):"), formatMt5Money(*f.marginLevel)});
+  }
   return lines;
 }
 
@@ -94,6 +98,7 @@ ForexTradeBookModel::ForexTradeBookModel(ForexTerminalServices services, QObject
   connect(&session, &ForexSession::accountsStream, this, [this] { rebuildNow(); });
   connect(&session.loadRecovery(), &ForexLoadRecovery::changed, this, [this] { rebuildNow(); });
   connect(&session, &ForexSession::accountStandingChanged, this, [this] { rebuildNow(); });
+  connect(&session, &ForexSession::ticketsLoadChanged, this, [this] { rebuildNow(); });
   connect(&session, &ForexSession::activeAccountStream, this, &ForexTradeBookModel::onActiveAccount);
   connect(&session, &ForexSession::liveBalanceStream, this,
           [this](const std::optional<ForexAccountBalanceUpdate>& balance) {
@@ -257,15 +262,25 @@ void ForexTradeBookModel::rebuildNow() {
   if (prices_) prices_->cancelBatch();
   ForexTradeBookView v;
   v.account = account_;
-  v.positionRows = openPositions().size() + placed_.size();
+  v.refreshing = refreshing_;
+  // Without an account nothing is traded and the page shows the account choice.
+  const bool known = !account_ || showsActiveTickets();
+  if (!known) {
+    const std::optional<QString>& error = services_.session->ticketsLoadError();
+    // Try Again shows the load under way until its answer.
+    v.tickets = error && !refreshing_ ? ForexTicketsShown::failed : ForexTicketsShown::loading;
+    if (v.tickets == ForexTicketsShown::failed) v.ticketsError = kTicketsFailedPrefix + *error;
+  }
   // The figures count the open positions only.
-  const double floating = sums_->total(openPositions(), *services_.session, latest_, *services_.clock);
+  if (known) {
+    v.positionRows = openPositions().size() + placed_.size();
+    v.orders = orders_;
+  }
+  const double floating = known ? sums_->total(openPositions(), *services_.session, latest_, *services_.clock) : 0.0;
   v.figures = ForexTradeBookFigures::of(account_, pushed_, floating);
-  v.orders = orders_;
-  v.summary = forexTradeBookSummary(v.figures);
+  v.summary = forexTradeBookSummary(v.figures, known);
   if (account_ && !account_->currency.isEmpty()) v.currency = account_->currency;
   v.isLive = account_ && account_->type.toUpper() == u"LIVE";
-  v.refreshing = refreshing_;
   v.bulkClosing = bulkClosing_;
   view_ = std::move(v);
   ++rebuilds_;
@@ -273,6 +288,13 @@ void ForexTradeBookModel::rebuildNow() {
 }
 
 void ForexTradeBookModel::onActiveAccount(const std::optional<ForexAccount>& account) {
+  if (account.has_value() != account_.has_value() || (account && account->id != account_->id)) {
+    // Rows of the other account held in their places after a close go with it.
+    closed_.clear();
+    placed_.clear();
+    expanded_.clear();
+    ++rowsRevision_;
+  }
   account_ = account;
   pushed_ = services_.session->balanceFor(account);
   rebuildNow();
@@ -373,8 +395,25 @@ void ForexTradeBookModel::retryAccount() {
   services_.session->retryAccount();
 }
 
+void ForexTradeBookModel::retryTickets() {
+  runDetached(refresh());
+}
+
+bool ForexTradeBookModel::showsActiveTickets() const {
+  const ForexSession& session = *services_.session;
+  return account_ && session.activeAccount() && session.activeAccount()->id == account_->id && session.ticketsLoaded();
+}
+
+bool ForexTradeBookModel::isShownAccountPosition(const ForexPosition& position) const {
+  return showsActiveTickets() && positionBelongsTo(position, account_) && services_.session->holdsPosition(position.id);
+}
+
 QCoro::Task<void> ForexTradeBookModel::close(ForexPosition position) {
   if (!account_ || isClosing(position.id)) co_return;
+  if (!isShownAccountPosition(position)) {
+    emit notice(kOtherAccountPositionText, false);
+    co_return;
+  }
   Haptics::selectionClick();
   QPointer<ForexTradeBookModel> self(this);
   const QString id = position.id;
@@ -399,6 +438,10 @@ bool ForexTradeBookModel::canModify(const QString& positionId) const {
 
 QCoro::Task<void> ForexTradeBookModel::modify(ForexPosition position, ForexModifyLevels levels) {
   if (!canModify(position.id)) co_return;
+  if (!isShownAccountPosition(position)) {
+    emit notice(kOtherAccountPositionText, false);
+    co_return;
+  }
   QPointer<ForexTradeBookModel> self(this);
   const QString id = position.id;
   setBusy(id, true);
@@ -424,6 +467,13 @@ QCoro::Task<void> ForexTradeBookModel::modify(ForexPosition position, ForexModif
 
 QCoro::Task<void> ForexTradeBookModel::cancelOrder(ForexOrder order) {
   if (cancelling_.contains(order.id)) co_return;
+  // Orders name no account: a row of the account shown is one the session holds for it.
+  const QList<ForexOrder>& held = services_.session->pendingOrders();
+  if (!showsActiveTickets() ||
+      std::none_of(held.cbegin(), held.cend(), [&](const ForexOrder& o) { return o.id == order.id; })) {
+    emit notice(kOtherAccountOrderText, false);
+    co_return;
+  }
   QPointer<ForexTradeBookModel> self(this);
   const QString id = order.id;
   setCancelling(id, true);
@@ -445,6 +495,12 @@ QCoro::Task<void> ForexTradeBookModel::cancelOrder(ForexOrder order) {
 
 QCoro::Task<void> ForexTradeBookModel::closeAll(QList<ForexPosition> positions) {
   if (!account_ || positions.isEmpty() || bulkClosing_) co_return;
+  // A sheet opened before a switch of account closes nothing.
+  if (!std::all_of(positions.cbegin(), positions.cend(),
+                   [this](const ForexPosition& p) { return isShownAccountPosition(p); })) {
+    emit notice(kOtherAccountPositionText, false);
+    co_return;
+  }
   QPointer<ForexTradeBookModel> self(this);
   // The page lists only the active account's positions: they all go to its id.
   const QString accountId = account_->id;

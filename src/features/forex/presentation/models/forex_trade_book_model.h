@@ -71,7 +71,16 @@ struct ForexSummaryLine {
 };
 
 // Balance, equity, bonus and credit above 0, margin, free margin, margin level when defined.
-QList<ForexSummaryLine> forexTradeBookSummary(const ForexTradeBookFigures& figures);
+// Without the account's positions (`positionsKnown` false) its equity is not known:
+// equity and free margin show as missing and the margin level is left out.
+QList<ForexSummaryLine> forexTradeBookSummary(const ForexTradeBookFigures& figures, bool positionsKnown = true);
+
+// The account's positions and orders on the page.
+enum class ForexTicketsShown {
+  shown,    // read for the account shown (or restored for it)
+  loading,  // none read yet since it became active
+  failed,   // its read failed: why, with Try Again
+};
 
 // What the page shows, worked out on each rebuild.
 struct ForexTradeBookView {
@@ -86,6 +95,10 @@ struct ForexTradeBookView {
   bool isLive = false;  // a LIVE account: deposit and withdraw are offered
   bool refreshing = false;
   bool bulkClosing = false;
+  // Until the account's own positions and orders are read none are shown (never
+  // another account's), and the figures that follow from them are missing.
+  ForexTicketsShown tickets = ForexTicketsShown::shown;
+  QString ticketsError;  // while failed: "Could not load positions: ..."
 
   bool hasAccount() const { return account.has_value(); }
   // The floating profit with the currency, shown over "Trade" while positions are open.
@@ -141,6 +154,15 @@ class ForexTradeBookModel : public QObject {
   bool accountNoticeOffersRetry() const;
   // Try Again: the account is asked for again now.
   void retryAccount();
+  // Try Again under the positions: the account's tickets are asked for again now.
+  void retryTickets();
+  static inline const QString kTicketsFailedPrefix = QStringLiteral("Could not load positions: ");
+  // A row of an account other than the one shown (a sheet opened before the switch)
+  // is never traded: nothing is sent and the trader is told.
+  static inline const QString kOtherAccountPositionText =
+      QStringLiteral("This position is not on the account shown: nothing was sent");
+  static inline const QString kOtherAccountOrderText =
+      QStringLiteral("This order is not on the account shown: nothing was sent");
 
   // Reloads the tickets through the session (shared with a refresh under way);
   // a silent one never shows the progress bar. Never fails.
@@ -209,6 +231,10 @@ class ForexTradeBookModel : public QObject {
   QCoro::Task<void> releaseClosedAfterRefresh(QStringList ids);
   // The account a request about the position goes to: its own, else the active one's id.
   QString requestAccountFor(const ForexPosition& position) const;
+  // Whether the account shown is the session's active one and its tickets are read.
+  bool showsActiveTickets() const;
+  // Whether the position is a row of the account shown, held by the session now.
+  bool isShownAccountPosition(const ForexPosition& position) const;
 
   ForexTerminalServices services_;
   ForexPriceSubscription* prices_ = nullptr;

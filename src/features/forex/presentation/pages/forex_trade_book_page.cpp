@@ -20,6 +20,7 @@
 #include "core/theme/tabular_figures.h"
 #include "core/widgets/error_widget.h"
 #include "core/widgets/hairline_divider.h"
+#include "core/widgets/loading_widget.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/pull_to_refresh.h"
 #include "core/widgets/qv_icons.h"
@@ -363,6 +364,16 @@ QWidget* ForexTradeBookPage::buildBook() {
   noPositions_->setAlignment(Qt::AlignCenter);
   noPositions_->setContentsMargins(0, 20, 0, 20);
   bookColumn->addWidget(noPositions_);
+  ticketsLoading_ = new LoadingWidget(kLoadingPositionsText);
+  ticketsLoading_->setObjectName(QStringLiteral("ticketsLoading"));
+  ticketsLoading_->setContentsMargins(0, 20, 0, 20);
+  ticketsLoading_->hide();
+  bookColumn->addWidget(ticketsLoading_);
+  ticketsError_ = new ErrorWidget(QString(), [this] { model_->retryTickets(); });
+  ticketsError_->setObjectName(QStringLiteral("ticketsLoadError"));
+  ticketsError_->messageLabel()->setTextFormat(Qt::PlainText);  // the backend's text
+  ticketsError_->hide();
+  bookColumn->addWidget(ticketsError_);
   ordersBand_ = new SectionBand(QStringLiteral("Orders"));
   bookColumn->addWidget(ordersBand_);
   ordersBox_ = new QWidget;
@@ -474,7 +485,12 @@ void ForexTradeBookPage::renderPositions(const ForexTradeBookView& view) {
     positionsMore_->setVisible(any);
     positionsPlain_->setVisible(!any);
   }
-  noPositions_->setVisible(!any);
+  const bool shown = view.tickets == ForexTicketsShown::shown;
+  noPositions_->setVisible(!any && shown);
+  ticketsLoading_->setVisible(view.tickets == ForexTicketsShown::loading);
+  ticketsError_->setVisible(view.tickets == ForexTicketsShown::failed);
+  if (ticketsError_->messageLabel()->text() != view.ticketsError)
+    ticketsError_->messageLabel()->setText(view.ticketsError);
   if (model_->rowsRevision() != rowsRevision_) {
     rowsRevision_ = model_->rowsRevision();
     expandedRows_.clear();

@@ -22,6 +22,7 @@ namespace qv {
 
 class ErrorWidget;
 class ForexAccountSwitcher;
+class LoadingWidget;
 class HairlineDivider;
 class Mt5DottedSummaryRow;
 class Mt5PositionTile;
@@ -80,6 +81,7 @@ class ForexTradeBookPage : public QWidget {
   static inline const QString kTitle = QStringLiteral("Trade");
   static inline const QString kNoAccountText = QStringLiteral("Select a trading account to view positions.");
   static inline const QString kNoPositionsText = QStringLiteral("No open positions");
+  static inline const QString kLoadingPositionsText = QStringLiteral("Loading positions\u2026");
 
   explicit ForexTradeBookPage(ForexTradeBookDependencies dependencies, QWidget* parent = nullptr);
   ~ForexTradeBookPage() override;
@@ -118,6 +120,10 @@ class ForexTradeBookPage : public QWidget {
   qsizetype firstTileRow() const { return firstRow_; }
   QList<ForexPendingOrderRow*> orderRows() const { return orderRows_; }
   QString noPositionsText() const;
+  // In place of the rows until the account's positions are read: the load under
+  // way, or why it failed with Try Again. Hidden otherwise.
+  LoadingWidget* ticketsLoadingView() const { return ticketsLoading_; }
+  ErrorWidget* ticketsErrorView() const { return ticketsError_; }
   QAbstractButton* refreshButton() const { return refresh_; }
   QAbstractButton* newOrderButton() const { return newOrder_; }
   PullToRefresh* pullToRefresh() const { return pull_; }
@@ -219,6 +225,8 @@ class ForexTradeBookPage : public QWidget {
   int dividerHeight_ = 1;
   bool layingOut_ = false;
   ThemedLabel* noPositions_ = nullptr;
+  LoadingWidget* ticketsLoading_ = nullptr;
+  ErrorWidget* ticketsError_ = nullptr;
   SectionBand* ordersBand_ = nullptr;
   QWidget* ordersBox_ = nullptr;
   QList<ForexPendingOrderRow*> orderRows_;

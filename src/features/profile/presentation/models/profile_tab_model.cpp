@@ -23,12 +23,13 @@ bool isShownProfileFigure(const std::optional<double>& value) {
 
 }  // namespace
 
-QList<ProfileSummaryLine> profileTabSummary(const ForexTradeBookFigures& f, int openPositions,
-                                            const QString& currency) {
+QList<ProfileSummaryLine> profileTabSummary(const ForexTradeBookFigures& f, int openPositions, const QString& currency,
+                                            bool positionsKnown) {
   const MoneyForm withCurrency{.code = currency};
-  QList<ProfileSummaryLine> lines{{QStringLiteral("Balance:"), moneyText(f.balance, withCurrency), {}},
-                                  {QStringLiteral("Equity:"), moneyText(f.equity, withCurrency), {}}};
-  if (openPositions > 0) {
+  QList<ProfileSummaryLine> lines{
+      {QStringLiteral("Balance:"), moneyText(f.balance, withCurrency), {}},
+      {QStringLiteral("Equity:"), positionsKnown ? moneyText(f.equity, withCurrency) : kMt5Missing, {}}};
+  if (openPositions > 0 && positionsKnown) {
     const bool profit = f.floatingPnl >= 0;
     lines.append({QStringLiteral("Floating P/L (%1):").arg(openPositions),
                   (profit ? QStringLiteral("+") : QString()) + moneyText(f.floatingPnl, withCurrency),
@@ -37,8 +38,8 @@ QList<ProfileSummaryLine> profileTabSummary(const ForexTradeBookFigures& f, int 
   if (isShownProfileFigure(f.bonus)) lines.append({QStringLiteral("Bonus:"), formatMt5Money(*f.bonus), {}});
   if (isShownProfileFigure(f.credit)) lines.append({QStringLiteral("Credit:"), formatMt5Money(*f.credit), {}});
   lines.append({QStringLiteral("Margin:"), formatMt5Money(f.margin), {}});
-  lines.append({QStringLiteral("Free margin:"), formatMt5Money(f.freeMargin), {}});
-  if (f.marginLevel) {
+  lines.append({QStringLiteral("Free margin:"), positionsKnown ? formatMt5Money(f.freeMargin) : kMt5Missing, {}});
+  if (f.marginLevel && positionsKnown) {
     lines.append({QStringLiteral("Margin Level (%):"), formatMt5Money(*f.marginLevel) + QLatin1Char('%'), {}});
   }
   return lines;
@@ -54,13 +55,13 @@ ProfileTabView ProfileTabView::of(const std::optional<ForexAccount>& account,
 
 ProfileTabView ProfileTabView::of(const std::optional<ForexAccount>& account,
                                   const std::optional<ForexAccountBalanceUpdate>& pushed, int openPositions,
-                                  double floatingPnl) {
+                                  double floatingPnl, bool positionsKnown) {
   ProfileTabView v;
   v.account = account;
   v.openPositions = openPositions;
   v.figures = ForexTradeBookFigures::of(account, pushed, floatingPnl);
   const QString currency = account && !account->currency.isEmpty() ? account->currency : QStringLiteral("USD");
-  v.summary = profileTabSummary(v.figures, v.openPositions, currency);
+  v.summary = profileTabSummary(v.figures, v.openPositions, currency, positionsKnown);
   v.isLive = account && isLiveAccountType(account->type);
   return v;
 }
@@ -100,6 +101,7 @@ ProfileTabModel::ProfileTabModel(ForexTerminalServices services, QObject* parent
     followPositions();
     rebuildNow();
   });
+  connect(&session, &ForexSession::ticketsLoadChanged, this, [this] { rebuildNow(); });
   followPositions();
   rebuildNow();
 }
@@ -144,7 +146,9 @@ void ProfileTabModel::rebuildNow() {
   if (prices_) prices_->cancelBatch();
   const ForexSession& session = *services_.session;
   const double floating = sums_->total(session.openPositions(), session, latest_, *services_.clock);
-  view_ = ProfileTabView::of(account_, pushed_, int(sums_->counted()), floating);
+  // Until the account's own positions are read its equity is not known.
+  const bool known = !account_ || (session.ticketsLoaded() && session.activeAccount()->id == account_->id);
+  view_ = ProfileTabView::of(account_, pushed_, int(sums_->counted()), floating, known);
   ++rebuilds_;
   emit changed();
 }

@@ -57,16 +57,19 @@ struct ProfileTabView {
   static ProfileTabView of(const std::optional<ForexAccount>& account,
                            const std::optional<ForexAccountBalanceUpdate>& pushed,
                            const QList<ForexPosition>& livePositions);
-  // The same from how many positions are open and their summed live profit.
+  // The same from how many positions are open and their summed live profit;
+  // `positionsKnown` false while the account's positions are not read yet.
   static ProfileTabView of(const std::optional<ForexAccount>& account,
                            const std::optional<ForexAccountBalanceUpdate>& pushed, int openPositions,
-                           double floatingPnl);
+                           double floatingPnl, bool positionsKnown = true);
 };
 
 // Balance and equity with the currency, the floating profit while positions are
 // open, bonus and credit above 0, margin, free margin, the margin level when defined.
+// Until the account's positions are read (`positionsKnown` false) its equity is not
+// known: equity and free margin show as missing, without profit or margin level lines.
 QList<ProfileSummaryLine> profileTabSummary(const ForexTradeBookFigures& figures, int openPositions,
-                                            const QString& currency);
+                                            const QString& currency, bool positionsKnown = true);
 
 class ProfileTabModel : public QObject {
   Q_OBJECT
