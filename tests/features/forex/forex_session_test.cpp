@@ -476,6 +476,11 @@ void ForexSessionTest::accountNoLongerListedWaitsForTheTrader() {
   QCOMPARE(h.s().accountStandingText().value_or(QString()), ForexSession::kAccountRemovedText);
   QCOMPARE(savedChoice(h), test::kDemoId);
   QCOMPARE(h.s().openPositions().size(), 0);
+  // The socket still follows every account's balance: a pushed list of the LIVE
+  // account's positions is no account's to hold while none is chosen.
+  QVERIFY(h.pushPositions(Json::array({test::position("lp1", "EURUSD", "live-1")})));
+  QVERIFY(idle(h));
+  QCOMPARE(h.s().openPositions().size(), 0);
 
   // Nothing is sent until the trader chooses: no order, no read of the LIVE account,
   // however long it waits.
