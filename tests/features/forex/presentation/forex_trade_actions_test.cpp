@@ -803,7 +803,13 @@ void ForexTradeActionsTest::accountSwitchWithFailingReads() {
   QVERIFY(test::waitUntil([&] { return page->ticketsErrorView()->isVisible(); }));
   QCOMPARE(view.tickets, ForexTicketsShown::failed);
   const QString error = page->ticketsErrorView()->messageLabel()->text();
-  QVERIFY2(error.startsWith(ForexTradeBookModel::kTicketsFailedPrefix) && error.contains(message), qPrintable(error));
+  // An account the server does not know is said in the session's words, once.
+  if (status == 404) {
+    QCOMPARE(error, ForexSession::kAccountNotFoundText);
+  } else {
+    QVERIFY2(error.startsWith(ForexTradeBookModel::kTicketsFailedPrefix) && error.contains(message), qPrintable(error));
+  }
+  QVERIFY(page->accountNoticeText().isEmpty());
   QCOMPARE(page->ticketsErrorView()->retryButton()->text(), QStringLiteral("Try Again"));
   QVERIFY(!page->ticketsLoadingView()->isVisible());
   QVERIFY(page->positionTiles().isEmpty());

@@ -269,7 +269,11 @@ void ForexTradeBookModel::rebuildNow() {
     const std::optional<QString>& error = services_.session->ticketsLoadError();
     // Try Again shows the load under way until its answer.
     v.tickets = error && !refreshing_ ? ForexTicketsShown::failed : ForexTicketsShown::loading;
-    if (v.tickets == ForexTicketsShown::failed) v.ticketsError = kTicketsFailedPrefix + *error;
+    if (v.tickets == ForexTicketsShown::failed) {
+      // The server does not know the account: said in the session's words, once.
+      const bool notFound = services_.session->accountStanding() == ForexAccountStanding::notFound;
+      v.ticketsError = notFound ? ForexSession::kAccountNotFoundText : kTicketsFailedPrefix + *error;
+    }
   }
   // The figures count the open positions only.
   if (known) {
@@ -396,6 +400,11 @@ void ForexTradeBookModel::retryAccount() {
 }
 
 void ForexTradeBookModel::retryTickets() {
+  // An account the server does not know is asked for again with the accounts.
+  if (services_.session->accountStanding() == ForexAccountStanding::notFound) {
+    services_.session->retryAccount();
+    return;
+  }
   runDetached(refresh());
 }
 

@@ -154,7 +154,8 @@ class ForexTradeBookModel : public QObject {
   bool accountNoticeOffersRetry() const;
   // Try Again: the account is asked for again now.
   void retryAccount();
-  // Try Again under the positions: the account's tickets are asked for again now.
+  // Try Again under the positions: the account's tickets are asked for again now
+  // (with the accounts, when the server does not know the account).
   void retryTickets();
   static inline const QString kTicketsFailedPrefix = QStringLiteral("Could not load positions: ");
   // A row of an account other than the one shown (a sheet opened before the switch)
