@@ -206,10 +206,11 @@ void ForexSessionTicketsTest::accountSwitchDropsTheOldAccountsTickets() {
   const auto restore = qScopeGuard([&] { h.server.setGate({}); });
   // What the listeners see at the moment of the switch.
   QStringList heard;
-  QObject::connect(&h.s(), &ForexSession::openPositionsStream, &h.s(), [&](const QList<ForexPosition>& positions) {
+  QObject listening;  // ends the listeners before `heard`: the harness's end still publishes
+  QObject::connect(&h.s(), &ForexSession::openPositionsStream, &listening, [&](const QList<ForexPosition>& positions) {
     heard.append(QStringLiteral("positions %1").arg(positions.size()));
   });
-  QObject::connect(&h.s(), &ForexSession::activeAccountStream, &h.s(),
+  QObject::connect(&h.s(), &ForexSession::activeAccountStream, &listening,
                    [&](const std::optional<ForexAccount>& a) { heard.append(a ? a->id : QString()); });
   const int failedReads = h.countFor(test::kPositionsPath, "a2");
   h.s().selectAccountById(QStringLiteral("a2"));
