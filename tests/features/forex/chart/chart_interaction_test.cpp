@@ -69,6 +69,35 @@ QStringList labelTexts(QWidget* widget) {
   return texts;
 }
 
+// The first and last candle drawn, painted now (a page under way is not let in).
+struct ShownCandles {
+  qint64 first = 0;
+  qint64 last = 0;
+};
+
+ShownCandles shownCandles(ChartHarness& h) {
+  const int paints = h.chart->paintCount();
+  h.chart->repaint();
+  if (h.chart->paintCount() == paints) return {};
+  const std::span<const Candle> shown = h.chart->lastInput().candles;
+  if (shown.empty()) return {};
+  return {shown.front().time, shown.back().time};
+}
+
+// A slow mouse drag: after each move the backend answers any older page asked
+// for before the pointer moves on, as it does while a trader drags.
+bool slowDrag(ChartHarness& h, QPoint from, QPoint to, int steps) {
+  NativeCandlestickChart* chart = h.chart.get();
+  QTest::mousePress(chart, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= steps; ++i) {
+    QTest::mouseMove(chart, from + (to - from) * i / steps);
+    if (!QTest::qWaitFor([&] { return !chart->series().isLoadingOlder(); }, 5000)) return false;
+    h.paint();
+  }
+  QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+  return true;
+}
+
 struct ModifyCall {
   QString id;
   std::optional<double> stopLoss;
@@ -77,26 +106,95 @@ struct ModifyCall {
 
 }  // namespace
 
-void ChartInteractionTest::dragPansAndLoadsOneOlderPage() {
+void ChartInteractionTest::dragKeepsTheCandlesInViewAndLoadsOnePage() {
   ChartHarness h;
   h.historyRows = 500;
   QVERIFY(h.start());
   auto& chart = h.open(h.inputs());
   QCOMPARE(chart.series().candles().size(), qsizetype(500));
-  // Leftwards by 300 px a step: past an offset of 455 the older page starts, once.
-  QList<QPointF> steps;
-  for (int i = 1; i <= 12; ++i) steps << QPointF(1300 - 300.0 * i, 500);
-  mouseDrag(&chart, {1300, 500}, steps);
-  QCOMPARE(chart.series().rightOffset(), 496.0);
+  const qint64 step = chart.series().interval().durationMs;
+  // Leftwards 65 px (10 candles) a move until the window ends within 45 candles
+  // of the oldest one and an older page is asked for.
+  QPoint at(1300, 500);
+  QTest::mousePress(&chart, Qt::LeftButton, {}, at);
+  ShownCandles before;
+  for (int i = 0; i < 60 && !chart.series().isLoadingOlder(); ++i) {
+    before = shownCandles(h);
+    at -= QPoint(65, 0);
+    if (at.x() < 40) {
+      QTest::mouseRelease(&chart, Qt::LeftButton, {}, at);
+      at = QPoint(1300, 500);
+      QTest::mousePress(&chart, Qt::LeftButton, {}, at);
+      continue;
+    }
+    QTest::mouseMove(&chart, at);
+  }
   QVERIFY(chart.series().isLoadingOlder());
+  QCOMPARE(before.first, chart.series().candles().first().time);  // the window reached the oldest candle
+  const ShownCandles asked = shownCandles(h);
+  QCOMPARE(asked.last, before.last - 10 * step);
   QTRY_VERIFY_WITH_TIMEOUT(!chart.series().isLoadingOlder(), 5000);
   QCOMPARE(h.server.countTo("/api/forex/chart"), 2);
-  // The page went in front and the same candles stay in view.
   const qsizetype added = chart.series().candles().size() - 500;
   QVERIFY(added > 0);
-  QCOMPARE(chart.series().rightOffset(), 496.0 + double(added));
+
+  // The page went in front: the same candles end the window, older ones fill it
+  // on the left.
+  const ShownCandles arrived = shownCandles(h);
+  QCOMPARE(arrived.last, asked.last);
+  QVERIFY(arrived.first < asked.first);
+  // The drag goes on back through the page: 10 candles a move, no page asked.
+  for (int i = 1; i <= 5; ++i) {
+    QTest::mouseMove(&chart, at - QPoint(65 * i, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(!chart.series().isLoadingOlder(), 5000);
+    QCOMPARE(shownCandles(h).last, asked.last - 10 * i * step);
+  }
+  QTest::mouseRelease(&chart, Qt::LeftButton, {}, at - QPoint(65 * 5, 0));
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 2);
   QVERIFY(!chart.radialMenuOpen());
   QVERIFY(chart.confirmingLevel() == std::nullopt);
+}
+
+void ChartInteractionTest::panBackToTheCapAndForwardToTheNewest() {
+  ChartHarness h;
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs());
+  const CandleSeries& series = chart.series();
+  const qint64 step = series.interval().durationMs;
+  const qint64 newest = series.candles().last().time;
+  const qsizetype cap = maxBars(series.interval().api);
+  QCOMPARE(cap, qsizetype(2500));
+  // Drags of 1,300 px (200 candles) back: each moves the window back by what the
+  // pointer moved (a candle more or less, from the fractions carried by the
+  // offset) and asks at most one page, until the series holds the cap.
+  int drags = 0;
+  while (series.candles().size() < cap && drags < 40) {
+    const int asked = h.server.countTo("/api/forex/chart");
+    const ShownCandles before = shownCandles(h);
+    QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+    ++drags;
+    QVERIFY2(h.server.countTo("/api/forex/chart") - asked <= 1, qPrintable(QString("drag %1").arg(drags)));
+    const qint64 moved = (before.last - shownCandles(h).last) / step;
+    QVERIFY2(moved >= 199 && moved <= 201, qPrintable(QString("drag %1 moved %2 candles").arg(drags).arg(moved)));
+  }
+  QCOMPARE(series.candles().size(), cap);
+  // Every page asked for went in front, none thrown away whole.
+  const int pages = h.server.countTo("/api/forex/chart") - 1;
+  QCOMPARE(pages, 6);  // 400 candles, then 400 a page up to 2,800, trimmed to 2,500
+  // At the cap the pan goes on to 4 candles from the oldest, and asks nothing more.
+  for (int i = 0; i < 4; ++i) QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 1 + pages);
+  QCOMPARE(series.rightOffset(), double(cap - 4));
+  QCOMPARE(shownCandles(h).last, series.candles()[3].time);
+  QCOMPARE(shownCandles(h).first, series.candles().first().time);
+  QVERIFY(series.candles().first().time < newest - (cap - 100) * step);
+
+  // And forward again to the newest candle.
+  for (int i = 0; i < 30 && series.rightOffset() > 0; ++i) QVERIFY(slowDrag(h, {50, 500}, {1350, 500}, 13));
+  QCOMPARE(series.rightOffset(), 0.0);
+  QCOMPARE(shownCandles(h).last, newest);
+  QCOMPARE(series.candles().size(), cap);
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 1 + pages);
 }
 
 void ChartInteractionTest::wheelZoomsAndShiftWheelPans() {

@@ -5,7 +5,8 @@
 class ChartInteractionTest : public QObject {
   Q_OBJECT
  private slots:
-  void dragPansAndLoadsOneOlderPage();
+  void dragKeepsTheCandlesInViewAndLoadsOnePage();
+  void panBackToTheCapAndForwardToTheNewest();
   void wheelZoomsAndShiftWheelPans();
   void doubleClickResetsWithoutOpeningTheWheel();
   void levelDragAsksBeforeModifying_data();
