@@ -272,10 +272,15 @@ void ChartInteractionTest::levelDragAsksBeforeModifying() {
   QVERIFY(dragged < grabbed);
   QCOMPARE(std::round(dragged * 1e5) / 1e5, dragged);
   QCOMPARE(chart.series().rightOffset(), 0.0);  // a level drag does not pan
+  QVERIFY(chart.crosshairPoint());              // the drag shows its price on the crosshair
   sendMouse(&chart, QEvent::MouseButtonRelease, {620, y + 45}, Qt::NoButton);
 
   ConfirmDialog* dialog = dialogOver(&chart);
   QVERIFY(dialog);
+  // With the drag over, its crosshair lines and price tag are gone.
+  h.paint();
+  QVERIFY(!chart.crosshairMode());
+  QVERIFY(!chart.lastInput().crosshair);
   const QStringList texts = labelTexts(dialog);
   QVERIFY(texts.contains(takeProfit ? "Update take profit?" : "Update stop loss?"));
   QVERIFY(texts.contains(QString("EURUSD BUY\n%1").arg(dragged, 0, 'f', 5)));
@@ -288,6 +293,8 @@ void ChartInteractionTest::levelDragAsksBeforeModifying() {
   QTRY_VERIFY(!dialogOver(&chart));
   h.paint();
   QVERIFY(!chart.lastInput().draggedLevel);
+  QVERIFY(!chart.lastInput().crosshair);
+  QVERIFY(chart.scene().textsOf(ChartPart::crosshair).empty());
   if (!confirm) {
     QVERIFY(calls.isEmpty());
     return;
@@ -297,6 +304,60 @@ void ChartInteractionTest::levelDragAsksBeforeModifying() {
   const std::optional<double> other = otherLevelSet ? std::optional(takeProfit ? sl : tp) : std::nullopt;
   QCOMPARE(takeProfit ? calls[0].takeProfit : calls[0].stopLoss, std::optional(dragged));
   QCOMPARE(takeProfit ? calls[0].stopLoss : calls[0].takeProfit, other);
+}
+
+void ChartInteractionTest::aLevelIsGrabbedOnlyByAnUpOrDownDrag_data() {
+  QTest::addColumn<bool>("takeProfit");
+  QTest::addColumn<double>("pressX");
+  QTest::addColumn<double>("below");  // px below the line at the press
+  QTest::addColumn<QPoint>("move");
+  QTest::addColumn<bool>("grabs");
+  QTest::newRow("400 px left from 12 px below a stop-loss pans") << false << 900.0 << 12.0 << QPoint(-400, 0) << false;
+  QTest::newRow("right and a little down on a take-profit pans") << true << 300.0 << 0.0 << QPoint(300, 60) << false;
+  QTest::newRow("left from 17 px above a stop-loss pans") << false << 1200.0 << -17.0 << QPoint(-250, -30) << false;
+  QTest::newRow("up from 12 px below a stop-loss grabs it") << false << 900.0 << 12.0 << QPoint(15, -80) << true;
+  QTest::newRow("down on the take-profit's tag grabs it") << true << 1370.0 << 3.0 << QPoint(-40, 120) << true;
+}
+
+void ChartInteractionTest::aLevelIsGrabbedOnlyByAnUpOrDownDrag() {
+  QFETCH(bool, takeProfit);
+  QFETCH(double, pressX);
+  QFETCH(double, below);
+  QFETCH(QPoint, move);
+  QFETCH(bool, grabs);
+  ChartHarness h;
+  QVERIFY(h.start());
+  NativeCandlestickChartInputs in = h.inputs();
+  auto& chart = h.open(in);
+  const PriceRange range = chart.lastInput().range;
+  const double sl = range.low + 0.25 * (range.high - range.low);
+  const double tp = range.high - 0.25 * (range.high - range.low);
+  in.positions = {chartPosition((sl + tp) / 2, sl, tp, 1.5)};
+  chart.setInputs(in);
+  h.paint();
+  const double level = takeProfit ? tp : sl;
+  const QPoint from(qRound(pressX), qRound(hitAreaOf(chart).yOf(level) + below));
+  // A hand's drag: 20 moves along the way.
+  QTest::mousePress(&chart, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 20; ++i) QTest::mouseMove(&chart, from + move * i / 20);
+  QCOMPARE(bool(chart.draggedLevel()), grabs);
+  QTest::mouseRelease(&chart, Qt::LeftButton, {}, from + move);
+  // Only a grabbed level asks to change the position.
+  ConfirmDialog* dialog = dialogOver(&chart);
+  QCOMPARE(dialog != nullptr, grabs);
+  if (dialog) {
+    dialog->cancelButton()->click();
+    QTRY_VERIFY(!dialogOver(&chart));
+  }
+  h.paint();
+  QVERIFY(!chart.lastInput().crosshair);
+  if (grabs) {
+    QCOMPARE(chart.series().rightOffset(), 0.0);
+  } else {
+    // The chart moved against the pointer instead.
+    QCOMPARE(chart.series().rightOffset(), std::max(0.0, -move.x() / 6.5));
+    if (move.x() > 0) QCOMPARE(chart.series().rightOffset(), 0.0);
+  }
 }
 
 void ChartInteractionTest::draggedLevelWidensANearRange() {

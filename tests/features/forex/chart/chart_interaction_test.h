@@ -11,6 +11,8 @@ class ChartInteractionTest : public QObject {
   void doubleClickResetsWithoutOpeningTheWheel();
   void levelDragAsksBeforeModifying_data();
   void levelDragAsksBeforeModifying();
+  void aLevelIsGrabbedOnlyByAnUpOrDownDrag_data();
+  void aLevelIsGrabbedOnlyByAnUpOrDownDrag();
   void draggedLevelWidensANearRange();
   void clickOpensTheWheelAndH1Reloads();
   void wheelToolsAndTheCurrentTimeframe();
