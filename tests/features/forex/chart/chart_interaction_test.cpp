@@ -527,6 +527,90 @@ void ChartInteractionTest::removingTheLastChipSavesAnEmptySet() {
   QCOMPARE(h.preferences.getStringList(ChartIndicatorCatalog::kActiveIndicatorsKey), QStringList());
 }
 
+void ChartInteractionTest::rightClickOnAChipRemovesNothing() {
+  ChartHarness h;
+  QVERIFY(h.start({"ema-20", "rsi-14"}));
+  auto& chart = h.open(h.inputs());
+  ChartIndicatorChipRow* chips = chart.chipRow();
+  QCOMPARE(chips->chipRects().size(), qsizetype(3));
+  for (int i = 0; i < 3; ++i) {
+    QTest::mouseClick(chips, Qt::RightButton, {}, chips->chipRects()[i].center().toPoint());
+    QCOMPARE(chart.activeIndicatorIds(), QStringList({"ema-20", "rsi-14"}));
+    QVERIFY(!chart.findChild<ChartIndicatorPickerSheet*>());
+  }
+  QCOMPARE(chips->chipIds(), QStringList({"ema-20", "rsi-14"}));
+  QCOMPARE(h.preferences.getStringList(ChartIndicatorCatalog::kActiveIndicatorsKey), QStringList({"ema-20", "rsi-14"}));
+  // A left click still removes.
+  QTest::mouseClick(chips, Qt::LeftButton, {}, chips->chipRects()[2].center().toPoint());
+  QCOMPARE(chart.activeIndicatorIds(), QStringList({"ema-20"}));
+}
+
+void ChartInteractionTest::timeLabelsNeverOverprint() {
+  ChartHarness h;
+  h.historyRows = 1000;
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs(), QSize(1280, 800));
+  const auto count = double(chart.series().candles().size());
+  const auto overprinted = [&]() -> QString {
+    auto labels = chart.scene().textsOf(ChartPart::timeLabel);
+    std::ranges::sort(labels, {}, [](const ChartTextItem& t) { return t.topLeft.x(); });
+    for (size_t j = 1; j < labels.size(); ++j) {
+      const ChartTextItem& a = labels[j - 1];
+      const double gap = labels[j].topLeft.x() - (a.topLeft.x() + a.shaped->size.width());
+      if (gap < 0)
+        return QString("\"%1\" at x %2 and \"%3\" at x %4")
+            .arg(a.shaped->text)
+            .arg(a.topLeft.x())
+            .arg(labels[j].shaped->text)
+            .arg(labels[j].topLeft.x());
+    }
+    return {};
+  };
+  for (int i = 0; i < 8; ++i) sendWheel(&chart, {0, -120});
+  QCOMPARE(chart.spacing(), 3.0);
+  int checked = 0;
+  // At each zoom notch up to the widest candles: from where the window stops
+  // being full, a pan back over one label step, a pixel or so a move: the first
+  // label crosses the axis' left end.
+  for (int notch = 0; notch <= 16; ++notch) {
+    const double spacing = chart.spacing();
+    chart.series().setRightOffset(0);
+    h.paint();
+    const auto full = double(chart.lastInput().candles.size());
+    chart.series().setRightOffset(count - full - 2 - 12 / spacing);
+    const int px = std::max(1, int(spacing));
+    const int moves = int(std::ceil((86 / spacing + 4) * spacing / px));
+    const QPoint from(1100, 400);
+    QTest::mousePress(&chart, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= moves + 2; ++i) {
+      // The drag starts past the start distance.
+      QTest::mouseMove(&chart, from + QPoint(i <= 2 ? -6 * i : -12 - px * (i - 2), 0));
+      h.paint();
+      QVERIFY(chart.scene().textsOf(ChartPart::timeLabel).size() >= 2);
+      const QString overlap = overprinted();
+      QVERIFY2(
+          overlap.isEmpty(),
+          qPrintable(QString("spacing %1, offset %2: %3").arg(spacing).arg(chart.series().rightOffset()).arg(overlap)));
+      ++checked;
+    }
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, from);
+    sendWheel(&chart, {0, 120});
+  }
+  QCOMPARE(chart.spacing(), 24.0);
+  QVERIFY(checked > 200);
+
+  // Where the first label used to land on the second one.
+  for (int i = 0; i < 16; ++i) sendWheel(&chart, {0, -120});
+  chart.series().setRightOffset(600);
+  for (const bool dark : {false, true}) {
+    AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+    h.paint();
+    QVERIFY(overprinted().isEmpty());
+    test::saveScreen(&chart, QString("forex_chart_time_axis_zoomed_out_%1").arg(dark ? "dark" : "light"));
+  }
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
 void ChartInteractionTest::screens() {
   for (const bool dark : {false, true}) {
     AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());

@@ -19,5 +19,7 @@ class ChartInteractionTest : public QObject {
   void pickerAddsAStudy();
   void pickerOrderDecidesTheSubpanesShown();
   void removingTheLastChipSavesAnEmptySet();
+  void rightClickOnAChipRemovesNothing();
+  void timeLabelsNeverOverprint();
   void screens();
 };

@@ -732,6 +732,45 @@ void ForexChartPageTest::pageToolsDriveTheChart() {
   QCOMPARE(page.timeframeText(), ForexChartInterval::all()[5].label);
 }
 
+void ForexChartPageTest::appBarToolsStayWhenTheTimeframeChanges_data() {
+  test::addDesktopScreenRows();
+}
+
+// The app bar's tools keep their places whatever the timeframe label's width:
+// M15 is the widest, H1 and M1 are narrower.
+void ForexChartPageTest::appBarToolsStayWhenTheTimeframeChanges() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  ChartPageFixture f;
+  ChartPageWindow w(f, window.width(), window.height());
+  f.settle();
+  ForexChartPage& page = *w.page;
+  const QList<QAbstractButton*> tools{page.switchAccountButton(), page.crosshairButton(), page.indicatorsButton(),
+                                      page.timeframeButton(),     page.wheelButton(),     page.barButton(),
+                                      page.ticketButton()};
+  const auto places = [&] {
+    QCoreApplication::processEvents();
+    QList<QRect> rects;
+    for (QAbstractButton* tool : tools) rects << QRect(tool->mapTo(&w.window, QPoint(0, 0)), tool->size());
+    return rects;
+  };
+  QCOMPARE(page.timeframeText(), QStringLiteral("M15"));
+  const QList<QRect> m15 = places();
+  test::saveScreen(&w.window, test::desktopScreenName("forex_chart_page_app_bar_m15", window, dark));
+  for (const int index : {4, 0, 8, 2}) {
+    const ForexChartInterval& interval = ForexChartInterval::all()[index];
+    page.chart()->changeInterval(interval);
+    f.settle();
+    QCOMPARE(page.timeframeText(), interval.label);
+    QCOMPARE(places(), m15);
+    // The label shows whole.
+    QVERIFY(page.timeframeButton()->width() >= page.timeframeButton()->sizeHint().width());
+    if (index == 4) test::saveScreen(&w.window, test::desktopScreenName("forex_chart_page_app_bar_h1", window, dark));
+  }
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
 void ForexChartPageTest::closeDialogAndPickerFromTheChart() {
   ChartPageFixture f;
   ChartPageWindow w(f);

@@ -33,6 +33,8 @@ class ForexChartPageTest : public QObject {
   void failedCloseAndModifyAreReported();
   void modifyFromChartGoesThroughTheGate();
   void pageToolsDriveTheChart();
+  void appBarToolsStayWhenTheTimeframeChanges_data();
+  void appBarToolsStayWhenTheTimeframeChanges();
   void closeDialogAndPickerFromTheChart();
   void lotDialogReadsTheTextAsTyped();
   void toolsStandOutAfterAThemeChange();
