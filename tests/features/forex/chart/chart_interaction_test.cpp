@@ -197,6 +197,33 @@ void ChartInteractionTest::panBackToTheCapAndForwardToTheNewest() {
   QCOMPARE(h.server.countTo("/api/forex/chart"), 1 + pages);
 }
 
+void ChartInteractionTest::theStartOfHistoryIsAskedForOnce() {
+  ChartHarness h;
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs());
+  // The backend holds nothing before the first window.
+  h.emptyHistory = true;
+  const qint64 oldest = chart.series().candles().first().time;
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QCOMPARE(chart.series().rightOffset(), 396.0);
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 2);
+  // Back and forth at the oldest candle: nothing more is asked.
+  QVERIFY(slowDrag(h, {600, 500}, {1000, 500}, 8));
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 2);
+  QCOMPARE(chart.series().candles().first().time, oldest);
+  QCOMPARE(shownCandles(h).first, oldest);
+  // A new first load may find older history again.
+  h.emptyHistory = false;
+  h.clock.advance(60'000);
+  test::await(chart.series().loadInitial());
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 4);
+  QCOMPARE(chart.series().candles().size(), qsizetype(800));
+}
+
 void ChartInteractionTest::wheelZoomsAndShiftWheelPans() {
   ChartHarness h;
   QVERIFY(h.start());

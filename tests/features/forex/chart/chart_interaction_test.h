@@ -7,6 +7,7 @@ class ChartInteractionTest : public QObject {
  private slots:
   void dragKeepsTheCandlesInViewAndLoadsOnePage();
   void panBackToTheCapAndForwardToTheNewest();
+  void theStartOfHistoryIsAskedForOnce();
   void wheelZoomsAndShiftWheelPans();
   void doubleClickResetsWithoutOpeningTheWheel();
   void levelDragAsksBeforeModifying_data();
