@@ -38,4 +38,9 @@ class ForexChartPageTest : public QObject {
   void closeDialogAndPickerFromTheChart();
   void lotDialogReadsTheTextAsTyped();
   void toolsStandOutAfterAThemeChange();
+  void chartTradesOnlyRowsOfTheShownAccount_data();
+  void chartTradesOnlyRowsOfTheShownAccount();
+  void accountStandingIsSaidOnTheBarAndTheTicket_data();
+  void accountStandingIsSaidOnTheBarAndTheTicket();
+  void chartRefusalsOfTheAccountOfferTryAgain();
 };

@@ -243,6 +243,13 @@ void ForexChartPage::showNotice(const ForexChartNotice& notice) {
       spec.actionLabel = QStringLiteral("Try Again");
       spec.action = [session = deps_.services.session] { session->retryAccount(); };
     }
+    if (notice.offersAccountChoice) {
+      spec.actionLabel = ForexAccountSwitcher::kSelectAccount;
+      // The app bar's account picker.
+      spec.action = [self = QPointer<ForexChartPage>(this)] {
+        if (self) self->switchAccount_->click();
+      };
+    }
     host->show(spec);
     return;
   }
