@@ -149,6 +149,9 @@ class ForexSession : public QObject {
   // A snapshot: later pushes do not change it.
   ForexBalanceMap liveBalances() const { return balances_; }
   std::optional<ForexAccountBalanceUpdate> balanceFor(const std::optional<ForexAccount>& account) const;
+  // The last pushed balance of `account` when it came after the accounts were last
+  // read; none when the accounts' answer is the fresher figure.
+  std::optional<ForexAccountBalanceUpdate> balancePushedSinceAccountsRead(const ForexAccount& account) const;
   // The last accounts load answered with none (until the next answer or sign-out).
   bool answeredNoAccounts() const { return answeredNoAccounts_; }
   // Accounts whose positions or orders the backend answered "not found" for (one it
@@ -353,6 +356,7 @@ class ForexSession : public QObject {
   quint64 statusRequestCounter_ = 0;
   std::unique_ptr<AsyncSlots> statusSlots_;
   ForexBalanceMap balances_;
+  QSet<QString> balancesPushedSinceAccountsRead_;  // keys of `balances_`
   bool answeredNoAccounts_ = false;
   QSet<QString> unknownAccountIds_;
   // The active account a load no longer listed; none is active until the trader chooses.

@@ -89,7 +89,7 @@ QWidget* ForexChartPage::buildAppBar() {
     const auto onEmpty = [self] {
       if (self && self->deps_.onNoAccounts) self->deps_.onNoAccounts(self);
     };
-    runDetached(ForexAccountSwitcher::showPicker(this, deps_.services.session, onEmpty));
+    runDetached(ForexAccountSwitcher::showPicker(this, deps_.services, onEmpty));
   });
   header->addLeading(switchAccount_);
 
