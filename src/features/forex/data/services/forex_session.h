@@ -78,6 +78,9 @@ class ForexSession : public QObject {
   static inline const QString kCachedPricesKey = QStringLiteral("forex_cached_prices_v1");
   static inline const QString kCachedAccountsKey = QStringLiteral("forex_cached_accounts_v1");
   static inline const QString kCachedPositionsKey = QStringLiteral("forex_cached_open_positions_v1");
+  // Why removeQuote keeps the last quote of the watchlist.
+  static inline const QString kLastQuoteText =
+      QStringLiteral("The last quote cannot be removed: an empty watchlist shows every market");
 
   static constexpr qint64 kTicketTimerMs = 12'000;
   static constexpr qint64 kTicketPushQuietMs = 25'000;
@@ -189,6 +192,8 @@ class ForexSession : public QObject {
   // the watchlist could not be written (no event is published then).
   void setWatchlist(const QStringList& symbols);
   void addQuote(const QString& symbol);
+  // Throws ValidationException(kLastQuoteText), saving nothing, when the
+  // watchlist would keep no market: an empty one shows every market.
   void removeQuote(const QString& symbol);
   // Active markets in server order, only the watchlist's when it is not empty.
   QList<ForexMarket> quotesForDisplay() const;
