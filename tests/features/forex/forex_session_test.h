@@ -20,6 +20,11 @@ class ForexSessionTest : public QObject {
   void notFoundAccountStaysChosen_data();
   void notFoundAccountStaysChosen();
   void accountNoLongerListedWaitsForTheTrader();
+  void choiceOfAnAccountNoLongerListedPicksNothing_data();
+  void choiceOfAnAccountNoLongerListedPicksNothing();
+  void savedBlockedChoiceStaysActive();
+  void emptyAnswerDoesNotArmAnotherPick_data();
+  void emptyAnswerDoesNotArmAnotherPick();
   void firstPickUnknownGivesWayToSameKind_data();
   void firstPickUnknownGivesWayToSameKind();
   void unknownAccountsReloadWithGrowingPauses();
