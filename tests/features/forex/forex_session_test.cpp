@@ -660,6 +660,97 @@ void ForexSessionTest::emptyAnswerDoesNotArmAnotherPick() {
   QVERIFY(idle(h));
 }
 
+void ForexSessionTest::orderAnswerWithNoAccountActiveIsNotHeld_data() {
+  QTest::addColumn<int>("rule");
+  QTest::addColumn<QString>("type");
+  QTest::newRow("market, shown on success") << int(ForexShowRule::onSuccess) << "MARKET";
+  QTest::newRow("market, shown before the answer") << int(ForexShowRule::beforeAnswer) << "MARKET";
+  QTest::newRow("pending limit") << int(ForexShowRule::onSuccess) << "LIMIT";
+}
+
+void ForexSessionTest::orderAnswerWithNoAccountActiveIsNotHeld() {
+  QFETCH(int, rule);
+  QFETCH(QString, type);
+  ForexSessionHarness h;
+  h.scriptTerminal();
+  h.startWithAccount();
+  QVERIFY(idle(h));
+  // The backend takes the order slowly; meanwhile it drops the account.
+  h.server.on(
+      "POST", kOrderPath,
+      backend::Reply::json(
+          Json{{"data", Json{{"positionId", "p-late"}, {"id", "o-late"}, {"price", 1.07}, {"entryPrice", 1.0863}}}})
+          .after(400));
+  ForexEntryIntent order{.accountId = test::kLiveId,
+                         .leverage = 100,
+                         .symbol = QStringLiteral("EURUSD"),
+                         .side = QStringLiteral("BUY"),
+                         .type = type,
+                         .lots = 0.1,
+                         .shownPrice = 1.0862,
+                         .price = type == u"LIMIT" ? std::optional(1.07) : std::nullopt};
+  QCoro::Task<ForexTradeResult> placing = h.s().trading().placeOrder(order, ForexShowRule(rule));
+  QVERIFY(h.waitForRequests(kOrderPath, 1));
+  h.accounts.erase(1);  // the LIVE record
+  test::await(h.s().refreshAccounts());
+  QVERIFY(!h.s().activeAccount());
+  const auto positions = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
+  const auto orders = record<QList<ForexOrder>>(h.s(), &ForexSession::pendingOrdersStream);
+
+  test::await(std::move(placing));
+  QVERIFY(idle(h));
+  QVERIFY(h.s().openPositions().isEmpty());
+  QVERIFY(h.s().pendingOrders().isEmpty());
+  for (const auto& list : *positions) QVERIFY(list.isEmpty());
+  for (const auto& list : *orders) QVERIFY(list.isEmpty());
+  h.s().flushCacheWrites();
+  QCOMPARE(h.prefs->getString(ForexSession::kCachedPositionsKey).value_or(QString()), QStringLiteral("[]"));
+}
+
+void ForexSessionTest::unnamedPushedRowsWaitForTheAccountsOwnRead_data() {
+  QTest::addColumn<Json>("unnamed");  // a pushed row naming no account
+  Json absent = test::position("u1", "GBPUSD");
+  absent.erase("accountId");
+  Json empty = test::position("u1", "GBPUSD", "");
+  Json null = test::position("u1", "GBPUSD");
+  null["accountId"] = nullptr;
+  QTest::newRow("no account field") << absent;
+  QTest::newRow("empty account") << empty;
+  QTest::newRow("null account") << null;
+}
+
+void ForexSessionTest::unnamedPushedRowsWaitForTheAccountsOwnRead() {
+  QFETCH(Json, unnamed);
+  ForexSessionHarness h;
+  h.startTerminal();
+  // The DEMO account's reads fail while the trader switches to it.
+  bool failing = true;
+  h.server.on("GET", test::kPositionsPath, [&](const backend::RecordedRequest& r) {
+    const QString id = r.query.queryItemValue("accountId");
+    if (failing && id == test::kDemoId) return backend::Reply::json(Json{{"message", "Server down"}}, 500);
+    return backend::Reply::json(Json{{"data", h.positionsByAccount.value(id, Json::array())}});
+  });
+  h.s().selectAccountById(test::kDemoId);
+  QVERIFY(test::waitUntil([&] { return h.s().ticketsLoadError().has_value(); }));
+  QVERIFY(idle(h));
+
+  // Pushed rows: one naming no account, one of LIVE. Neither is DEMO's to hold.
+  QVERIFY(h.pushPositions(Json::array({unnamed, test::position("lp9", "EURUSD", "live-1")})));
+  h.clock.advance(ForexSession::kOrderEventRefreshDelayMs);
+  QVERIFY(idle(h));
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList());
+
+  // Once DEMO's own read succeeded, a row naming no account is its.
+  failing = false;
+  test::await(h.s().refreshTickets());
+  QVERIFY(h.s().ticketsLoaded());
+  Json next = unnamed;
+  next["id"] = "u2";
+  QVERIFY(h.pushPositions(Json::array({next})));
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"u2"}));
+  QVERIFY(idle(h));
+}
+
 void ForexSessionTest::firstPickUnknownGivesWayToSameKind_data() {
   QTest::addColumn<Json>("accounts");
   QTest::addColumn<QString>("goesOnWith");

@@ -25,6 +25,10 @@ class ForexSessionTest : public QObject {
   void savedBlockedChoiceStaysActive();
   void emptyAnswerDoesNotArmAnotherPick_data();
   void emptyAnswerDoesNotArmAnotherPick();
+  void orderAnswerWithNoAccountActiveIsNotHeld_data();
+  void orderAnswerWithNoAccountActiveIsNotHeld();
+  void unnamedPushedRowsWaitForTheAccountsOwnRead_data();
+  void unnamedPushedRowsWaitForTheAccountsOwnRead();
   void firstPickUnknownGivesWayToSameKind_data();
   void firstPickUnknownGivesWayToSameKind();
   void unknownAccountsReloadWithGrowingPauses();

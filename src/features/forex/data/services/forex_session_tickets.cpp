@@ -256,6 +256,7 @@ ForexHeldPositions ForexSession::heldForMerge() const {
                             .index = indexed ? positionIndex_ : QHash<QString, qsizetype>(),
                             .indexed = indexed,
                             .account = activeAccount_,
+                            .takesUnnamed = ticketsLoaded(),
                             .revision = positionsChange_.to};
 }
 
@@ -269,7 +270,8 @@ bool ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions,
   // When the socket follows the held ids as they stand, it gets only what changed.
   const bool socketFollowsHeld = socket_->subscribedPositionIds().size() == openPositions_.size();
   ForexPushMerge merge;
-  if (prepared && prepared->revision == positionsChange_.to && sameAccount(prepared->account, activeAccount_)) {
+  if (prepared && prepared->revision == positionsChange_.to && sameAccount(prepared->account, activeAccount_) &&
+      prepared->takesUnnamed == ticketsLoaded()) {
     merge = std::move(*prepared);
     if (merge.changed) {
       releaseInBackground(std::exchange(openPositions_, std::move(merge.positions)));
