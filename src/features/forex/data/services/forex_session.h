@@ -180,6 +180,11 @@ class ForexSession : public QObject {
   std::optional<QString> tradeRefusal(const QString& accountId = {}) const;
   // "Try Again": the accounts are loaded again now, and with them the tickets.
   void retryAccount();
+  // A read or a trade action of `accountId` (its id or number; empty: the active
+  // account) was answered "Account not found": while it is the active account, it
+  // is marked so (`accountStanding`), nothing is traded on it, and the accounts are
+  // loaded again with growing pauses until one of its reads succeeds.
+  void accountNotFound(const QString& accountId);
 
   // ---- Markets, statuses, watchlist ----
   // Never fails: a failed or outdated answer returns the markets held.
@@ -288,9 +293,7 @@ class ForexSession : public QObject {
   void publishStanding();
   void onBalance(const ForexAccountBalanceUpdate& update);
   const ForexAccount* accountMatching(const QString& text) const;
-  // A read of `accountId`'s tickets answered "not found" (or succeeded): the accounts
-  // held are stale while the active account is one the backend does not know.
-  void accountNotFound(const QString& accountId);
+  // A read of `accountId`'s tickets succeeded.
   void accountFound(const QString& accountId);
 
   // Markets.

@@ -229,8 +229,8 @@ const ForexAccount* ForexSession::accountMatching(const QString& text) const {
 
 void ForexSession::accountNotFound(const QString& accountId) {
   // An answer for an account no longer active says nothing of the one shown.
-  if (signedOut_ || activeAccountId() != accountId) return;
-  unknownAccountIds_.insert(accountId);
+  if (signedOut_ || !activeAccount_ || (!accountId.isEmpty() && !matches(*activeAccount_, accountId))) return;
+  unknownAccountIds_.insert(activeAccount_->id);
   staleAccounts_->failed();
   publishStanding();
 }

@@ -51,12 +51,6 @@ bool sameIdSet(const QList<ForexPosition>& positions, const QStringList& ids) {
   return held == QSet<QString>(ids.cbegin(), ids.cend());
 }
 
-// A "not found" that names the account: the backend does not know it. (A backend
-// without the route answers a bare "Not found", which says nothing of the account.)
-bool namesTheAccount(const NotFoundException& e) {
-  return e.message().contains(u"account", Qt::CaseInsensitive);
-}
-
 // A replaced list of thousands of records is freed on a worker thread, unless
 // something else still holds it.
 void releaseInBackground(QList<ForexPosition> old) {
@@ -102,7 +96,7 @@ QCoro::Task<ForexSession::OrdersAnswer> ForexSession::ordersOrEmpty(QString acco
   try {
     answer.orders = co_await service_->listOrders(accountId, kOpen);
   } catch (const NotFoundException& e) {
-    answer.accountNotFound = namesTheAccount(e);
+    answer.accountNotFound = isAccountNotFound(e);
     if (answer.accountNotFound) answer.notFoundText = errorMessageText(e);
   } catch (...) {
   }
@@ -133,8 +127,7 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   } catch (const std::exception& e) {
     positionsOk = false;
     failure = errorMessageText(e);
-    const auto* missing = dynamic_cast<const NotFoundException*>(&e);
-    notFound = missing && namesTheAccount(*missing);
+    notFound = isAccountNotFound(e);
     // A refused answer (too large, too many items) keeps what is held; say why.
     if (!notFound) {
       qCWarning(lcForexSession).noquote()
