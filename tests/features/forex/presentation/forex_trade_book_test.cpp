@@ -194,8 +194,8 @@ void ForexTradeBookTest::merge_data() {
   QTest::newRow("closed then opened again goes last")
       << QList{pushedPosition("a", "live-1", "CLOSED"), pushedPosition("a", "live-1")} << true
       << QStringList{"b", "c", "a"};
-  QTest::newRow("without an account every push counts")
-      << QList{pushedPosition("x", "demo-1")} << false << QStringList{"a", "b", "c", "x"};
+  QTest::newRow("without an account no push is held")
+      << QList{pushedPosition("x", "demo-1"), pushedPosition("y", "")} << false << QStringList{};
 }
 
 // Pushed positions are merged once, in the session; the trade book shows its list.
@@ -214,8 +214,8 @@ void ForexTradeBookTest::merge() {
     QVERIFY(test::waitUntil([&] { return t.fx.s().openPositions().size() == 3; }));
     model = t.model();
   } else {
-    // Without an account every push counts: the held ones arrive by a push too,
-    // once the empty account list and its empty tickets have arrived.
+    // Without an account no push is held, not even the rows naming no account: the
+    // pushes come once the empty account list and its empty tickets have arrived.
     t.fx.accounts = Json::array();
     test::await(t.fx.s().initialize());
     model = t.model();
@@ -223,7 +223,7 @@ void ForexTradeBookTest::merge() {
     for (const Json& j : held) first.append(ForexPosition::fromJson(j));
     emit t.fx.socket->positionsStream(first);
   }
-  QCOMPARE(test::idsOf(model->livePositions()), QStringList({"a", "b", "c"}));
+  QCOMPARE(test::idsOf(model->livePositions()), withAccount ? QStringList({"a", "b", "c"}) : QStringList());
   emit t.fx.socket->positionsStream(pushed);
   QTEST(test::idsOf(t.fx.s().openPositions()), "ids");
   QTEST(test::idsOf(model->livePositions()), "ids");
@@ -1014,6 +1014,32 @@ void ForexTradeBookTest::pickerShowsTheEquityTheHeaderShows() {
   BottomSheet::containing(sheet)->dismiss();
 }
 
+void ForexTradeBookTest::pickerFollowsTheAccountsList() {
+  // The trader chose DEMO and opened the picker; the backend then drops DEMO.
+  TradeBookFixture t;
+  t.fx.s().selectAccountById(test::kDemoId);
+  auto* host = new QWidget;
+  TradeBookWindow w(host);
+  auto task = ForexAccountSwitcher::showPicker(host, t.services(), {});
+  QVERIFY(test::waitUntil([&] { return w.find<ForexAccountPickerSheet>() != nullptr; }));
+  QPointer<ForexAccountPickerSheet> sheet = w.find<ForexAccountPickerSheet>();
+  QCOMPARE(sheet->rows().size(), 2);
+  t.fx.accounts.erase(0);  // the DEMO record
+  test::await(t.fx.s().refreshAccounts());
+  QVERIFY(t.fx.s().accountStanding() == ForexAccountStanding::removed);
+
+  // Only the accounts listed now are offered, and the sheet stays for the choice.
+  QVERIFY(sheet);
+  QCOMPARE(sheet->rows().size(), 1);
+  QCOMPARE(sheet->rows()[0]->look().number, test::kLiveLogin);
+  QVERIFY(!t.fx.s().activeAccount());
+  QCOMPARE(sheet->noticeText(), QString());
+  QTest::mouseClick(sheet->rows()[0], Qt::LeftButton);
+  test::await(std::move(task));
+  QCOMPARE(t.fx.s().activeAccount()->id, test::kLiveId);
+  t.fx.settle();
+}
+
 void ForexTradeBookTest::pickerListIsCapped() {
   TradeBookFixture t(false);
   t.fx.scriptTerminal();
@@ -1158,6 +1184,49 @@ void ForexTradeBookTest::cardScreens() {
     QVERIFY(QFileInfo::exists(test::saveScreen(
         &host, dark ? QStringLiteral("forex_account_cards_dark") : QStringLiteral("forex_account_cards_light"))));
   }
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+void ForexTradeBookTest::blockedChoiceIsSaidInWords_data() {
+  QTest::addColumn<QString>("theme");
+  QTest::addColumn<int>("width");
+  QTest::newRow("light narrow") << "light" << 360;
+  QTest::newRow("dark wide") << "dark" << 900;
+}
+
+void ForexTradeBookTest::blockedChoiceIsSaidInWords() {
+  // The trader chose DEMO; the backend lists it as suspended at the next start.
+  QFETCH(QString, theme);
+  QFETCH(int, width);
+  AppThemeHost::instance().apply(theme == "dark" ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  TradeBookFixture t(false);
+  t.fx.scriptTerminal();
+  t.fx.accounts[0]["status"] = "SUSPENDED";
+  t.fx.positionsByAccount.insert(test::kDemoId, Json::array({test::position("dp1", "EURUSD", "demo-1")}));
+  t.fx.prefs->setString(ForexSession::kActiveAccountKey, test::kDemoId);
+  t.fx.startWithAccount();
+  auto* page = new ForexTradeBookPage({.services = t.services()});
+  TradeBookWindow w(page, width, 640);
+  ForexTradeBookModel& model = *page->model();
+  t.settled(model);
+  QVERIFY(test::waitUntil([&] { return model.view().positionRows == 1; }));
+  QStringList notices;
+  connect(&model, &ForexTradeBookModel::notice, this, [&](const QString& text) { notices.append(text); });
+
+  // The book shows the chosen account and says it is blocked, with no Try Again.
+  QCOMPARE(model.view().account->id, test::kDemoId);
+  QVERIFY(page->accountNoticeView()->isVisible());
+  QCOMPARE(page->accountNoticeText(), ForexSession::kAccountBlockedText);
+  QVERIFY(!page->accountRetryButton()->isVisible());
+  QVERIFY(!QImage(test::saveScreen(&w.window,
+                                   QStringLiteral("forex_trade_book_account_blocked_%1_%2").arg(theme).arg(width)))
+               .isNull());
+
+  // A close pressed now is refused on the spot, in words, and nothing is sent.
+  test::await(model.close(model.positionAt(0)));
+  QCOMPARE(notices.value(0), QStringLiteral("Close rejected: ") + ForexSession::kAccountBlockedText);
+  t.fx.settle();
+  QCOMPARE(t.fx.server.countTo(QStringLiteral("/api/forex/trade/positions/close")), 0);
   AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 

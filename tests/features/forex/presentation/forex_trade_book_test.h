@@ -26,6 +26,8 @@ class ForexTradeBookTest : public QObject {
   void pageWithoutAccount();
   void failedAccountsLoadShowsItsErrorAndRetries_data();
   void failedAccountsLoadShowsItsErrorAndRetries();
+  void blockedChoiceIsSaidInWords_data();
+  void blockedChoiceIsSaidInWords();
   void accountTheServerCannotFindIsSaidInWords_data();
   void accountTheServerCannotFindIsSaidInWords();
   void fundingPushesPagesAndRefreshesAccounts();
@@ -36,6 +38,7 @@ class ForexTradeBookTest : public QObject {
   void pickerChoosesAccount();
   void pickerShowsTheEquityTheHeaderShows_data();
   void pickerShowsTheEquityTheHeaderShows();
+  void pickerFollowsTheAccountsList();
   void pickerListIsCapped();
   void pickerReloadWithoutAccountsCloses();
   void cardFigures_data();

@@ -303,7 +303,7 @@ ForexAccountPickerSheet::ForexAccountPickerSheet(ForexTerminalServices services,
     : QWidget(parent), services_(std::move(services)), session_(services_.session), onEmpty_(std::move(onEmpty)) {
   latest_ = services_.socket->latestPrices();
   // Figures change with the prices of the active account's positions and with the
-  // session's pushes, once per frame; the list itself only on a reload.
+  // session's pushes, once per frame; the rows with the session's accounts list.
   prices_ = ForexPriceHub::of(*services_.socket, *services_.clock).subscribe(this, {});
   connect(prices_, &ForexPriceSubscription::batch, this, [this](const QList<ForexPriceChange>& changes) {
     for (const ForexPriceChange& change : changes)
@@ -354,6 +354,12 @@ ForexAccountPickerSheet::ForexAccountPickerSheet(ForexTerminalServices services,
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setContentsMargins(0, 24, 0, 24);
   column->addWidget(empty_);
+  notice_ = new ThemedLabel(QString(),
+                            [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 600, 13); });
+  notice_->setWordWrap(true);
+  notice_->setContentsMargins(0, 8, 0, 8);
+  notice_->hide();
+  column->addWidget(notice_);
 
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("pickerList"));
@@ -369,10 +375,16 @@ ForexAccountPickerSheet::ForexAccountPickerSheet(ForexTerminalServices services,
     rule->setStyleSheet(QStringLiteral("background: %1;").arg(t.borderColor().name()));
     render();
   });
+  // Rows of accounts the session no longer lists go at once.
+  connect(session_.get(), &ForexSession::accountsStream, this, [this] { render(); });
 }
 
 QString ForexAccountPickerSheet::emptyText() const {
   return empty_->isHidden() ? QString() : empty_->text();
+}
+
+QString ForexAccountPickerSheet::noticeText() const {
+  return notice_->isHidden() ? QString() : notice_->text();
 }
 
 void ForexAccountPickerSheet::render() {
@@ -409,7 +421,10 @@ void ForexAccountPickerSheet::render() {
     height += row->sizeHint().height();
   }
   column->addStretch(1);
-  static_cast<QScrollArea*>(list_)->setWidget(rows);
+  // The old rows go once the event that rebuilt them is over: a tap may be running in one.
+  auto* scroll = static_cast<QScrollArea*>(list_);
+  if (QWidget* old = scroll->takeWidget()) old->deleteLater();
+  scroll->setWidget(rows);
   rowsHeight_ = height;
   fitList();
 }
@@ -445,7 +460,12 @@ void ForexAccountPickerSheet::fitList() {
 }
 
 void ForexAccountPickerSheet::choose(const QString& accountId) {
-  session_->selectAccountById(accountId);
+  // An account no longer listed: nothing is chosen, the sheet stays with the words.
+  if (const std::optional<QString> refusal = session_->selectAccountById(accountId)) {
+    notice_->setText(*refusal);
+    notice_->show();
+    return;
+  }
   if (BottomSheet* sheet = BottomSheet::containing(this)) sheet->complete(true);
 }
 
