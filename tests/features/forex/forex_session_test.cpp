@@ -127,8 +127,8 @@ void ForexSessionTest::preferredAccount_data() {
                                                     << "l2" << liveFirst << "";
   QTest::newRow("saved demo") << three << "d1"
                               << "d1" << liveFirst << "d1";
-  QTest::newRow("saved blocked live is passed over") << three << "l1"
-                                                     << "l2" << liveFirst << "l1";
+  QTest::newRow("saved blocked live stays chosen") << three << "l1"
+                                                   << "l1" << liveFirst << "l1";
   QTest::newRow("saved login, id written back") << three << "1001"
                                                 << "d1" << liveFirst << "d1";
   QTest::newRow("all blocked: first of LIVE-first order")
@@ -499,6 +499,256 @@ void ForexSessionTest::accountNoLongerListedWaitsForTheTrader() {
   QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 2; }));
   QVERIFY(h.s().accountStanding() == ForexAccountStanding::usual);
   QCOMPARE(savedChoice(h), test::kLiveId);
+}
+
+void ForexSessionTest::choiceOfAnAccountNoLongerListedPicksNothing_data() {
+  QTest::addColumn<bool>("demoChosen");  // else the session picked LIVE and nothing is saved
+  QTest::newRow("chosen DEMO dropped") << true;
+  QTest::newRow("picked LIVE active, DEMO dropped") << false;
+}
+
+void ForexSessionTest::choiceOfAnAccountNoLongerListedPicksNothing() {
+  // An account sheet drawn before the backend dropped the DEMO account still
+  // offers it, and the trader taps it.
+  QFETCH(bool, demoChosen);
+  ForexSessionHarness h;
+  h.scriptTerminal();
+  QHash<QString, int> orders;
+  takeOrders(h, orders);
+  h.startWithAccount();
+  if (demoChosen) {
+    QVERIFY(!h.s().selectAccountById(test::kDemoId));
+    QVERIFY(test::waitUntil([&] { return h.s().activeAccount()->id == test::kDemoId && h.s().ticketsLoaded(); }));
+  }
+  QVERIFY(idle(h));
+  const QString saved = savedChoice(h);
+  QCOMPARE(saved, demoChosen ? test::kDemoId : QString());
+
+  h.accounts.erase(0);  // the DEMO record
+  test::await(h.s().refreshAccounts());
+  QVERIFY(idle(h));
+  const auto standing = demoChosen ? ForexAccountStanding::removed : ForexAccountStanding::usual;
+  QVERIFY(h.s().accountStanding() == standing);
+  const auto active = record<std::optional<ForexAccount>>(h.s(), &ForexSession::activeAccountStream);
+  const int liveReads = h.countFor(test::kPositionsPath, test::kLiveId);
+
+  // By its id, by its number, and as the record the sheet held: nothing else is
+  // picked, nothing is saved, and the trader is told.
+  const ForexAccount stale = ForexAccount::fromJson(test::account("demo-1", "87654321", "DEMO"));
+  const QList<std::optional<QString>> told = {h.s().selectAccountById(test::kDemoId),
+                                              h.s().selectAccountById(test::kDemoLogin), h.s().selectAccount(stale)};
+  QVERIFY(idle(h));
+  QCOMPARE(h.s().activeAccount().has_value(), !demoChosen);
+  if (!demoChosen) QCOMPARE(h.s().activeAccount()->id, test::kLiveId);
+  QVERIFY(active->isEmpty());
+  QCOMPARE(savedChoice(h), saved);
+  QVERIFY(h.s().accountStanding() == standing);
+  if (demoChosen) QCOMPARE(h.countFor(test::kPositionsPath, test::kLiveId), liveReads);
+  for (const std::optional<QString>& words : told)
+    QCOMPARE(words.value_or(QString()), ForexSession::kAccountRemovedText);
+
+  // The trader's choice of a listed account is taken, and saved.
+  QVERIFY(!h.s().selectAccountById(test::kLiveLogin));
+  QCOMPARE(h.s().activeAccount()->id, test::kLiveId);
+  QCOMPARE(savedChoice(h), test::kLiveId);
+  QVERIFY(idle(h));
+  QVERIFY(orders.isEmpty());
+}
+
+void ForexSessionTest::savedBlockedChoiceStaysActive() {
+  // The trader chose DEMO; at the next start the backend lists it as suspended.
+  ForexSessionHarness h;
+  h.scriptTerminal();
+  h.accounts[0]["status"] = "SUSPENDED";
+  h.positionsByAccount.insert(test::kDemoId, Json::array({test::position("dp1", "EURUSD", "demo-1")}));
+  QHash<QString, int> orders;
+  takeOrders(h, orders);
+  h.prefs->setString(ForexSession::kActiveAccountKey, test::kDemoId);
+  auto active = record<std::optional<ForexAccount>>(h.s(), &ForexSession::activeAccountStream);
+  const auto neverLive = [&] {
+    return std::none_of(active->cbegin(), active->cend(), [](const auto& a) { return a && a->id == test::kLiveId; });
+  };
+  h.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return h.s().ticketsLoaded(); }));
+  QVERIFY(idle(h));
+  QCOMPARE(h.s().activeAccount()->id, test::kDemoId);
+  QVERIFY(neverLive());
+  QVERIFY(h.s().accountStanding() == ForexAccountStanding::blocked);
+  QCOMPARE(h.s().accountStandingText().value_or(QString()), ForexSession::kAccountBlockedText);
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"dp1"}));
+
+  // Trade actions on it are refused in words and sent nowhere.
+  ForexTradeResult placed = placeOrderOn(h, test::kDemoId);
+  QVERIFY(placed.failed());
+  QCOMPARE(placed.message, ForexSession::kAccountBlockedText);
+  const ForexTradeResult closed = test::await(h.s().trading().close(test::kDemoId, QStringLiteral("dp1")));
+  QCOMPARE(closed.message, ForexSession::kAccountBlockedText);
+  QVERIFY(idle(h));
+  QVERIFY(orders.isEmpty());
+  QCOMPARE(h.server.countTo(QStringLiteral("/api/forex/trade/positions/close")), 0);
+
+  // Later answers keep it while it is blocked, and a restart too; never LIVE.
+  for (int i = 0; i < 3; ++i) test::await(h.s().refreshAccounts());
+  QVERIFY(idle(h));
+  QVERIFY(neverLive());
+  h.restart();
+  active = record<std::optional<ForexAccount>>(h.s(), &ForexSession::activeAccountStream);
+  h.startWithAccount();
+  QVERIFY(idle(h));
+  QCOMPARE(h.s().activeAccount()->id, test::kDemoId);
+  QVERIFY(neverLive());
+  QCOMPARE(savedChoice(h), test::kDemoId);
+
+  // Unblocked: the same account trades again, nothing chosen by the trader.
+  h.accounts[0]["status"] = "ACTIVE";
+  test::await(h.s().refreshAccounts());
+  QVERIFY(idle(h));
+  QVERIFY(h.s().accountStanding() == ForexAccountStanding::usual);
+  placed = placeOrderOn(h, test::kDemoId);
+  QVERIFY2(placed.ok(), qPrintable(placed.message));
+  QCOMPARE(orders.value(test::kDemoId), 1);
+  QCOMPARE(orders.value(test::kLiveId), 0);
+  QVERIFY(neverLive());
+}
+
+void ForexSessionTest::emptyAnswerDoesNotArmAnotherPick_data() {
+  QTest::addColumn<QString>("chosen");  // empty: the session's own pick (LIVE) stays unsaved
+  QTest::addColumn<bool>("dropFirst");  // the chosen account is dropped before the empty answer
+  QTest::newRow("chosen DEMO dropped, then an empty answer") << test::kDemoId << true;
+  QTest::newRow("chosen DEMO, then an empty answer") << test::kDemoId << false;
+  QTest::newRow("picked LIVE, then an empty answer") << QString() << false;
+}
+
+void ForexSessionTest::emptyAnswerDoesNotArmAnotherPick() {
+  QFETCH(QString, chosen);
+  QFETCH(bool, dropFirst);
+  ForexSessionHarness h;
+  h.scriptTerminal();
+  const Json listed = h.accounts;
+  h.startWithAccount();
+  if (!chosen.isEmpty()) h.s().selectAccountById(chosen);
+  QVERIFY(idle(h));
+  const QString shown = h.s().activeAccount()->id;
+  const QString saved = savedChoice(h);
+  if (dropFirst) {
+    h.accounts.erase(0);
+    test::await(h.s().refreshAccounts());
+    QVERIFY(h.s().accountStanding() == ForexAccountStanding::removed);
+  }
+  const auto active = record<std::optional<ForexAccount>>(h.s(), &ForexSession::activeAccountStream);
+
+  // A backend glitch answers no accounts once, then lists them again.
+  h.accounts = Json::array();
+  test::await(h.s().refreshAccounts());
+  QVERIFY(idle(h));
+  h.accounts = listed;
+  test::await(h.s().refreshAccounts());
+  for (int i = 0; i < 5; ++i) h.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(idle(h));
+
+  // No account is made active on its own: the trader is asked to choose.
+  QVERIFY(!h.s().activeAccount());
+  for (const auto& a : *active) QVERIFY(!a);
+  QVERIFY(h.s().accountStanding() == ForexAccountStanding::removed);
+  QCOMPARE(h.s().tradeRefusal(shown).value_or(QString()), ForexSession::kAccountRemovedText);
+  QCOMPARE(savedChoice(h), saved);
+
+  // The first answer after the next sign-in picks again.
+  h.s().clearUserData();
+  test::await(h.s().refreshAccounts());
+  QCOMPARE(h.s().activeAccount()->id, test::kLiveId);
+  QVERIFY(idle(h));
+}
+
+void ForexSessionTest::orderAnswerWithNoAccountActiveIsNotHeld_data() {
+  QTest::addColumn<int>("rule");
+  QTest::addColumn<QString>("type");
+  QTest::newRow("market, shown on success") << int(ForexShowRule::onSuccess) << "MARKET";
+  QTest::newRow("market, shown before the answer") << int(ForexShowRule::beforeAnswer) << "MARKET";
+  QTest::newRow("pending limit") << int(ForexShowRule::onSuccess) << "LIMIT";
+}
+
+void ForexSessionTest::orderAnswerWithNoAccountActiveIsNotHeld() {
+  QFETCH(int, rule);
+  QFETCH(QString, type);
+  ForexSessionHarness h;
+  h.scriptTerminal();
+  h.startWithAccount();
+  QVERIFY(idle(h));
+  // The backend takes the order slowly; meanwhile it drops the account.
+  h.server.on(
+      "POST", kOrderPath,
+      backend::Reply::json(
+          Json{{"data", Json{{"positionId", "p-late"}, {"id", "o-late"}, {"price", 1.07}, {"entryPrice", 1.0863}}}})
+          .after(400));
+  ForexEntryIntent order{.accountId = test::kLiveId,
+                         .leverage = 100,
+                         .symbol = QStringLiteral("EURUSD"),
+                         .side = QStringLiteral("BUY"),
+                         .type = type,
+                         .lots = 0.1,
+                         .shownPrice = 1.0862,
+                         .price = type == u"LIMIT" ? std::optional(1.07) : std::nullopt};
+  QCoro::Task<ForexTradeResult> placing = h.s().trading().placeOrder(order, ForexShowRule(rule));
+  QVERIFY(h.waitForRequests(kOrderPath, 1));
+  h.accounts.erase(1);  // the LIVE record
+  test::await(h.s().refreshAccounts());
+  QVERIFY(!h.s().activeAccount());
+  const auto positions = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
+  const auto orders = record<QList<ForexOrder>>(h.s(), &ForexSession::pendingOrdersStream);
+
+  test::await(std::move(placing));
+  QVERIFY(idle(h));
+  QVERIFY(h.s().openPositions().isEmpty());
+  QVERIFY(h.s().pendingOrders().isEmpty());
+  for (const auto& list : *positions) QVERIFY(list.isEmpty());
+  for (const auto& list : *orders) QVERIFY(list.isEmpty());
+  h.s().flushCacheWrites();
+  QCOMPARE(h.prefs->getString(ForexSession::kCachedPositionsKey).value_or(QString()), QStringLiteral("[]"));
+}
+
+void ForexSessionTest::unnamedPushedRowsWaitForTheAccountsOwnRead_data() {
+  QTest::addColumn<Json>("unnamed");  // a pushed row naming no account
+  Json absent = test::position("u1", "GBPUSD");
+  absent.erase("accountId");
+  Json empty = test::position("u1", "GBPUSD", "");
+  Json null = test::position("u1", "GBPUSD");
+  null["accountId"] = nullptr;
+  QTest::newRow("no account field") << absent;
+  QTest::newRow("empty account") << empty;
+  QTest::newRow("null account") << null;
+}
+
+void ForexSessionTest::unnamedPushedRowsWaitForTheAccountsOwnRead() {
+  QFETCH(Json, unnamed);
+  ForexSessionHarness h;
+  h.startTerminal();
+  // The DEMO account's reads fail while the trader switches to it.
+  bool failing = true;
+  h.server.on("GET", test::kPositionsPath, [&](const backend::RecordedRequest& r) {
+    const QString id = r.query.queryItemValue("accountId");
+    if (failing && id == test::kDemoId) return backend::Reply::json(Json{{"message", "Server down"}}, 500);
+    return backend::Reply::json(Json{{"data", h.positionsByAccount.value(id, Json::array())}});
+  });
+  h.s().selectAccountById(test::kDemoId);
+  QVERIFY(test::waitUntil([&] { return h.s().ticketsLoadError().has_value(); }));
+  QVERIFY(idle(h));
+
+  // Pushed rows: one naming no account, one of LIVE. Neither is DEMO's to hold.
+  QVERIFY(h.pushPositions(Json::array({unnamed, test::position("lp9", "EURUSD", "live-1")})));
+  h.clock.advance(ForexSession::kOrderEventRefreshDelayMs);
+  QVERIFY(idle(h));
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList());
+
+  // Once DEMO's own read succeeded, a row naming no account is its.
+  failing = false;
+  test::await(h.s().refreshTickets());
+  QVERIFY(h.s().ticketsLoaded());
+  Json next = unnamed;
+  next["id"] = "u2";
+  QVERIFY(h.pushPositions(Json::array({next})));
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"u2"}));
+  QVERIFY(idle(h));
 }
 
 void ForexSessionTest::firstPickUnknownGivesWayToSameKind_data() {

@@ -20,6 +20,15 @@ class ForexSessionTest : public QObject {
   void notFoundAccountStaysChosen_data();
   void notFoundAccountStaysChosen();
   void accountNoLongerListedWaitsForTheTrader();
+  void choiceOfAnAccountNoLongerListedPicksNothing_data();
+  void choiceOfAnAccountNoLongerListedPicksNothing();
+  void savedBlockedChoiceStaysActive();
+  void emptyAnswerDoesNotArmAnotherPick_data();
+  void emptyAnswerDoesNotArmAnotherPick();
+  void orderAnswerWithNoAccountActiveIsNotHeld_data();
+  void orderAnswerWithNoAccountActiveIsNotHeld();
+  void unnamedPushedRowsWaitForTheAccountsOwnRead_data();
+  void unnamedPushedRowsWaitForTheAccountsOwnRead();
   void firstPickUnknownGivesWayToSameKind_data();
   void firstPickUnknownGivesWayToSameKind();
   void unknownAccountsReloadWithGrowingPauses();

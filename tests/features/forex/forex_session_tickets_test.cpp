@@ -847,6 +847,7 @@ void ForexSessionTicketsTest::socketFollowsEveryHeldPosition() {
 
 void ForexSessionTicketsTest::placeholderReplacedByServerRecord() {
   ForexSessionHarness h;
+  loadOneAccount(h);  // an answer is entered only while an account is active
   auto published = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
   h.s().applyOptimisticEntryFromOrderResult(Json::object(), "a1", 200, "market", "buy", 1.1000, 0.10, " eurusd ");
   QCOMPARE(h.s().openPositions().size(), 1);
@@ -872,13 +873,14 @@ void ForexSessionTicketsTest::placeholderReplacedByServerRecord() {
 
 void ForexSessionTicketsTest::optimisticEntryRules() {
   ForexSessionHarness h;
+  loadOneAccount(h);  // an answer is entered only while an account is active; it has no leverage
   auto& s = h.s();
   // Nothing to show: no id, no price and no requested price; or an entry price of 0.
   s.applyOptimisticEntryFromOrderResult(Json::object(), "a1", std::nullopt, "MARKET", "BUY", 0, 0.1, "EURUSD");
   s.applyOptimisticEntryFromOrderResult(Json{{"entryPrice", 0}}, "a1", std::nullopt, "MARKET", "BUY", 1.1, 0.1,
                                         "EURUSD");
   QVERIFY(s.openPositions().isEmpty());
-  // A "price" of 0 falls back to the requested price; without leverage or account: 100.
+  // A "price" of 0 falls back to the requested price; without leverage given or the account's: 100.
   s.applyOptimisticEntryFromOrderResult(Json{{"price", 0}, {"id", nullptr}}, "a1", std::nullopt, "MARKET", "SELL", 1.2,
                                         0.2, "GBPUSD");
   QCOMPARE(s.openPositions().size(), 1);
@@ -1267,6 +1269,8 @@ void ForexSessionTicketsTest::positionsCacheFromThePreferencesStillLoads() {
   test::await(f.h.s().initialize());
   QCOMPARE(idsOf(f.h.s().openPositions()), QStringList({"c1", "c2"}));
   QVERIFY(!FilePreferencesStore(f.path).containsKey(ForexSession::kCachedPositionsKey));
+  // The account's own read has come (on a busy machine it takes longer than a settle).
+  QVERIFY(test::waitUntil([&] { return f.h.s().ticketsLoaded(); }));
   f.h.settle();
   f.h.clock.advance(ForexSession::kPositionsCacheWriteMs);
   QVERIFY(test::waitUntil([&] { return cachedPositionIdsInFile(f.path) == QStringList({"c1", "c2"}); }));

@@ -248,6 +248,41 @@ void ForexTradingTest::secondCallWhileRunningSendsNothing() {
   QCOMPARE(fx.server.countTo(op.path), 2);
 }
 
+void ForexTradingTest::tradeAnsweredAccountNotFoundMarksTheAccount_data() {
+  QTest::addColumn<int>("operation");
+  const auto all = operationTable();
+  for (int i = 0; i < all.size(); ++i) QTest::addRow("%s", all[i].first) << i;
+}
+
+void ForexTradingTest::tradeAnsweredAccountNotFoundMarksTheAccount() {
+  // The backend lost sight of the account between two reads: the trade action is
+  // the first to hear it.
+  QFETCH(int, operation);
+  const Operation op = operationTable()[operation].second;
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  fx.server.on(op.method, op.path, ForexSessionHarness::accountNotFound());
+  fx.unknownAccounts.insert(test::kLiveId);
+
+  ForexTradeResult result = test::await(op.run(fx.s().trading()));
+  QVERIFY(result.failed());
+  QCOMPARE(result.message, ForexSession::kAccountNotFoundText);
+  QVERIFY(fx.s().accountStanding() == ForexAccountStanding::notFound);
+  QCOMPARE(fx.s().activeAccount()->id, test::kLiveId);
+  QCOMPARE(fx.server.countTo(op.path), 1);
+
+  // Pressed again 4.7 s later: refused on the spot, nothing sent.
+  fx.clock.advance(4'700);
+  QVERIFY(test::waitUntil([&] { return fx.client->requestsInFlight() == 0; }));
+  fx.settle();
+  result = test::await(op.run(fx.s().trading()));
+  QVERIFY(result.failed());
+  QCOMPARE(result.message, ForexSession::kAccountNotFoundText);
+  fx.settle(150);
+  QCOMPARE(fx.server.countTo(op.path), 1);
+  QCOMPARE(fx.s().activeAccount()->id, test::kLiveId);
+}
+
 void ForexTradingTest::operationOutlivesItsCaller() {
   // The screen that asked goes while the close runs: the session still drops the position.
   ForexSessionHarness fx;

@@ -10,6 +10,8 @@ class ForexTradingTest : public QObject {
   void secondCallWhileRunningSendsNothing();
   void nothingIsSentForAnAccountTheServerCannotFind_data();
   void nothingIsSentForAnAccountTheServerCannotFind();
+  void tradeAnsweredAccountNotFoundMarksTheAccount_data();
+  void tradeAnsweredAccountNotFoundMarksTheAccount();
   void operationOutlivesItsCaller();
   void refreshAskedBeforeATradeIsDropped();
   void unansweredOrderIsCheckedNotPlacedTwice_data();

@@ -935,6 +935,32 @@ void ForexTradeBookTest::pickerChoosesAccount() {
   test::await(std::move(task));
 }
 
+void ForexTradeBookTest::pickerFollowsTheAccountsList() {
+  // The trader chose DEMO and opened the picker; the backend then drops DEMO.
+  TradeBookFixture t;
+  t.fx.s().selectAccountById(test::kDemoId);
+  auto* host = new QWidget;
+  TradeBookWindow w(host);
+  auto task = ForexAccountSwitcher::showPicker(host, t.session(), {});
+  QVERIFY(test::waitUntil([&] { return w.find<ForexAccountPickerSheet>() != nullptr; }));
+  QPointer<ForexAccountPickerSheet> sheet = w.find<ForexAccountPickerSheet>();
+  QCOMPARE(sheet->rows().size(), 2);
+  t.fx.accounts.erase(0);  // the DEMO record
+  test::await(t.fx.s().refreshAccounts());
+  QVERIFY(t.fx.s().accountStanding() == ForexAccountStanding::removed);
+
+  // Only the accounts listed now are offered, and the sheet stays for the choice.
+  QVERIFY(sheet);
+  QCOMPARE(sheet->rows().size(), 1);
+  QCOMPARE(sheet->rows()[0]->look().number, test::kLiveLogin);
+  QVERIFY(!t.fx.s().activeAccount());
+  QCOMPARE(sheet->noticeText(), QString());
+  QTest::mouseClick(sheet->rows()[0], Qt::LeftButton);
+  test::await(std::move(task));
+  QCOMPARE(t.fx.s().activeAccount()->id, test::kLiveId);
+  t.fx.settle();
+}
+
 void ForexTradeBookTest::pickerListIsCapped() {
   TradeBookFixture t(false);
   t.fx.scriptTerminal();
@@ -1079,6 +1105,49 @@ void ForexTradeBookTest::cardScreens() {
     QVERIFY(QFileInfo::exists(test::saveScreen(
         &host, dark ? QStringLiteral("forex_account_cards_dark") : QStringLiteral("forex_account_cards_light"))));
   }
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+void ForexTradeBookTest::blockedChoiceIsSaidInWords_data() {
+  QTest::addColumn<QString>("theme");
+  QTest::addColumn<int>("width");
+  QTest::newRow("light narrow") << "light" << 360;
+  QTest::newRow("dark wide") << "dark" << 900;
+}
+
+void ForexTradeBookTest::blockedChoiceIsSaidInWords() {
+  // The trader chose DEMO; the backend lists it as suspended at the next start.
+  QFETCH(QString, theme);
+  QFETCH(int, width);
+  AppThemeHost::instance().apply(theme == "dark" ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  TradeBookFixture t(false);
+  t.fx.scriptTerminal();
+  t.fx.accounts[0]["status"] = "SUSPENDED";
+  t.fx.positionsByAccount.insert(test::kDemoId, Json::array({test::position("dp1", "EURUSD", "demo-1")}));
+  t.fx.prefs->setString(ForexSession::kActiveAccountKey, test::kDemoId);
+  t.fx.startWithAccount();
+  auto* page = new ForexTradeBookPage({.services = t.services()});
+  TradeBookWindow w(page, width, 640);
+  ForexTradeBookModel& model = *page->model();
+  t.settled(model);
+  QVERIFY(test::waitUntil([&] { return model.view().positionRows == 1; }));
+  QStringList notices;
+  connect(&model, &ForexTradeBookModel::notice, this, [&](const QString& text) { notices.append(text); });
+
+  // The book shows the chosen account and says it is blocked, with no Try Again.
+  QCOMPARE(model.view().account->id, test::kDemoId);
+  QVERIFY(page->accountNoticeView()->isVisible());
+  QCOMPARE(page->accountNoticeText(), ForexSession::kAccountBlockedText);
+  QVERIFY(!page->accountRetryButton()->isVisible());
+  QVERIFY(!QImage(test::saveScreen(&w.window,
+                                   QStringLiteral("forex_trade_book_account_blocked_%1_%2").arg(theme).arg(width)))
+               .isNull());
+
+  // A close pressed now is refused on the spot, in words, and nothing is sent.
+  test::await(model.close(model.positionAt(0)));
+  QCOMPARE(notices.value(0), QStringLiteral("Close rejected: ") + ForexSession::kAccountBlockedText);
+  t.fx.settle();
+  QCOMPARE(t.fx.server.countTo(QStringLiteral("/api/forex/trade/positions/close")), 0);
   AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 

@@ -26,6 +26,8 @@ class ForexTradeBookTest : public QObject {
   void pageWithoutAccount();
   void failedAccountsLoadShowsItsErrorAndRetries_data();
   void failedAccountsLoadShowsItsErrorAndRetries();
+  void blockedChoiceIsSaidInWords_data();
+  void blockedChoiceIsSaidInWords();
   void accountTheServerCannotFindIsSaidInWords_data();
   void accountTheServerCannotFindIsSaidInWords();
   void fundingPushesPagesAndRefreshesAccounts();
@@ -34,6 +36,7 @@ class ForexTradeBookTest : public QObject {
   void chipWithoutAccountsCallsOnEmpty();
   void pickerRows();
   void pickerChoosesAccount();
+  void pickerFollowsTheAccountsList();
   void pickerListIsCapped();
   void pickerReloadWithoutAccountsCloses();
   void cardFigures_data();

@@ -7,12 +7,17 @@ namespace qv {
 QCoro::Task<ForexBulkCloseResult> executeForexBulkClose(QString accountId, QStringList positionIds,
                                                         ForexService& service) {
   if (positionIds.isEmpty()) co_return ForexBulkCloseResult{{}, QStringLiteral("No positions to close")};
+  bool accountNotFound = false;
   try {
     const Json answer = co_await service.bulkClosePositions(accountId, positionIds);
     co_return parseBulkCloseResponse(answer, positionIds.size());
+  } catch (const std::exception& e) {
+    accountNotFound = isAccountNotFound(e);
   } catch (...) {
   }
-  co_return ForexBulkCloseResult{{}, QStringLiteral("Close all did not complete. Try again.")};
+  co_return ForexBulkCloseResult{.successful = {},
+                                 .message = QStringLiteral("Close all did not complete. Try again."),
+                                 .accountNotFound = accountNotFound};
 }
 
 ForexBulkCloseResult parseBulkCloseResponse(const Json& answer, qsizetype requested) {

@@ -14,6 +14,8 @@ class ForexService;
 struct ForexBulkCloseResult {
   QStringList successful;  // ids of the positions the server closed
   QString message;         // the text shown to the user
+  // The backend answered that it does not know the account.
+  bool accountNotFound = false;
 };
 
 // Closes the given positions of the account (its record id) in one request.

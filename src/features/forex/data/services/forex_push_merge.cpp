@@ -29,10 +29,16 @@ void indexHeld(ForexHeldPositions& held) {
   held.indexed = true;
 }
 
+// Whether a pushed position goes into the held list.
+bool takes(const ForexHeldPositions& held, const ForexPosition& p) {
+  const bool unnamed = !p.accountId || p.accountId->isEmpty();
+  return unnamed ? held.takesUnnamed : positionBelongsTo(p, held.account);
+}
+
 // Most pushes repeat what is held: told apart without copying anything.
 bool changesHeld(const ForexHeldPositions& held, const QList<ForexPosition>& pushed) {
   for (const ForexPosition& p : pushed) {
-    if (!positionBelongsTo(p, held.account)) continue;
+    if (!takes(held, p)) continue;
     const auto it = held.index.constFind(p.id);
     const ForexPosition* known = it == held.index.cend() ? nullptr : &held.positions.at(*it);
     if (p.isLiveOpen() ? !known || !samePlacement(*known, p) : known != nullptr) return true;
@@ -60,6 +66,7 @@ ForexPushMerge mergePushedPositions(ForexHeldPositions held, const QList<ForexPo
   ForexPushMerge out;
   out.revision = held.revision;
   out.account = held.account;
+  out.takesUnnamed = held.takesUnnamed;
   if (pushed.isEmpty() || !changesHeld(held, pushed)) {
     out.repeated = !pushed.isEmpty() && namesEveryHeld(held.positions, pushed);
     out.positions = std::move(held.positions);
@@ -72,7 +79,7 @@ ForexPushMerge mergePushedPositions(ForexHeldPositions held, const QList<ForexPo
   QHash<QString, qsizetype>& index = held.index;
   QSet<QString> closed;
   for (const ForexPosition& p : pushed) {
-    if (!positionBelongsTo(p, held.account)) continue;
+    if (!takes(held, p)) continue;
     const auto it = index.constFind(p.id);
     const bool known = it != index.cend() && !closed.contains(p.id);
     if (p.isLiveOpen()) {

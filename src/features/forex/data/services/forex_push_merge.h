@@ -25,12 +25,16 @@ struct ForexHeldPositions {
   QHash<QString, qsizetype> index;
   bool indexed = false;
   std::optional<ForexAccount> account;  // the active one; none takes every position
-  quint64 revision = 0;                 // where the held list stood (ForexPositionsChange::to)
+  // The account's own read has succeeded: a position naming no account is taken as
+  // its. Before that, it may be the previous account's, and is skipped.
+  bool takesUnnamed = true;
+  quint64 revision = 0;  // where the held list stood (ForexPositionsChange::to)
 };
 
 struct ForexPushMerge {
   quint64 revision = 0;  // the held list's it was merged into
   std::optional<ForexAccount> account;
+  bool takesUnnamed = true;
   bool changed = false;
   // The held list and index after the merge (as given when nothing changed).
   QList<ForexPosition> positions;

@@ -470,4 +470,9 @@ QCoro::Task<Json> ForexService::withdraw(ForexWithdrawRequest request) {
   co_return bodyObject(response.data);
 }
 
+bool isAccountNotFound(const std::exception& error) {
+  const auto* missing = dynamic_cast<const NotFoundException*>(&error);
+  return missing && missing->message().contains(u"account", Qt::CaseInsensitive);
+}
+
 }  // namespace qv

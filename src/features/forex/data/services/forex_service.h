@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -130,5 +131,10 @@ class ForexService {
   QHash<QString, SharedTask<Json>> inFlightActions_;  // open, modify, close, bulk close
   QHash<QString, SharedTask<void>> inFlightCancels_;  // order cancellations
 };
+
+// A "not found" that names the account: the backend does not know it (closed,
+// archived, an id it never had, or one it lost sight of for a while). A backend
+// without a route answers a bare "Not found", which says nothing of the account.
+bool isAccountNotFound(const std::exception& error);
 
 }  // namespace qv

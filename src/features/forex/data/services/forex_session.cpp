@@ -107,10 +107,10 @@ QCoro::Task<void> ForexSession::initialize() {
   if (!positionsSub_) {
     positionsSub_ =
         connect(socket, &ForexWebSocketService::positionsStream, this, [this](const QList<ForexPosition>& positions) {
-          if (signedOut_ && !activeAccount_) return;  // the old user's socket, before it reopens
-          // The chosen account is gone and the trader is asked to choose: the socket
-          // still follows the other accounts, whose positions are nobody's to show.
-          if (removedAccount_) return;
+          // No account is active: the old user's socket before it reopens, or the
+          // chosen account is gone and the trader is asked to choose while the socket
+          // still follows the other accounts. Their positions are nobody's to show.
+          if (!activeAccount_) return;
           lastTicketPushAtMs_ = clock_.nowMs();
           // Many backends answer "subscribe_positions" with the whole list: reloading
           // for such a repeat would subscribe again and be answered again, for ever.

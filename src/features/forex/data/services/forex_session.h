@@ -54,6 +54,9 @@ enum class ForexAccountStanding {
   notFound,
   // The backend no longer lists it: no account is active until the trader chooses.
   removed,
+  // The backend lists it as blocked (suspended, closed ...): it stays active when it
+  // is the trader's choice, and nothing is traded on it.
+  blocked,
 };
 using ForexMarketStatusMap = InsertionOrderedMap<QString, ForexMarketStatus>;
 
@@ -141,10 +144,14 @@ class ForexSession : public QObject {
   // on the socket. A failed fetch reaches the caller and changes nothing.
   QCoro::Task<QList<ForexAccount>> refreshAccounts();
   static QList<ForexAccount> sortLiveFirst(const QList<ForexAccount>& accounts);
-  void selectAccount(const ForexAccount& account);
-  // An unknown id keeps the active account (or the first); with no accounts at all
-  // a DEMO placeholder with that id becomes active.
-  void selectAccountById(const QString& id);
+  // The trader's choice: the account becomes active and is saved as the preferred
+  // one. An account the last answer no longer lists picks nothing (nor anything
+  // else): the words say it is no longer available. Before any account is listed,
+  // the account is taken as given.
+  std::optional<QString> selectAccount(const ForexAccount& account);
+  // The same by id or number. Before any account is listed, a DEMO placeholder with
+  // that id becomes active.
+  std::optional<QString> selectAccountById(const QString& id);
   std::optional<ForexAccountBalanceUpdate> liveBalance() const { return balanceFor(activeAccount_); }
   // A snapshot: later pushes do not change it.
   ForexBalanceMap liveBalances() const { return balances_; }
@@ -159,11 +166,13 @@ class ForexSession : public QObject {
   bool isUnknownToBackend(const QString& accountId) const { return unknownAccountIds_.contains(accountId); }
   // How the active account stands with the backend. Only the trader changes the
   // active account: one the backend no longer lists leaves none active, and the
-  // trader is asked to choose.
+  // trader is asked to choose; one it lists as blocked stays, and is not traded on.
   ForexAccountStanding accountStanding() const;
   static inline const QString kAccountNotFoundText = QStringLiteral("The server cannot find this account right now.");
   static inline const QString kAccountRemovedText =
       QStringLiteral("This account is no longer available. Choose an account.");
+  static inline const QString kAccountBlockedText =
+      QStringLiteral("This account is blocked, so nothing can be traded on it. Choose another account to trade.");
   // The words of `accountStanding`; none while the account stands as usual.
   std::optional<QString> accountStandingText() const;
   // Why no order or trade action may be sent for `accountId` now (the active
@@ -171,6 +180,11 @@ class ForexSession : public QObject {
   std::optional<QString> tradeRefusal(const QString& accountId = {}) const;
   // "Try Again": the accounts are loaded again now, and with them the tickets.
   void retryAccount();
+  // A read or a trade action of `accountId` (its id or number; empty: the active
+  // account) was answered "Account not found": while it is the active account, it
+  // is marked so (`accountStanding`), nothing is traded on it, and the accounts are
+  // loaded again with growing pauses until one of its reads succeeds.
+  void accountNotFound(const QString& accountId);
 
   // ---- Markets, statuses, watchlist ----
   // Never fails: a failed or outdated answer returns the markets held.
@@ -279,9 +293,7 @@ class ForexSession : public QObject {
   void publishStanding();
   void onBalance(const ForexAccountBalanceUpdate& update);
   const ForexAccount* accountMatching(const QString& text) const;
-  // A read of `accountId`'s tickets answered "not found" (or succeeded): the accounts
-  // held are stale while the active account is one the backend does not know.
-  void accountNotFound(const QString& accountId);
+  // A read of `accountId`'s tickets succeeded.
   void accountFound(const QString& accountId);
 
   // Markets.

@@ -40,10 +40,11 @@ QList<ForexAccount> ForexSession::sortLiveFirst(const QList<ForexAccount>& accou
 std::optional<ForexAccount> ForexSession::pickPreferredAccount(const QList<ForexAccount>& accounts) const {
   if (accounts.isEmpty()) return std::nullopt;
   const QList<ForexAccount> sorted = sortLiveFirst(accounts);
-  // A saved account that is blocked is passed over, not a reason to stop looking.
+  // The trader's saved choice, while listed, also when it is blocked: the screens
+  // say so and nothing is traded on it, but no other account takes its place.
   if (const auto saved = prefs_->getString(kActiveAccountKey)) {
     for (const ForexAccount& a : sorted) {
-      if (matches(a, *saved) && a.isTradable()) return a;
+      if (matches(a, *saved)) return a;
     }
   }
   for (const ForexAccount& a : sorted) {
@@ -143,8 +144,10 @@ QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
   emit accountsStream(accounts_);
 
   if (accounts_.isEmpty()) {
-    accountsAnswered_ = false;
-    removedAccount_.reset();
+    // The active account went with all the others: as for one account dropped, none
+    // is made active when they come back (by this answer or any later one), and the
+    // trader chooses. Until an answer has listed accounts, the first that does picks.
+    if (activeAccount_ && accountsAnswered_) removedAccount_ = activeAccount_;
     // Emptied first, so they are published once, below.
     setOpenPositions({});
     pendingOrders_.clear();
@@ -189,32 +192,32 @@ QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
   co_return QList<ForexAccount>(accounts_);
 }
 
-void ForexSession::selectAccount(const ForexAccount& account) {
-  setActive(account, true, true);
+std::optional<QString> ForexSession::selectAccount(const ForexAccount& account) {
+  if (!accounts_.isEmpty()) {
+    // A sheet or card drawn before the last answer may still offer an account it
+    // dropped: the choice falls on nothing else, and the trader is told.
+    const ForexAccount* listed = accountMatching(account.id);
+    if (!listed) return kAccountRemovedText;
+    setActive(*listed, true, true);
+  } else {
+    setActive(account, true, true);
+  }
   runDetached(refreshMarkets());
+  return std::nullopt;
 }
 
-void ForexSession::selectAccountById(const QString& id) {
-  std::optional<ForexAccount> chosen;
-  if (const ForexAccount* match = accountMatching(id)) {
-    chosen = *match;
-  } else if (activeAccount_) {
-    chosen = activeAccount_;
-  } else if (!accounts_.isEmpty()) {
-    chosen = accounts_.first();
-  } else {
-    ForexAccount placeholder;  // record defaults: DEMO, ACTIVE, USD, no MT5 login
-    placeholder.id = id;
-    placeholder.accountId = id;
-    placeholder.type = QStringLiteral("DEMO");
-    placeholder.status = QStringLiteral("ACTIVE");
-    placeholder.balance = 0;
-    placeholder.currency = QStringLiteral("USD");
-    placeholder.mt5Status = QStringLiteral("NOT_REQUESTED");
-    chosen = placeholder;
-  }
-  setActive(chosen, true, true);
-  runDetached(refreshMarkets());
+std::optional<QString> ForexSession::selectAccountById(const QString& id) {
+  if (const ForexAccount* match = accountMatching(id)) return selectAccount(*match);
+  if (!accounts_.isEmpty()) return kAccountRemovedText;
+  ForexAccount placeholder;  // record defaults: DEMO, ACTIVE, USD, no MT5 login
+  placeholder.id = id;
+  placeholder.accountId = id;
+  placeholder.type = QStringLiteral("DEMO");
+  placeholder.status = QStringLiteral("ACTIVE");
+  placeholder.balance = 0;
+  placeholder.currency = QStringLiteral("USD");
+  placeholder.mt5Status = QStringLiteral("NOT_REQUESTED");
+  return selectAccount(placeholder);
 }
 
 const ForexAccount* ForexSession::accountMatching(const QString& text) const {
@@ -226,8 +229,8 @@ const ForexAccount* ForexSession::accountMatching(const QString& text) const {
 
 void ForexSession::accountNotFound(const QString& accountId) {
   // An answer for an account no longer active says nothing of the one shown.
-  if (signedOut_ || activeAccountId() != accountId) return;
-  unknownAccountIds_.insert(accountId);
+  if (signedOut_ || !activeAccount_ || (!accountId.isEmpty() && !matches(*activeAccount_, accountId))) return;
+  unknownAccountIds_.insert(activeAccount_->id);
   staleAccounts_->failed();
   publishStanding();
 }
@@ -241,8 +244,8 @@ void ForexSession::accountFound(const QString& accountId) {
 
 ForexAccountStanding ForexSession::accountStanding() const {
   if (activeAccount_) {
-    return unknownAccountIds_.contains(activeAccount_->id) ? ForexAccountStanding::notFound
-                                                           : ForexAccountStanding::usual;
+    if (unknownAccountIds_.contains(activeAccount_->id)) return ForexAccountStanding::notFound;
+    return activeAccount_->isTradable() ? ForexAccountStanding::usual : ForexAccountStanding::blocked;
   }
   return removedAccount_ ? ForexAccountStanding::removed : ForexAccountStanding::usual;
 }
@@ -253,6 +256,8 @@ std::optional<QString> ForexSession::accountStandingText() const {
       return kAccountNotFoundText;
     case ForexAccountStanding::removed:
       return kAccountRemovedText;
+    case ForexAccountStanding::blocked:
+      return kAccountBlockedText;
     case ForexAccountStanding::usual:
       break;
   }
@@ -270,6 +275,10 @@ std::optional<QString> ForexSession::tradeRefusal(const QString& accountId) cons
   if (unknownAccountIds_.contains(text) || (listed && unknownAccountIds_.contains(listed->id))) {
     return kAccountNotFoundText;
   }
+  // Blocked as last listed (or as restored, before any answer).
+  const ForexAccount* account = listed;
+  if (!account && activeAccount_ && matches(*activeAccount_, text)) account = &*activeAccount_;
+  if (account && !account->isTradable()) return kAccountBlockedText;
   return std::nullopt;
 }
 

@@ -44,9 +44,10 @@ void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, 
                                                        const QString& symbol, std::optional<double> stopLossPrice,
                                                        std::optional<double> takeProfitPrice) {
   // Placed for an account no longer active (the trader switched while it was under
-  // way): it belongs to that account's lists, read when it is active again.
-  if (activeAccount_ && !accountId.isEmpty() && accountId != activeAccount_->id &&
-      accountId != activeAccount_->accountId) {
+  // way, or it is gone and the trader is choosing): it belongs to that account's
+  // lists, read when it is active again.
+  if (!activeAccount_ ||
+      (!accountId.isEmpty() && accountId != activeAccount_->id && accountId != activeAccount_->accountId)) {
     return;
   }
   ++ticketWrites_;

@@ -51,12 +51,6 @@ bool sameIdSet(const QList<ForexPosition>& positions, const QStringList& ids) {
   return held == QSet<QString>(ids.cbegin(), ids.cend());
 }
 
-// A "not found" that names the account: the backend does not know it. (A backend
-// without the route answers a bare "Not found", which says nothing of the account.)
-bool namesTheAccount(const NotFoundException& e) {
-  return e.message().contains(u"account", Qt::CaseInsensitive);
-}
-
 // A replaced list of thousands of records is freed on a worker thread, unless
 // something else still holds it.
 void releaseInBackground(QList<ForexPosition> old) {
@@ -102,7 +96,7 @@ QCoro::Task<ForexSession::OrdersAnswer> ForexSession::ordersOrEmpty(QString acco
   try {
     answer.orders = co_await service_->listOrders(accountId, kOpen);
   } catch (const NotFoundException& e) {
-    answer.accountNotFound = namesTheAccount(e);
+    answer.accountNotFound = isAccountNotFound(e);
     if (answer.accountNotFound) answer.notFoundText = errorMessageText(e);
   } catch (...) {
   }
@@ -133,8 +127,7 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   } catch (const std::exception& e) {
     positionsOk = false;
     failure = errorMessageText(e);
-    const auto* missing = dynamic_cast<const NotFoundException*>(&e);
-    notFound = missing && namesTheAccount(*missing);
+    notFound = isAccountNotFound(e);
     // A refused answer (too large, too many items) keeps what is held; say why.
     if (!notFound) {
       qCWarning(lcForexSession).noquote()
@@ -256,6 +249,7 @@ ForexHeldPositions ForexSession::heldForMerge() const {
                             .index = indexed ? positionIndex_ : QHash<QString, qsizetype>(),
                             .indexed = indexed,
                             .account = activeAccount_,
+                            .takesUnnamed = ticketsLoaded(),
                             .revision = positionsChange_.to};
 }
 
@@ -269,7 +263,8 @@ bool ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions,
   // When the socket follows the held ids as they stand, it gets only what changed.
   const bool socketFollowsHeld = socket_->subscribedPositionIds().size() == openPositions_.size();
   ForexPushMerge merge;
-  if (prepared && prepared->revision == positionsChange_.to && sameAccount(prepared->account, activeAccount_)) {
+  if (prepared && prepared->revision == positionsChange_.to && sameAccount(prepared->account, activeAccount_) &&
+      prepared->takesUnnamed == ticketsLoaded()) {
     merge = std::move(*prepared);
     if (merge.changed) {
       releaseInBackground(std::exchange(openPositions_, std::move(merge.positions)));

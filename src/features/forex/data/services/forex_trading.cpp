@@ -74,6 +74,14 @@ QString answerId(const Json& answer, std::initializer_list<std::string_view> key
 
 const QString kSessionGone = QStringLiteral("The trading session has ended");
 
+// A refused trade action. "Account not found" marks the account as its reads'
+// answer would, and is said in the session's words.
+ForexTradeResult refusedWith(const QPointer<ForexSession>& session, const std::exception& e, const QString& accountId) {
+  if (!session || !isAccountNotFound(e)) return failedWith(ForexTrading::errorText(e));
+  session->accountNotFound(accountId);
+  return failedWith(ForexSession::kAccountNotFoundText);
+}
+
 // Tells the screens which rows go before the session drops them.
 void announceClosing(const QStringList& ids, const QPointer<ForexTrading>& trading) {
   if (trading) emit trading->closing(ids);
@@ -139,7 +147,7 @@ QCoro::Task<ForexTradeResult> ForexTrading::placeOrder(ForexEntryIntent intent, 
   } catch (const std::exception& e) {
     // The refresh drops a temporary entry.
     if (before && session) runDetached(session->refreshTicketsAfterOrder());
-    co_return failedWith(errorText(e));
+    co_return refusedWith(session, e, intent.accountId);
   }
   if (!session) co_return failedWith(kSessionGone);
   session->applyOptimisticEntryFromOrderResult(answer, intent.accountId, intent.leverage, intent.type, intent.side,
@@ -188,7 +196,7 @@ QCoro::Task<ForexTradeResult> ForexTrading::modifyLevels(ForexLevelsIntent inten
       session->applyOptimisticModify(id, intent.formerStopLoss, intent.formerTakeProfit, !intent.formerStopLoss,
                                      !intent.formerTakeProfit);
     }
-    if (!dynamic_cast<const NetworkException*>(&e)) co_return failedWith(errorText(e));
+    if (!dynamic_cast<const NetworkException*>(&e)) co_return refusedWith(session, e, intent.accountId);
     // No answer: the tickets show the levels the backend holds.
     if (session) runDetached(session->refreshTicketsAfterOrder());
     co_return checkingWith(kCheckingLevels);
@@ -222,7 +230,7 @@ QCoro::Task<ForexTradeResult> ForexTrading::close(QString accountId, QString pos
     if (session) runDetached(session->refreshTicketsAfterOrder());
     co_return checkingWith(kCheckingClose);
   } catch (const std::exception& e) {
-    co_return failedWith(errorText(e));
+    co_return refusedWith(session, e, accountId);
   }
   if (!session) co_return failedWith(kSessionGone);
   announceClosing({positionId}, self);
@@ -248,6 +256,10 @@ QCoro::Task<ForexTradeResult> ForexTrading::closeSeveral(QString accountId, QStr
   QCoro::Task<ForexBulkCloseResult> sent = executeForexBulkClose(accountId, positionIds, *service);
   const ForexBulkCloseResult closed = co_await std::move(sent);
   if (!session) co_return failedWith(kSessionGone);
+  if (closed.accountNotFound) {
+    session->accountNotFound(accountId);
+    co_return failedWith(ForexSession::kAccountNotFoundText);
+  }
   if (!closed.successful.isEmpty()) announceClosing(closed.successful, self);
   for (const QString& id : closed.successful) session->applyOptimisticClose(id);
   runDetached(session->refreshTicketsAfterOrder());
@@ -274,7 +286,8 @@ QCoro::Task<ForexTradeResult> ForexTrading::cancelOrder(QString orderId) {
     if (session) runDetached(session->refreshTicketsAfterOrder());
     co_return checkingWith(kCheckingCancel);
   } catch (const std::exception& e) {
-    co_return failedWith(errorText(e));
+    // A pending order belongs to the account shown.
+    co_return refusedWith(session, e, QString());
   }
   if (!session) co_return failedWith(kSessionGone);
   try {

@@ -420,11 +420,13 @@ QWidget* ForexTradeBookPage::buildAccountNotice() {
 
 void ForexTradeBookPage::renderAccountNotice(const ForexTradeBookView& view) {
   const std::optional<QString> notice = model_->accountNotice();
+  const bool retry = model_->accountNoticeOffersRetry();
   // While the account's positions failed to load, their panel says it, with Try Again.
-  const bool retry =
-      view.hasAccount() && notice && model_->accountNoticeOffersRetry() && view.tickets != ForexTicketsShown::failed;
-  accountNotice_->setVisible(retry);
-  if (retry) accountNoticeLabel_->setText(*notice);
+  // A blocked account is said here too, with nothing to try again.
+  const bool strip = view.hasAccount() && notice && !(retry && view.tickets == ForexTicketsShown::failed);
+  accountNotice_->setVisible(strip);
+  accountRetry_->setVisible(retry);
+  if (strip) accountNoticeLabel_->setText(*notice);
   // Without an account the words stand over the account choice.
   noAccountLabel_->setText(!view.hasAccount() && notice ? *notice : kNoAccountText);
 }

@@ -313,6 +313,12 @@ ForexAccountPickerSheet::ForexAccountPickerSheet(std::shared_ptr<ForexSession> s
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setContentsMargins(0, 24, 0, 24);
   column->addWidget(empty_);
+  notice_ = new ThemedLabel(QString(),
+                            [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 600, 13); });
+  notice_->setWordWrap(true);
+  notice_->setContentsMargins(0, 8, 0, 8);
+  notice_->hide();
+  column->addWidget(notice_);
 
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("pickerList"));
@@ -328,10 +334,16 @@ ForexAccountPickerSheet::ForexAccountPickerSheet(std::shared_ptr<ForexSession> s
     rule->setStyleSheet(QStringLiteral("background: %1;").arg(t.borderColor().name()));
     render();
   });
+  // Rows of accounts the session no longer lists go at once.
+  connect(session_.get(), &ForexSession::accountsStream, this, [this] { render(); });
 }
 
 QString ForexAccountPickerSheet::emptyText() const {
   return empty_->isHidden() ? QString() : empty_->text();
+}
+
+QString ForexAccountPickerSheet::noticeText() const {
+  return notice_->isHidden() ? QString() : notice_->text();
 }
 
 void ForexAccountPickerSheet::render() {
@@ -366,7 +378,10 @@ void ForexAccountPickerSheet::render() {
     height += row->sizeHint().height();
   }
   column->addStretch(1);
-  static_cast<QScrollArea*>(list_)->setWidget(rows);
+  // The old rows go once the event that rebuilt them is over: a tap may be running in one.
+  auto* scroll = static_cast<QScrollArea*>(list_);
+  if (QWidget* old = scroll->takeWidget()) old->deleteLater();
+  scroll->setWidget(rows);
   rowsHeight_ = height;
   fitList();
 }
@@ -382,7 +397,12 @@ void ForexAccountPickerSheet::fitList() {
 }
 
 void ForexAccountPickerSheet::choose(const QString& accountId) {
-  session_->selectAccountById(accountId);
+  // An account no longer listed: nothing is chosen, the sheet stays with the words.
+  if (const std::optional<QString> refusal = session_->selectAccountById(accountId)) {
+    notice_->setText(*refusal);
+    notice_->show();
+    return;
+  }
   if (BottomSheet* sheet = BottomSheet::containing(this)) sheet->complete(true);
 }
 

@@ -6,8 +6,8 @@
 // calls its owner's `onEmpty` instead (the trade book sends the trader to the
 // profile tab).
 //
-// The chip follows the session's accounts and active account; the picker shows
-// the accounts as they were when it opened and changes only on its own reload.
+// The chip follows the session's accounts and active account; the picker lists
+// the accounts as the session lists them now, so no row offers one it dropped.
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -122,6 +122,8 @@ class ForexAccountPickerSheet : public QWidget {
   QList<ForexAccountPickerRow*> rows() const { return rows_; }
   // The text shown instead of rows; empty while rows show.
   QString emptyText() const;
+  // Why the last tap chose nothing (the session's words); empty otherwise.
+  QString noticeText() const;
 
   // The refresh button: reloads the accounts; none left closes the sheet and calls `onEmpty`.
   QCoro::Task<void> reload();
@@ -141,6 +143,7 @@ class ForexAccountPickerSheet : public QWidget {
   QAbstractButton* refresh_;
   ThinProgressBar* progress_;
   ThemedLabel* empty_;
+  ThemedLabel* notice_;
   QWidget* list_;
   QList<ForexAccountPickerRow*> rows_;
   int rowsHeight_ = 0;
