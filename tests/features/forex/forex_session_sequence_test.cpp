@@ -491,7 +491,9 @@ class Sequence {
       return;
     }
     for (const ForexAccount& a : h_.s().accounts()) {
-      if (a.id == id) return h_.s().selectAccount(a);  // as the wallet's account card does
+      if (a.id != id) continue;
+      h_.s().selectAccount(a);  // as the wallet's account card does
+      return;
     }
   }
 
