@@ -729,9 +729,12 @@ void ForexQuotesPageTest::withoutAccountsAsksForOne() {
   QVERIFY(!w.page->loadErrorView()->isVisible());
   QVERIFY(!QImage(test::saveScreen(w.window.get(), QStringLiteral("forex_quotes_needs_account"))).isNull());
 
-  // An account is created: the markets load and the rows come back.
+  // An account is created. The one shown before went with the empty answer, so the
+  // trader chooses the new one: its markets load and the rows come back.
   h.fx.accounts = Json::array({test::account("a1", "A-1", "LIVE")});
   test::await(h.fx.s().refreshAccounts());
+  QVERIFY(!h.fx.s().activeAccount());
+  QVERIFY(!h.fx.s().selectAccountById(QStringLiteral("a1")));
   QVERIFY(test::waitUntil([&] { return h.fx.s().markets().size() == 3; }));
   h.frame();
   QVERIFY(test::waitUntil([&] { return w.page->list()->isVisible(); }));

@@ -191,8 +191,8 @@ void ForexTradeBookTest::merge_data() {
   QTest::newRow("closed then opened again goes last")
       << QList{pushedPosition("a", "live-1", "CLOSED"), pushedPosition("a", "live-1")} << true
       << QStringList{"b", "c", "a"};
-  QTest::newRow("without an account every push counts")
-      << QList{pushedPosition("x", "demo-1")} << false << QStringList{"a", "b", "c", "x"};
+  QTest::newRow("without an account no push is held")
+      << QList{pushedPosition("x", "demo-1"), pushedPosition("y", "")} << false << QStringList{};
 }
 
 // Pushed positions are merged once, in the session; the trade book shows its list.
@@ -211,8 +211,8 @@ void ForexTradeBookTest::merge() {
     QVERIFY(test::waitUntil([&] { return t.fx.s().openPositions().size() == 3; }));
     model = t.model();
   } else {
-    // Without an account every push counts: the held ones arrive by a push too,
-    // once the empty account list and its empty tickets have arrived.
+    // Without an account no push is held, not even the rows naming no account: the
+    // pushes come once the empty account list and its empty tickets have arrived.
     t.fx.accounts = Json::array();
     test::await(t.fx.s().initialize());
     model = t.model();
@@ -220,7 +220,7 @@ void ForexTradeBookTest::merge() {
     for (const Json& j : held) first.append(ForexPosition::fromJson(j));
     emit t.fx.socket->positionsStream(first);
   }
-  QCOMPARE(test::idsOf(model->livePositions()), QStringList({"a", "b", "c"}));
+  QCOMPARE(test::idsOf(model->livePositions()), withAccount ? QStringList({"a", "b", "c"}) : QStringList());
   emit t.fx.socket->positionsStream(pushed);
   QTEST(test::idsOf(t.fx.s().openPositions()), "ids");
   QTEST(test::idsOf(model->livePositions()), "ids");
