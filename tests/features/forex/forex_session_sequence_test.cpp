@@ -181,9 +181,11 @@ class Sequence {
       if (accountsFault_ != Fault::none) return failing(accountsFault_);
       if (emptyAnswers_ > 0) {
         --emptyAnswers_;
+        answeredLists_.append(QStringList());
         return Reply::json(Json{{"data", Json::array()}});
       }
       if (!h_.accounts.empty()) listedAnswered_ = true;
+      answeredLists_.append(listed_);
       return Reply::json(Json{{"data", h_.accounts}});
     }
     if (r.method == "GET" && (r.path == test::kPositionsPath || r.path == test::kOrdersPath)) {
@@ -598,6 +600,7 @@ class Sequence {
     savedBefore_ = savedChoice();
     windowAtStart_ = windowOpen_;
     prefs_->writes.clear();
+    answeredLists_.clear();
   }
   void note(const QString& text) { steps_.last() += u' ' + text; }
 
@@ -669,7 +672,12 @@ class Sequence {
       }
     } else if (!sameAccount(before_, now)) {
       if (!now) {
-        if (before_ && listedIn(accounts, before_->id) && !signingOut_) {
+        // One accounts answer of the step may have left it out, and a later one listed it again.
+        const auto leftOut = [&](const QString& id) {
+          return std::any_of(answeredLists_.begin(), answeredLists_.end(),
+                             [&](const QStringList& ids) { return !ids.contains(id); });
+        };
+        if (before_ && listedIn(accounts, before_->id) && !signingOut_ && !leftOut(before_->id)) {
           broken_.append(QStringLiteral("%1 stopped being active while still listed").arg(nameOf(before_)));
         }
       } else if (!before_) {
@@ -734,6 +742,8 @@ class Sequence {
   int made_ = 0;
   // An accounts answer listing accounts went out during this step.
   bool listedAnswered_ = false;
+  // The ids each accounts answer of this step listed.
+  QList<QStringList> answeredLists_;
 
   // The trader.
   QStringList sheet_;  // the rows of an account sheet left open
