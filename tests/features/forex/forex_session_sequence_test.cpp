@@ -577,6 +577,7 @@ class Sequence {
     begin(QStringLiteral("the terminal restarts on the same stores"));
     windowOpen_ = windowAtStart_ = true;
     sheet_.clear();
+    saidUnknown_.clear();  // a new session learns it again from its own reads
     h_.restart();
     runDetached(h_.s().initialize());
   }
@@ -586,6 +587,7 @@ class Sequence {
     signingOut_ = true;
     signedOut_ = true;
     sheet_.clear();
+    saidUnknown_.clear();  // the next user's session learns it again from its own reads
     h_.s().clearUserData();
   }
 
@@ -737,7 +739,8 @@ class Sequence {
   Fault accountsFault_ = Fault::none;
   TradeFault nextTrade_ = TradeFault::none;
   bool lateTrade_ = false;
-  // Accounts whose last answer from the backend was "Account not found".
+  // Accounts whose last answer from the backend to this session (since its start or
+  // sign-in) was "Account not found".
   QSet<QString> saidUnknown_;
   int made_ = 0;
   // An accounts answer listing accounts went out during this step.
