@@ -7,7 +7,9 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
+#include <utility>
 
 #include "core/json/wire_limits.h"
 #include "core/network/web_socket_limits.h"
@@ -297,7 +299,9 @@ bool LoopbackBackend::handleRequest(const QHttpServerRequest& request, QTcpSocke
 
   std::optional<Reply> gated = gate_ ? gate_(rec) : std::nullopt;
   const Reply reply = gated ? *gated : answerFor(rec);
-  if (reply.delayMs > 0) {
+  if (reply.held) {
+    held_.emplace_back(QPointer<QTcpSocket>(socket), reply);
+  } else if (reply.delayMs > 0) {
     QPointer<QTcpSocket> guard(socket);
     QTimer::singleShot(reply.delayMs, this, [this, guard, reply] {
       if (guard) writeReply(guard, reply);
@@ -306,6 +310,22 @@ bool LoopbackBackend::handleRequest(const QHttpServerRequest& request, QTcpSocke
     writeReply(socket, reply);
   }
   return true;
+}
+
+int LoopbackBackend::releaseHeld() {
+  int sent = 0;
+  for (auto& [socket, reply] : std::exchange(held_, {})) {
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) continue;
+    writeReply(socket, reply);
+    ++sent;
+  }
+  return sent;
+}
+
+int LoopbackBackend::heldOpen() const {
+  return int(std::count_if(held_.begin(), held_.end(), [](const auto& held) {
+    return held.first && held.first->state() == QAbstractSocket::ConnectedState;
+  }));
 }
 
 void LoopbackBackend::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {

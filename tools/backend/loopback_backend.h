@@ -46,6 +46,7 @@ struct Reply {
   int delayMs = 0;
   bool drop = false;    // close the connection without answering
   int dripEveryMs = 0;  // when set, the body is written one byte at a time at this pace
+  bool held = false;    // kept until releaseHeld(): a late answer, or none at all when never released
 
   static Reply json(const Json& body, int status = 200);
   static Reply text(const QByteArray& body, int status = 200);
@@ -54,6 +55,10 @@ struct Reply {
   static Reply redirect(const QString& location, int status = 302);
   Reply& after(int ms) {
     delayMs = ms;
+    return *this;
+  }
+  Reply& heldBack() {
+    held = true;
     return *this;
   }
   Reply& dripped(int everyMs) {
@@ -117,6 +122,12 @@ class LoopbackBackend : public QAbstractHttpServer {
   void setRequestTimeoutMs(int ms) { requestTimeoutMs_ = ms; }
   static constexpr int kDefaultRequestTimeoutMs = 10'000;
 
+  // Sends the answers held back so far whose connections are still open, in the
+  // order their requests came; returns how many were sent.
+  int releaseHeld();
+  // Answers held back whose client is still waiting (the connection is open).
+  int heldOpen() const;
+
   QList<RecordedRequest> requests() const { return requests_; }
   QList<RecordedRequest> requestsTo(const QString& path) const;
   int countTo(const QString& path) const { return static_cast<int>(requestsTo(path).size()); }
@@ -169,6 +180,7 @@ class LoopbackBackend : public QAbstractHttpServer {
   QTcpServer* tcp_ = nullptr;
   std::vector<Route> routes_;
   std::map<std::pair<QByteArray, QString>, std::deque<Reply>> queued_;
+  std::vector<std::pair<QPointer<QTcpSocket>, Reply>> held_;
   Handler fallback_;
   Gate gate_;
   int requestTimeoutMs_ = kDefaultRequestTimeoutMs;

@@ -7,6 +7,7 @@
 #include "features/forex/forex_price_poll_test.h"
 #include "features/forex/forex_records_test.h"
 #include "features/forex/forex_service_test.h"
+#include "features/forex/forex_session_sequence_test.h"
 #include "features/forex/forex_session_test.h"
 #include "features/forex/forex_session_tickets_test.h"
 #include "features/forex/forex_socket_message_test.h"
@@ -21,4 +22,4 @@ QV_TEST_MAIN_CORE(ForexRecordsTest, ClientLedgerTest, ForexBulkCloseTest, ForexS
                   ForexSocketMessageTest, ForexWebSocketServiceTest, ForexPricePollTest, ForexCalculationsTest,
                   ForexTradeEligibilityTest, Mt5FormattersTest, ForexModifyPositionFormTest,
                   ForexMarginAlertServiceTest, ForexSessionTest, ForexSessionTicketsTest, ForexPriceHubTest,
-                  ForexTradingTest)
+                  ForexTradingTest, ForexSessionSequenceTest)

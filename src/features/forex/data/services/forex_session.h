@@ -149,10 +149,10 @@ class ForexSession : public QObject {
   static QList<ForexAccount> sortLiveFirst(const QList<ForexAccount>& accounts);
   // The trader's choice: the account becomes active and is saved as the preferred
   // one. An account the last answer no longer lists picks nothing (nor anything
-  // else): the words say it is no longer available. Before any account is listed,
+  // else): the words say it is no longer available. Before any answer has listed accounts,
   // the account is taken as given.
   std::optional<QString> selectAccount(const ForexAccount& account);
-  // The same by id or number. Before any account is listed, a DEMO placeholder with
+  // The same by id or number. Before any answer has listed accounts, a DEMO placeholder with
   // that id becomes active.
   std::optional<QString> selectAccountById(const QString& id);
   std::optional<ForexAccountBalanceUpdate> liveBalance() const { return balanceFor(activeAccount_); }

@@ -194,7 +194,9 @@ QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
 }
 
 std::optional<QString> ForexSession::selectAccount(const ForexAccount& account) {
-  if (!accounts_.isEmpty()) {
+  // Once an answer has listed accounts, only a listed one may be chosen: an empty
+  // answer after it leaves nothing to choose from, not a free choice.
+  if (!accounts_.isEmpty() || accountsAnswered_) {
     // A sheet or card drawn before the last answer may still offer an account it
     // dropped: the choice falls on nothing else, and the trader is told.
     const ForexAccount* listed = accountMatching(account.id);
@@ -209,7 +211,7 @@ std::optional<QString> ForexSession::selectAccount(const ForexAccount& account) 
 
 std::optional<QString> ForexSession::selectAccountById(const QString& id) {
   if (const ForexAccount* match = accountMatching(id)) return selectAccount(*match);
-  if (!accounts_.isEmpty()) return kAccountRemovedText;
+  if (!accounts_.isEmpty() || accountsAnswered_) return kAccountRemovedText;
   ForexAccount placeholder;  // record defaults: DEMO, ACTIVE, USD, no MT5 login
   placeholder.id = id;
   placeholder.accountId = id;

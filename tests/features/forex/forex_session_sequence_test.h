@@ -1,0 +1,10 @@
+#pragma once
+#include <QObject>
+
+// Seeded random sequences of what the backend and the trader do to a forex
+// session, with the account rules checked after every step.
+class ForexSessionSequenceTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void randomSequencesKeepTheTradersAccount();
+};
