@@ -15,7 +15,9 @@
 // with its own write). Their third argument is where the preferences are kept: 0
 // in memory, 1 in a preferences file as in the application (the positions cache
 // then in its own file, written on a worker). The scale benchmarks take the positions held as their first
-// argument (10, 200, 2,000, 10,000), loaded by one pushed list.
+// argument (10, 200, 2,000, 10,000), restored from the session's cache as the
+// account's own. A benchmark whose book does not show all its positions (the
+// loading state, say, with none) fails instead of measuring an empty page.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -43,7 +45,7 @@ struct TradeBookRig : bench::ForexPositionsRig {
 
   TradeBookRig(int positions, bool withBook, bool withPage,
                bench::PreferencesKind prefs = bench::PreferencesKind::memory)
-      : ForexPositionsRig(positions, kBookPositions, "JPYUSD", 1'700'000'000'000LL, bench::PositionsLoad::pushedList,
+      : ForexPositionsRig(positions, kBookPositions, "JPYUSD", 1'700'000'000'000LL, bench::PositionsLoad::cached,
                           prefs) {
     if (!withBook) return;
     if (withPage) {
@@ -58,6 +60,18 @@ struct TradeBookRig : bench::ForexPositionsRig {
     }
   }
 };
+
+// Fails the benchmark unless the book shows `positions` rows; counts them.
+bool showsRows(benchmark::State& state, const TradeBookRig& rig, qsizetype positions) {
+  const ForexTradeBookView& view = rig.model->view();
+  state.counters["positions"] = double(view.positionRows);
+  if (view.tickets == ForexTicketsShown::shown && view.positionRows == positions) return true;
+  state.SkipWithError(qPrintable(QStringLiteral("the book shows %1 of its %2 positions (%3)")
+                                     .arg(view.positionRows)
+                                     .arg(positions)
+                                     .arg(view.tickets == ForexTicketsShown::shown ? "shown" : "not shown")));
+  return false;
+}
 
 QList<QString> tradeBookFrames(int count) {
   QList<QString> out;
@@ -90,6 +104,7 @@ BENCHMARK(BM_TradeBookBarePipeline)->Arg(200)->Arg(10'000)->Unit(benchmark::kMic
 // The same 1,000 ticks with the trade tab open: one rebuild and one render per frame.
 void BM_TradeBookBurstPerFrame(benchmark::State& state) {
   TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true);
+  if (!showsRows(state, rig, state.range(0))) return;
   const auto list = tradeBookFrames(1000);
   const int rebuilds = rig.model->rebuilds();
   const int renders = rig.page->renders();
@@ -102,13 +117,14 @@ void BM_TradeBookBurstPerFrame(benchmark::State& state) {
   const double perFrame = double(std::max<int64_t>(1, frames));
   state.counters["rebuilds_per_frame"] = double(rig.model->rebuilds() - rebuilds) / perFrame;
   state.counters["renders_per_frame"] = double(rig.page->renders() - renders) / perFrame;
-  state.counters["positions"] = double(rig.model->view().positionRows);
+  showsRows(state, rig, state.range(0));
 }
 BENCHMARK(BM_TradeBookBurstPerFrame)->Arg(200)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 // One rebuild with the page rendering it, after a tick moved every symbol.
 void BM_TradeBookRebuild(benchmark::State& state) {
   TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true);
+  if (!showsRows(state, rig, state.range(0))) return;
   const auto list = tradeBookFrames(10);
   qsizetype i = 0;
   for (auto _ : state) {
@@ -119,22 +135,26 @@ void BM_TradeBookRebuild(benchmark::State& state) {
     rig.model->rebuildNow();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["positions"] = double(rig.model->view().positionRows);
+  showsRows(state, rig, state.range(0));
 }
 BENCHMARK(BM_TradeBookRebuild)->Arg(10)->Arg(200)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 // The model's share: the live view, figures and summary without a page.
 void BM_TradeBookModelRebuild(benchmark::State& state) {
   TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, false);
+  if (!showsRows(state, rig, state.range(0))) return;
   for (auto _ : state) rig.model->rebuildNow();
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  showsRows(state, rig, state.range(0));
 }
 BENCHMARK(BM_TradeBookModelRebuild)->Arg(10)->Arg(200)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 // One paint of the page at 700 x 900 (the rows on screen).
 void BM_TradeBookPaint(benchmark::State& state) {
   TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true);
+  if (!showsRows(state, rig, state.range(0))) return;
   for (auto _ : state) benchmark::DoNotOptimize(rig.page->grab());
+  showsRows(state, rig, state.range(0));
 }
 BENCHMARK(BM_TradeBookPaint)->Arg(10)->Arg(200)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
@@ -148,6 +168,7 @@ void dropDeferredDeletes() {
 // One pushed change of the stop of position 0 (its record replaced), the page open.
 void BM_TradeBookPushedChange(benchmark::State& state) {
   TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true, bench::PreferencesKind(state.range(2)));
+  if (!showsRows(state, rig, state.range(0))) return;
   const qint64 apartMs = state.range(1);
   std::array<QList<ForexPosition>, 2> pushes;
   for (std::size_t k = 0; k < pushes.size(); ++k) {
@@ -167,6 +188,7 @@ void BM_TradeBookPushedChange(benchmark::State& state) {
   }
   state.counters["rebuilds_per_push"] =
       double(rig.model->rebuilds() - rebuilds) / double(std::max<int64_t>(1, state.iterations()));
+  showsRows(state, rig, state.range(0));
 }
 BENCHMARK(BM_TradeBookPushedChange)
     ->ArgsProduct({{10, 200, 2'000, 10'000}, {1, 1'000}, {0, 1}})
@@ -177,6 +199,7 @@ BENCHMARK(BM_TradeBookPushedChange)
 // closed again outside the measurement, so the book keeps its size.
 void BM_TradeBookFill(benchmark::State& state) {
   TradeBookRig& rig = *new TradeBookRig(int(state.range(0)), true, true, bench::PreferencesKind(state.range(2)));
+  if (!showsRows(state, rig, state.range(0))) return;
   const qint64 apartMs = state.range(1);
   int64_t n = 0;
   for (auto _ : state) {
@@ -191,6 +214,7 @@ void BM_TradeBookFill(benchmark::State& state) {
     dropDeferredDeletes();
     state.ResumeTiming();
   }
+  showsRows(state, rig, state.range(0));
 }
 BENCHMARK(BM_TradeBookFill)->ArgsProduct({{10, 200, 2'000, 10'000}, {1, 1'000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 

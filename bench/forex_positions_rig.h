@@ -2,7 +2,9 @@
 // The terminal of the forex page benchmarks: a session over an offline socket
 // and, for the position books, account a1 holding open positions spread
 // round-robin over five symbols, the socket subscribed to them and to one more
-// symbol that no position holds.
+// symbol that no position holds. The backend is never reached: a book that must
+// show its account's rows starts from the session's cache of them, as a client
+// started without a connection does.
 
 #include <QNetworkAccessManager>
 #include <QStringList>
@@ -41,20 +43,20 @@ struct ForexTerminalRig {
   ManualClock clock;
   std::shared_ptr<ForexService> service;
   std::shared_ptr<ForexWebSocketService> socket;
+  std::shared_ptr<PreferencesStore> prefs;
   std::shared_ptr<ForexSession> session;
 
-  explicit ForexTerminalRig(qint64 nowMs = 1'700'000'000'000LL, PreferencesKind prefs = PreferencesKind::memory)
+  explicit ForexTerminalRig(qint64 nowMs = 1'700'000'000'000LL, PreferencesKind kind = PreferencesKind::memory)
       : clock(nowMs) {
     auto client = std::make_shared<ApiClient>(std::make_shared<QNetworkAccessManager>(), secure);
     service = std::make_shared<ForexService>(client, clock);
     socket = std::make_shared<ForexWebSocketService>(secure, clock);
-    std::shared_ptr<PreferencesStore> store;
-    if (prefs == PreferencesKind::file) {
-      store = std::make_shared<FilePreferencesStore>(folder.filePath(QStringLiteral("preferences.json")));
+    if (kind == PreferencesKind::file) {
+      prefs = std::make_shared<FilePreferencesStore>(folder.filePath(QStringLiteral("preferences.json")));
     } else {
-      store = std::make_shared<InMemoryPreferencesStore>();
+      prefs = std::make_shared<InMemoryPreferencesStore>();
     }
-    session = std::make_shared<ForexSession>(service, socket, store, clock);
+    session = std::make_shared<ForexSession>(service, socket, prefs, clock);
   }
 
   ForexTerminalServices services() { return ForexTerminalServices{session, socket, service, &clock}; }
@@ -68,29 +70,31 @@ struct ForexTerminalRig {
   }
 };
 
-// How a rig's positions arrive: one fill each, or all in one pushed list (the
-// session listening to the socket), which keeps large books quick to set up.
-enum class PositionsLoad { fills, pushedList };
+// How a rig's positions arrive: one fill each, or all restored from the
+// session's cache at its start as the account's own (the account's tickets then
+// count as read, so its books show them), which keeps large books quick to set up.
+enum class PositionsLoad { fills, cached };
 
 struct ForexPositionsRig : ForexTerminalRig {
   // Position i is on symbols[i % 5], BUY and SELL in turn, 0.01 to 0.07 lots,
   // entered at the symbol's mid.
   ForexPositionsRig(int positions, const std::array<PositionSymbol, 5>& symbols, const char* otherSymbol,
                     qint64 nowMs = 1'700'000'000'000LL, PositionsLoad load = PositionsLoad::fills,
-                    PreferencesKind prefs = PreferencesKind::memory)
-      : ForexTerminalRig(nowMs, prefs) {
+                    PreferencesKind kind = PreferencesKind::memory)
+      : ForexTerminalRig(nowMs, kind) {
     session->selectAccountById(QStringLiteral("a1"));
     QStringList subscribed;
     for (const PositionSymbol& s : symbols) subscribed.append(QString::fromLatin1(s.symbol));
     subscribed.append(QString::fromLatin1(otherSymbol));
     auto subscribing = socket->subscribePrices(subscribed);
-    if (load == PositionsLoad::pushedList) {
+    if (load == PositionsLoad::cached) {
+      const ForexAccount account = this->account();
+      prefs->setString(ForexSession::kCachedAccountsKey, json::toQString(Json::array({account.toJson()}).dump()));
+      Json cached = Json::array();
+      for (int i = 0; i < positions; ++i) cached.push_back(position(i, symbols[std::size_t(i % 5)]).toJson());
+      prefs->setString(ForexSession::kCachedPositionsKey, json::toQString(cached.dump()));
       auto started = session->initialize();
-      QList<ForexPosition> list;
-      list.reserve(positions);
-      for (int i = 0; i < positions; ++i) list.append(position(i, symbols[std::size_t(i % 5)]));
-      emit socket->positionsStream(list);
-      clock.advance(2'000);  // the cache write of the load belongs to the set-up
+      clock.advance(2'000);  // any cache write of the start belongs to the set-up
       return;
     }
     for (int i = 0; i < positions; ++i) {
@@ -100,6 +104,18 @@ struct ForexPositionsRig : ForexTerminalRig {
           QStringLiteral("a1"), 100, QStringLiteral("MARKET"), i % 2 ? QStringLiteral("SELL") : QStringLiteral("BUY"),
           s.mid, 0.01 * (1 + i % 7), QString::fromLatin1(s.symbol));
     }
+  }
+
+  // Account a1 as the accounts list gives it.
+  static ForexAccount account() {
+    ForexAccount a;
+    a.id = QStringLiteral("a1");
+    a.accountId = QStringLiteral("A-1");
+    a.type = QStringLiteral("LIVE");
+    a.status = QStringLiteral("ACTIVE");
+    a.balance = 100'000;
+    a.currency = QStringLiteral("USD");
+    return a;
   }
 
   // Position i as a fill would enter it.

@@ -5,7 +5,7 @@ set(QV_SCREENS_DIR "${PROJECT_BINARY_DIR}/screens")
 
 option(QV_UNITY_BUILD "Compile the sources of each target in batches (unity build)" ON)
 set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
-option(QV_WARNINGS_AS_ERRORS "Treat warnings as errors in the src libraries" ON)
+option(QV_WARNINGS_AS_ERRORS "Treat warnings as errors in the client's code and its tools" ON)
 
 # lld links the large test programs several times faster than ld.bfd.
 include(CheckLinkerFlag)
@@ -59,6 +59,14 @@ endfunction()
 function(qv_warnings target)
   # Designated initializers may leave members at their defaults.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+endfunction()
+
+# qv_warnings_as_errors(target): a warning fails the build of the target (the
+# client's libraries and programs and the tools beside them; QV_WARNINGS_AS_ERRORS).
+function(qv_warnings_as_errors target)
+  if(QV_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 function(qv_unity target)
@@ -130,8 +138,8 @@ function(qv_add_library name)
   else()
     qv_common_options(${name})
   endif()
-  if(QV_WARNINGS_AS_ERRORS AND name MATCHES "^qv_" AND CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/src")
-    target_compile_options(${name} PRIVATE -Werror)
+  if(name MATCHES "^qv_" AND CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/(src|tools)")
+    qv_warnings_as_errors(${name})
   endif()
 endfunction()
 

@@ -391,7 +391,7 @@ void SimBackend::installForexRoutes() {
 void SimBackend::installFundingRoutes() {
   server_->on("GET", "/api/finance/deposit/fiat/epayme/allowed-amounts",
               Reply::json(Json{{"data", {{"usdAmounts", {50, 100, 200, 500, 1000}}}}}));
-  for (const QString gateway : {QStringLiteral("epayme"), QStringLiteral("coinsbuy")}) {
+  for (const QString& gateway : {QStringLiteral("epayme"), QStringLiteral("coinsbuy")}) {
     const QString base = QStringLiteral("/api/finance/deposit/fiat/") + gateway;
     server_->on("POST", base, signedIn([this, gateway](const RecordedRequest& r, const QString& user) {
                   const Json body = r.json();

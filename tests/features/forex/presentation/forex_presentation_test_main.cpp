@@ -1,3 +1,4 @@
+#include "features/forex/presentation/deposit_status_polls_test.h"
 #include "features/forex/presentation/forex_deposit_test.h"
 #include "features/forex/presentation/forex_history_model_test.h"
 #include "features/forex/presentation/forex_ledger_detail_test.h"
@@ -18,5 +19,6 @@
 
 QV_TEST_MAIN_TERMINAL(ForexModifyPositionSheetTest, ForexQuotesPageTest, Mt5OrderTicketTest, Mt5PriceTextTest,
                       Mt5TradeRowsTest, TerminalGalleryTest, TerminalFixtureTest, Mt5LiveFundingTrackerTest,
-                      ForexTradeBookTest, PaymentWebViewTest, ForexDepositTest, ForexTradeActionsTest,
-                      ForexWithdrawTest, ForexWalletTest, ForexHistoryModelTest, ForexLedgerDetailTest)
+                      ForexTradeBookTest, PaymentWebViewTest, DepositStatusPollsTest, ForexDepositTest,
+                      ForexTradeActionsTest, ForexWithdrawTest, ForexWalletTest, ForexHistoryModelTest,
+                      ForexLedgerDetailTest)

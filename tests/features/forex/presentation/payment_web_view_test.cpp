@@ -241,18 +241,27 @@ void PaymentWebViewTest::markedSuccessAsksTheBackend() {
   QCOMPARE(f.cancels(), 0);  // the check never cancels
 }
 
-void PaymentWebViewTest::pollRunsEvery4sUnchained() {
+// The poll's next run comes 4 s after the last answer: a backend slower than that
+// is never asked twice at once (runs 4 s apart regardless had overlapped).
+void PaymentWebViewTest::pollRunsEvery4sChained() {
   PaymentFixture f;
-  // Slow answers: the next run starts on time all the same.
   f.fx.server.on("GET", test::kEpaymeStatusPath, backend::Reply::json(Json{{"status", "pending"}}).after(300));
   f.fx.clock.advance(PaymentWebViewModel::kPollMs - 1);
   f.fx.settle();
   QCOMPARE(f.statusCalls(), 0);
   f.fx.clock.advance(1);
   f.fx.clock.advance(PaymentWebViewModel::kPollMs);
+  QCOMPARE(f.model()->statusReadsStarted(), 1);
+  QVERIFY(f.fx.waitForRequests(test::kEpaymeStatusPath, 1));
+  QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
+  f.fx.settle();
+  f.fx.clock.advance(PaymentWebViewModel::kPollMs - 1);
+  QCOMPARE(f.model()->statusReadsStarted(), 1);
+  f.fx.clock.advance(1);
   QCOMPARE(f.model()->statusReadsStarted(), 2);
   QVERIFY(f.fx.waitForRequests(test::kEpaymeStatusPath, 2));
   QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
+  QCOMPARE(f.statusCalls(), 2);
   QVERIFY(f.results.isEmpty());
   QVERIFY(f.model()->isPolling());
 }
@@ -529,7 +538,12 @@ void PaymentWebViewTest::browserThatDoesNotStartIsTriedAgainAndPollGoesOn() {
   }
   const qint64 program = view->browser() ? view->browser()->processId() : 0;
   if (how == u"kill") QCOMPARE(::kill(static_cast<pid_t>(program), SIGKILL), 0);
-  if (how == u"limit") f.fx.clock.advance(BrowserProcess::kStartLimitMs);
+  if (how == u"limit") {
+    // The start's limit passes period by period, each status read answered before the next.
+    for (int period = 0; period < BrowserProcess::kStartLimitMs / PaymentWebViewModel::kPollMs; ++period) {
+      f.pollOnce();
+    }
+  }
   QVERIFY(test::waitUntil([&] { return view->errorText() == text; }));
   QVERIFY(view->retryButton()->isVisible());
   QCOMPARE(view->retryButton()->text(), button);

@@ -13,7 +13,7 @@ class PaymentWebViewTest : public QObject {
   void markedNavigationEndsThePageOnce();
   void markedSuccessAsksTheBackend_data();
   void markedSuccessAsksTheBackend();
-  void pollRunsEvery4sUnchained();
+  void pollRunsEvery4sChained();
   void markerAndPollTogetherEndOnceWithTheFirst();
   void leaving_data();
   void leaving();

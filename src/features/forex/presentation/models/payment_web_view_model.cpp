@@ -88,14 +88,22 @@ QCoro::Task<void> PaymentWebViewModel::confirmMarkedSuccess() {
   finished_ = true;
   confirming_ = true;
   QPointer<PaymentWebViewModel> self(this);
-  // A read of its own, sent now: one under way may have left before the gateway
-  // took the payment. The poll's other followers hear its answer too.
-  QCoro::Task<Json> reading = polls_->readNow(watch_->deposit());
+  const std::shared_ptr<DepositStatusPolls> polls = polls_;
+  const DepositKey deposit = watch_->deposit();
+  // A read already under way may have left before the gateway took the payment:
+  // it is joined (one read of a deposit at a time), then followed by one more
+  // unless its answer was final. The poll's other followers hear the answers too.
+  const bool joined = polls->isReading(deposit);
+  QCoro::Task<Json> reading = polls->readNow(deposit);
   stopFollowing();
   emit changed();
   bool confirmed = false;
   try {
-    const Json answer = co_await std::move(reading);
+    Json answer = co_await std::move(reading);
+    if (joined && !paymentStatusOutcome(answer)) {
+      QCoro::Task<Json> again = polls->readNow(deposit);
+      answer = co_await std::move(again);
+    }
     confirmed = paymentStatusOutcome(answer) == PaymentResult::kSuccess;
   } catch (const std::exception&) {
     confirmed = false;  // unconfirmed: the tracker follows the payment
@@ -109,7 +117,9 @@ void PaymentWebViewModel::finish(const QString& status, bool confirmed) {
   finished_ = true;
   stopFollowing();
   if (status == PaymentResult::kCancelled && options_.gateway == u"coinsbuy") {
-    runDetached(service_->coinsbuyCancel(options_.reference));
+    // Through the deposit's poll: a cancel answered as final ends its reads.
+    const DepositKey deposit{options_.gateway, options_.reference};
+    runDetached(polls_->cancelCoinsbuy(deposit));
   }
   close(PaymentResult{status, status == PaymentResult::kSuccess && confirmed});
 }

@@ -47,29 +47,35 @@ DepositStatusPolls::~DepositStatusPolls() {
 }
 
 std::unique_ptr<DepositStatusWatch> DepositStatusPolls::watch(DepositKey key, FirstRead first) {
-  const QString id = statusPollId(key);
-  Deposit& deposit = deposits_[id];
+  Deposit& deposit = deposits_[statusPollId(key)];
   deposit.key = key;
   std::unique_ptr<DepositStatusWatch> watch(new DepositStatusWatch(shared_from_this(), std::move(key)));
   deposit.watches.append(watch.get());
-  if (deposit.settled || deposit.cycle) return watch;
-  deposit.cycle = clock_.createTimer();
-  connect(deposit.cycle.get(), &ClockTimer::timeout, this, [this, id] {
-    const auto it = deposits_.find(id);
-    if (it != deposits_.end()) startRead(it->second);
-  });
-  deposit.cycle->start(kPollMs, false);
-  if (first == FirstRead::now) startRead(deposit);
+  // Settled, or polled already: the read under way schedules the next one.
+  if (deposit.settled || deposit.reading.isRunning() || (deposit.next && deposit.next->isActive())) return watch;
+  if (first == FirstRead::now) {
+    startRead(deposit);
+  } else {
+    scheduleNext(deposit);
+  }
   return watch;
 }
 
 QCoro::Task<Json> DepositStatusPolls::readNow(DepositKey key) {
   const std::shared_ptr<DepositStatusPolls> self = shared_from_this();
-  const auto it = deposits_.find(statusPollId(key));
-  if (it == deposits_.end()) co_return co_await service_->depositStatus(key.gateway, key.reference);
-  if (it->second.settled && it->second.lastAnswer) co_return *it->second.lastAnswer;
-  const SharedTask<Json> read = startRead(it->second);
+  Deposit& deposit = deposits_[statusPollId(key)];
+  deposit.key = key;
+  if (deposit.settled && deposit.lastAnswer) co_return Json(*deposit.lastAnswer);
+  const SharedTask<Json> read = startRead(deposit);
   co_return co_await read;
+}
+
+QCoro::Task<void> DepositStatusPolls::cancelCoinsbuy(DepositKey key) {
+  const std::shared_ptr<DepositStatusPolls> self = shared_from_this();
+  const Json answer = co_await service_->coinsbuyCancel(key.reference);
+  const auto it = deposits_.find(statusPollId(key));
+  if (it == deposits_.end() || !paymentStatusOutcome(answer)) co_return;
+  if (settle(it->second, answer)) deliver(key, answer);
 }
 
 bool DepositStatusPolls::isSettled(const DepositKey& key) const {
@@ -79,24 +85,49 @@ bool DepositStatusPolls::isSettled(const DepositKey& key) const {
 
 bool DepositStatusPolls::isPolling(const DepositKey& key) const {
   const auto it = deposits_.find(statusPollId(key));
-  return it != deposits_.end() && it->second.cycle && it->second.cycle->isActive();
+  if (it == deposits_.end() || it->second.settled || it->second.watches.isEmpty()) return false;
+  return it->second.reading.isRunning() || (it->second.next && it->second.next->isActive());
+}
+
+bool DepositStatusPolls::isReading(const DepositKey& key) const {
+  const auto it = deposits_.find(statusPollId(key));
+  return it != deposits_.end() && it->second.reading.isRunning();
 }
 
 void DepositStatusPolls::leave(DepositStatusWatch* watch) {
   const auto it = deposits_.find(statusPollId(watch->deposit()));
   if (it == deposits_.end()) return;
-  it->second.watches.removeOne(watch);
-  if (!it->second.watches.isEmpty()) return;
+  Deposit& deposit = it->second;
+  deposit.watches.removeOne(watch);
+  if (!deposit.watches.isEmpty()) return;
+  deposit.next.reset();
   // A settled deposit is remembered, so a row the ledger still lists as pending
-  // is not read again.
-  if (it->second.settled) return;
+  // is not read again; one with a read under way is forgotten when it ends.
+  if (deposit.settled || deposit.reading.isRunning()) return;
   deposits_.erase(it);
 }
 
+void DepositStatusPolls::scheduleNext(Deposit& deposit) {
+  if (!deposit.next) {
+    deposit.next = clock_.createTimer();
+    connect(deposit.next.get(), &ClockTimer::timeout, this, [this, id = statusPollId(deposit.key)] {
+      const auto it = deposits_.find(id);
+      if (it != deposits_.end()) startRead(it->second);
+    });
+  }
+  deposit.next->start(kPollMs, true);
+}
+
 SharedTask<Json> DepositStatusPolls::startRead(Deposit& deposit) {
-  const SharedTask<Json> read(readAndDeliver(weak_from_this(), service_, deposit.key));
-  for (const QPointer<DepositStatusWatch>& watch :
-       QList<QPointer<DepositStatusWatch>>(deposit.watches.begin(), deposit.watches.end())) {
+  if (deposit.reading.isRunning()) return deposit.reading;
+  if (deposit.next) deposit.next->stop();
+  const QList<QPointer<DepositStatusWatch>> watches(deposit.watches.begin(), deposit.watches.end());
+  const DepositKey key = deposit.key;
+  const SharedTask<Json> read(readAndDeliver(weak_from_this(), service_, key));
+  // (A read that failed at once has ended already.)
+  const auto it = deposits_.find(statusPollId(key));
+  if (read.isRunning() && it != deposits_.end()) it->second.reading = read;
+  for (const QPointer<DepositStatusWatch>& watch : watches) {
     if (watch) emit watch->readStarted();
   }
   return read;
@@ -104,22 +135,51 @@ SharedTask<Json> DepositStatusPolls::startRead(Deposit& deposit) {
 
 QCoro::Task<Json> DepositStatusPolls::readAndDeliver(std::weak_ptr<DepositStatusPolls> polls,
                                                      std::shared_ptr<ForexService> service, DepositKey key) {
-  const Json answer = co_await service->depositStatus(key.gateway, key.reference);
+  std::optional<Json> answer;
+  std::exception_ptr failure;
+  try {
+    answer = co_await service->depositStatus(key.gateway, key.reference);
+  } catch (...) {
+    failure = std::current_exception();
+  }
   // Held while the followers hear it: the last of them may leave meanwhile.
-  if (const std::shared_ptr<DepositStatusPolls> self = polls.lock()) self->deliver(key, answer);
-  co_return answer;
+  if (const std::shared_ptr<DepositStatusPolls> self = polls.lock()) self->readEnded(key, answer);
+  if (failure) std::rethrow_exception(failure);
+  co_return Json(*answer);
+}
+
+void DepositStatusPolls::readEnded(const DepositKey& key, const std::optional<Json>& answer) {
+  const auto it = deposits_.find(statusPollId(key));
+  if (it == deposits_.end()) return;
+  Deposit& deposit = it->second;
+  deposit.reading = SharedTask<Json>();
+  // An answer after the final one (a cancel's, say) is stale: nobody hears it.
+  if (deposit.settled) return;
+  const bool final = answer && paymentStatusOutcome(*answer);
+  if (final) {
+    settle(deposit, *answer);
+  } else if (!deposit.watches.isEmpty()) {
+    scheduleNext(deposit);
+  } else {
+    deposits_.erase(it);  // nobody follows it any more
+    return;
+  }
+  if (answer) deliver(key, *answer);
+}
+
+bool DepositStatusPolls::settle(Deposit& deposit, const Json& answer) {
+  if (deposit.settled) return false;
+  deposit.settled = true;
+  deposit.lastAnswer = answer;
+  deposit.next.reset();
+  return true;
 }
 
 void DepositStatusPolls::deliver(const DepositKey& key, const Json& answer) {
   const auto it = deposits_.find(statusPollId(key));
   if (it == deposits_.end()) return;
-  Deposit& deposit = it->second;
-  if (!deposit.settled && paymentStatusOutcome(answer)) {
-    deposit.settled = true;
-    deposit.lastAnswer = answer;
-    deposit.cycle.reset();
-  }
-  const QList<QPointer<DepositStatusWatch>> watches(deposit.watches.begin(), deposit.watches.end());
+  // A follower may leave (and the deposit go) while it hears the answer.
+  const QList<QPointer<DepositStatusWatch>> watches(it->second.watches.begin(), it->second.watches.end());
   for (const QPointer<DepositStatusWatch>& watch : watches) {
     if (watch) emit watch->answered(answer);
   }

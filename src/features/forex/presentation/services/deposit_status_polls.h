@@ -9,8 +9,11 @@
 //   connect(watch_.get(), &DepositStatusWatch::answered, this, &Page::onStatus);
 //
 // A deposit's cycle runs while someone follows it: the first follower starts it,
-// later ones join it, the last one to leave stops it. Reads of one cycle are not
-// chained: a slow answer does not hold back the next read.
+// later ones join it, the last one to leave stops it. One read of a deposit is
+// out at a time: the cycle's next read goes 4 s after the last answer (or
+// failure), and a read asked for meanwhile joins the one under way, so a backend
+// slower than the period is never asked twice at once. A final status ends the
+// deposit's reads, whichever route brought it (a status read or a cancel).
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -73,9 +76,15 @@ class DepositStatusPolls : public QObject, public std::enable_shared_from_this<D
   // its cycle, with the first read now or one period later; a deposit already
   // polled is joined as it runs; a settled one is read no more.
   std::unique_ptr<DepositStatusWatch> watch(DepositKey key, FirstRead first);
-  // One read now, shared with a read of the deposit already under way. Fails as
-  // the status call does.
+  // One read now, shared with a read of the deposit already under way; a settled
+  // deposit answers its final status without a read. Fails as the status call does.
   QCoro::Task<Json> readNow(DepositKey key);
+  // A read under way for the deposit.
+  bool isReading(const DepositKey& key) const;
+  // Cancels a CoinsBuy payment at the backend. A cancel answer with a final status
+  // settles the deposit as a status answer would, and its followers hear it.
+  // Fails as the cancel call does.
+  QCoro::Task<void> cancelCoinsbuy(DepositKey key);
   // The backend gave the deposit a final status.
   bool isSettled(const DepositKey& key) const;
   // The deposit's cycle runs.
@@ -88,15 +97,21 @@ class DepositStatusPolls : public QObject, public std::enable_shared_from_this<D
   struct Deposit {
     DepositKey key;
     QList<DepositStatusWatch*> watches;
-    std::unique_ptr<ClockTimer> cycle;  // while followed and not settled
+    std::unique_ptr<ClockTimer> next;  // the cycle's next read, while followed and not settled
+    SharedTask<Json> reading;          // the read under way
     bool settled = false;
     std::optional<Json> lastAnswer;  // the final one
   };
 
   void leave(DepositStatusWatch* watch);
+  void scheduleNext(Deposit& deposit);
   SharedTask<Json> startRead(Deposit& deposit);
   static QCoro::Task<Json> readAndDeliver(std::weak_ptr<DepositStatusPolls> polls,
                                           std::shared_ptr<ForexService> service, DepositKey key);
+  // A read ended, with its answer or (none) its failure.
+  void readEnded(const DepositKey& key, const std::optional<Json>& answer);
+  // Takes a final answer; false when the deposit had one already.
+  bool settle(Deposit& deposit, const Json& answer);
   void deliver(const DepositKey& key, const Json& answer);
 
   std::shared_ptr<ForexService> service_;
