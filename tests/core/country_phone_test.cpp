@@ -53,10 +53,16 @@ void CountryPhoneTest::phoneValidation_data() {
                                 << "GB" << kNone;
   QTest::newRow("GB 11 digits with 0 and space") << "07911 123456"
                                                  << "GB" << kNone;
-  QTest::newRow("GB 12 digits") << "079111234567"
+  QTest::newRow("GB 12 digits") << "791112345678"
                                 << "GB" << gbMessage;
-  QTest::newRow("typed prefix counts") << "+44 7911 123456"
-                                       << "GB" << gbMessage;
+  QTest::newRow("GB trunk 0 and 9 digits") << "0791112345"
+                                           << "GB" << gbMessage;
+  QTest::newRow("typed prefix left out") << "+44 7911 123456"
+                                         << "GB" << kNone;
+  QTest::newRow("another country's prefix") << "+33 612 345 678"
+                                            << "GB" << gbMessage;
+  QTest::newRow("Singapore has no trunk 0") << "0912 3456"
+                                            << "SG" << kNone;
   QTest::newRow("brackets and dashes ignored") << "(555) 123-4567"
                                                << "US" << kNone;
   QTest::newRow("spaces and dashes only") << " - -  "
@@ -91,18 +97,21 @@ void CountryPhoneTest::phoneNormalisation_data() {
   QTest::addColumn<QString>("phone");
   QTest::addColumn<QString>("country");
   QTest::addColumn<QString>("sent");
-  QTest::newRow("leading 0 stays") << "07911 123456"
-                                   << "GB"
-                                   << "+4407911123456";
+  QTest::newRow("trunk 0 left out") << "07911 123456"
+                                    << "GB"
+                                    << "+447911123456";
+  QTest::newRow("prefix and trunk 0 left out") << "+44 (0)7911 123456"
+                                               << "GB"
+                                               << "+447911123456";
   QTest::newRow("US") << "(555) 123-4567"
                       << "US"
                       << "+15551234567";
   QTest::newRow("Canada shares +1") << "555 123 4567"
                                     << "CA"
                                     << "+15551234567";
-  QTest::newRow("typed plus removed") << "+65 9123 4567"
-                                      << "SG"
-                                      << "+656591234567";
+  QTest::newRow("typed prefix left out") << "+65 9123 4567"
+                                         << "SG"
+                                         << "+6591234567";
   QTest::newRow("unknown country keeps trimmed text") << "  +1 (555) 12 "
                                                       << "XX"
                                                       << "+1 (555) 12";

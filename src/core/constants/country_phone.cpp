@@ -1,5 +1,7 @@
 #include "core/constants/country_phone.h"
 
+#include <QStringList>
+
 namespace qv {
 
 namespace {
@@ -22,6 +24,31 @@ QString digitsOf(const QString& text) {
   for (QChar c : text) {
     if (isAsciiDigit(c)) digits.append(c);
   }
+  return digits;
+}
+
+// Countries whose numbers, dialled at home, start with a trunk 0 that the
+// international form leaves out. Most do; the exceptions relied on here: the
+// +1 countries (United States, Canada), whose trunk prefix is 1 and whose
+// numbers never start with 0; Singapore, which has no trunk prefix; and Italy,
+// whose numbers keep their 0 after the dial code.
+bool dropsTrunkZero(const CountryPhoneRule& rule) {
+  static const QStringList keepTheirDigits = {"US", "CA", "SG", "IT"};
+  return !keepTheirDigits.contains(rule.code);
+}
+
+// The national number: the digits typed, without this country's dial code
+// when the text is written in international form ("+44 7911 123456") and
+// without one trunk 0 where the country dials one at home. None for a number
+// written in international form with another country's dial code.
+std::optional<QString> nationalDigits(const QString& phone, const CountryPhoneRule& rule) {
+  QString digits = digitsOf(phone);
+  if (phone.trimmed().startsWith(u'+')) {
+    const QString dialDigits = rule.dialCode.mid(1);
+    if (!digits.startsWith(dialDigits)) return std::nullopt;
+    digits.remove(0, dialDigits.size());
+  }
+  if (dropsTrunkZero(rule) && digits.startsWith(u'0')) digits.remove(0, 1);
   return digits;
 }
 
@@ -55,9 +82,10 @@ std::optional<CountryPhoneRule> countryRuleFor(const QString& code) {
 std::optional<QString> validateRegistrationPhone(const QString& phone, const QString& countryCode) {
   const std::optional<CountryPhoneRule> rule = countryRuleFor(countryCode);
   if (!rule) return QStringLiteral("Select a valid country");
-  const qsizetype count = digitsOf(phone).size();
-  if (count == 0) return QStringLiteral("Phone number is required");
-  if (count < rule->minDigits || count > rule->maxDigits) {
+  if (digitsOf(phone).isEmpty()) return QStringLiteral("Phone number is required");
+  const std::optional<QString> national = nationalDigits(phone, *rule);
+  const qsizetype count = national ? national->size() : 0;
+  if (!national || count < rule->minDigits || count > rule->maxDigits) {
     return QStringLiteral("Enter a valid ") + rule->name + QStringLiteral(" phone number");
   }
   return std::nullopt;
@@ -66,7 +94,10 @@ std::optional<QString> validateRegistrationPhone(const QString& phone, const QSt
 QString normalizeRegistrationPhone(const QString& phone, const QString& countryCode) {
   const std::optional<CountryPhoneRule> rule = countryRuleFor(countryCode);
   if (!rule) return phone.trimmed();
-  return rule->dialCode + digitsOf(phone);
+  const std::optional<QString> national = nationalDigits(phone, *rule);
+  // Another country's number is refused before it is sent; kept as typed here.
+  if (!national) return QStringLiteral("+") + digitsOf(phone);
+  return rule->dialCode + *national;
 }
 
 std::optional<QString> validateRegistrationPassword(const QString& password) {

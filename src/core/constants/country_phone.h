@@ -25,12 +25,16 @@ const QList<CountryPhoneRule>& registrationCountries();
 // The rule whose code equals `code` in upper case; none for an empty or unknown code.
 std::optional<CountryPhoneRule> countryRuleFor(const QString& code);
 
-// The error text for `phone`, or none when it is valid. Every ASCII digit counts,
-// a typed leading 0 or country prefix included; everything else is ignored.
+// The error text for `phone`, or none when it is valid. The length rule counts
+// the ASCII digits of the national number: a typed "+" with this country's dial
+// code and one trunk 0 (where the country dials one at home) are left out;
+// everything else is ignored. A number typed with another country's "+" prefix
+// is not valid for this one.
 std::optional<QString> validateRegistrationPhone(const QString& phone, const QString& countryCode);
 
-// The number as sent: the dial code followed by the digits of `phone`; the
-// trimmed text unchanged for an unknown country.
+// The number as sent, in international form: the dial code followed by the
+// national number's digits (see above); the trimmed text unchanged for an
+// unknown country.
 QString normalizeRegistrationPhone(const QString& phone, const QString& countryCode);
 
 // The first unmet rule of the password policy, or none.

@@ -38,6 +38,9 @@ SnackBarView::SnackBarView(const SnackBarSpec& spec, QWidget* window) : QWidget(
   if (!spec.actionLabel.isEmpty()) {
     action_ = new QPushButton(spec.actionLabel);
     action_->setProperty("variant", QStringLiteral("text"));
+    // On a snack bar of its own colour (a failure on red) the theme's link colour
+    // may not stand out: the action takes the message's colour.
+    if (textColor) action_->setStyleSheet(QStringLiteral("color: %1;").arg(textColor->name(QColor::HexArgb)));
     connect(action_, &QPushButton::clicked, this, &SnackBarView::actionPressed);
     row->addWidget(action_);
   } else {

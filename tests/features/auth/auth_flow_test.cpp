@@ -153,7 +153,7 @@ void AuthFlowTest::registrationSendsTheNormalisedForm() {
   QVERIFY(!page->submitButton()->isLoading());
   const Json sent = flow.backend.server.requestsTo(kRegisterPath).at(0).json();
   QCOMPARE(json::text(json::find(sent, "firstName")), "Ada");
-  QCOMPARE(json::text(json::find(sent, "phone")), "+4407911123456");
+  QCOMPARE(json::text(json::find(sent, "phone")), "+447911123456");
   QCOMPARE(json::text(json::find(sent, "ref")).isEmpty() && json::text(json::find(sent, "referralCode")).isEmpty(),
            false);
 }

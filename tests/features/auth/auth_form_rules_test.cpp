@@ -146,7 +146,7 @@ void AuthFormRulesTest::registrationSubmissionIsTrimmed() {
   in.phone = " 07911 123456 ";
   QCOMPARE(
       AuthFormRules::registrationSubmission(in),
-      (RegistrationSubmission{"Ada", "Lovelace", "ada@example.com", "Abcdef1!", std::nullopt, "GB", "+4407911123456"}));
+      (RegistrationSubmission{"Ada", "Lovelace", "ada@example.com", "Abcdef1!", std::nullopt, "GB", "+447911123456"}));
   in.referralCode = " REF1 ";
   in.countryCode = "CA";
   in.phone = "555-123-4567";

@@ -367,7 +367,7 @@ void AuthScreensTest::registerSendsNormalisedValues() {
   QCOMPARE(asked.count(), 1);
   const auto sent = asked.at(0).at(0).value<RegistrationSubmission>();
   QCOMPARE(sent, (RegistrationSubmission{"Ada", "Lovelace", "ada@example.com", "Abcdef1!", std::nullopt, "GB",
-                                         "+4407911123456"}));
+                                         "+447911123456"}));
 
   // United States and Canada share "+1"; the country sent stays the chosen one.
   page.selectCountry("CA");
@@ -379,6 +379,99 @@ void AuthScreensTest::registerSendsNormalisedValues() {
   QCOMPARE(canada.countryCode, "CA");
   QCOMPARE(canada.phone, "+15551234567");
   QCOMPARE(canada.referralCode, std::optional<QString>("FRIEND"));
+}
+
+// The number reaches the server in its international form whichever way the
+// trader typed it: at home with the trunk 0, without it, or with the country's
+// own "+" prefix. The country's length rule counts the national number.
+void AuthScreensTest::registerSendsTheInternationalNumber_data() {
+  QTest::addColumn<QString>("country");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("sent");   // empty when the form refuses the number
+  QTest::addColumn<QString>("error");  // empty when the form sends it
+  const QString gb = "Enter a valid United Kingdom phone number";
+  QTest::newRow("UK with its trunk 0") << "GB"
+                                       << "07911 123456"
+                                       << "+447911123456"
+                                       << "";
+  QTest::newRow("UK without the 0") << "GB"
+                                    << "7911 123456"
+                                    << "+447911123456"
+                                    << "";
+  QTest::newRow("UK with its prefix") << "GB"
+                                      << "+44 7911 123456"
+                                      << "+447911123456"
+                                      << "";
+  QTest::newRow("UK prefix and bracketed 0") << "GB"
+                                             << "+44 (0)7911 123456"
+                                             << "+447911123456"
+                                             << "";
+  QTest::newRow("UK 0 and 9 digits is short") << "GB"
+                                              << "0791 112345"
+                                              << "" << gb;
+  QTest::newRow("UK only the 0") << "GB"
+                                 << "0"
+                                 << "" << gb;
+  QTest::newRow("UK chosen, French prefix typed") << "GB"
+                                                  << "+33 6 12 34 56 78"
+                                                  << "" << gb;
+  QTest::newRow("Germany with its trunk 0") << "DE"
+                                            << "0301 2345678"
+                                            << "+493012345678"
+                                            << "";
+  QTest::newRow("Germany mobile with its 0") << "DE"
+                                             << "0151 12345678"
+                                             << "+4915112345678"
+                                             << "";
+  QTest::newRow("France with its trunk 0") << "FR"
+                                           << "06 12 34 56 78"
+                                           << "+33612345678"
+                                           << "";
+  QTest::newRow("India with its trunk 0") << "IN"
+                                          << "098765 43210"
+                                          << "+919876543210"
+                                          << "";
+  QTest::newRow("UAE with its trunk 0") << "AE"
+                                        << "050 123 4567"
+                                        << "+971501234567"
+                                        << "";
+  QTest::newRow("Singapore with its prefix") << "SG"
+                                             << "+65 9123 4567"
+                                             << "+6591234567"
+                                             << "";
+  QTest::newRow("US as dialled at home") << "US"
+                                         << "(555) 123-4567"
+                                         << "+15551234567"
+                                         << "";
+  QTest::newRow("US with its prefix") << "US"
+                                      << "+1 555 123 4567"
+                                      << "+15551234567"
+                                      << "";
+  // A +1 number has no trunk 0 to leave out: a leading 0 is one digit too many.
+  QTest::newRow("US leading 0 counts") << "US"
+                                       << "0555 123 4567"
+                                       << ""
+                                       << "Enter a valid United States phone number";
+  QTest::newRow("Canada with its prefix") << "CA"
+                                          << "+1 (555) 123-4567"
+                                          << "+15551234567"
+                                          << "";
+}
+
+void AuthScreensTest::registerSendsTheInternationalNumber() {
+  QFETCH(QString, country);
+  QFETCH(QString, typed);
+  QFETCH(QString, sent);
+  QFETCH(QString, error);
+  RegisterPage page;
+  QSignalSpy asked(&page, &RegisterPage::registerRequested);
+  fillRegistration(page);
+  page.countryMenu()->setCurrentIndex(page.countryMenu()->findData(country));
+  test::type(page.phoneField(), typed);
+  page.submitButton()->click();
+  QCOMPARE(page.boxOf(page.phoneField())->errorText().value_or(QString()), error);
+  QCOMPARE(asked.count(), sent.isEmpty() ? 0 : 1);
+  if (!sent.isEmpty()) QCOMPARE(asked.at(0).at(0).value<RegistrationSubmission>().phone, sent);
 }
 
 void AuthScreensTest::registerBusyOnlyWhileRegistering() {

@@ -24,6 +24,8 @@ class AuthScreensTest : public QObject {
   void registerTermsSnackBar();
   void registerValidatesOnSubmit();
   void registerSendsNormalisedValues();
+  void registerSendsTheInternationalNumber_data();
+  void registerSendsTheInternationalNumber();
   void registerBusyOnlyWhileRegistering();
   void registerValuesShareOneColumn();
   void resetValidatesUntrimmedText();

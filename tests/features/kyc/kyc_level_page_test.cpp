@@ -686,6 +686,110 @@ void KycLevelPageTest::datePickerTakesTheTypedYear() {
   QVERIFY(test::waitUntil([&] { return h.find<QLabel>("born/shown")->text() == iso; }));
 }
 
+namespace {
+
+// The colour of the strongest ink of a label: what its text is drawn in.
+QColor kycInkOf(QLabel* label) {
+  const QImage shot = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QColor behind = test::dominantColor(shot, shot.rect());
+  QColor ink = behind;
+  double best = 1;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor pixel = QColor::fromRgb(shot.pixel(x, y));
+      if (const double c = test::contrastRatio(pixel, behind); c > best) {
+        best = c;
+        ink = pixel;
+      }
+    }
+  }
+  return ink;
+}
+
+// The date picker on screen (a closed one goes later).
+KycDatePickerPanel* kycShownDatePicker(const QWidget& window) {
+  for (KycDatePickerPanel* panel : window.findChildren<KycDatePickerPanel*>()) {
+    if (panel->isVisible()) return panel;
+  }
+  return nullptr;
+}
+
+// Opens the date field's picker and waits until its calendar shows.
+QCalendarWidget* kycOpenDatePicker(const KycPageHarness& h, KycDatePickerPanel** panel) {
+  QTest::mouseClick(h.find<QWidget>("born"), Qt::LeftButton);
+  if (!test::waitUntil([&] { return (*panel = kycShownDatePicker(h.window)) != nullptr; })) return nullptr;
+  QCalendarWidget* calendar = (*panel)->calendar();
+  return test::waitUntil([&] { return calendar->isVisible(); }) ? calendar : nullptr;
+}
+
+}  // namespace
+
+void KycLevelPageTest::datePickerOpensOnTheHeldDay_data() {
+  test::addDesktopScreenRows();
+}
+
+// A date of birth picked once (its year typed, as a trader does) is where the
+// picker opens again: its month and year shown, its day lit, and OK without a
+// change keeps it. The picked day is drawn as a value, not in the prompt's grey.
+void KycLevelPageTest::datePickerOpensOnTheHeldDay() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const auto light = qScopeGuard([] { AppThemeHost::instance().apply(AppThemes::lightTheme()); });
+  const QDate today(2026, 12, 17);
+  const QDate born(1990, 12, 17);
+  ManualClock clock(QDateTime(today, QTime(12, 0)).toMSecsSinceEpoch());
+  KycPageHarness h(kKycPageFields, "Tell us who you are.", window, clock);
+  auto* shown = h.find<QLabel>("born/shown");
+  const QColor prompt = kycInkOf(shown);
+
+  KycDatePickerPanel* panel = nullptr;
+  QCalendarWidget* calendar = kycOpenDatePicker(h, &panel);
+  QVERIFY(calendar);
+  QCOMPARE(calendar->selectedDate(), today);  // an empty field opens on today
+  QToolButton* yearButton = nullptr;
+  for (QToolButton* button : calendar->findChildren<QToolButton*>()) {
+    if (button->text() == QString::number(today.year())) yearButton = button;
+  }
+  QVERIFY(yearButton);
+  auto* yearEdit = calendar->findChild<QSpinBox*>();
+  QTest::mouseClick(yearButton, Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return yearEdit->isVisible(); }));
+  QTest::keyClicks(yearEdit, QString::number(born.year()));
+  QTest::keyClick(yearEdit, Qt::Key_Return);
+  QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+  const QString iso = born.toString(Qt::ISODate);
+  QVERIFY(test::waitUntil([&] { return shown->text() == iso; }));
+  QVERIFY(test::waitUntil([&] { return !kycShownDatePicker(h.window); }));
+
+  // Drawn as a value: in the theme's text colour, as a typed field shows its text.
+  const QColor value = kycInkOf(shown);
+  const QColor text = GlobalThemeExtensions(shown).textPrimary();
+  QVERIFY2(
+      test::contrastRatio(value, text) < 1.25,
+      qPrintable(
+          QStringLiteral("the day drawn in %1 (prompt %2, text %3)").arg(value.name(), prompt.name(), text.name())));
+  QVERIFY2(test::contrastRatio(value, prompt) > 1.5, qPrintable(value.name() + " against " + prompt.name()));
+
+  // Opened again: on the held day, lit, on its month and year.
+  calendar = kycOpenDatePicker(h, &panel);
+  QVERIFY(calendar);
+  QCOMPARE(calendar->selectedDate(), born);
+  QCOMPARE(calendar->yearShown(), born.year());
+  QCOMPARE(calendar->monthShown(), born.month());
+  QCOMPARE(kycLitDay(calendar),
+           std::pair(QString::number(born.day()), calendar->locale().dayName(born.dayOfWeek(), QLocale::ShortFormat)));
+  test::saveScreen(&h.window, test::desktopScreenName(QStringLiteral("kyc_date_picker_reopened"), window, dark));
+
+  // OK with no change keeps the day.
+  QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return !kycShownDatePicker(h.window); }));
+  QVERIFY(h.page->form()->value("born") == Json(json::toStd(iso)));
+  QCOMPARE(shown->text(), iso);
+  h.page->findChild<QScrollArea*>()->ensureWidgetVisible(shown);
+  test::saveScreen(&h.window, test::desktopScreenName(QStringLiteral("kyc_date_field_picked"), window, dark));
+}
+
 void KycLevelPageTest::controlsStandOut_data() {
   QTest::addColumn<bool>("dark");
   QTest::newRow("light") << false;

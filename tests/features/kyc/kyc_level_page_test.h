@@ -22,6 +22,8 @@ class KycLevelPageTest : public QObject {
   void datePickerShowsWhatIsTyped();
   void datePickerTakesTheTypedYear_data();
   void datePickerTakesTheTypedYear();
+  void datePickerOpensOnTheHeldDay_data();
+  void datePickerOpensOnTheHeldDay();
   void controlsStandOut_data();
   void controlsStandOut();
   void screens_data();

@@ -8,12 +8,19 @@
 #include "features/news/domain/usecases/get_news_categories_usecase.h"
 #include "features/news/domain/usecases/get_trending_news_usecase.h"
 #include "features/news/domain/usecases/search_news_usecase.h"
+#include "features/news/news_harness.h"
 #include "features/news/presentation/bloc/news_bloc.h"
 #include "support/state_recorder.h"
 
 using namespace qv;
 
 namespace {
+
+QStringList idRange(int first, int last) {
+  QStringList ids;
+  for (int i = first; i <= last; ++i) ids.append(QString::number(i));
+  return ids;
+}
 
 QList<NewsEntity> newsPage(int count, int first = 1) {
   QList<NewsEntity> out;
@@ -303,4 +310,79 @@ void NewsBlocTest::refreshKeepsTheViewAndReplacesTheList() {
   QCOMPARE(f.run(NewsRefreshRequested{}),
            QStringList({"Loaded(20 all refreshing marks=)", "Loaded(5 all end marks=)"}));
   QCOMPARE(f.run(NewsTabChanged{0}), QStringList());  // the refreshed list is fresh and shown
+}
+
+// Articles published while the trader reads push the older ones down, so the
+// next page starts with one already on screen: it is listed once, and the
+// page after asks from where the service's list now stands.
+void NewsBlocTest::loadMoreListsEachArticleOnce_data() {
+  QTest::addColumn<QString>("category");  // empty: the latest list
+  QTest::newRow("latest") << "";
+  QTest::newRow("a category") << "BTC";
+}
+
+void NewsBlocTest::loadMoreListsEachArticleOnce() {
+  QFETCH(QString, category);
+  NewsBlocFixture f;
+  f.repository->latest = [](auto, int offset) { return newsPage(20, offset == 0 ? 1 : offset); };
+  if (category.isEmpty()) {
+    f.run(NewsLoadRequested{});
+  } else {
+    f.run(NewsCategoryChanged{category});
+  }
+  const QString shown = category.isEmpty() ? QString("all") : category;
+  QCOMPARE(f.run(NewsLoadMoreRequested{}), QStringList({QString("Loaded(39 %1 marks=)").arg(shown)}));
+  QCOMPARE(test::articleIds(std::get<NewsLoaded>(f.bloc->state()).news), idRange(1, 39));
+  f.run(NewsLoadMoreRequested{});
+  QCOMPARE(f.repository->latestCalls.last(), (category.isEmpty() ? QString("-") : category) + "@40");
+  QCOMPARE(test::articleIds(std::get<NewsLoaded>(f.bloc->state()).news), idRange(1, 59));
+}
+
+// Pages 1-20 and 21-40 were read online. Offline, the page still open ends its
+// list where it is; a page opened afresh shows the stored first page, whose
+// "Load More" ends the list instead of showing a page again.
+void NewsBlocTest::offlineShowsTheStoredFirstPageOnly() {
+  test::NewsHarness h;
+  h.news.on("GET", test::NewsHarness::kListPath, [](const backend::RecordedRequest& request) {
+    const int offset = request.query.queryItemValue("offset").toInt();
+    return backend::Reply::json(test::newsAnswer(test::newsArticles(20, offset + 1)));
+  });
+  auto newsPageBloc = [&h] {
+    return makeStateHolder<NewsBloc>(std::make_shared<GetLatestNewsUseCase>(h.repository),
+                                     std::make_shared<GetTrendingNewsUseCase>(h.repository),
+                                     std::make_shared<SearchNewsUseCase>(h.repository),
+                                     std::make_shared<GetNewsCategoriesUseCase>(h.repository), h.repository, h.clock);
+  };
+  auto shownIds = [](const NewsBloc& bloc) {
+    const auto* loaded = std::get_if<NewsLoaded>(&bloc.state());
+    return loaded ? test::articleIds(loaded->news) : QStringList({"not a list"});
+  };
+  const auto open = newsPageBloc();
+  test::StateRecorder<NewsBloc> openPage(*open, describeNews);
+  open->add(NewsLoadRequested{});
+  openPage.waitIdle();
+  open->add(NewsLoadMoreRequested{});
+  openPage.waitIdle();
+  QCOMPARE(shownIds(*open), idRange(1, 40));
+  openPage.take();
+
+  h.network->connected = false;
+  open->add(NewsLoadMoreRequested{});
+  openPage.waitIdle();
+  QCOMPARE(shownIds(*open), idRange(1, 40));
+  QCOMPARE(openPage.take(), QStringList({"Loaded(40 all end marks=)"}));
+
+  const auto reopened = newsPageBloc();
+  test::StateRecorder<NewsBloc> page(*reopened, describeNews);
+  reopened->add(NewsLoadRequested{});
+  page.waitIdle();
+  QCOMPARE(shownIds(*reopened), idRange(1, 20));
+  reopened->add(NewsLoadMoreRequested{});
+  page.waitIdle();
+  QCOMPARE(shownIds(*reopened), idRange(1, 20));
+  QCOMPARE(page.take(), QStringList({"Loading", "Loaded(20 all marks=)", "Loaded(20 all end marks=)"}));
+  reopened->add(NewsLoadMoreRequested{});
+  page.waitIdle();
+  QCOMPARE(page.take(), QStringList());
+  QCOMPARE(h.listRequests(), 2);
 }

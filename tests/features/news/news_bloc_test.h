@@ -18,4 +18,7 @@ class NewsBlocTest : public QObject {
   void failingCategoriesReplaceTheView();
   void emptyTrendingIsFetchedAgain();
   void refreshKeepsTheViewAndReplacesTheList();
+  void loadMoreListsEachArticleOnce_data();
+  void loadMoreListsEachArticleOnce();
+  void offlineShowsTheStoredFirstPageOnly();
 };

@@ -70,13 +70,14 @@ void NewsRepositoryTest::useCasesReturnMappedEntitiesAndWriteThrough() {
   QCOMPARE(test::articleIds(*bookmarked), QStringList({"102"}));
 }
 
-void NewsRepositoryTest::laterPageReplacesTheStoredList() {
+void NewsRepositoryTest::laterPageKeepsTheStoredFirstPage() {
   h_->answerLatest(newsArticles(20));
   test::await(h_->repository->getLatestNews(std::nullopt, 20, 0));
   h_->answerLatest(newsArticles(20, 21));
   const auto second = test::await(h_->repository->getLatestNews(std::nullopt, 20, 20));
   QVERIFY(second.has_value());
-  QCOMPARE(h_->local->getCachedNews("latest_all").first().id, QString("21"));
+  QCOMPARE(test::articleIds(*second).first(), QString("21"));
+  QCOMPARE(h_->local->getCachedNews("latest_all").first().id, QString("1"));
 }
 
 void NewsRepositoryTest::failedWriteFailsTheFetch() {
@@ -118,10 +119,12 @@ void NewsRepositoryTest::offlineAnswers() {
   QCOMPARE(test::await(h_->repository->getNewsCategories()).error().message(), QString("No internet connection"));
   QCOMPARE(test::await(h_->repository->getNewsById("1")).error().message(), QString("No internet connection"));
 
-  // Stored lists answer whatever the offset; an unreadable one is a cache failure.
+  // A stored list answers its first page; a later page is empty, which ends the
+  // list. An unreadable stored list is a cache failure.
   h_->local->cacheNews("latest_all", storedModels({"1", "2"}));
-  QCOMPARE(test::articleIds(test::await(h_->repository->getLatestNews(std::nullopt, 20, 40)).value()),
+  QCOMPARE(test::articleIds(test::await(h_->repository->getLatestNews(std::nullopt, 20, 0)).value()),
            QStringList({"1", "2"}));
+  QCOMPARE(test::articleIds(test::await(h_->repository->getLatestNews(std::nullopt, 20, 40)).value()), QStringList());
   h_->prefs->setString("news_cache_trending", "[{");
   const auto trending = test::await(h_->repository->getTrendingNews(10, 0));
   QVERIFY(trending.error().is(Failure::Kind::Cache));

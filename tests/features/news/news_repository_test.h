@@ -17,7 +17,7 @@ class NewsRepositoryTest : public QObject {
   void cleanup();
 
   void useCasesReturnMappedEntitiesAndWriteThrough();
-  void laterPageReplacesTheStoredList();
+  void laterPageKeepsTheStoredFirstPage();
   void failedWriteFailsTheFetch();
   void failureMapping();
   void offlineAnswers();

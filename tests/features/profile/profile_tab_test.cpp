@@ -810,6 +810,54 @@ void ProfileTabTest::switcherPlainAfterASubPage() {
   switcher->clearFocus();
 }
 
+void ProfileTabTest::switcherPlainAfterTabElsewhere_data() {
+  test::addDesktopScreenRows();
+}
+
+// A Tab pressed once elsewhere in the window (as from the e-mail to the password
+// field at sign-in) does not mark the focus the window hands on later, after the
+// trader went on with the mouse: back from a page opened and left with clicks, the
+// account switcher is plain. A Tab that reaches it still marks it.
+void ProfileTabTest::switcherPlainAfterTabElsewhere() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  ProfileTabShell h(window.width());
+  h.window.resize(window);
+  h.fx.settle(50);
+  ForexAccountSwitcher* switcher = h.page->switcher();
+  QTest::mouseMove(h.page, h.page->rect().center());
+  const QImage plain = switcher->grab().toImage();
+
+  // One Tab, to anything but the switcher.
+  do {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &h.window, Qt::Key_Tab);
+  } while (switcher->hasFocus());
+  QVERIFY(QApplication::focusWidget());
+
+  // Then the mouse only: the edit page opened and left by clicks.
+  QWidget* edit = h.page->editButton();
+  QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+  QVERIFY(test::waitUntil([&] { return h.stack->depth() == 2; }));
+  auto* back = h.stack->top()->findChild<QAbstractButton*>(QStringLiteral("back"));
+  QVERIFY(back);
+  QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+  QVERIFY(test::waitUntil([&] { return h.stack->depth() == 1; }));
+  h.fx.settle(50);
+  QVERIFY(!switcher->underMouse());
+  QVERIFY2(switcher->grab().toImage() == plain, "the switcher is tinted");
+  test::saveScreen(&h.window, test::desktopScreenName(QStringLiteral("profile_tab_back_after_a_tab"), window, dark));
+
+  // (It holds the focus the window handed it: the Tabs go round to it again.)
+  for (int i = 0; i < 60 && !(switcher->hasFocus() && switcher->grab().toImage() != plain); ++i) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &h.window, Qt::Key_Tab);
+  }
+  QVERIFY(switcher->hasFocus());
+  QVERIFY(switcher->grab().toImage() != plain);
+  switcher->clearFocus();
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
 void ProfileTabTest::screens_data() {
   QTest::addColumn<int>("width");
   QTest::addColumn<bool>("dark");

@@ -44,6 +44,8 @@ class ProfileTabTest : public QObject {
   void pendingDepositKeepsToThePoll();
   void switcherPlainAfterASubPage_data();
   void switcherPlainAfterASubPage();
+  void switcherPlainAfterTabElsewhere_data();
+  void switcherPlainAfterTabElsewhere();
   void screens_data();
   void screens();
 };

@@ -194,6 +194,7 @@ void CandleSeriesTest::olderPagePrependedAndCached() {
   test::await(series.loadInitial());
   const qint64 oldest = series.candles().first().time;
   series.setRightOffset(356.5);
+  const VisibleSlice shown = series.visibleSlice(800, 6.5);
 
   test::await(series.loadOlder());
   const auto requests = server.requestsTo("/api/forex/chart");
@@ -204,7 +205,11 @@ void CandleSeriesTest::olderPagePrependedAndCached() {
   QCOMPARE(series.candles().size(), 760);
   QCOMPARE(series.candles().first().time, oldest - 360 * kM15);
   QCOMPARE(series.candles()[360].time, oldest);
-  QCOMPARE(series.rightOffset(), 716.5);
+  // The same candles stay in view, older ones filling the window's left.
+  const VisibleSlice after = series.visibleSlice(800, 6.5);
+  QCOMPARE(after.candles.last(), shown.candles.last());
+  QCOMPARE(after.candles.mid(after.candles.size() - shown.candles.size()), shown.candles);
+  QCOMPARE(series.rightOffset(), 356.5);
   QVERIFY(!series.isLoadingOlder());
 
   // A reload that returns the same candles, then panning back to the same place:
@@ -217,7 +222,7 @@ void CandleSeriesTest::olderPagePrependedAndCached() {
   test::await(series.loadOlder());
   QCOMPARE(server.countTo("/api/forex/chart"), 3);
   QCOMPARE(series.candles().size(), 760);
-  QCOMPARE(series.rightOffset(), 360.0);
+  QCOMPARE(series.rightOffset(), 0.0);
 }
 
 void CandleSeriesTest::failedFirstLoadShowsShortMessage() {
@@ -500,11 +505,37 @@ void CandleSeriesTest::olderPageTrimmedAtCap() {
   const CandleList before = series.candles();
   series.setRightOffset(3970.25);
 
+  // Every candle of an older page would be trimmed away again: none is asked for.
   test::await(series.loadOlder());
-  QCOMPARE(fetch.calls, 2);
+  QCOMPARE(fetch.calls, 1);
   QCOMPARE(series.candles(), before);
   QCOMPARE(series.rightOffset(), 3970.25);
   QVERIFY(!series.isLoadingOlder());
+}
+
+void CandleSeriesTest::olderPageCrossingTheCapKeepsTheView() {
+  ManualClock clock(test::utcMs("2024-03-05T10:07:00Z"));
+  ChartHistoryCache cache;
+  const qint64 step = 14'400'000;
+  ScriptedFetch fetch{&clock, [&](QString, qint64 fromMs, qint64 toMs) {
+                        if (toMs == clock.nowMs()) return barRows(toMs / step * step - 3499 * step, 3500, step);
+                        return barRows((fromMs + step - 1) / step * step, 1080, step);
+                      }};
+  CandleSeries series("EURUSD", intervalOf("4h"), fetch.binding(), clock, cache);
+  test::await(series.loadInitial());
+  const qint64 oldest = series.candles().first().time;
+  series.setRightOffset(3470.75);
+  const VisibleSlice shown = series.visibleSlice(1400, 6.5);
+
+  // 3,500 + 1,080 candles: the oldest 580 of the page go at once, the rest stays.
+  test::await(series.loadOlder());
+  QCOMPARE(fetch.calls, 2);
+  QCOMPARE(series.candles().size(), 4000);
+  QCOMPARE(series.candles().first().time, oldest - 500 * step);
+  const VisibleSlice after = series.visibleSlice(1400, 6.5);
+  QCOMPARE(after.candles.last(), shown.candles.last());
+  QCOMPARE(after.candles.mid(after.candles.size() - shown.candles.size()), shown.candles);
+  QCOMPARE(series.rightOffset(), 3470.75);
 }
 
 void CandleSeriesTest::olderPageKeepsTimeOrder() {
@@ -527,7 +558,7 @@ void CandleSeriesTest::olderPageKeepsTimeOrder() {
   QCOMPARE(series.candles().size(), 9);
   test::await(series.loadOlder());
   QCOMPARE(series.candles().size(), 19);
-  QCOMPARE(series.rightOffset(), 10.0);
+  QCOMPARE(series.rightOffset(), 0.0);
   for (qsizetype i = 1; i < series.candles().size(); ++i)
     QVERIFY(series.candles()[i - 1].time < series.candles()[i].time);
 }

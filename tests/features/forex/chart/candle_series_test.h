@@ -18,6 +18,7 @@ class CandleSeriesTest : public QObject {
   void newBarAtCapDropsOldest();
   void intervalSwitchDropsOlderPage();
   void olderPageTrimmedAtCap();
+  void olderPageCrossingTheCapKeepsTheView();
   void olderPageKeepsTimeOrder();
   void disposeDropsAnswers();
 };

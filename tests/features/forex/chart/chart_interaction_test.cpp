@@ -69,6 +69,35 @@ QStringList labelTexts(QWidget* widget) {
   return texts;
 }
 
+// The first and last candle drawn, painted now (a page under way is not let in).
+struct ShownCandles {
+  qint64 first = 0;
+  qint64 last = 0;
+};
+
+ShownCandles shownCandles(ChartHarness& h) {
+  const int paints = h.chart->paintCount();
+  h.chart->repaint();
+  if (h.chart->paintCount() == paints) return {};
+  const std::span<const Candle> shown = h.chart->lastInput().candles;
+  if (shown.empty()) return {};
+  return {shown.front().time, shown.back().time};
+}
+
+// A slow mouse drag: after each move the backend answers any older page asked
+// for before the pointer moves on, as it does while a trader drags.
+bool slowDrag(ChartHarness& h, QPoint from, QPoint to, int steps) {
+  NativeCandlestickChart* chart = h.chart.get();
+  QTest::mousePress(chart, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= steps; ++i) {
+    QTest::mouseMove(chart, from + (to - from) * i / steps);
+    if (!QTest::qWaitFor([&] { return !chart->series().isLoadingOlder(); }, 5000)) return false;
+    h.paint();
+  }
+  QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+  return true;
+}
+
 struct ModifyCall {
   QString id;
   std::optional<double> stopLoss;
@@ -77,26 +106,122 @@ struct ModifyCall {
 
 }  // namespace
 
-void ChartInteractionTest::dragPansAndLoadsOneOlderPage() {
+void ChartInteractionTest::dragKeepsTheCandlesInViewAndLoadsOnePage() {
   ChartHarness h;
   h.historyRows = 500;
   QVERIFY(h.start());
   auto& chart = h.open(h.inputs());
   QCOMPARE(chart.series().candles().size(), qsizetype(500));
-  // Leftwards by 300 px a step: past an offset of 455 the older page starts, once.
-  QList<QPointF> steps;
-  for (int i = 1; i <= 12; ++i) steps << QPointF(1300 - 300.0 * i, 500);
-  mouseDrag(&chart, {1300, 500}, steps);
-  QCOMPARE(chart.series().rightOffset(), 496.0);
+  const qint64 step = chart.series().interval().durationMs;
+  // Leftwards 65 px (10 candles) a move until the window ends within 45 candles
+  // of the oldest one and an older page is asked for.
+  QPoint at(1300, 500);
+  QTest::mousePress(&chart, Qt::LeftButton, {}, at);
+  ShownCandles before;
+  for (int i = 0; i < 60 && !chart.series().isLoadingOlder(); ++i) {
+    before = shownCandles(h);
+    at -= QPoint(65, 0);
+    if (at.x() < 40) {
+      QTest::mouseRelease(&chart, Qt::LeftButton, {}, at);
+      at = QPoint(1300, 500);
+      QTest::mousePress(&chart, Qt::LeftButton, {}, at);
+      continue;
+    }
+    QTest::mouseMove(&chart, at);
+  }
   QVERIFY(chart.series().isLoadingOlder());
+  QCOMPARE(before.first, chart.series().candles().first().time);  // the window reached the oldest candle
+  const ShownCandles asked = shownCandles(h);
+  QCOMPARE(asked.last, before.last - 10 * step);
   QTRY_VERIFY_WITH_TIMEOUT(!chart.series().isLoadingOlder(), 5000);
   QCOMPARE(h.server.countTo("/api/forex/chart"), 2);
-  // The page went in front and the same candles stay in view.
   const qsizetype added = chart.series().candles().size() - 500;
   QVERIFY(added > 0);
-  QCOMPARE(chart.series().rightOffset(), 496.0 + double(added));
+
+  // The page went in front: the same candles end the window, older ones fill it
+  // on the left.
+  const ShownCandles arrived = shownCandles(h);
+  QCOMPARE(arrived.last, asked.last);
+  QVERIFY(arrived.first < asked.first);
+  // The drag goes on back through the page: 10 candles a move, no page asked.
+  for (int i = 1; i <= 5; ++i) {
+    QTest::mouseMove(&chart, at - QPoint(65 * i, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(!chart.series().isLoadingOlder(), 5000);
+    QCOMPARE(shownCandles(h).last, asked.last - 10 * i * step);
+  }
+  QTest::mouseRelease(&chart, Qt::LeftButton, {}, at - QPoint(65 * 5, 0));
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 2);
   QVERIFY(!chart.radialMenuOpen());
   QVERIFY(chart.confirmingLevel() == std::nullopt);
+}
+
+void ChartInteractionTest::panBackToTheCapAndForwardToTheNewest() {
+  ChartHarness h;
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs());
+  const CandleSeries& series = chart.series();
+  const qint64 step = series.interval().durationMs;
+  const qint64 newest = series.candles().last().time;
+  const qsizetype cap = maxBars(series.interval().api);
+  QCOMPARE(cap, qsizetype(2500));
+  // Drags of 1,300 px (200 candles) back: each moves the window back by what the
+  // pointer moved (a candle more or less, from the fractions carried by the
+  // offset) and asks at most one page, until the series holds the cap.
+  int drags = 0;
+  while (series.candles().size() < cap && drags < 40) {
+    const int asked = h.server.countTo("/api/forex/chart");
+    const ShownCandles before = shownCandles(h);
+    QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+    ++drags;
+    QVERIFY2(h.server.countTo("/api/forex/chart") - asked <= 1, qPrintable(QString("drag %1").arg(drags)));
+    const qint64 moved = (before.last - shownCandles(h).last) / step;
+    QVERIFY2(moved >= 199 && moved <= 201, qPrintable(QString("drag %1 moved %2 candles").arg(drags).arg(moved)));
+  }
+  QCOMPARE(series.candles().size(), cap);
+  // Every page asked for went in front, none thrown away whole.
+  const int pages = h.server.countTo("/api/forex/chart") - 1;
+  QCOMPARE(pages, 6);  // 400 candles, then 400 a page up to 2,800, trimmed to 2,500
+  // At the cap the pan goes on to 4 candles from the oldest, and asks nothing more.
+  for (int i = 0; i < 4; ++i) QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 1 + pages);
+  QCOMPARE(series.rightOffset(), double(cap - 4));
+  QCOMPARE(shownCandles(h).last, series.candles()[3].time);
+  QCOMPARE(shownCandles(h).first, series.candles().first().time);
+  QVERIFY(series.candles().first().time < newest - (cap - 100) * step);
+
+  // And forward again to the newest candle.
+  for (int i = 0; i < 30 && series.rightOffset() > 0; ++i) QVERIFY(slowDrag(h, {50, 500}, {1350, 500}, 13));
+  QCOMPARE(series.rightOffset(), 0.0);
+  QCOMPARE(shownCandles(h).last, newest);
+  QCOMPARE(series.candles().size(), cap);
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 1 + pages);
+}
+
+void ChartInteractionTest::theStartOfHistoryIsAskedForOnce() {
+  ChartHarness h;
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs());
+  // The backend holds nothing before the first window.
+  h.emptyHistory = true;
+  const qint64 oldest = chart.series().candles().first().time;
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QCOMPARE(chart.series().rightOffset(), 396.0);
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 2);
+  // Back and forth at the oldest candle: nothing more is asked.
+  QVERIFY(slowDrag(h, {600, 500}, {1000, 500}, 8));
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 2);
+  QCOMPARE(chart.series().candles().first().time, oldest);
+  QCOMPARE(shownCandles(h).first, oldest);
+  // A new first load may find older history again.
+  h.emptyHistory = false;
+  h.clock.advance(60'000);
+  test::await(chart.series().loadInitial());
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 4);
+  QCOMPARE(chart.series().candles().size(), qsizetype(800));
 }
 
 void ChartInteractionTest::wheelZoomsAndShiftWheelPans() {
@@ -174,10 +299,15 @@ void ChartInteractionTest::levelDragAsksBeforeModifying() {
   QVERIFY(dragged < grabbed);
   QCOMPARE(std::round(dragged * 1e5) / 1e5, dragged);
   QCOMPARE(chart.series().rightOffset(), 0.0);  // a level drag does not pan
+  QVERIFY(chart.crosshairPoint());              // the drag shows its price on the crosshair
   sendMouse(&chart, QEvent::MouseButtonRelease, {620, y + 45}, Qt::NoButton);
 
   ConfirmDialog* dialog = dialogOver(&chart);
   QVERIFY(dialog);
+  // With the drag over, its crosshair lines and price tag are gone.
+  h.paint();
+  QVERIFY(!chart.crosshairMode());
+  QVERIFY(!chart.lastInput().crosshair);
   const QStringList texts = labelTexts(dialog);
   QVERIFY(texts.contains(takeProfit ? "Update take profit?" : "Update stop loss?"));
   QVERIFY(texts.contains(QString("EURUSD BUY\n%1").arg(dragged, 0, 'f', 5)));
@@ -190,6 +320,8 @@ void ChartInteractionTest::levelDragAsksBeforeModifying() {
   QTRY_VERIFY(!dialogOver(&chart));
   h.paint();
   QVERIFY(!chart.lastInput().draggedLevel);
+  QVERIFY(!chart.lastInput().crosshair);
+  QVERIFY(chart.scene().textsOf(ChartPart::crosshair).empty());
   if (!confirm) {
     QVERIFY(calls.isEmpty());
     return;
@@ -199,6 +331,60 @@ void ChartInteractionTest::levelDragAsksBeforeModifying() {
   const std::optional<double> other = otherLevelSet ? std::optional(takeProfit ? sl : tp) : std::nullopt;
   QCOMPARE(takeProfit ? calls[0].takeProfit : calls[0].stopLoss, std::optional(dragged));
   QCOMPARE(takeProfit ? calls[0].stopLoss : calls[0].takeProfit, other);
+}
+
+void ChartInteractionTest::aLevelIsGrabbedOnlyByAnUpOrDownDrag_data() {
+  QTest::addColumn<bool>("takeProfit");
+  QTest::addColumn<double>("pressX");
+  QTest::addColumn<double>("below");  // px below the line at the press
+  QTest::addColumn<QPoint>("move");
+  QTest::addColumn<bool>("grabs");
+  QTest::newRow("400 px left from 12 px below a stop-loss pans") << false << 900.0 << 12.0 << QPoint(-400, 0) << false;
+  QTest::newRow("right and a little down on a take-profit pans") << true << 300.0 << 0.0 << QPoint(300, 60) << false;
+  QTest::newRow("left from 17 px above a stop-loss pans") << false << 1200.0 << -17.0 << QPoint(-250, -30) << false;
+  QTest::newRow("up from 12 px below a stop-loss grabs it") << false << 900.0 << 12.0 << QPoint(15, -80) << true;
+  QTest::newRow("down on the take-profit's tag grabs it") << true << 1370.0 << 3.0 << QPoint(-40, 120) << true;
+}
+
+void ChartInteractionTest::aLevelIsGrabbedOnlyByAnUpOrDownDrag() {
+  QFETCH(bool, takeProfit);
+  QFETCH(double, pressX);
+  QFETCH(double, below);
+  QFETCH(QPoint, move);
+  QFETCH(bool, grabs);
+  ChartHarness h;
+  QVERIFY(h.start());
+  NativeCandlestickChartInputs in = h.inputs();
+  auto& chart = h.open(in);
+  const PriceRange range = chart.lastInput().range;
+  const double sl = range.low + 0.25 * (range.high - range.low);
+  const double tp = range.high - 0.25 * (range.high - range.low);
+  in.positions = {chartPosition((sl + tp) / 2, sl, tp, 1.5)};
+  chart.setInputs(in);
+  h.paint();
+  const double level = takeProfit ? tp : sl;
+  const QPoint from(qRound(pressX), qRound(hitAreaOf(chart).yOf(level) + below));
+  // A hand's drag: 20 moves along the way.
+  QTest::mousePress(&chart, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 20; ++i) QTest::mouseMove(&chart, from + move * i / 20);
+  QCOMPARE(bool(chart.draggedLevel()), grabs);
+  QTest::mouseRelease(&chart, Qt::LeftButton, {}, from + move);
+  // Only a grabbed level asks to change the position.
+  ConfirmDialog* dialog = dialogOver(&chart);
+  QCOMPARE(dialog != nullptr, grabs);
+  if (dialog) {
+    dialog->cancelButton()->click();
+    QTRY_VERIFY(!dialogOver(&chart));
+  }
+  h.paint();
+  QVERIFY(!chart.lastInput().crosshair);
+  if (grabs) {
+    QCOMPARE(chart.series().rightOffset(), 0.0);
+  } else {
+    // The chart moved against the pointer instead.
+    QCOMPARE(chart.series().rightOffset(), std::max(0.0, -move.x() / 6.5));
+    if (move.x() > 0) QCOMPARE(chart.series().rightOffset(), 0.0);
+  }
 }
 
 void ChartInteractionTest::draggedLevelWidensANearRange() {
@@ -366,6 +552,90 @@ void ChartInteractionTest::removingTheLastChipSavesAnEmptySet() {
   QVERIFY(chips->chipIds().isEmpty());
   QCOMPARE(chips->chipRects().size(), qsizetype(1));
   QCOMPARE(h.preferences.getStringList(ChartIndicatorCatalog::kActiveIndicatorsKey), QStringList());
+}
+
+void ChartInteractionTest::rightClickOnAChipRemovesNothing() {
+  ChartHarness h;
+  QVERIFY(h.start({"ema-20", "rsi-14"}));
+  auto& chart = h.open(h.inputs());
+  ChartIndicatorChipRow* chips = chart.chipRow();
+  QCOMPARE(chips->chipRects().size(), qsizetype(3));
+  for (int i = 0; i < 3; ++i) {
+    QTest::mouseClick(chips, Qt::RightButton, {}, chips->chipRects()[i].center().toPoint());
+    QCOMPARE(chart.activeIndicatorIds(), QStringList({"ema-20", "rsi-14"}));
+    QVERIFY(!chart.findChild<ChartIndicatorPickerSheet*>());
+  }
+  QCOMPARE(chips->chipIds(), QStringList({"ema-20", "rsi-14"}));
+  QCOMPARE(h.preferences.getStringList(ChartIndicatorCatalog::kActiveIndicatorsKey), QStringList({"ema-20", "rsi-14"}));
+  // A left click still removes.
+  QTest::mouseClick(chips, Qt::LeftButton, {}, chips->chipRects()[2].center().toPoint());
+  QCOMPARE(chart.activeIndicatorIds(), QStringList({"ema-20"}));
+}
+
+void ChartInteractionTest::timeLabelsNeverOverprint() {
+  ChartHarness h;
+  h.historyRows = 1000;
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs(), QSize(1280, 800));
+  const auto count = double(chart.series().candles().size());
+  const auto overprinted = [&]() -> QString {
+    auto labels = chart.scene().textsOf(ChartPart::timeLabel);
+    std::ranges::sort(labels, {}, [](const ChartTextItem& t) { return t.topLeft.x(); });
+    for (size_t j = 1; j < labels.size(); ++j) {
+      const ChartTextItem& a = labels[j - 1];
+      const double gap = labels[j].topLeft.x() - (a.topLeft.x() + a.shaped->size.width());
+      if (gap < 0)
+        return QString("\"%1\" at x %2 and \"%3\" at x %4")
+            .arg(a.shaped->text)
+            .arg(a.topLeft.x())
+            .arg(labels[j].shaped->text)
+            .arg(labels[j].topLeft.x());
+    }
+    return {};
+  };
+  for (int i = 0; i < 8; ++i) sendWheel(&chart, {0, -120});
+  QCOMPARE(chart.spacing(), 3.0);
+  int checked = 0;
+  // At each zoom notch up to the widest candles: from where the window stops
+  // being full, a pan back over one label step, a pixel or so a move: the first
+  // label crosses the axis' left end.
+  for (int notch = 0; notch <= 16; ++notch) {
+    const double spacing = chart.spacing();
+    chart.series().setRightOffset(0);
+    h.paint();
+    const auto full = double(chart.lastInput().candles.size());
+    chart.series().setRightOffset(count - full - 2 - 12 / spacing);
+    const int px = std::max(1, int(spacing));
+    const int moves = int(std::ceil((86 / spacing + 4) * spacing / px));
+    const QPoint from(1100, 400);
+    QTest::mousePress(&chart, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= moves + 2; ++i) {
+      // The drag starts past the start distance.
+      QTest::mouseMove(&chart, from + QPoint(i <= 2 ? -6 * i : -12 - px * (i - 2), 0));
+      h.paint();
+      QVERIFY(chart.scene().textsOf(ChartPart::timeLabel).size() >= 2);
+      const QString overlap = overprinted();
+      QVERIFY2(
+          overlap.isEmpty(),
+          qPrintable(QString("spacing %1, offset %2: %3").arg(spacing).arg(chart.series().rightOffset()).arg(overlap)));
+      ++checked;
+    }
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, from);
+    sendWheel(&chart, {0, 120});
+  }
+  QCOMPARE(chart.spacing(), 24.0);
+  QVERIFY(checked > 200);
+
+  // Where the first label used to land on the second one.
+  for (int i = 0; i < 16; ++i) sendWheel(&chart, {0, -120});
+  chart.series().setRightOffset(600);
+  for (const bool dark : {false, true}) {
+    AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+    h.paint();
+    QVERIFY(overprinted().isEmpty());
+    test::saveScreen(&chart, QString("forex_chart_time_axis_zoomed_out_%1").arg(dark ? "dark" : "light"));
+  }
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 
 void ChartInteractionTest::screens() {

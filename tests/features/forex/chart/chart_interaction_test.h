@@ -5,16 +5,22 @@
 class ChartInteractionTest : public QObject {
   Q_OBJECT
  private slots:
-  void dragPansAndLoadsOneOlderPage();
+  void dragKeepsTheCandlesInViewAndLoadsOnePage();
+  void panBackToTheCapAndForwardToTheNewest();
+  void theStartOfHistoryIsAskedForOnce();
   void wheelZoomsAndShiftWheelPans();
   void doubleClickResetsWithoutOpeningTheWheel();
   void levelDragAsksBeforeModifying_data();
   void levelDragAsksBeforeModifying();
+  void aLevelIsGrabbedOnlyByAnUpOrDownDrag_data();
+  void aLevelIsGrabbedOnlyByAnUpOrDownDrag();
   void draggedLevelWidensANearRange();
   void clickOpensTheWheelAndH1Reloads();
   void wheelToolsAndTheCurrentTimeframe();
   void pickerAddsAStudy();
   void pickerOrderDecidesTheSubpanesShown();
   void removingTheLastChipSavesAnEmptySet();
+  void rightClickOnAChipRemovesNothing();
+  void timeLabelsNeverOverprint();
   void screens();
 };

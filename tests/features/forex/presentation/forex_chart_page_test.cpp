@@ -732,6 +732,45 @@ void ForexChartPageTest::pageToolsDriveTheChart() {
   QCOMPARE(page.timeframeText(), ForexChartInterval::all()[5].label);
 }
 
+void ForexChartPageTest::appBarToolsStayWhenTheTimeframeChanges_data() {
+  test::addDesktopScreenRows();
+}
+
+// The app bar's tools keep their places whatever the timeframe label's width:
+// M15 is the widest, H1 and M1 are narrower.
+void ForexChartPageTest::appBarToolsStayWhenTheTimeframeChanges() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  ChartPageFixture f;
+  ChartPageWindow w(f, window.width(), window.height());
+  f.settle();
+  ForexChartPage& page = *w.page;
+  const QList<QAbstractButton*> tools{page.switchAccountButton(), page.crosshairButton(), page.indicatorsButton(),
+                                      page.timeframeButton(),     page.wheelButton(),     page.barButton(),
+                                      page.ticketButton()};
+  const auto places = [&] {
+    QCoreApplication::processEvents();
+    QList<QRect> rects;
+    for (QAbstractButton* tool : tools) rects << QRect(tool->mapTo(&w.window, QPoint(0, 0)), tool->size());
+    return rects;
+  };
+  QCOMPARE(page.timeframeText(), QStringLiteral("M15"));
+  const QList<QRect> m15 = places();
+  test::saveScreen(&w.window, test::desktopScreenName("forex_chart_page_app_bar_m15", window, dark));
+  for (const int index : {4, 0, 8, 2}) {
+    const ForexChartInterval& interval = ForexChartInterval::all()[index];
+    page.chart()->changeInterval(interval);
+    f.settle();
+    QCOMPARE(page.timeframeText(), interval.label);
+    QCOMPARE(places(), m15);
+    // The label shows whole.
+    QVERIFY(page.timeframeButton()->width() >= page.timeframeButton()->sizeHint().width());
+    if (index == 4) test::saveScreen(&w.window, test::desktopScreenName("forex_chart_page_app_bar_h1", window, dark));
+  }
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
 void ForexChartPageTest::closeDialogAndPickerFromTheChart() {
   ChartPageFixture f;
   ChartPageWindow w(f);
@@ -875,4 +914,199 @@ void ForexChartPageTest::oneClickBarSaysTheServerCannotFindTheAccount() {
     f.frame();
     return !model->view().bar.buyReason;
   }));
+}
+
+void ForexChartPageTest::chartTradesOnlyRowsOfTheShownAccount_data() {
+  QTest::addColumn<bool>("close");
+  QTest::addColumn<bool>("namesAccount");
+  QTest::newRow("close") << true << true;
+  QTest::newRow("level drag") << false << true;
+  QTest::newRow("close of a row naming no account") << true << false;
+  QTest::newRow("level drag of a row naming no account") << false << false;
+}
+
+// A close or a level change confirmed on the chart after the trader moved to another
+// account (the confirmation was open across the switch) sends nothing and says why.
+void ForexChartPageTest::chartTradesOnlyRowsOfTheShownAccount() {
+  QFETCH(bool, close);
+  QFETCH(bool, namesAccount);
+  ChartPageFixture f;
+  ChartPageWindow w(f);
+  f.settle();
+  ForexChartPage& page = *w.page;
+  ForexPosition kept = page.model()->positions().at(0);  // the LIVE account's EURUSD buy
+  QCOMPARE(kept.id, QStringLiteral("7f3a91"));
+  if (!namesAccount) kept.accountId.reset();
+  const QString path = close ? test::kClosePath : test::kModifyPath;
+  const auto confirm = [&] {
+    if (close) {
+      ConfirmDialog* dialog = shownOverlay<ConfirmDialog>(w.window);
+      QVERIFY(dialog);
+      dialog->confirmButton()->click();
+    } else {
+      page.chart()->inputs().onModifyPosition(kept, 1.0790, std::nullopt);  // the drag, confirmed
+    }
+  };
+  const auto showsAccount = [&](const QString& id) {
+    return test::waitUntil([&] {
+      return f.fx.s().ticketsLoaded() && page.model()->account() && page.model()->account()->id == id &&
+             f.fx.client->requestsInFlight() == 0;
+    });
+  };
+
+  if (close) runDetached(page.closeFromChart(kept));
+  f.fx.s().selectAccountById(test::kDemoId);
+  QVERIFY(showsAccount(test::kDemoId));
+  f.fx.settle();
+  confirm();
+  f.fx.settle(200);
+  QCOMPARE(f.fx.server.countTo(path), 0);
+  SnackBarHost* host = SnackBarHost::of(&w.window);
+  QVERIFY(test::waitUntil([&] {
+    return host->currentMessage() == QStringLiteral("This position is not on the account shown: nothing was sent");
+  }));
+  QVERIFY(!page.model()->isClosing(kept.id));
+  host->removeAll();
+
+  // Back on the LIVE account with its rows read, the same row goes to it.
+  f.fx.s().selectAccountById(test::kLiveId);
+  QVERIFY(showsAccount(test::kLiveId));
+  QVERIFY(chartPageIds(page.model()->positions()).contains(kept.id));
+  if (close) runDetached(page.closeFromChart(kept));
+  confirm();
+  QVERIFY(f.fx.waitForRequests(path, 1));
+  const Json body = f.fx.server.requestsTo(path).at(0).json();
+  QCOMPARE(body.value("accountId", ""), "live-1");
+  QCOMPARE(body.value("positionId", ""), "7f3a91");
+}
+
+void ForexChartPageTest::accountStandingIsSaidOnTheBarAndTheTicket_data() {
+  test::addDesktopScreenRows();
+}
+
+// While the server cannot find the account, and once it no longer lists it, a tap
+// on the one-click bar or on the ticket's BUY says so in the trade book's words,
+// with Try Again or the account choice, and sends nothing.
+void ForexChartPageTest::accountStandingIsSaidOnTheBarAndTheTicket() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  ChartPageFixture f;
+  ChartPageWindow w(f, window.width(), window.height());
+  f.settle();
+  ForexChartPage& page = *w.page;
+  ForexChartPageModel& model = *page.model();
+  QVERIFY(f.fx.pushPrice("EURUSD", 1.08612, 1.08627));
+  f.frame();
+  QVERIFY(page.tradeBar()->buyPanel()->takesTaps());
+  QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
+  f.fx.settle();
+  SnackBarHost* host = SnackBarHost::of(&w.window);
+  const auto says = [&](const QString& words, const QString& action) {
+    return test::waitUntil([&] {
+      SnackBarView* view = host->currentView();
+      return host->currentMessage() == words && view && view->actionButton() &&
+             view->actionButton()->text() == action && view->isVisible();
+    });
+  };
+  const auto screen = [&](const QString& name) {
+    QTest::qWait(50);
+    const QStringList faint = test::faintControls(host->currentView());
+    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
+    QVERIFY(!QImage(test::saveScreen(&w.window, test::desktopScreenName(name, window, dark))).isNull());
+  };
+  // The ticket opened from the chart's tool, its BUY pressed.
+  const auto pressTicketBuy = [&] {
+    page.ticketButton()->click();
+    QVERIFY(test::waitUntil([&] { return shownOverlay<Mt5OrderTicketSheet>(w.window) != nullptr; }));
+    Mt5OrderTicketSheet* ticket = shownOverlay<Mt5OrderTicketSheet>(w.window);
+    QVERIFY(test::waitUntil([&] { return ticket->buyButton()->isVisible(); }));
+    QTest::qWait(50);
+    QTest::mouseClick(ticket->buyButton(), Qt::LeftButton);
+  };
+  const auto closeTicket = [&] {
+    host->removeAll();
+    BottomSheet::containing(shownOverlay<Mt5OrderTicketSheet>(w.window))->dismiss();
+    QVERIFY(test::waitUntil([&] { return shownOverlay<Mt5OrderTicketSheet>(w.window) == nullptr; }));
+  };
+  const int orders = f.fx.server.countTo(test::kOrderPath);
+
+  // The server answers the account's reads "not found".
+  const QString notFound = QStringLiteral("The server cannot find this account right now.");
+  f.fx.unknownAccounts.insert(test::kLiveId);
+  f.fx.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(test::waitUntil([&] {
+    f.frame();
+    return model.view().bar.buyReason == notFound;
+  }));
+  QCOMPARE(page.tradeBar()->buyPanel()->targetColour(), QColor::fromRgba(Mt5OneClickSidePanel::kGrey));
+  QTest::mouseClick(page.tradeBar()->buyPanel(), Qt::LeftButton);
+  QVERIFY(says(notFound, QStringLiteral("Try Again")));
+  screen(QStringLiteral("forex_chart_one_click_account_not_found"));
+  // Try Again asks for the accounts now.
+  const int loads = f.fx.server.countTo(test::kAccountsPath);
+  host->currentView()->actionButton()->click();
+  QVERIFY(test::waitUntil([&] { return f.fx.server.countTo(test::kAccountsPath) == loads + 1; }));
+  QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
+  host->removeAll();
+  pressTicketBuy();
+  QVERIFY(says(notFound, QStringLiteral("Try Again")));
+  screen(QStringLiteral("forex_chart_ticket_account_not_found"));
+  closeTicket();
+
+  // The account is gone from the accounts the server lists.
+  const QString removed = QStringLiteral("This account is no longer available. Choose an account.");
+  const QString choose = QStringLiteral("Select account");
+  f.fx.accounts.erase(1);
+  f.fx.s().retryAccount();
+  QVERIFY(test::waitUntil([&] { return f.fx.s().accountStanding() == ForexAccountStanding::removed; }));
+  QVERIFY(test::waitUntil([&] {
+    f.frame();
+    return model.view().bar.buyReason == removed;
+  }));
+  QTest::mouseClick(page.tradeBar()->sellPanel(), Qt::LeftButton);
+  QVERIFY(says(removed, choose));
+  screen(QStringLiteral("forex_chart_one_click_account_removed"));
+  host->removeAll();
+  pressTicketBuy();
+  QVERIFY(says(removed, choose));
+  screen(QStringLiteral("forex_chart_ticket_account_removed"));
+  // The account choice: the picker of the accounts listed; the trader takes DEMO.
+  host->currentView()->actionButton()->click();
+  QVERIFY(test::waitUntil([&] { return !w.window.findChildren<ForexAccountPickerRow*>().isEmpty(); }));
+  const QList<ForexAccountPickerRow*> rows = w.window.findChildren<ForexAccountPickerRow*>();
+  QCOMPARE(rows.size(), 1);
+  QCOMPARE(rows[0]->look().tag, QStringLiteral("DEMO"));
+  QTest::mouseClick(rows[0], Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return model.account() && model.account()->id == test::kDemoId; }));
+  QCOMPARE(f.fx.s().activeAccount()->id, test::kDemoId);
+  f.fx.settle(100);
+  QCOMPARE(f.fx.server.countTo(test::kOrderPath), orders);
+  closeTicket();
+  AppThemeHost::instance().apply(AppThemes::darkTheme());
+}
+
+// While the server cannot find the account, a close or a level change from the chart
+// is refused in the session's words and offers Try Again; nothing is sent.
+void ForexChartPageTest::chartRefusalsOfTheAccountOfferTryAgain() {
+  ChartPageFixture f;
+  auto model = f.model();
+  QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
+  f.fx.settle();
+  const ForexPosition position = model->positions().at(0);
+  f.fx.unknownAccounts.insert(test::kLiveId);
+  f.fx.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(test::waitUntil([&] { return f.fx.s().accountStanding() == ForexAccountStanding::notFound; }));
+  QList<ForexChartNotice> notices;
+  connect(model.get(), &ForexChartPageModel::notice, this,
+          [&](const ForexChartNotice& notice) { notices.append(notice); });
+  test::await(model->closeConfirmed(position));
+  test::await(model->modifyFromChart(position, 1.0790, std::nullopt));
+  const QString words = QStringLiteral("The server cannot find this account right now.");
+  QCOMPARE(notices.size(), 2);
+  QVERIFY(notices[0] == (ForexChartNotice{.message = ForexChartPageModel::kCloseFailed + words, .offersRetry = true}));
+  QVERIFY(notices[1] == (ForexChartNotice{.message = ForexChartPageModel::kModifyFailed + words, .offersRetry = true}));
+  f.fx.settle();
+  QCOMPARE(f.fx.server.countTo(test::kClosePath), 0);
+  QCOMPARE(f.fx.server.countTo(test::kModifyPath), 0);
 }

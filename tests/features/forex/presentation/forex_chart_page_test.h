@@ -33,7 +33,14 @@ class ForexChartPageTest : public QObject {
   void failedCloseAndModifyAreReported();
   void modifyFromChartGoesThroughTheGate();
   void pageToolsDriveTheChart();
+  void appBarToolsStayWhenTheTimeframeChanges_data();
+  void appBarToolsStayWhenTheTimeframeChanges();
   void closeDialogAndPickerFromTheChart();
   void lotDialogReadsTheTextAsTyped();
   void toolsStandOutAfterAThemeChange();
+  void chartTradesOnlyRowsOfTheShownAccount_data();
+  void chartTradesOnlyRowsOfTheShownAccount();
+  void accountStandingIsSaidOnTheBarAndTheTicket_data();
+  void accountStandingIsSaidOnTheBarAndTheTicket();
+  void chartRefusalsOfTheAccountOfferTryAgain();
 };

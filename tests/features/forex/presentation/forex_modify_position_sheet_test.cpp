@@ -132,10 +132,10 @@ struct OpenSheets {
   QCoro::Task<std::optional<ForexModifyLevels>> modify;
   QCoro::Task<std::optional<QStringList>> studies;
 
-  explicit OpenSheets(std::shared_ptr<ForexSession> session)
+  explicit OpenSheets(ForexTerminalServices services)
       : modify(showForexModifyPositionSheet(modifyWindow.get(), eurusd(), std::nullopt)),
         studies(showChartIndicatorPickerSheet(studiesWindow.get(), {QStringLiteral("ema-20")})) {
-    BottomSheet::open(accountsWindow.get(), new ForexAccountPickerSheet(std::move(session), {}));
+    BottomSheet::open(accountsWindow.get(), new ForexAccountPickerSheet(std::move(services), {}));
   }
   ~OpenSheets() {
     for (QWidget* window : windows()) {
@@ -154,9 +154,9 @@ struct OpenSheets {
 void ForexModifyPositionSheetTest::sheetsFollowAThemeChange() {
   test::TradeBookFixture t;
   AppThemeHost::instance().apply(AppThemes::lightTheme());
-  OpenSheets switched(t.session());
+  OpenSheets switched(t.services());
   AppThemeHost::instance().apply(AppThemes::darkTheme());
-  OpenSheets fresh(t.session());
+  OpenSheets fresh(t.services());
   QCoreApplication::processEvents();
   const QStringList stale = test::staleAfterThemeSwitch(switched.windows(), fresh.windows(),
                                                         {"modify_position", "account_picker", "indicator_picker"});

@@ -765,6 +765,50 @@ void ForexQuotesPageTest::editModeRemovesAtOnce() {
   QVERIFY(!page.removeButtonRect(0).isValid());
 }
 
+// An empty watchlist shows every market, so a removal that would leave none
+// would bring every other quote back: the page keeps the last one and says why.
+void ForexQuotesPageTest::removingNeverAddsQuotes_data() {
+  QTest::addColumn<QStringList>("stored");
+  QTest::addColumn<QString>("removed");
+  QTest::addColumn<QStringList>("watchlist");
+  QTest::addColumn<QStringList>("shown");
+  QTest::addColumn<QString>("message");  // empty: removed quietly
+  const QString refused = ForexSession::kLastQuoteText;
+  QTest::newRow("the only quote") << QStringList({"GBPUSD"}) << "GBPUSD" << QStringList({"GBPUSD"})
+                                  << QStringList({"GBPUSD"}) << refused;
+  // XAUUSD is no longer a market: GBPUSD is the last quote the list can keep.
+  QTest::newRow("the last quote still a market")
+      << QStringList({"GBPUSD", "XAUUSD"}) << "GBPUSD" << QStringList({"GBPUSD", "XAUUSD"}) << QStringList({"GBPUSD"})
+      << refused;
+  QTest::newRow("one of two") << QStringList({"EURUSD", "GBPUSD"}) << "GBPUSD" << QStringList({"EURUSD"})
+                              << QStringList({"EURUSD"}) << "";
+  QTest::newRow("every market shown") << QStringList() << "GBPUSD" << QStringList({"EURUSD", "USDJPY"})
+                                      << QStringList({"EURUSD", "USDJPY"}) << "";
+}
+
+void ForexQuotesPageTest::removingNeverAddsQuotes() {
+  QFETCH(QStringList, stored);
+  QFETCH(QString, removed);
+  QFETCH(QStringList, watchlist);
+  QFETCH(QStringList, shown);
+  QFETCH(QString, message);
+  QuotesHarness h;
+  h.fx.prefs->setStringList(ForexSession::kWatchlistKey, stored);
+  QuotesWindow w(h);
+  ForexQuotesPage& page = *w.page;
+  w.tap(page.editButton());
+  const int row = page.model()->indexOf(removed);
+  QVERIFY(row >= 0);
+  w.tapRow(row, page.removeButtonRect(row).center());
+  h.frame();
+  QCOMPARE(h.fx.s().watchlist(), watchlist);
+  QCOMPARE(symbolsOf(*page.model()), shown);
+  QCOMPARE(SnackBarHost::of(w.window.get())->currentMessage().value_or(QString()), message);
+  if (!message.isEmpty()) {
+    QVERIFY(!QImage(test::saveScreen(w.window.get(), QStringLiteral("forex_quotes_last_quote_kept"))).isNull());
+  }
+}
+
 void ForexQuotesPageTest::addSymbolSheetFiltersAndAdds() {
   QuotesHarness h;
   h.fx.s().setWatchlist({"EURUSD"});

@@ -28,6 +28,8 @@ class ForexQuotesPageTest : public QObject {
   void withoutServicesShowsTheTitle();
   void withoutAccountsAsksForOne();
   void editModeRemovesAtOnce();
+  void removingNeverAddsQuotes_data();
+  void removingNeverAddsQuotes();
   void addSymbolSheetFiltersAndAdds();
   void symbolActions();
   void doubleClickOpensOneSheet();

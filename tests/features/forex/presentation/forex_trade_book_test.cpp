@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -26,12 +27,14 @@
 #include "features/forex/presentation/trade_book_fixture.h"
 #include "features/forex/presentation/utils/forex_floating_profit_sums.h"
 #include "features/forex/presentation/utils/forex_live_values.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
 #include "features/forex/presentation/widgets/forex_account_card.h"
 #include "features/forex/presentation/widgets/funding_app_bar.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
 #include "features/forex/presentation/widgets/trade/section_band.h"
+#include "support/screen_checks.h"
 
 using namespace qv;
 using test::ForexSessionHarness;
@@ -898,7 +901,7 @@ void ForexTradeBookTest::chipWithoutAccountsCallsOnEmpty() {
   TradeBookFixture t(false);
   int empties = 0;
   auto* chip = new ForexAccountSwitcher(
-      t.session(), std::nullopt, [&] { ++empties; }, true);
+      t.services(), std::nullopt, [&] { ++empties; }, true);
   TradeBookWindow w(chip);
   QVERIFY(!chip->look().tag);
   QTest::mouseClick(chip, Qt::LeftButton);
@@ -922,7 +925,8 @@ void ForexTradeBookTest::pickerRows() {
   t.fx.accounts.push_back(plain);
   t.fx.startWithAccount();
   QVERIFY(t.fx.pushBalance(test::kLiveLogin, 10300, 10310.5));
-  ForexAccountPickerSheet sheet(t.session(), {});
+  QVERIFY(test::waitUntil([&] { return t.fx.s().ticketsLoaded(); }));
+  ForexAccountPickerSheet sheet(t.services(), {});
   QCOMPARE(sheet.emptyText(), QString());
   QStringList numbers, figures, ratios, tags;
   QList<bool> active;
@@ -937,7 +941,9 @@ void ForexTradeBookTest::pickerRows() {
   QCOMPARE(tags, (QStringList{"LIVE", "DEMO", "DEMO"}));
   QCOMPARE(ratios, (QStringList{"1:100", "-", "-"}));
   QCOMPARE(active, (QList<bool>{true, false, false}));
-  QCOMPARE(figures, (QStringList{"Balance: 10 300.00 USD  \u00B7  Equity: 10 310.50",
+  // The active account's equity is the headers': the pushed balance and the live
+  // profit of its positions (16.20 - 37.25), not the equity the push carried.
+  QCOMPARE(figures, (QStringList{"Balance: 10 300.00 USD  \u00B7  Equity: 10 278.95",
                                  "Balance: 100 000.00 USD  \u00B7  Equity: 100 000.00",
                                  "Balance: 75.00 USD  \u00B7  Equity: 75.00"}));
 }
@@ -948,7 +954,7 @@ void ForexTradeBookTest::pickerChoosesAccount() {
   TradeBookWindow w(host);
   bool closed = false;
   auto opening = [&]() -> QCoro::Task<void> {
-    co_await ForexAccountSwitcher::showPicker(host, t.session(), {});
+    co_await ForexAccountSwitcher::showPicker(host, t.services(), {});
     closed = true;
   };
   auto task = opening();
@@ -961,6 +967,79 @@ void ForexTradeBookTest::pickerChoosesAccount() {
   test::await(std::move(task));
 }
 
+namespace {
+
+// The equity a picker row shows ("1 250.00"), from "Balance: …  ·  Equity: 1 250.00".
+QString pickerEquity(const ForexAccountPickerRow* row) {
+  return row->look().figures.section(QStringLiteral("Equity: "), 1);
+}
+
+QString summaryValue(const ForexTradeBookPage* page, const QString& label) {
+  for (const ForexSummaryLine& line : page->summaryShown()) {
+    if (line.label == label) return line.value;
+  }
+  return {};
+}
+
+}  // namespace
+
+// One account has one equity on screen: the picker opened over the trade book shows
+// the active account's equity as the book's header does, from the live prices of
+// its positions, also as prices move while it is open; another account shows its
+// freshest figures (a push after the accounts were read, else the accounts' answer).
+void ForexTradeBookTest::pickerShowsTheEquityTheHeaderShows_data() {
+  test::addDesktopScreenRows();
+}
+
+void ForexTradeBookTest::pickerShowsTheEquityTheHeaderShows() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const auto light = qScopeGuard([] { AppThemeHost::instance().apply(AppThemes::lightTheme()); });
+  TradeBookFixture t;
+  auto* page = new ForexTradeBookPage({.services = t.services()});
+  TradeBookWindow w(page, window.width(), window.height());
+  t.settled(*page->model());
+  // The accounts' answer said 10 262.45; the positions' live profit says otherwise.
+  QVERIFY(t.fx.pushPrice("EURUSD", 1.0850, 1.0852));
+  t.frame();
+  const QString header = summaryValue(page, QStringLiteral("Equity:"));
+  QCOMPARE(header, formatMt5Money(10250 + 5.0 - 37.25));
+
+  QTest::mouseClick(page->headerSwitcher(), Qt::LeftButton);
+  ForexAccountPickerSheet* sheet = nullptr;
+  QVERIFY(test::waitUntil([&] { return (sheet = w.find<ForexAccountPickerSheet>()) != nullptr; }));
+  QCOMPARE(sheet->rows().size(), 2);
+  const ForexAccountPickerRow* live = sheet->rows()[0];
+  const ForexAccountPickerRow* demo = sheet->rows()[1];
+  QCOMPARE(live->look().number, test::kLiveLogin);
+  QCOMPARE(pickerEquity(live), header);
+
+  // Prices move while the picker is open: the book and the picker move together.
+  QVERIFY(t.fx.pushPrice("EURUSD", 1.0900, 1.0902));
+  t.frame();
+  QCOMPARE(summaryValue(page, QStringLiteral("Equity:")), formatMt5Money(10250 + 55.0 - 37.25));
+  QCOMPARE(pickerEquity(live), summaryValue(page, QStringLiteral("Equity:")));
+  test::saveScreen(&w.window,
+                   test::desktopScreenName(QStringLiteral("forex_account_picker_live_equity"), window, dark));
+
+  // The other account: a push, then the accounts read again, then another push.
+  QCOMPARE(pickerEquity(demo), formatMt5Money(100000));
+  QVERIFY(t.fx.pushBalance(test::kDemoLogin, 100000, 100500));
+  t.frame();
+  QCOMPARE(pickerEquity(sheet->rows()[1]), formatMt5Money(100500));
+  t.fx.accounts[0]["equity"] = 100250;
+  test::await(sheet->reload());
+  t.frame();
+  QCOMPARE(sheet->rows()[1]->look().number, test::kDemoLogin);
+  QCOMPARE(pickerEquity(sheet->rows()[1]), formatMt5Money(100250));
+  QCOMPARE(pickerEquity(sheet->rows()[0]), summaryValue(page, QStringLiteral("Equity:")));
+  QVERIFY(t.fx.pushBalance(test::kDemoLogin, 100000, 100700));
+  t.frame();
+  QCOMPARE(pickerEquity(sheet->rows()[1]), formatMt5Money(100700));
+  BottomSheet::containing(sheet)->dismiss();
+}
+
 void ForexTradeBookTest::pickerListIsCapped() {
   TradeBookFixture t(false);
   t.fx.scriptTerminal();
@@ -971,7 +1050,7 @@ void ForexTradeBookTest::pickerListIsCapped() {
   t.fx.startWithAccount();
   auto* host = new QWidget;
   TradeBookWindow w(host, 700, 500);
-  auto task = ForexAccountSwitcher::showPicker(host, t.session(), {});
+  auto task = ForexAccountSwitcher::showPicker(host, t.services(), {});
   QVERIFY(test::waitUntil([&] { return w.find<ForexAccountPickerSheet>() != nullptr; }));
   auto* sheet = w.find<ForexAccountPickerSheet>();
   QCOMPARE(sheet->rows().size(), 14);
@@ -987,7 +1066,7 @@ void ForexTradeBookTest::pickerReloadWithoutAccountsCloses() {
   auto* host = new QWidget;
   TradeBookWindow w(host);
   int empties = 0;
-  auto task = ForexAccountSwitcher::showPicker(host, t.session(), [&] { ++empties; });
+  auto task = ForexAccountSwitcher::showPicker(host, t.services(), [&] { ++empties; });
   QVERIFY(test::waitUntil([&] { return w.find<ForexAccountPickerSheet>() != nullptr; }));
   auto* sheet = w.find<ForexAccountPickerSheet>();
   // A failed reload keeps the list and clears the loading state.

@@ -35,6 +35,8 @@ class ForexTradeBookTest : public QObject {
   void chipWithoutAccountsCallsOnEmpty();
   void pickerRows();
   void pickerChoosesAccount();
+  void pickerShowsTheEquityTheHeaderShows_data();
+  void pickerShowsTheEquityTheHeaderShows();
   void pickerListIsCapped();
   void pickerReloadWithoutAccountsCloses();
   void cardFigures_data();

@@ -442,6 +442,37 @@ void Mt5OrderTicketTest::refusalsSendNothing() {
   QCOMPARE(h.orders().size(), 0);
 }
 
+// The chosen account is gone from the accounts the server lists: the ticket says so in
+// the trade book's words and offers the account choice; nothing is sent.
+void Mt5OrderTicketTest::accountNoLongerAvailableOffersTheAccountChoice() {
+  TicketHarness h;
+  test::await(h.fx.socket->subscribePrices({"EURUSD"}));
+  auto ticket = h.ticket();
+  QVERIFY(test::waitUntil([&] { return h.fx.client->requestsInFlight() == 0; }));
+  h.fx.settle();
+  h.fx.unknownAccounts.insert(test::kLiveId);
+  h.fx.accounts.erase(1);  // the LIVE account
+  h.fx.s().retryAccount();
+  QVERIFY(test::waitUntil([&] { return h.fx.s().accountStanding() == ForexAccountStanding::removed; }));
+  h.tick("EURUSD", 1.08512, 1.08526);
+  QSignalSpy notices(ticket.get(), &Mt5OrderTicketModel::notice);
+  test::await(ticket->submit(QStringLiteral("BUY")));
+  QCOMPARE(notices.size(), 1);
+  QCOMPARE(notices[0][0].value<Mt5TicketNotice>(),
+           (Mt5TicketNotice{.message = QStringLiteral("This account is no longer available. Choose an account."),
+                            .failure = true,
+                            .offersAccountChoice = true}));
+  h.fx.settle();
+  QCOMPARE(h.orders().size(), 0);
+
+  // Once the trader chose the DEMO account, the order goes to it.
+  h.fx.s().selectAccountById(test::kDemoId);
+  QVERIFY(test::waitUntil([&] { return h.fx.s().ticketsLoaded() && h.fx.client->requestsInFlight() == 0; }));
+  test::await(ticket->submit(QStringLiteral("BUY")));
+  QCOMPARE(h.orders().size(), 1);
+  QCOMPARE(textOf(h.orders()[0], "accountId"), test::kDemoId);
+}
+
 void Mt5OrderTicketTest::buyByMarketSendsOneOrderAndCloses() {
   TicketHarness h;
   OpenTicket open(h, QStringLiteral("EURUSD"));

@@ -18,6 +18,7 @@ class Mt5OrderTicketTest : public QObject {
   void refusalsSendNothing_data();
   void refusalsSendNothing();
   void accountTheServerCannotFindSendsNothing();
+  void accountNoLongerAvailableOffersTheAccountChoice();
   void buyByMarketSendsOneOrderAndCloses();
   void buyLimitSendsPriceAndTakeProfit();
   void levelsNotAboveZeroAreAbsent();

@@ -64,6 +64,7 @@ QCoro::Task<void> CandleSeries::loadInitial() {
   loading_ = true;
   loadingOlder_ = false;
   error_.reset();
+  historyStart_.reset();
   rightOffset_ = 0;
   emit loadStarted();
   emit changed();
@@ -101,6 +102,10 @@ QCoro::Task<Json> CandleSeries::loadCached(qint64 fromMs, qint64 toMs) {
 
 QCoro::Task<void> CandleSeries::loadOlder() {
   if (disposed_ || loadingOlder_ || candles_.isEmpty()) co_return;
+  // At the cap every candle of an older page would be trimmed away at once.
+  if (candles_.size() >= maxBars(interval_.api)) co_return;
+  // The history before this candle came back empty: asking again brings nothing.
+  if (historyStart_ == candles_.first().time) co_return;
   QPointer<CandleSeries> self(this);
   const int generation = generation_;
   loadingOlder_ = true;
@@ -117,14 +122,12 @@ QCoro::Task<void> CandleSeries::loadOlder() {
     // window would otherwise break the series' time order.
     const qint64 oldest = candles_.first().time;
     older.removeIf([oldest](const Candle& c) { return c.time >= oldest; });
+    if (older.isEmpty()) historyStart_ = oldest;
+    // The right offset counts from the newest candle, which neither the page in
+    // front nor the trim of the oldest moves: the same candles stay in view.
     candles_ = older + candles_;
-    rightOffset_ += double(older.size());
     const qsizetype cap = maxBars(api);
-    if (candles_.size() > cap) {
-      const qsizetype excess = candles_.size() - cap;
-      candles_.remove(0, excess);
-      rightOffset_ = std::max(rightOffset_ - double(excess), 0.0);
-    }
+    if (candles_.size() > cap) candles_.remove(0, candles_.size() - cap);
   } catch (...) {
     // A failed older page is not shown; the series stays as it was.
   }

@@ -7,8 +7,7 @@
 // Only the newest first load may change the series: every first load and
 // dispose() start a new load generation, and answers of an older generation are
 // dropped (requests are never cancelled). The series also holds the view's right
-// offset, because prepending and trimming must move it to keep the same candles
-// in view.
+// offset, counted from the newest candle, so that a first load can reset it.
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -84,7 +83,10 @@ class CandleSeries : public QObject {
   QCoro::Task<void> loadInitial();
   // Rows of the window, from the cache or from the fetch.
   QCoro::Task<Json> loadCached(qint64 fromMs, qint64 toMs);
-  // Prepends the page before the oldest candle; failures leave the series as it was.
+  // Prepends the page before the oldest candle, keeping at most maxBars candles;
+  // none is asked for once the series holds that many, nor again before a
+  // candle whose older page came back empty (until the next first load).
+  // Failures leave the series as it was.
   QCoro::Task<void> loadOlder();
 
   // Queues a tick; one merge per 32 ms, with the newest queued tick.
@@ -152,6 +154,8 @@ class CandleSeries : public QObject {
   int generation_ = 0;
   bool disposed_ = false;
   double rightOffset_ = 0;
+  // The oldest candle's time once the page before it came back empty.
+  std::optional<qint64> historyStart_;
   int liveMerges_ = 0;
 
   std::optional<ChartTick> tick_;

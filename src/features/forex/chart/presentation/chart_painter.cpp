@@ -145,14 +145,35 @@ void ChartPainter::drawTimeGrid() {
     scene_.dashedLine(ChartPart::timeGrid, in.colors.grid, kGridStroke, {x, 0}, {x, plotBottom_}, kGridDash, kGridGap);
   }
   const bool dateForm = in.intervalMs >= 86'400'000;
+  // Labels are placed one behind: one that would overprint the last placed is
+  // skipped, unless the last was pushed in from the axis end (off its grid line),
+  // which then gives way.
+  struct Placed {
+    const ChartShapedText* text;
+    double left;
+    bool pushedIn;
+    double right() const { return left + text->size.width(); }
+  };
+  std::optional<Placed> held;
+  const auto place = [&](const Placed& label) {
+    scene_.text(ChartPart::timeLabel, in.colors.text, *label.text, {label.left, plotBottom_ + 5});
+  };
   for (qsizetype i = 0; i < count; i += step) {
     const double x = xOf(i);
     if (x < 0 || x > plotRight_) continue;
     const ChartShapedText& text = texts_.timeLabel(in.candles[size_t(i)].time, dateForm);
     const double w = text.size.width();
-    const double left = clampPinned(x - w / 2, 2, plotRight_ - w - 2);
-    scene_.text(ChartPart::timeLabel, in.colors.text, text, {left, plotBottom_ + 5});
+    const double centred = x - w / 2;
+    const double left = clampPinned(centred, 2, plotRight_ - w - 2);
+    const Placed label{&text, left, left != centred};
+    if (held && left < held->right() + kTimeLabelGap) {
+      if (held->pushedIn) held = label;
+      continue;
+    }
+    if (held) place(*held);
+    held = label;
   }
+  if (held) place(*held);
 }
 
 // The settled part is drawn once into the picture: a plain clip. The live part

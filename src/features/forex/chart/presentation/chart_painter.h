@@ -73,6 +73,8 @@ class ChartPainter {
   static constexpr int kPriceIntervals = 14;
   static constexpr int kPriceIntervalsWithSubpanes = 10;
   static constexpr double kTimeLabelSpacing = 86;
+  // The least room between two time labels.
+  static constexpr double kTimeLabelGap = 6;
   static constexpr double kPriceTagWidth = 62;
 
   ChartPainter(ChartTextCache& texts, ChartScene& scene) : texts_(texts), scene_(scene) {}

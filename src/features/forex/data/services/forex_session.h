@@ -78,6 +78,9 @@ class ForexSession : public QObject {
   static inline const QString kCachedPricesKey = QStringLiteral("forex_cached_prices_v1");
   static inline const QString kCachedAccountsKey = QStringLiteral("forex_cached_accounts_v1");
   static inline const QString kCachedPositionsKey = QStringLiteral("forex_cached_open_positions_v1");
+  // Why removeQuote keeps the last quote of the watchlist.
+  static inline const QString kLastQuoteText =
+      QStringLiteral("The last quote cannot be removed: an empty watchlist shows every market");
 
   static constexpr qint64 kTicketTimerMs = 12'000;
   static constexpr qint64 kTicketPushQuietMs = 25'000;
@@ -149,6 +152,9 @@ class ForexSession : public QObject {
   // A snapshot: later pushes do not change it.
   ForexBalanceMap liveBalances() const { return balances_; }
   std::optional<ForexAccountBalanceUpdate> balanceFor(const std::optional<ForexAccount>& account) const;
+  // The last pushed balance of `account` when it came after the accounts were last
+  // read; none when the accounts' answer is the fresher figure.
+  std::optional<ForexAccountBalanceUpdate> balancePushedSinceAccountsRead(const ForexAccount& account) const;
   // The last accounts load answered with none (until the next answer or sign-out).
   bool answeredNoAccounts() const { return answeredNoAccounts_; }
   // Accounts whose positions or orders the backend answered "not found" for (one it
@@ -186,6 +192,8 @@ class ForexSession : public QObject {
   // the watchlist could not be written (no event is published then).
   void setWatchlist(const QStringList& symbols);
   void addQuote(const QString& symbol);
+  // Throws ValidationException(kLastQuoteText), saving nothing, when the
+  // watchlist would keep no market: an empty one shows every market.
   void removeQuote(const QString& symbol);
   // Active markets in server order, only the watchlist's when it is not empty.
   QList<ForexMarket> quotesForDisplay() const;
@@ -353,6 +361,7 @@ class ForexSession : public QObject {
   quint64 statusRequestCounter_ = 0;
   std::unique_ptr<AsyncSlots> statusSlots_;
   ForexBalanceMap balances_;
+  QSet<QString> balancesPushedSinceAccountsRead_;  // keys of `balances_`
   bool answeredNoAccounts_ = false;
   QSet<QString> unknownAccountIds_;
   // The active account a load no longer listed; none is active until the trader chooses.

@@ -138,6 +138,7 @@ QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
   if (user != userGeneration_) co_return answer;  // asked for a user who has signed out since
   loadRecovery_->succeeded(ForexLoad::accounts);
   accounts_ = sortLiveFirst(answer);
+  balancesPushedSinceAccountsRead_.clear();
   answeredNoAccounts_ = accounts_.isEmpty();
   persistAccountsCache();
   emit accountsStream(accounts_);
@@ -292,14 +293,24 @@ std::optional<ForexAccountBalanceUpdate> ForexSession::balanceFor(const std::opt
   return balances_.value(account->accountId);
 }
 
+std::optional<ForexAccountBalanceUpdate> ForexSession::balancePushedSinceAccountsRead(
+    const ForexAccount& account) const {
+  const bool pushed = balancesPushedSinceAccountsRead_.contains(account.id) ||
+                      (!account.accountId.isEmpty() && balancesPushedSinceAccountsRead_.contains(account.accountId));
+  return pushed ? balanceFor(account) : std::nullopt;
+}
+
 void ForexSession::onBalance(const ForexAccountBalanceUpdate& update) {
   const ForexAccountBalanceUpdate* held = balances_.find(update.accountId);
   const bool changed = !held || !(*held == update);
   balances_.insert(update.accountId, update);
+  balancesPushedSinceAccountsRead_.insert(update.accountId);
   if (const ForexAccount* account = accountMatching(update.accountId)) {
     const ForexAccount matched = *account;
     balances_.insert(matched.id, update);
     balances_.insert(matched.accountId, update);
+    balancesPushedSinceAccountsRead_.insert(matched.id);
+    balancesPushedSinceAccountsRead_.insert(matched.accountId);
   }
   emit allBalancesStream(balances_);
   if (activeAccount_ && matches(*activeAccount_, update.accountId)) emit liveBalanceStream(update);

@@ -1,5 +1,6 @@
 // Markets, market statuses, the watchlist, the active symbol and timeframe.
 #include <QSet>
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -201,6 +202,11 @@ void ForexSession::removeQuote(const QString& symbol) {
       if (const QString key = normalizeForexSymbol(m.symbol); key != removed) next.append(key);
     }
   }
+  // Saving a list without a known market would empty the watchlist and so
+  // bring every other quote back.
+  const bool keepsAMarket =
+      std::ranges::any_of(next, [this](const QString& s) { return marketsBySymbol_.contains(s); });
+  if (!keepsAMarket) throw ValidationException(kLastQuoteText);
   setWatchlist(next);
 }
 

@@ -33,6 +33,7 @@ void ForexSession::clearUserData() {
   accounts_.clear();
   answeredNoAccounts_ = false;
   balances_.clear();
+  balancesPushedSinceAccountsRead_.clear();
   setOpenPositions({});
   pendingOrders_.clear();
   ticketsAccountId_.clear();

@@ -17,6 +17,7 @@
 #include "features/forex/presentation/utils/forex_live_values.h"
 #include "features/forex/presentation/utils/forex_margin_calculator.h"
 #include "features/forex/presentation/utils/forex_request_gate.h"
+#include "features/forex/presentation/utils/forex_shown_account.h"
 #include "features/forex/presentation/utils/forex_trade_eligibility.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 
@@ -358,12 +359,19 @@ std::optional<QString> ForexChartPageModel::eligibilityFor(const QString& side, 
   return eligibilityFor(side, lots, freeMargin());
 }
 
+std::optional<QString> ForexChartPageModel::accountRefusal() const {
+  return services_.session->tradeRefusal(account_ ? account_->id : QString());
+}
+
+ForexChartNotice ForexChartPageModel::refusalNotice(QString message, const QString& refusal) {
+  const ForexAccountWayOut way = ForexAccountWayOut::of(refusal);
+  return {.message = std::move(message), .offersRetry = way.retry, .offersAccountChoice = way.choose};
+}
+
 std::optional<QString> ForexChartPageModel::eligibilityFor(const QString& side, double lots, double freeMargin) const {
   const ForexSession& session = *services_.session;
   // The server cannot find the account (or no longer lists it): said before anything else.
-  if (account_) {
-    if (auto refusal = session.tradeRefusal(account_->id)) return refusal;
-  }
+  if (auto refusal = accountRefusal()) return refusal;
   return forexTradeDisabledReason(account_, session.allowedQuoteSymbols(), session.marketStatusFor(symbol_),
                                   !session.markets().isEmpty(), symbol_, tick_, freeMargin, lots,
                                   requiredMargin(side, lots), halted_, ForexOrderIntent{}, *services_.clock);
@@ -379,6 +387,7 @@ ForexOneClickBarView ForexChartPageModel::barView(double freeMargin) const {
   bar.lots = oneClickLots();
   bar.disabled = marketClosed() || halted_;
   bar.busy = tradeBusy();
+  bar.tapSaysReason = accountRefusal().has_value();
   if (bar.busy) {
     bar.sellReason = kBusyReason;
     bar.buyReason = kBusyReason;
@@ -392,7 +401,7 @@ ForexOneClickBarView ForexChartPageModel::barView(double freeMargin) const {
 QCoro::Task<void> ForexChartPageModel::trade(QString side, double lots) {
   if (tradeGate_->busy()) co_return;
   if (const auto reason = eligibilityFor(side, lots)) {
-    emit notice({.message = *reason, .offersRetry = *reason == ForexSession::kAccountNotFoundText});
+    emit notice(refusalNotice(*reason, *reason));
     co_return;
   }
   const ForexAccount account = *account_;  // eligibility needs an account
@@ -426,6 +435,10 @@ QCoro::Task<void> ForexChartPageModel::modifyFromChart(ForexPosition position, s
                                                        std::optional<double> takeProfit) {
   const QString accountId = accountIdFor(position);
   if (accountId.isEmpty() || modifyGate_->busy()) co_return;
+  if (!forexIsShownAccountPosition(*services_.session, account_, position)) {
+    emit notice({.message = kForexOtherAccountPositionText});
+    co_return;
+  }
   QPointer<ForexChartPageModel> self(this);
   // Shown once the backend took the dragged levels.
   const ForexLevelsIntent intent{.accountId = accountId,
@@ -437,7 +450,7 @@ QCoro::Task<void> ForexChartPageModel::modifyFromChart(ForexPosition position, s
   ForexTrading* trading = &services_.session->trading();
   auto send = [trading, intent]() { return trading->modifyLevels(intent, ForexShowRule::onSuccess); };
   const std::optional<ForexTradeResult> result = co_await modifyGate_->run(send);
-  if (self && result && result->failed()) emit notice({.message = kModifyFailed + result->message});
+  if (self && result && result->failed()) emit notice(refusalNotice(kModifyFailed + result->message, result->message));
   if (self && result && result->checking()) emit notice({.message = result->message});
 }
 
@@ -445,12 +458,16 @@ QCoro::Task<void> ForexChartPageModel::closeConfirmed(ForexPosition position) {
   const QString id = position.id;
   // A second confirmation of the same position while its close runs sends nothing.
   if (closing_.contains(id)) co_return;
+  if (!forexIsShownAccountPosition(*services_.session, account_, position)) {
+    emit notice({.message = kForexOtherAccountPositionText});
+    co_return;
+  }
   closing_.insert(id);
   rebuildNow();
   QPointer<ForexChartPageModel> self(this);
   const ForexTradeResult result = co_await services_.session->trading().close(accountIdFor(position), id);
   if (!self) co_return;
-  if (result.failed()) emit notice({.message = kCloseFailed + result.message});
+  if (result.failed()) emit notice(refusalNotice(kCloseFailed + result.message, result.message));
   if (result.checking()) emit notice({.message = result.message});
   closing_.remove(id);
   rebuildNow();

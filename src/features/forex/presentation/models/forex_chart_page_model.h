@@ -63,6 +63,8 @@ struct ForexChartNotice {
   bool failure = false;
   // Offered with "Try Again": the server cannot find the account right now.
   bool offersRetry = false;
+  // Offered with the account choice: the server no longer lists the account chosen.
+  bool offersAccountChoice = false;
 
   bool operator==(const ForexChartNotice&) const = default;
 };
@@ -148,7 +150,9 @@ class ForexChartPageModel : public QObject {
   // ---- Chart requests ----
   // The account a position's request goes to: its own, else the page's; empty for none.
   QString accountIdFor(const ForexPosition& position) const;
-  // A stop-loss or take-profit moved on the chart. Never fails.
+  // A stop-loss or take-profit moved on the chart. Never fails. Like a close, it sends
+  // nothing for a row the session does not hold for the page's account (one kept
+  // across a change of account) and says so.
   QCoro::Task<void> modifyFromChart(ForexPosition position, std::optional<double> stopLoss,
                                     std::optional<double> takeProfit);
   // Closes a confirmed position unless its close is under way. Never fails.
@@ -184,6 +188,11 @@ class ForexChartPageModel : public QObject {
   void refreshMarketStatus();
   QCoro::Task<void> fetchHaltStatus();
   ForexOneClickBarView barView(double freeMargin) const;
+  // The session's words on why nothing may be traded on the page's account now
+  // (the server cannot find it, or no longer lists the one chosen); none otherwise.
+  std::optional<QString> accountRefusal() const;
+  // `message` with the way out that `refusal` offers.
+  static ForexChartNotice refusalNotice(QString message, const QString& refusal);
   double sidePrice(const QString& side) const;
 
   ForexTerminalServices services_;

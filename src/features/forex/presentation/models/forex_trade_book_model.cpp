@@ -409,12 +409,11 @@ void ForexTradeBookModel::retryTickets() {
 }
 
 bool ForexTradeBookModel::showsActiveTickets() const {
-  const ForexSession& session = *services_.session;
-  return account_ && session.activeAccount() && session.activeAccount()->id == account_->id && session.ticketsLoaded();
+  return forexShowsActiveTickets(*services_.session, account_);
 }
 
 bool ForexTradeBookModel::isShownAccountPosition(const ForexPosition& position) const {
-  return showsActiveTickets() && positionBelongsTo(position, account_) && services_.session->holdsPosition(position.id);
+  return forexIsShownAccountPosition(*services_.session, account_, position);
 }
 
 QCoro::Task<void> ForexTradeBookModel::close(ForexPosition position) {

@@ -29,6 +29,7 @@
 #include "features/forex/presentation/models/forex_modify_position_form.h"
 #include "features/forex/presentation/models/forex_terminal_services.h"
 #include "features/forex/presentation/utils/forex_live_values.h"
+#include "features/forex/presentation/utils/forex_shown_account.h"
 
 namespace QCoro {
 template <typename T>
@@ -160,10 +161,8 @@ class ForexTradeBookModel : public QObject {
   static inline const QString kTicketsFailedPrefix = QStringLiteral("Could not load positions: ");
   // A row of an account other than the one shown (a sheet opened before the switch)
   // is never traded: nothing is sent and the trader is told.
-  static inline const QString kOtherAccountPositionText =
-      QStringLiteral("This position is not on the account shown: nothing was sent");
-  static inline const QString kOtherAccountOrderText =
-      QStringLiteral("This order is not on the account shown: nothing was sent");
+  static inline const QString kOtherAccountPositionText = kForexOtherAccountPositionText;
+  static inline const QString kOtherAccountOrderText = kForexOtherAccountOrderText;
 
   // Reloads the tickets through the session (shared with a refresh under way);
   // a silent one never shows the progress bar. Never fails.

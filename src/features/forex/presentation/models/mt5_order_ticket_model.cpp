@@ -17,6 +17,7 @@
 #include "features/forex/presentation/utils/forex_price_digits.h"
 #include "features/forex/presentation/utils/forex_price_input.h"
 #include "features/forex/presentation/utils/forex_request_gate.h"
+#include "features/forex/presentation/utils/forex_shown_account.h"
 #include "features/forex/presentation/utils/forex_trade_eligibility.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 
@@ -260,6 +261,13 @@ QCoro::Task<void> Mt5OrderTicketModel::submit(QString side) {
   if (gate_->busy()) co_return;
   ForexSession& session = *services_.session;
   const std::optional<ForexAccount> account = session.activeAccount();
+  // The server cannot find the account, or no longer lists the one chosen: the
+  // session's words, with the way out.
+  if (auto refusal = session.tradeRefusal(account ? account->id : QString())) {
+    const ForexAccountWayOut way = ForexAccountWayOut::of(*refusal);
+    emit notice({.message = *refusal, .failure = true, .offersRetry = way.retry, .offersAccountChoice = way.choose});
+    co_return;
+  }
   if (!account) {
     emit notice({.message = kNoAccount});
     co_return;
@@ -270,10 +278,6 @@ QCoro::Task<void> Mt5OrderTicketModel::submit(QString side) {
   const std::optional<double> stopLoss = positiveField(Mt5TicketField::stopLoss);
   const std::optional<double> takeProfit = positiveField(Mt5TicketField::takeProfit);
 
-  if (auto refusal = session.tradeRefusal(account->id)) {
-    emit notice({.message = *refusal, .failure = true, .offersRetry = *refusal == ForexSession::kAccountNotFoundText});
-    co_return;
-  }
   const auto reason =
       forexTradeDisabledReason(account, session.allowedQuoteSymbols(), session.marketStatusFor(symbol_),
                                !session.markets().isEmpty(), symbol_, tick_, freeMargin(), lots_, requiredMargin(side),

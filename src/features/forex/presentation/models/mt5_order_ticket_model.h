@@ -59,6 +59,8 @@ struct Mt5TicketNotice {
   bool failure = false;  // shown on red
   // Offered with "Try Again": the server cannot find the account right now.
   bool offersRetry = false;
+  // Offered with the account choice: the server no longer lists the account chosen.
+  bool offersAccountChoice = false;
 
   bool operator==(const Mt5TicketNotice&) const = default;
 };
@@ -78,6 +80,7 @@ class Mt5OrderTicketModel : public QObject {
                       QObject* parent = nullptr);
   ~Mt5OrderTicketModel() override;
 
+  const ForexTerminalServices& services() const { return services_; }
   const QString& symbol() const { return symbol_; }
   std::optional<ForexMarket> market() const;
   // The market's display name; empty when it has none or it only repeats the symbol.

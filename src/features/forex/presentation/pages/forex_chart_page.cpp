@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/async/detached.h"
 #include "core/storage/in_memory_preferences_store.h"
@@ -88,7 +89,7 @@ QWidget* ForexChartPage::buildAppBar() {
     const auto onEmpty = [self] {
       if (self && self->deps_.onNoAccounts) self->deps_.onNoAccounts(self);
     };
-    runDetached(ForexAccountSwitcher::showPicker(this, deps_.services.session, onEmpty));
+    runDetached(ForexAccountSwitcher::showPicker(this, deps_.services, onEmpty));
   });
   header->addLeading(switchAccount_);
 
@@ -185,7 +186,20 @@ void ForexChartPage::renderTools() {
     timeframe_->setStyleSheet(QStringLiteral("QToolButton { font-family: \"%1\"; font-size: 15px; font-weight: 700; "
                                              "color: %2; padding: 0px 6px; }")
                                   .arg(AppFonts::family(), timeframeInk_.name()));
+    fitTimeframeLabel();
   }
+}
+
+void ForexChartPage::fitTimeframeLabel() {
+  // As wide as its widest timeframe, so the tools beside it stay put when it changes.
+  const QString shown = timeframe_->text();
+  int widest = 0;
+  for (const ForexChartInterval& interval : ForexChartInterval::all()) {
+    timeframe_->setText(interval.label);
+    widest = std::max(widest, timeframe_->sizeHint().width());
+  }
+  timeframe_->setText(shown);
+  timeframe_->setFixedWidth(widest);
 }
 
 QString ForexChartPage::timeframeText() const {
@@ -228,6 +242,13 @@ void ForexChartPage::showNotice(const ForexChartNotice& notice) {
     if (notice.offersRetry) {
       spec.actionLabel = QStringLiteral("Try Again");
       spec.action = [session = deps_.services.session] { session->retryAccount(); };
+    }
+    if (notice.offersAccountChoice) {
+      spec.actionLabel = ForexAccountSwitcher::kSelectAccount;
+      // The app bar's account picker.
+      spec.action = [self = QPointer<ForexChartPage>(this)] {
+        if (self) self->switchAccount_->click();
+      };
     }
     host->show(spec);
     return;

@@ -76,6 +76,7 @@ class ForexChartPage : public QWidget {
   NativeCandlestickChartInputs chartInputs() const;
   void render();
   void renderTools();
+  void fitTimeframeLabel();
   void showNotice(const ForexChartNotice& notice);
   void toggleCrosshair();
   void toggleWheel();

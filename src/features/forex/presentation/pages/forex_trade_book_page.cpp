@@ -237,7 +237,7 @@ QWidget* ForexTradeBookPage::buildHeader() {
   pnl_ = new TradeBookPnlText;
   header->addLeading(TabTitleBar::titleColumn(title_, pnl_));
 
-  switcher_ = new ForexAccountSwitcher(deps_.services.session, model_->account(), noAccountsAction(), true);
+  switcher_ = new ForexAccountSwitcher(deps_.services, model_->account(), noAccountsAction(), true);
   header->addTrailing(switcher_);
   auto* refresh = tradeBookIconButton(QStringLiteral("swap_vert"), QStringLiteral("Sort / Refresh"), this);
   refresh->setObjectName(QStringLiteral("sortRefresh"));
@@ -266,7 +266,7 @@ QWidget* ForexTradeBookPage::buildNoAccount() {
   noAccountLabel_ = text;
   column->addWidget(text);
   column->addSpacing(12);
-  emptySwitcher_ = new ForexAccountSwitcher(deps_.services.session, std::nullopt, noAccountsAction(), false);
+  emptySwitcher_ = new ForexAccountSwitcher(deps_.services, std::nullopt, noAccountsAction(), false);
   column->addWidget(emptySwitcher_, 0, Qt::AlignHCenter);
   column->addStretch(1);
   outer->addWidget(noAccountPrompt_, 1);

@@ -127,6 +127,15 @@ void KycLevelForm::setDate(const QString& fieldId, QDate day) {
   setValue(fieldId, json::toStd(day.toString(Qt::ISODate)));
 }
 
+std::optional<QDate> KycLevelForm::date(const QString& fieldId) const {
+  const Json held = value(fieldId);
+  if (!held.is_string()) return std::nullopt;
+  // A stamp with a time of day still names its calendar day first.
+  const QDate day = QDate::fromString(json::toQString(held.get_ref<const std::string&>()).left(10), Qt::ISODate);
+  if (!day.isValid()) return std::nullopt;
+  return day;
+}
+
 void KycLevelForm::setChecked(const QString& fieldId, std::optional<bool> checked) {
   setValue(fieldId, checked.value_or(false));
 }

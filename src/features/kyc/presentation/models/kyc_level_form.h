@@ -67,6 +67,8 @@ class KycLevelForm : public QObject {
   void setText(const QString& fieldId, const QString& text);
   void setValue(const QString& fieldId, Json value);
   void setDate(const QString& fieldId, QDate day);
+  // The day a date field holds; none while it holds nothing readable as a calendar date.
+  std::optional<QDate> date(const QString& fieldId) const;
   void setChecked(const QString& fieldId, std::optional<bool> checked);
   void toggleOption(const QString& fieldId, const QString& optionValue, bool selected);
   void selectIdentityType(const QString& identityId, const QString& typeValue);

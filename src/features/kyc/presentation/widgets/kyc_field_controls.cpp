@@ -43,6 +43,10 @@ TextStyle kycBold(const GlobalThemeExtensions& t) {
   return AppFonts::inter(t.textPrimary(), 700, 15);
 }
 
+TextStyle kycDateValue(const GlobalThemeExtensions& t) {
+  return AppFonts::bodyMedium(t.textPrimary());
+}
+
 TextStyle kycCaption(const GlobalThemeExtensions& t) {
   return AppFonts::inter(t.textSecondary(), 500, 12);
 }
@@ -181,7 +185,7 @@ class KycCalendar : public QCalendarWidget {
 
 // The form may go while the picker is open: the answer is then dropped.
 QCoro::Task<void> kycPickDate(QWidget* anchor, QPointer<KycLevelForm> form, QString fieldId, QDate today) {
-  auto* sheet = BottomSheet::open(anchor, new KycDatePickerPanel(today));
+  auto* sheet = BottomSheet::open(anchor, new KycDatePickerPanel(today, form->date(fieldId)));
   const std::optional<QDate> day = co_await sheet->result<QDate>();
   if (!form || !day) co_return;
   form->setDate(fieldId, *day);
@@ -290,13 +294,14 @@ void KycClampedText::relayout() {
 
 // ---- Date picker -------------------------------------------------------------------
 
-KycDatePickerPanel::KycDatePickerPanel(QDate today, QWidget* parent) : QWidget(parent) {
+KycDatePickerPanel::KycDatePickerPanel(QDate today, std::optional<QDate> held, QWidget* parent) : QWidget(parent) {
   auto* column = kycColumn(this, 12);
   column->setContentsMargins(16, 8, 16, 16);
   calendar_ = new KycCalendar;
   calendar_->setMinimumDate(QDate(1900, 1, 1));
   calendar_->setMaximumDate(QDate(today.year() + 5, 1, 1));
-  calendar_->setSelectedDate(today);
+  // The day the field holds, so OK without a change keeps it; today only for an empty field.
+  calendar_->setSelectedDate(held ? std::clamp(*held, calendar_->minimumDate(), calendar_->maximumDate()) : today);
   calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   calendar_->setGridVisible(false);
   column->addWidget(calendar_);
@@ -541,6 +546,12 @@ KycFieldControls::Control KycFieldControls::date(const KycFieldEntity& field) {
       [tile, form = form_, id, &clock = clock_] { runDetached(kycPickDate(tile, form, id, clock.now().date())); });
   const auto refresh = [form = form_, id, subtitle] {
     const Json held = form->value(id);
+    // A picked day reads as a value, the prompt as a hint.
+    if (held.is_null()) {
+      subtitle->setStyleFn(&GlobalThemeExtensions::bodyM);
+    } else {
+      subtitle->setStyleFn(&kycDateValue);
+    }
     subtitle->setText(held.is_null() ? QStringLiteral("Tap to pick date") : json::displayText(&held));
   };
   return {&field, tile, refresh};

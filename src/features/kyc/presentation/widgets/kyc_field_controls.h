@@ -56,11 +56,11 @@ class KycClampedText : public QWidget {
 };
 
 // The day picker of a date field: a calendar from 1 January 1900 to 1 January
-// five years after this one, opening on today.
+// five years after this one, opening on the day the field holds, else on today.
 class KycDatePickerPanel : public QWidget {
   Q_OBJECT
  public:
-  explicit KycDatePickerPanel(QDate today, QWidget* parent = nullptr);
+  KycDatePickerPanel(QDate today, std::optional<QDate> held, QWidget* parent = nullptr);
   QCalendarWidget* calendar() const { return calendar_; }
   QAbstractButton* okButton() const { return ok_; }
 

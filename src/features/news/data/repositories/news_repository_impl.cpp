@@ -46,14 +46,17 @@ NewsRepositoryImpl::NewsRepositoryImpl(std::shared_ptr<NewsRemoteDataSource> rem
                                        std::shared_ptr<NewsLocalDataSource> local, std::shared_ptr<NetworkInfo> network)
     : remote_(std::move(remote)), local_(std::move(local)), network_(std::move(network)) {}
 
-QCoro::Task<Result<QList<NewsEntity>>> NewsRepositoryImpl::storedOrFetched(QString listKey, NewsFetch fetch) {
+QCoro::Task<Result<QList<NewsEntity>>> NewsRepositoryImpl::storedOrFetched(QString listKey, int offset,
+                                                                           NewsFetch fetch) {
   std::exception_ptr error;
   try {
     if (co_await network_->isConnected()) {
       const QList<NewsModel> list = co_await fetch();
-      local_->cacheNews(listKey, list);
+      if (offset == 0) local_->cacheNews(listKey, list);
       co_return entitiesOf(list);
     }
+    // Only the first page is stored: offline, a later page ends the list.
+    if (offset > 0) co_return QList<NewsEntity>();
     const QList<NewsModel> stored = local_->getCachedNews(listKey);
     if (stored.isEmpty()) co_return fail(NetworkFailure(kOfflineNoCache));
     co_return entitiesOf(stored);
@@ -69,12 +72,12 @@ QCoro::Task<Result<QList<NewsEntity>>> NewsRepositoryImpl::getLatestNews(std::op
   NewsFetch fetch = [remote = remote_, category, limit, offset] {
     return remote->getLatestNews(category, limit, offset);
   };
-  co_return co_await storedOrFetched(key, std::move(fetch));
+  co_return co_await storedOrFetched(key, offset, std::move(fetch));
 }
 
 QCoro::Task<Result<QList<NewsEntity>>> NewsRepositoryImpl::getTrendingNews(int limit, int offset) {
   NewsFetch fetch = [remote = remote_, limit, offset] { return remote->getTrendingNews(limit, offset); };
-  co_return co_await storedOrFetched(kTrendingKey, std::move(fetch));
+  co_return co_await storedOrFetched(kTrendingKey, offset, std::move(fetch));
 }
 
 QCoro::Task<Result<QList<NewsEntity>>> NewsRepositoryImpl::searchNews(QString query, std::optional<QString> category,

@@ -1,7 +1,8 @@
 #pragma once
 // Joins the news service, the local store and the connectivity check: fetched
-// lists are written through to the store (a failed write fails the fetch), an
-// offline request is answered from the store, and bookmarks become articles.
+// first pages are written through to the store (a failed write fails the
+// fetch), an offline request for a first page is answered from the store while
+// a later page offline is empty, and bookmarks become articles.
 
 #include <functional>
 #include <memory>
@@ -34,9 +35,10 @@ class NewsRepositoryImpl : public NewsRepository {
   static inline const QString kTrendingKey = QStringLiteral("trending");
 
  private:
-  // Fetches online (writing the list through under `listKey`), else reads the stored list.
+  // Fetches online (writing a first page through under `listKey`), else reads
+  // the stored first page; a later page offline is empty.
   using NewsFetch = std::function<QCoro::Task<QList<NewsModel>>()>;
-  QCoro::Task<Result<QList<NewsEntity>>> storedOrFetched(QString listKey, NewsFetch fetch);
+  QCoro::Task<Result<QList<NewsEntity>>> storedOrFetched(QString listKey, int offset, NewsFetch fetch);
   QList<NewsModel> storedListOrNothing(const QString& listKey);
 
   std::shared_ptr<NewsRemoteDataSource> remote_;

@@ -1,6 +1,7 @@
 #include "features/news/presentation/bloc/news_bloc.h"
 
 #include <QScopeGuard>
+#include <QSet>
 
 #include "features/news/domain/repositories/news_repository.h"
 #include "features/news/domain/usecases/get_latest_news_usecase.h"
@@ -19,6 +20,20 @@ QStringList idsOfNews(const QList<NewsEntity>& news) {
   ids.reserve(news.size());
   for (const NewsEntity& n : news) ids.append(n.id);
   return ids;
+}
+
+// Appends the articles of a further page that the list does not hold yet: an
+// article published meanwhile pushes older ones into the next page, which then
+// repeats one already listed.
+void appendUnlisted(QList<NewsEntity>& list, const QList<NewsEntity>& page) {
+  QSet<QString> listed;
+  for (const NewsEntity& n : list) listed.insert(n.id);
+  for (const NewsEntity& n : page) {
+    if (!listed.contains(n.id)) {
+      listed.insert(n.id);
+      list.append(n);
+    }
+  }
 }
 
 template <class... Ts>
@@ -141,13 +156,13 @@ QCoro::Task<void> NewsBloc::loadMore() {
   if (!result) co_return emitError(result.error().message());
   const bool atEnd = result->size() < kPageSize;
   if (!category) {
-    latestNews_ += *result;
+    appendUnlisted(latestNews_, *result);
     latestOffset_ += static_cast<int>(result->size());
     latestHasReachedMax_ = atEnd;
     emitLatestView(latestNews_, atEnd);
   } else {
     QList<NewsEntity>& list = categoryNews_[*category];
-    list += *result;
+    appendUnlisted(list, *result);
     categoryOffset_ += static_cast<int>(result->size());
     categoryHasReachedMax_ = atEnd;
     emitLatestView(list, atEnd);

@@ -182,7 +182,7 @@ QWidget* ProfilePage::buildTitleBar() {
   bar->addLeading(TabTitleBar::titleColumn(title_, subtitle_), 1);
 
   switcher_ = new ForexAccountSwitcher(
-      deps_.services.session, model_->account(), [this] { openAccounts(); }, true);
+      deps_.services, model_->account(), [this] { openAccounts(); }, true);
   bar->addTrailing(switcher_);
   auto* refresh = profileIconButton(QStringLiteral("refresh"), kRefreshTip, this);
   refresh->setObjectName(QStringLiteral("profileRefresh"));

@@ -28,14 +28,22 @@ void ChartGestures::scaleStart(QPointF focal, int pointers) {
   scaleStartSpacing_ = state_.spacing;
   scaleStartOffset_ = host_.rightOffset();
   lastFocal_ = focal;
+  startFocal_ = focal;
+  levelUnderPress_.reset();
   if (pointers != 1) return;
-  state_.draggedLevel = hitArea().levelNear(host_.positions(), focal);
+  levelUnderPress_ = hitArea().levelNear(host_.positions(), focal);
   if (state_.crosshairMode) state_.crosshairPoint = focal;
 }
 
 void ChartGestures::scaleUpdate(QPointF focal, double scale, int pointers) {
   const double dx = focal.x() - lastFocal_.x();
   lastFocal_ = focal;
+  // The first move decides: up or down takes the level pressed on, sideways pans.
+  if (levelUnderPress_ && focal != startFocal_) {
+    auto level = std::exchange(levelUnderPress_, std::nullopt);
+    const QPointF moved = focal - startFocal_;
+    if (pointers == 1 && std::abs(moved.y()) >= std::abs(moved.x())) state_.draggedLevel = std::move(level);
+  }
   if (state_.draggedLevel) {
     const QSizeF size = host_.lastSize();
     const ChartGeometry geometry(size, host_.subpaneCount());
@@ -65,8 +73,12 @@ void ChartGestures::panBy(double dx) {
 
 void ChartGestures::scaleEnd() {
   scaling_ = false;
+  levelUnderPress_.reset();
   const auto level = std::exchange(state_.draggedLevel, std::nullopt);
   if (!level) return;
+  // The drag's crosshair goes with it; crosshair mode keeps its own.
+  if (!state_.crosshairMode) state_.crosshairPoint.reset();
+  host_.viewChanged();
   host_.confirmLevel(*level);
 }
 

@@ -113,6 +113,9 @@ class ChartGestures {
   double scaleStartSpacing_ = kDefaultSpacing;
   double scaleStartOffset_ = 0;
   QPointF lastFocal_;
+  QPointF startFocal_;
+  // The level a one-pointer press lies on, until the first move takes it or pans.
+  std::optional<DraggedLevel<ForexPosition>> levelUnderPress_;
   std::optional<QPointF> pendingTap_;
   std::unique_ptr<ClockTimer> tapTimer_;
 };

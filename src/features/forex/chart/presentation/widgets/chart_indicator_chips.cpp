@@ -143,12 +143,14 @@ void ChartIndicatorChipRow::paintChips(QPainter& painter) {
 }
 
 void ChartIndicatorChipRow::mousePressEvent(QMouseEvent* event) {
-  pressed_ = chipAt(event->position());
+  // Only the primary button taps a chip: a right click must not remove a study.
+  pressed_ = event->button() == Qt::LeftButton ? chipAt(event->position()) : std::nullopt;
   // Beside the chips the press belongs to the chart below.
   if (!pressed_) event->ignore();
 }
 
 void ChartIndicatorChipRow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
   const auto pressed = std::exchange(pressed_, std::nullopt);
   if (pressed && chipAt(event->position()) == pressed) activate(*pressed);
 }

@@ -15,10 +15,14 @@
 #include "core/theme/tabular_figures.h"
 #include "core/theme/theme_follow.h"
 #include "core/utils/money_text.h"
+#include "core/utils/symbol_text.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/themed_label.h"
 #include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_web_socket_service.h"
+#include "features/forex/presentation/models/forex_trade_book_model.h"
+#include "features/forex/presentation/services/forex_price_hub.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 #include "features/forex/presentation/widgets/trade/mt5_text_run.h"
 #include "features/forex/presentation/widgets/trade/thin_progress_bar.h"
@@ -102,10 +106,10 @@ ForexAccountChipLook ForexAccountChipLook::of(const std::optional<ForexAccount>&
 
 // --- Chip ---------------------------------------------------------------------
 
-ForexAccountSwitcher::ForexAccountSwitcher(std::shared_ptr<ForexSession> session, std::optional<ForexAccount> account,
+ForexAccountSwitcher::ForexAccountSwitcher(ForexTerminalServices services, std::optional<ForexAccount> account,
                                            std::function<void()> onEmpty, bool compact, QWidget* parent)
     : Mt5PressableRow(parent),
-      session_(std::move(session)),
+      services_(std::move(services)),
       account_(std::move(account)),
       onEmpty_(std::move(onEmpty)),
       compact_(compact) {
@@ -117,8 +121,8 @@ ForexAccountSwitcher::ForexAccountSwitcher(std::shared_ptr<ForexSession> session
     updateGeometry();
     update();
   };
-  connect(session_.get(), &ForexSession::accountsStream, this, follow);
-  connect(session_.get(), &ForexSession::activeAccountStream, this, follow);
+  connect(services_.session.get(), &ForexSession::accountsStream, this, follow);
+  connect(services_.session.get(), &ForexSession::activeAccountStream, this, follow);
 }
 
 void ForexAccountSwitcher::setAccount(std::optional<ForexAccount> account) {
@@ -128,12 +132,13 @@ void ForexAccountSwitcher::setAccount(std::optional<ForexAccount> account) {
 }
 
 ForexAccountChipLook ForexAccountSwitcher::look() const {
-  return ForexAccountChipLook::of(account_ ? account_ : session_->activeAccount(), compact_);
+  return ForexAccountChipLook::of(account_ ? account_ : services_.session->activeAccount(), compact_);
 }
 
 QCoro::Task<void> ForexAccountSwitcher::open() {
   QPointer<ForexAccountSwitcher> self(this);
-  const std::shared_ptr<ForexSession> session = session_;
+  const ForexTerminalServices services = services_;
+  const std::shared_ptr<ForexSession> session = services.session;
   const std::function<void()> onEmpty = onEmpty_;
   if (session->accounts().isEmpty()) {
     try {
@@ -147,12 +152,12 @@ QCoro::Task<void> ForexAccountSwitcher::open() {
     if (onEmpty) onEmpty();
     co_return;
   }
-  co_await showPicker(this, session, onEmpty);
+  co_await showPicker(this, services, onEmpty);
 }
 
-QCoro::Task<void> ForexAccountSwitcher::showPicker(QWidget* context, std::shared_ptr<ForexSession> session,
+QCoro::Task<void> ForexAccountSwitcher::showPicker(QWidget* context, ForexTerminalServices services,
                                                    std::function<void()> onEmpty) {
-  BottomSheet* sheet = BottomSheet::open(context, new ForexAccountPickerSheet(std::move(session), std::move(onEmpty)));
+  BottomSheet* sheet = BottomSheet::open(context, new ForexAccountPickerSheet(std::move(services), std::move(onEmpty)));
   co_await sheet->result<bool>();
 }
 
@@ -209,7 +214,8 @@ void ForexAccountSwitcher::paintEvent(QPaintEvent*) {
 
 // --- Picker rows ----------------------------------------------------------------
 
-ForexAccountPickerRowLook ForexAccountPickerRowLook::of(const ForexSession& session, const ForexAccount& account) {
+ForexAccountPickerRowLook ForexAccountPickerRowLook::of(const ForexSession& session, const ForexAccount& account,
+                                                        const ForexLatestPrices& latest, const Clock& clock) {
   ForexAccountPickerRowLook look;
   const std::optional<ForexAccount>& active = session.activeAccount();
   look.active = active && active->id == account.id;
@@ -217,11 +223,21 @@ ForexAccountPickerRowLook ForexAccountPickerRowLook::of(const ForexSession& sess
   look.number = accountNumberOf(account);
   look.tag = look.live ? QStringLiteral("LIVE") : QStringLiteral("DEMO");
   if (account.leverage) look.ratio = QStringLiteral("1:") + QString::number(*account.leverage);
-  const std::optional<ForexAccountBalanceUpdate> pushed = session.balanceFor(account);
-  const double balance = pushed ? pushed->balance : account.balance;
-  const double equity = pushed && pushed->equity ? *pushed->equity : account.equity.value_or(balance);
+  double balance = account.balance;
+  QString equity;
+  if (look.active) {
+    // One account, one equity on screen: the header's.
+    const ForexTradeBookFigures shown = ForexTradeBookFigures::of(
+        account, session.balanceFor(account), accountFloatingProfit(session, latest, account, clock).value_or(0));
+    balance = shown.balance;
+    equity = session.ticketsLoaded() ? formatMt5Money(shown.equity) : kMt5Missing;
+  } else {
+    const std::optional<ForexAccountBalanceUpdate> pushed = session.balancePushedSinceAccountsRead(account);
+    balance = pushed ? pushed->balance : account.balance;
+    equity = formatMt5Money(pushed && pushed->equity ? *pushed->equity : account.equity.value_or(balance));
+  }
   look.figures = QStringLiteral("Balance: ") + moneyText(balance, {.code = account.currency}) +
-                 QStringLiteral("  \u00B7  Equity: ") + formatMt5Money(equity);
+                 QStringLiteral("  \u00B7  Equity: ") + equity;
   return look;
 }
 
@@ -231,6 +247,13 @@ ForexAccountPickerRow::ForexAccountPickerRow(ForexAccountPickerRowLook look, std
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setOnTap(std::move(onTap));
   setAccessibleName(look_.number);
+}
+
+void ForexAccountPickerRow::setLook(ForexAccountPickerRowLook look) {
+  if (look == look_) return;
+  look_ = std::move(look);
+  setAccessibleName(look_.number);
+  update();
 }
 
 QSize ForexAccountPickerRow::sizeHint() const {
@@ -275,9 +298,27 @@ void ForexAccountPickerRow::paintEvent(QPaintEvent*) {
 
 // --- Picker sheet ---------------------------------------------------------------
 
-ForexAccountPickerSheet::ForexAccountPickerSheet(std::shared_ptr<ForexSession> session, std::function<void()> onEmpty,
+ForexAccountPickerSheet::ForexAccountPickerSheet(ForexTerminalServices services, std::function<void()> onEmpty,
                                                  QWidget* parent)
-    : QWidget(parent), session_(std::move(session)), onEmpty_(std::move(onEmpty)) {
+    : QWidget(parent), services_(std::move(services)), session_(services_.session), onEmpty_(std::move(onEmpty)) {
+  latest_ = services_.socket->latestPrices();
+  // Figures change with the prices of the active account's positions and with the
+  // session's pushes, once per frame; the list itself only on a reload.
+  prices_ = ForexPriceHub::of(*services_.socket, *services_.clock).subscribe(this, {});
+  connect(prices_, &ForexPriceSubscription::batch, this, [this](const QList<ForexPriceChange>& changes) {
+    for (const ForexPriceChange& change : changes)
+      latest_.insert(normalizeForexSymbol(change.tick.symbol), change.tick);
+    refreshFigures();
+  });
+  const auto later = [this] { prices_->requestBatch(); };
+  connect(session_.get(), &ForexSession::openPositionsStream, this, [this] {
+    followPrices();
+    prices_->requestBatch();
+  });
+  connect(session_.get(), &ForexSession::allBalancesStream, this, later);
+  connect(session_.get(), &ForexSession::liveBalanceStream, this, later);
+  connect(session_.get(), &ForexSession::ticketsLoadChanged, this, later);
+  followPrices();
   setObjectName(QStringLiteral("accountPicker"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 0, 16, 20);
@@ -347,6 +388,7 @@ void ForexAccountPickerSheet::render() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   rows_.clear();
+  rowAccounts_.clear();
   QColor separator = t.borderColor();
   separator.setAlphaF(separator.alphaF() * 0.5f);
   int height = 0;
@@ -359,9 +401,10 @@ void ForexAccountPickerSheet::render() {
       height += 1;
     }
     const QString id = account.id;
-    auto* row =
-        new ForexAccountPickerRow(ForexAccountPickerRowLook::of(*session_, account), [this, id] { choose(id); });
+    auto* row = new ForexAccountPickerRow(ForexAccountPickerRowLook::of(*session_, account, latest_, *services_.clock),
+                                          [this, id] { choose(id); });
     rows_.append(row);
+    rowAccounts_.append(account);
     column->addWidget(row);
     height += row->sizeHint().height();
   }
@@ -369,6 +412,26 @@ void ForexAccountPickerSheet::render() {
   static_cast<QScrollArea*>(list_)->setWidget(rows);
   rowsHeight_ = height;
   fitList();
+}
+
+void ForexAccountPickerSheet::refreshFigures() {
+  for (qsizetype i = 0; i < rows_.size(); ++i) {
+    rows_[i]->setLook(ForexAccountPickerRowLook::of(*session_, rowAccounts_[i], latest_, *services_.clock));
+  }
+}
+
+void ForexAccountPickerSheet::followPrices() {
+  QStringList symbols;
+  for (const ForexPosition& p : positionsOfAccount(session_->openPositions(), session_->activeAccount())) {
+    if (!symbols.contains(p.symbol)) symbols.append(p.symbol);
+  }
+  const QStringList wanted = ForexSession::priceSymbolsForSymbols(symbols);
+  // A symbol followed from now on starts from the socket's latest tick.
+  const ForexLatestPrices socketPrices = services_.socket->latestPrices();
+  for (const QString& symbol : wanted) {
+    if (const auto tick = socketPrices.constFind(symbol); tick != socketPrices.cend()) latest_.insert(symbol, *tick);
+  }
+  prices_->setSymbols(wanted);
 }
 
 void ForexAccountPickerSheet::showEvent(QShowEvent* event) {

@@ -8,6 +8,8 @@
 //
 // The chip follows the session's accounts and active account; the picker shows
 // the accounts as they were when it opened and changes only on its own reload.
+// Its figures follow the session: the active account's as the terminal's headers
+// show them, live with the prices of its positions; the others' freshest known.
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -16,12 +18,15 @@
 #include <optional>
 
 #include "features/forex/data/models/forex_account.h"
+#include "features/forex/presentation/models/forex_terminal_services.h"
+#include "features/forex/presentation/utils/forex_live_values.h"
 #include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
 
 class QAbstractButton;
 
 namespace qv {
 
+class ForexPriceSubscription;
 class ForexSession;
 class ThemedLabel;
 class ThinProgressBar;
@@ -50,7 +55,7 @@ class ForexAccountSwitcher : public Mt5PressableRow {
   static inline const QString kSelectAccount = QStringLiteral("Select account");
 
   // Shows `account`, else the session's active account.
-  ForexAccountSwitcher(std::shared_ptr<ForexSession> session, std::optional<ForexAccount> account,
+  ForexAccountSwitcher(ForexTerminalServices services, std::optional<ForexAccount> account,
                        std::function<void()> onEmpty, bool compact = false, QWidget* parent = nullptr);
 
   void setAccount(std::optional<ForexAccount> account);
@@ -61,8 +66,7 @@ class ForexAccountSwitcher : public Mt5PressableRow {
   QCoro::Task<void> open();
 
   // Opens the picker over the window of `context`; completes when it closes.
-  static QCoro::Task<void> showPicker(QWidget* context, std::shared_ptr<ForexSession> session,
-                                      std::function<void()> onEmpty);
+  static QCoro::Task<void> showPicker(QWidget* context, ForexTerminalServices services, std::function<void()> onEmpty);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -73,7 +77,7 @@ class ForexAccountSwitcher : public Mt5PressableRow {
   void leaveEvent(QEvent* event) override;
 
  private:
-  std::shared_ptr<ForexSession> session_;
+  ForexTerminalServices services_;
   std::optional<ForexAccount> account_;
   std::function<void()> onEmpty_;
   bool compact_;
@@ -89,7 +93,14 @@ struct ForexAccountPickerRowLook {
   std::optional<QString> ratio;  // "1:100" when the account has a leverage
   QString figures;               // "Balance: 1 250.00 USD  ·  Equity: 1 262.45"
 
-  static ForexAccountPickerRowLook of(const ForexSession& session, const ForexAccount& account);
+  bool operator==(const ForexAccountPickerRowLook&) const = default;
+
+  // The active account's figures as the terminal's headers show them: its pushed
+  // balance, and its equity from the live profit of its positions at `latest`
+  // ("–" until they are read). Another account's from its balance pushed since the
+  // accounts were read, else from the accounts' answer.
+  static ForexAccountPickerRowLook of(const ForexSession& session, const ForexAccount& account,
+                                      const ForexLatestPrices& latest, const Clock& clock);
 };
 
 class ForexAccountPickerRow : public Mt5PressableRow {
@@ -97,6 +108,7 @@ class ForexAccountPickerRow : public Mt5PressableRow {
  public:
   ForexAccountPickerRow(ForexAccountPickerRowLook look, std::function<void()> onTap, QWidget* parent = nullptr);
   const ForexAccountPickerRowLook& look() const { return look_; }
+  void setLook(ForexAccountPickerRowLook look);
   QSize sizeHint() const override;
 
  protected:
@@ -114,8 +126,7 @@ class ForexAccountPickerSheet : public QWidget {
   // The list is at most this share of the window's height; it scrolls beyond.
   static constexpr double kMaxListShare = 0.48;
 
-  ForexAccountPickerSheet(std::shared_ptr<ForexSession> session, std::function<void()> onEmpty,
-                          QWidget* parent = nullptr);
+  ForexAccountPickerSheet(ForexTerminalServices services, std::function<void()> onEmpty, QWidget* parent = nullptr);
 
   bool isLoading() const { return loading_; }
   QAbstractButton* refreshButton() const { return refresh_; }
@@ -131,18 +142,26 @@ class ForexAccountPickerSheet : public QWidget {
 
  private:
   void render();
+  // The rows' figures again, from the session and the latest prices.
+  void refreshFigures();
+  // The prices the active account's positions are valued at.
+  void followPrices();
   // As tall as the rows, at most a share of the window's height.
   void fitList();
   void choose(const QString& accountId);
 
+  ForexTerminalServices services_;
   std::shared_ptr<ForexSession> session_;
   std::function<void()> onEmpty_;
+  ForexPriceSubscription* prices_;
+  ForexLatestPrices latest_;
   bool loading_ = false;
   QAbstractButton* refresh_;
   ThinProgressBar* progress_;
   ThemedLabel* empty_;
   QWidget* list_;
   QList<ForexAccountPickerRow*> rows_;
+  QList<ForexAccount> rowAccounts_;  // the account of each row
   int rowsHeight_ = 0;
 };
 

@@ -23,6 +23,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/themed_label.h"
 #include "features/forex/presentation/widgets/mt5_step_row.h"
+#include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
 #include "features/forex/presentation/widgets/trade/mt5_price_text.h"
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
@@ -530,6 +531,12 @@ void Mt5OrderTicketSheet::showNotice(const Mt5TicketNotice& notice) {
     spec.actionLabel = QStringLiteral("Try Again");
     spec.action = [model = QPointer<Mt5OrderTicketModel>(model_)] {
       if (model) model->retryAccount();
+    };
+  }
+  if (notice.offersAccountChoice) {
+    spec.actionLabel = ForexAccountSwitcher::kSelectAccount;
+    spec.action = [self = QPointer<Mt5OrderTicketSheet>(this)] {
+      if (self) runDetached(ForexAccountSwitcher::showPicker(self, self->model_->services().session, {}));
     };
   }
   SnackBarHost::of(this)->show(spec);

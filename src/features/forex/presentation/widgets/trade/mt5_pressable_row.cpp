@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/widgets/stray_press_guard.h"
+#include "core/widgets/tab_key_focus.h"
 
 namespace qv {
 
@@ -14,6 +15,7 @@ Mt5PressableRow::Mt5PressableRow(QWidget* parent) : QWidget(parent), hold_(new Q
   hold_->setSingleShot(true);
   // Rows come and go under the pointer: a double click's second press on another row is not a tap.
   guardAgainstStrayPresses(this);
+  watchTabKeyFocus();
   connect(hold_, &QTimer::timeout, this, [this] {
     pressed_ = false;  // the release that follows is not a tap
     longPress();
@@ -59,7 +61,21 @@ void Mt5PressableRow::longPress() {
   onLongPress();
 }
 
+void Mt5PressableRow::focusInEvent(QFocusEvent* event) {
+  tabbedTo_ = focusCameByTabKey(event);
+  QWidget::focusInEvent(event);
+}
+
+void Mt5PressableRow::focusOutEvent(QFocusEvent* event) {
+  tabbedTo_ = false;
+  QWidget::focusOutEvent(event);
+}
+
 void Mt5PressableRow::mousePressEvent(QMouseEvent* event) {
+  if (tabbedTo_) {
+    tabbedTo_ = false;  // the trader went on with the mouse
+    update();
+  }
   if (event->button() == Qt::RightButton) {
     longPress();
   } else if (event->button() == Qt::LeftButton) {

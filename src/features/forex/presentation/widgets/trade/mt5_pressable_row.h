@@ -20,16 +20,18 @@ class Mt5PressableRow : public QWidget {
   void setOnLongPress(std::function<void()> onLongPress);
   void setPressEnabled(bool enabled);
   bool isPressEnabled() const { return pressEnabled_; }
-  // True while the row has the focus and the window's focus last moved by the
-  // keyboard: the focus a window hands on when a page above it goes, after a
-  // click, is no reason to mark the row.
-  bool hasKeyboardFocus() const { return hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange); }
+  // True while the row has the focus and the trader's Tab key brought it there:
+  // the focus a window hands on when a page above it goes is no reason to mark
+  // the row, whatever keys were pressed before the clicks that led there.
+  bool hasKeyboardFocus() const { return hasFocus() && tabbedTo_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void tap();
@@ -42,6 +44,7 @@ class Mt5PressableRow : public QWidget {
   QTimer* hold_;
   QPoint pressAt_;
   bool pressed_ = false;
+  bool tabbedTo_ = false;
 };
 
 }  // namespace qv
