@@ -1270,9 +1270,9 @@ void ForexSessionTest::profit_data() {
   QTest::newRow("gold without market: size 100")
       << QByteArray(R"({"symbol":"XAUUSD","side":"BUY","lots":0.1,"entryPrice":2000})")
       << QByteArray(R"({"symbol":"XAUUSD","bid":2010,"ask":2010.5,"price":2010})") << 100.0;
-  QTest::newRow("BTCUSD without market: size 100000")
+  QTest::newRow("BTCUSD without market: size 1")
       << QByteArray(R"({"symbol":"BTCUSD","side":"BUY","lots":0.01,"entryPrice":40000})")
-      << QByteArray(R"({"symbol":"BTCUSD","bid":40000.1,"price":40000.1})") << 100.0;
+      << QByteArray(R"({"symbol":"BTCUSD","bid":40100,"price":40100})") << 1.0;
   QTest::newRow("slashed pair without market: size 100000")
       << QByteArray(R"({"symbol":"GBP/USD","side":"BUY","lots":0.1,"entryPrice":1.25})")
       << QByteArray(R"({"symbol":"GBPUSD","bid":1.251,"price":1.251})") << 10.0;
@@ -1333,6 +1333,8 @@ void ForexSessionTest::profit() {
   QCOMPARE(h.s().contractSizeFor("USDJPY"), 100000.0);
   QCOMPARE(h.s().contractSizeFor("xagusd"), 100.0);
   QCOMPARE(h.s().contractSizeFor("NAS100"), 1.0);
+  QCOMPARE(h.s().contractSizeFor("ETHUSD"), 1.0);
+  QCOMPARE(h.s().contractSizeFor("sol/usd"), 1.0);
 }
 
 void ForexSessionTest::fallbackMarketHours_data() {

@@ -193,19 +193,21 @@ void ForexDepositTest::emptyAmount() {
 
 void ForexDepositTest::quickAmounts_data() {
   QTest::addColumn<QList<double>>("allowed");
-  QTest::addColumn<QList<int>>("quick");
-  QTest::newRow("below 50 left out") << QList<double>{25, 75, 300} << QList<int>{75, 300};
-  QTest::newRow("two preferred, topped up") << QList<double>{100, 200, 500} << QList<int>{100, 200, 500};
-  QTest::newRow("three preferred, no top-up") << QList<double>{500, 100, 200, 400} << QList<int>{100, 200, 400};
-  QTest::newRow("within 0.005") << QList<double>{49.996, 100.004, 200.004} << QList<int>{50, 100, 200};
-  QTest::newRow("rounded, halves up") << QList<double>{62.5, 999.4} << QList<int>{63, 999};
-  QTest::newRow("stops at five") << QList<double>{60, 70, 80, 90, 110, 120} << QList<int>{60, 70, 80, 90, 110};
-  QTest::newRow("none qualifies") << QList<double>{10, 5000} << QList<int>{};
+  QTest::addColumn<QList<double>>("quick");
+  QTest::newRow("below 50 left out") << QList<double>{25, 75, 300} << QList<double>{75, 300};
+  QTest::newRow("two preferred, topped up") << QList<double>{100, 200, 500} << QList<double>{100, 200, 500};
+  QTest::newRow("three preferred, no top-up") << QList<double>{500, 100, 200, 400} << QList<double>{100, 200, 400};
+  QTest::newRow("within 0.005") << QList<double>{49.996, 100.004, 200.004} << QList<double>{50, 100, 200};
+  QTest::newRow("as they are, not rounded") << QList<double>{62.5, 999.4} << QList<double>{62.5, 999.4};
+  QTest::newRow("stops at five") << QList<double>{60, 70, 80, 90, 110, 120} << QList<double>{60, 70, 80, 90, 110};
+  QTest::newRow("none between 50 and 1000: the list's first five")
+      << QList<double>{5000, 10, 20, 30, 40, 45} << QList<double>{10, 20, 30, 40, 5000};
+  QTest::newRow("repeats once") << QList<double>{75, 75.001, 300} << QList<double>{75, 300};
 }
 
 void ForexDepositTest::quickAmounts() {
   QFETCH(QList<double>, allowed);
-  QFETCH(QList<int>, quick);
+  QFETCH(QList<double>, quick);
   QCOMPARE(depositQuickAmounts(allowed), quick);
 }
 
@@ -237,6 +239,56 @@ void ForexDepositTest::quickAmountsFromTheBackend() {
   QCOMPARE(f.page->chips().first()->text(), u'$' + QString::number(chips.first()));
   f.type(QStringLiteral("150"));
   QCOMPARE(f.model()->amountProblem().value_or(QString()), refusal150);
+}
+
+void ForexDepositTest::everyQuickAmountIsAccepted_data() {
+  QTest::addColumn<QByteArray>("answer");
+  QTest::addColumn<QList<double>>("chips");
+  QTest::addColumn<QStringList>("labels");
+  QTest::addColumn<QString>("refusal");  // the card refusal of 151
+  QTest::newRow("the defaults") << QByteArray(R"({"usdAmounts": [50, 100, 200, 400, 1000]})")
+                                << QList<double>{50, 100, 200, 400, 1000}
+                                << QStringList{"$50", "$100", "$200", "$400", "$1000"}
+                                << "ePayme deposits must use an allowed amount (for example 50, 100, 200, 400).";
+  QTest::newRow("halves offered as they are")
+      << QByteArray(R"({"usdAmounts": [62.5, 149.5, 299.5]})") << QList<double>{62.5, 149.5, 299.5}
+      << QStringList{"$62.50", "$149.50", "$299.50"}
+      << "ePayme deposits must use an allowed amount (for example 62.50, 149.50, 299.50).";
+  QTest::newRow("none between 50 and 1000")
+      << QByteArray(R"({"usdAmounts": [10, 5000]})") << QList<double>{10, 5000} << QStringList{"$10", "$5000"}
+      << "ePayme deposits must use an allowed amount (for example 10, 5000).";
+}
+
+void ForexDepositTest::everyQuickAmountIsAccepted() {
+  QFETCH(QByteArray, answer);
+  QFETCH(QList<double>, chips);
+  QFETCH(QStringList, labels);
+  QFETCH(QString, refusal);
+  DepositFixture f;
+  f.fx.server.on("GET", kAllowedPath, backend::Reply::json(json::parse(answer)));
+  f.open();
+  QVERIFY(f.fx.waitForRequests(kAllowedPath, 1));
+  f.fx.settle();
+  QList<double> shown;
+  QStringList texts;
+  for (DepositAmountChip* chip : f.page->chips()) {
+    shown.append(chip->amount());
+    texts.append(chip->text());
+  }
+  QCOMPARE(shown, chips);
+  QCOMPARE(texts, labels);
+  // Each chip the page offers is an amount its card and UPI rails accept.
+  for (DepositRail rail : {DepositRail::card, DepositRail::upi}) {
+    f.pickRail(rail);
+    for (int i = 0; i < f.page->chips().size(); ++i) {
+      QTest::mouseClick(f.page->chips()[i], Qt::LeftButton);
+      QVERIFY(f.page->chips()[i]->isSelected());
+      QCOMPARE(f.model()->amountProblem(), std::nullopt);
+    }
+  }
+  // A refusal names amounts the rail accepts.
+  f.type(QStringLiteral("151"));
+  QCOMPARE(f.model()->amountProblem().value_or(QString()), refusal);
 }
 
 void ForexDepositTest::chipsFollowTheAmount() {

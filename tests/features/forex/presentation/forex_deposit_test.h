@@ -13,6 +13,8 @@ class ForexDepositTest : public QObject {
   void quickAmounts();
   void quickAmountsFromTheBackend_data();
   void quickAmountsFromTheBackend();
+  void everyQuickAmountIsAccepted_data();
+  void everyQuickAmountIsAccepted();
   void chipsFollowTheAmount();
   void extraction_data();
   void extraction();

@@ -1,10 +1,12 @@
 #include "features/forex/presentation/forex_history_model_test.h"
 
 #include <QTest>
+#include <algorithm>
 
 #include "core/services/tab_activity.h"
 #include "features/forex/history_fixture.h"
 #include "features/forex/presentation/models/forex_history_model.h"
+#include "features/forex/presentation/utils/forex_ledger_look.h"
 
 using namespace qv;
 using test::ForexSessionHarness;
@@ -142,18 +144,26 @@ void ForexHistoryModelTest::symbolFilterNarrowsPositionsAndOrders() {
   m->setPeriod(HistoryPeriod::today);
   QCOMPARE(m->filterSummary(), QStringLiteral("EURUSD \u00B7 Today"));
   // The ledger takes no symbol filter; the choices stay those of everything loaded.
-  // Without a deposit in the day the balance shows as a deposit row.
-  QCOMPARE(historyIds(m->effectiveTransactions()), (QStringList{"account-deposit-live-1", "w1", "b1"}));
+  // The deposit of five days ago is not the day's, and no deposit is made up for it.
+  QCOMPARE(historyIds(m->effectiveTransactions()), (QStringList{"w1", "b1"}));
   QCOMPARE(m->symbolChoices().size(), 3);
   m->setSymbolFilter(std::nullopt);
   QCOMPARE(historyIds(m->filteredClosed()), (QStringList{"c1", "c2", "c4"}));
 }
 
+void ForexHistoryModelTest::onlyFirst200ClosedPositionsAreKept_data() {
+  QTest::addColumn<bool>("oldestFirst");
+  QTest::newRow("server lists newest first") << false;
+  // The latest closes are at the end of the server's list.
+  QTest::newRow("server lists oldest first") << true;
+}
+
 void ForexHistoryModelTest::onlyFirst200ClosedPositionsAreKept() {
+  QFETCH(bool, oldestFirst);
   HistoryModelFixture f(false);
   Json many = Json::array();
   many.push_back(test::closedPosition("gone", "EURUSD", "BUY", 1, nullptr, nullptr, "DELETED"));
-  for (int i = 0; i < 205; ++i) {
+  for (int i = 0; i < 250; ++i) {
     // Older as the list goes on, so the kept ones keep their order.
     const QString closedAt =
         QDateTime::fromMSecsSinceEpoch(test::kWeekdayMs - qint64(i + 1) * 60'000, Qt::UTC).toString(Qt::ISODate);
@@ -161,8 +171,10 @@ void ForexHistoryModelTest::onlyFirst200ClosedPositionsAreKept() {
     const std::string at = closedAt.toStdString();
     many.push_back(test::closedPosition(id.c_str(), "EURUSD", "BUY", 1, at.c_str()));
   }
+  if (oldestFirst) std::reverse(many.begin(), many.end());
   f.book->closed.insert(test::kLiveId, many);
   auto m = f.model();
+  // The 200 newest, newest first: the latest close is never the one left out.
   QCOMPARE(m->closedPositions().size(), ForexHistoryModel::kMaxClosedPositions);
   QCOMPARE(m->closedPositions().first().id, QStringLiteral("p0"));
   QCOMPARE(m->closedPositions().last().id, QStringLiteral("p199"));
@@ -278,6 +290,77 @@ void ForexHistoryModelTest::syntheticRows() {
     QCOMPARE(json::text(json::find(row["metadata"], "operation")), QStringLiteral("ADD"));
     QCOMPARE(m->summary().bonus, 50.0);
   }
+}
+
+void ForexHistoryModelTest::madeUpRowsComeFromTheWholeLedger_data() {
+  QTest::addColumn<bool>("standard");  // the standard history (balance 10,250), else the ledger below
+  QTest::addColumn<QByteArray>("ledger");
+  QTest::addColumn<QByteArray>("figures");  // the account's balance, bonus and credit
+  QTest::addColumn<HistoryPeriod>("period");
+  QTest::addColumn<QStringList>("madeUp");  // "TYPE amount", in order
+  QTest::addColumn<double>("netDeposit");
+  QTest::addColumn<double>("bonus");
+  // The standard ledger: a deposit of 1,000 five days ago, a withdrawal of 100 and a bonus of 20 today.
+  QTest::newRow("deposit in the ledger, all history")
+      << true << QByteArray() << QByteArray() << HistoryPeriod::all << QStringList{} << 900.0 << 20.0;
+  QTest::newRow("deposit in the ledger, today: nothing invented")
+      << true << QByteArray() << QByteArray() << HistoryPeriod::today << QStringList{} << -100.0 << 20.0;
+  const QByteArray oldBonus = R"([
+      {"id": "d", "type": "DEPOSIT", "amount": 1000, "createdAt": "2026-12-10T09:00:00Z"},
+      {"id": "g", "type": "BONUS", "amount": 20, "metadata": {"operation": "ADD"}, "createdAt": "2026-12-01T09:00:00Z"}])";
+  const QByteArray bonus20 = R"({"balance": 1250, "bonus": 20})";
+  QTest::newRow("old bonus, all history")
+      << false << oldBonus << bonus20 << HistoryPeriod::all << QStringList{} << 1000.0 << 20.0;
+  QTest::newRow("old bonus, last week: not a bonus of this week")
+      << false << oldBonus << bonus20 << HistoryPeriod::lastWeek << QStringList{} << 1000.0 << 0.0;
+  // No ledger rows: the balance beyond the closed net of 250, and the account's
+  // bonus and credit, are worked out once, for the whole history.
+  const QByteArray unexplained = R"({"balance": 1000, "bonus": 50, "credit": 30})";
+  QTest::newRow("empty ledger, all history")
+      << false << QByteArray("[]") << unexplained << HistoryPeriod::all
+      << QStringList{"BONUS 50.00", "CREDIT 30.00", "FOREX_DEPOSIT 750.00"} << 750.0 << 50.0;
+  QTest::newRow("empty ledger, last month")
+      << false << QByteArray("[]") << unexplained << HistoryPeriod::lastMonth << QStringList{} << 0.0 << 0.0;
+  QTest::newRow("empty ledger, today") << false << QByteArray("[]") << unexplained << HistoryPeriod::today
+                                       << QStringList{} << 0.0 << 0.0;
+}
+
+void ForexHistoryModelTest::madeUpRowsComeFromTheWholeLedger() {
+  QFETCH(bool, standard);
+  QFETCH(QByteArray, ledger);
+  QFETCH(QByteArray, figures);
+  QFETCH(HistoryPeriod, period);
+  QFETCH(QStringList, madeUp);
+  QFETCH(double, netDeposit);
+  QFETCH(double, bonus);
+  HistoryModelFixture f(standard);
+  if (!standard) {
+    // Closed net 250: profit 200, swap 30, commission 20.
+    Json closed = test::closedPosition("n1", "EURUSD", "BUY", 200, "2026-12-15T11:00:00Z");
+    closed["swap"] = 30;
+    closed["commission"] = 20;
+    f.book->closed.insert(test::kLiveId, Json::array({closed}));
+    f.fx.ledgerByAccount.insert(test::kLiveId, json::parse(ledger));
+    Json live = test::account("live-1", "12345678", "LIVE");
+    const Json given = json::parse(figures);
+    for (const auto& [key, value] : given.items()) live[key] = value;
+    f.fx.accounts = Json::array({live});
+    f.fx.loadAccounts();
+  }
+  auto m = f.model();
+  m->setPeriod(period);
+  QStringList made;
+  for (const Json& row : m->effectiveTransactions()) {
+    if (!json::text(json::find(row, "id")).startsWith(u"account-")) continue;
+    made.append(json::text(json::find(row, "type")) + u' ' +
+                QString::number(json::numberOrZero(json::find(row, "amount")), 'f', 2));
+    // No ledger row says when: the row carries no date of its own.
+    QVERIFY(!ledgerRowTime(row).has_value());
+  }
+  QCOMPARE(made, madeUp);
+  const ForexHistorySummary s = m->summary();
+  QCOMPARE(s.netDeposit, netDeposit);
+  QCOMPARE(s.bonus, bonus);
 }
 
 void ForexHistoryModelTest::ledgerLinks_data() {

@@ -10,11 +10,14 @@ class ForexHistoryModelTest : public QObject {
   void periods_data();
   void periods();
   void symbolFilterNarrowsPositionsAndOrders();
+  void onlyFirst200ClosedPositionsAreKept_data();
   void onlyFirst200ClosedPositionsAreKept();
   void figures();
   void shownBalanceFallsBackToTheLedger();
   void syntheticRows_data();
   void syntheticRows();
+  void madeUpRowsComeFromTheWholeLedger_data();
+  void madeUpRowsComeFromTheWholeLedger();
   void ledgerLinks_data();
   void ledgerLinks();
   void kindSummaryRow_data();

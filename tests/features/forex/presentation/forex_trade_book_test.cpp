@@ -297,6 +297,32 @@ void ForexTradeBookTest::saturdayIgnoresFxTicks() {
   QVERIFY(*coin->profit > 1);  // the tick's, not the stored profit
 }
 
+void ForexTradeBookTest::cryptoProfitCountsCoins() {
+  // The BTCUSD market is listed without a contract size.
+  TradeBookFixture t(false);
+  t.fx.scriptTerminal();
+  Json btc = test::position("btc-1", "BTCUSD", "live-1", 60000, 0.01);
+  btc["currentPrice"] = 60000;
+  btc["profit"] = 0;
+  Json positions = test::terminalPositions();
+  positions.push_back(btc);
+  t.fx.positionsByAccount.insert(test::kLiveId, positions);
+  t.fx.startWithAccount();
+  QVERIFY(test::waitUntil([&] {
+    return t.fx.s().openPositions().size() == 3 && t.fx.s().marketStatusFor(QStringLiteral("EURUSD")).has_value();
+  }));
+  QVERIFY(!t.fx.s().marketFor(QStringLiteral("BTCUSD"))->contractSize.has_value());
+  auto model = t.model();
+  const double equityBefore = model->view().figures.equity;
+  QVERIFY(t.fx.pushPrice("BTCUSD", 60100, 60110));
+  t.frame();
+  // 0.01 coin bought at 60,000 and valued at the bid of 60,100: 1.00, as the server counts it.
+  const std::optional<ForexPosition> coin = positionWithId(model->livePositions(), QStringLiteral("btc-1"));
+  QVERIFY(coin->profit.has_value());
+  QVERIFY2(qAbs(*coin->profit - 1.0) < 1e-6, qPrintable(QString::number(*coin->profit, 'f', 2)));
+  QVERIFY(qAbs(model->view().figures.equity - (equityBefore + 1.0)) < 1e-6);
+}
+
 namespace {
 
 ForexPosition bookPosition(const QString& id, const QString& symbol, const QString& side, double lots, double entry,

@@ -15,6 +15,7 @@ class ForexTradeBookTest : public QObject {
   void otherAccountsPushChangesNothing();
   void ticksMoveProfitAndEquity();
   void saturdayIgnoresFxTicks();
+  void cryptoProfitCountsCoins();
   void twentyTicksOneRebuild();
   void floatingProfitIsEveryPositionsProfit();
   void sumsFollowEachChange();

@@ -675,6 +675,26 @@ void Mt5OrderTicketTest::marginLineUsesAskSellChecksBid() {
   QCOMPARE(textOf(h.orders()[0], "side"), QStringLiteral("SELL"));
 }
 
+void Mt5OrderTicketTest::cryptoMarginCountsCoins() {
+  // The BTCUSD market is listed without a contract size.
+  TicketHarness h;
+  QVERIFY(!h.fx.s().marketFor(QStringLiteral("BTCUSD"))->contractSize.has_value());
+  test::await(h.fx.socket->subscribePrices({"BTCUSD"}));
+  h.tick("BTCUSD", 59990, 60000);
+  auto ticket = h.ticket(QStringLiteral("BTCUSD"));
+  QCOMPARE(ticket->lots(), 0.01);
+  // 0.01 coin at 60,000 with leverage 100: 6.00.
+  QCOMPARE(ticket->requiredMargin("BUY"), 6.0);
+  QCOMPARE(ticket->marginText().section(QStringLiteral(" / "), 0, 0), formatMt5Money(6));
+  QSignalSpy notices(ticket.get(), &Mt5OrderTicketModel::notice);
+  test::await(ticket->submit(QStringLiteral("BUY")));
+  for (const QList<QVariant>& n : notices) {
+    QVERIFY2(n[0].value<Mt5TicketNotice>().message != u"Insufficient free margin", qPrintable(ticket->marginText()));
+  }
+  QCOMPARE(h.orders().size(), 1);
+  QCOMPARE(textOf(h.orders()[0], "symbol"), QStringLiteral("BTCUSD"));
+}
+
 void Mt5OrderTicketTest::pickerClearsFieldsAndSelectsTheSymbol() {
   TicketHarness h;
   h.fx.s().setWatchlist({"USDJPY", "EURUSD", "XAUUSD"});

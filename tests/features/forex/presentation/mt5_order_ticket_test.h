@@ -26,6 +26,7 @@ class Mt5OrderTicketTest : public QObject {
   void noAnswerSaysTheOrderIsBeingChecked();
   void answersAfterClosingAreIgnored();
   void marginLineUsesAskSellChecksBid();
+  void cryptoMarginCountsCoins();
   void pickerClearsFieldsAndSelectsTheSymbol();
   void orderTypesShowWhole_data();
   void orderTypesShowWhole();

@@ -3,6 +3,7 @@
 // whichever way the backend writes it.
 #include <cmath>
 
+#include "core/utils/forex_market_hours.h"
 #include "core/utils/symbol_text.h"
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
@@ -33,6 +34,8 @@ double strictChecked(double value) {
 double liveProfitContractSize(const QString& symbol) {
   const QString upper = normalizeForexSymbol(symbol);
   if (hasMetalPrefix(upper)) return 100;
+  // A coin trades by the coin: BTCUSD has the shape of a currency pair but not its lot.
+  if (ForexMarketHours::isCryptoSymbol(upper)) return 1;
   if (upper.size() == 6 && upper.endsWith(u"USD")) return 100'000;
   if (isSixAsciiLetters(upper)) return 100'000;
   return 1;

@@ -25,10 +25,6 @@ const QString kMiddleDotGap = QStringLiteral("  \u00B7  ");
 const MoneyForm kDollars{.symbol = QStringLiteral("$")};
 const MoneyForm kDollarsUsd{.symbol = QStringLiteral("$"), .code = QStringLiteral("USD")};
 
-QList<int> defaultQuickAmounts() {
-  return QList<int>(ForexDepositModel::kPreferredAmounts.begin(), ForexDepositModel::kPreferredAmounts.end());
-}
-
 QList<double> defaultAllowedAmounts() {
   QList<double> amounts;
   for (int a : ForexDepositModel::kPreferredAmounts) amounts.append(a);
@@ -66,20 +62,23 @@ const DepositRailInfo& DepositRailInfo::of(DepositRail rail) {
   return all()[static_cast<size_t>(rail)];
 }
 
-QList<int> depositQuickAmounts(const QList<double>& allowed) {
-  QList<int> picked;  // keeps the order of insertion, no repeats
-  const auto add = [&](int amount) {
-    if (!picked.contains(amount)) picked.append(amount);
+QList<double> depositQuickAmounts(const QList<double>& allowed) {
+  QList<double> picked;  // keeps the order of insertion, no repeats
+  const auto add = [&](double amount) {
+    if (!amountAllowed(picked, amount)) picked.append(amount);
   };
   for (int preferred : ForexDepositModel::kPreferredAmounts) {
     if (amountAllowed(allowed, preferred)) add(preferred);
   }
-  if (picked.size() < kFewestPreferredMatches) {
+  // Amounts from the list go in as they are: a rounded one may be refused.
+  const auto topUp = [&](bool inRange) {
     for (double a : allowed) {
-      if (a >= kLowestQuickAmount && a <= kHighestQuickAmount) add(static_cast<int>(std::round(a)));
+      if (!inRange || (a >= kLowestQuickAmount && a <= kHighestQuickAmount)) add(a);
       if (picked.size() >= kMostQuickAmounts) break;
     }
-  }
+  };
+  if (picked.size() < kFewestPreferredMatches) topUp(true);
+  if (picked.isEmpty()) topUp(false);
   std::sort(picked.begin(), picked.end());
   return picked;
 }
@@ -95,7 +94,7 @@ DepositOutcome depositOutcomeOf(const std::optional<PaymentResult>& result) {
 
 ForexDepositModel::ForexDepositModel(ForexTerminalServices services, ForexAccount account, QObject* parent)
     : FundingFormModel(std::move(services), std::move(account), QStringLiteral("100"), parent),
-      quickAmounts_(defaultQuickAmounts()),
+      quickAmounts_(defaultAllowedAmounts()),
       allowedAmounts_(defaultAllowedAmounts()) {
   runDetached(loadAllowedAmounts());
 }
@@ -108,8 +107,7 @@ QCoro::Task<void> ForexDepositModel::loadAllowedAmounts() {
   const QList<double> list = co_await service->listEpaymeAllowedUsd();
   if (!self || list.isEmpty()) co_return;
   allowedAmounts_ = list;
-  const QList<int> quick = depositQuickAmounts(list);
-  if (!quick.isEmpty()) quickAmounts_ = quick;
+  quickAmounts_ = depositQuickAmounts(list);
   emit changed();
 }
 
@@ -142,7 +140,7 @@ std::optional<QString> ForexDepositModel::amountProblem() const {
   if (!a || !(*a > 0)) return kEnterValidAmount;
   if (rail_ != DepositRail::crypto && !allowedAmounts_.isEmpty() && !amountAllowed(allowedAmounts_, *a)) {
     QStringList examples;
-    for (int quick : quickAmounts_.mid(0, 4)) examples.append(QString::number(quick));
+    for (double quick : quickAmounts_.mid(0, 4)) examples.append(fundingAmountText(quick));
     return QStringLiteral("ePayme deposits must use an allowed amount (for example ") +
            examples.join(QStringLiteral(", ")) + QStringLiteral(").");
   }

@@ -51,8 +51,9 @@ enum class DepositOutcome {
 
 // The quick amounts for the backend's ePayme amounts: the preferred amounts found
 // in the list (within 0.005), topped up from the list's amounts between 50 and
-// 1000 when fewer than 3 are found, ascending; empty when none qualifies.
-QList<int> depositQuickAmounts(const QList<double>& allowed);
+// 1000 when fewer than 3 are found, else the list's first five amounts; each as
+// the list has it, so the card and UPI check takes every chip; ascending.
+QList<double> depositQuickAmounts(const QList<double>& allowed);
 // A payment page's result as the dialog tells it; none counts as left.
 DepositOutcome depositOutcomeOf(const std::optional<PaymentResult>& result);
 
@@ -77,7 +78,7 @@ class ForexDepositModel : public FundingFormModel {
 
   DepositRail rail() const { return rail_; }
   const DepositRailInfo& railInfo() const { return DepositRailInfo::of(rail_); }
-  const QList<int>& quickAmounts() const { return quickAmounts_; }
+  const QList<double>& quickAmounts() const { return quickAmounts_; }
   const QList<double>& allowedAmounts() const { return allowedAmounts_; }
   const std::optional<QString>& lastGateway() const { return lastGateway_; }
   const std::optional<QString>& lastReference() const { return lastReference_; }
@@ -107,7 +108,7 @@ class ForexDepositModel : public FundingFormModel {
 
   PaymentOpener openPayment_;
   DepositRail rail_ = DepositRail::card;
-  QList<int> quickAmounts_;
+  QList<double> quickAmounts_;
   QList<double> allowedAmounts_;
   std::optional<QString> lastGateway_;
   std::optional<QString> lastReference_;

@@ -61,15 +61,15 @@ QCoro::Task<QList<Json>> historyLedgerOrEmpty(std::shared_ptr<ForexService> serv
   }
 }
 
+// A made-up row has no date: no ledger row says when the amount it stands for came in.
 Json syntheticLedgerRow(const QString& id, const char* type, double amount, const QString& description,
-                        const QString& reference, const QString& createdAt, Json metadata) {
+                        const QString& reference, Json metadata) {
   return Json{{"id", json::toStd(id)},
               {"type", type},
               {"status", "COMPLETED"},
               {"amount", amount},
               {"description", json::toStd(description)},
               {"referenceId", json::toStd(reference)},
-              {"createdAt", json::toStd(createdAt)},
               {"metadata", std::move(metadata)}};
 }
 
@@ -199,12 +199,13 @@ QCoro::Task<void> ForexHistoryModel::load(bool silent) {
 QList<ForexPosition> ForexHistoryModel::historyClosedPositions(const QList<ForexPosition>& positions) {
   QList<ForexPosition> kept;
   for (const ForexPosition& p : positions) {
-    if (kept.size() >= kMaxClosedPositions) break;
     if (isHistoryClosedPosition(p)) kept.append(p);
   }
+  // Sorted before the cut, so the latest closes stay whatever order the server lists them in.
   std::stable_sort(kept.begin(), kept.end(), [](const ForexPosition& a, const ForexPosition& b) {
     return historyMsOf(closedPositionTime(a)) > historyMsOf(closedPositionTime(b));
   });
+  if (kept.size() > kMaxClosedPositions) kept.resize(kMaxClosedPositions);
   return kept;
 }
 
@@ -332,12 +333,18 @@ QList<Json> ForexHistoryModel::effectiveTransactions() const {
   for (const Json& row : ledger_) {
     if (withinPeriod(ledgerRowTime(row))) rows.append(row);
   }
-  if (!account_) return rows;
+  // The made-up rows weigh the account's figures against the whole ledger and
+  // have no date, so only the whole history shows them: a shorter period would
+  // count a deposit or bonus of long ago as one of its own.
+  if (!account_ || historyPeriodMs(period_)) return rows;
+  return madeUpLedgerRows() + rows;
+}
+
+QList<Json> ForexHistoryModel::madeUpLedgerRows() const {
   const ForexAccount& a = *account_;
-  const double deposits = sumKind(ClientLedgerKind::deposit, rows);
-  const double credits = sumKind(ClientLedgerKind::credit, rows);
-  const double bonuses = sumKind(ClientLedgerKind::bonus, rows);
-  const QString createdAt = now().toLocalTime().toString(Qt::ISODateWithMs);
+  const double deposits = sumKind(ClientLedgerKind::deposit, ledger_);
+  const double credits = sumKind(ClientLedgerKind::credit, ledger_);
+  const double bonuses = sumKind(ClientLedgerKind::bonus, ledger_);
   const std::string id = json::toStd(a.id);
   const std::string login = json::toStd(a.accountId);
 
@@ -347,7 +354,6 @@ QList<Json> ForexHistoryModel::effectiveTransactions() const {
     synthetic.append(syntheticLedgerRow(
         QStringLiteral("account-bonus-") + a.id, "BONUS", bonus - bonuses,
         QStringLiteral("Trading Bonus credited to account ") + a.accountId, QStringLiteral("BONUS-") + a.accountId,
-        createdAt,
         Json{{"forexAccountId", id}, {"accountId", login}, {"operation", "ADD"}, {"source", "Account Bonus"}}));
   }
   const double credit = activeAccountCredit();
@@ -355,7 +361,6 @@ QList<Json> ForexHistoryModel::effectiveTransactions() const {
     synthetic.append(syntheticLedgerRow(
         QStringLiteral("account-credit-") + a.id, "CREDIT", credit - credits,
         QStringLiteral("Trading Credit active on account ") + a.accountId, QStringLiteral("CREDIT-") + a.accountId,
-        createdAt,
         Json{{"forexAccountId", id}, {"accountId", login}, {"operation", "ADD"}, {"source", "Account Credit"}}));
   }
   double closedNet = 0;
@@ -369,10 +374,10 @@ QList<Json> ForexHistoryModel::effectiveTransactions() const {
         QStringLiteral("account-deposit-") + a.id, "FOREX_DEPOSIT", unexplained,
         (demo ? QStringLiteral("Initial Demo Account Deposit (") : QStringLiteral("Account Deposit (")) + a.accountId +
             QStringLiteral(")"),
-        QStringLiteral("DEP-") + a.accountId, createdAt,
+        QStringLiteral("DEP-") + a.accountId,
         Json{{"forexAccountId", id}, {"accountId", login}, {"source", demo ? "Demo Allocation" : "Account Deposit"}}));
   }
-  return synthetic + rows;
+  return synthetic;
 }
 
 double ForexHistoryModel::sumKind(ClientLedgerKind kind, const QList<Json>& rows) {

@@ -111,7 +111,8 @@ class ForexHistoryModel : public QObject {
   bool withinPeriod(const std::optional<QDateTime>& time) const;
   QList<ForexPosition> filteredClosed() const;
   QList<ForexOrder> filteredOrders() const;
-  // The period-filtered ledger with the synthetic bonus, credit and deposit rows in front.
+  // The period-filtered ledger; with the whole history, the made-up bonus, credit
+  // and deposit rows in front.
   QList<Json> effectiveTransactions() const;
   double activeAccountBalance() const;
   double activeAccountBonus() const;
@@ -143,6 +144,10 @@ class ForexHistoryModel : public QObject {
   void onActiveAccount(const std::optional<ForexAccount>& account);
   void onTimer();
   QDateTime now() const;
+  // Rows for what the whole ledger leaves unexplained: the account's bonus and
+  // credit beyond their rows, and without any deposit row the balance beyond the
+  // closed net.
+  QList<Json> madeUpLedgerRows() const;
 
   ForexTerminalServices services_;
   std::unique_ptr<ClockTimer> timer_;

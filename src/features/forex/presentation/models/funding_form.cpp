@@ -19,6 +19,15 @@ std::optional<double> fundingAmountOf(const QString& text) {
   return readForexNumber(text);
 }
 
+QString fundingAmountText(double amount) {
+  if (std::isfinite(amount) && amount == std::round(amount) && std::abs(amount) < 1e15) {
+    return QString::number(static_cast<qint64>(amount));
+  }
+  // Cents, unless they would move the amount off the one the backend gave.
+  const QString cents = QString::number(amount, 'f', 2);
+  return std::abs(cents.toDouble() - amount) < 1e-9 ? cents : QString::number(amount, 'g', 15);
+}
+
 double fundingLiveBalance(const ForexSession& session, const ForexAccount& account) {
   const std::optional<ForexAccountBalanceUpdate> pushed = session.balanceFor(account);
   return pushed ? pushed->balance : account.balance;
@@ -33,7 +42,7 @@ FundingFormModel::FundingFormModel(ForexTerminalServices services, ForexAccount 
   connect(services_.session.get(), &ForexSession::liveBalanceStream, this, [this] { emit changed(); });
 }
 
-bool FundingFormModel::isQuickAmountSelected(int quick) const {
+bool FundingFormModel::isQuickAmountSelected(double quick) const {
   const std::optional<double> a = amount();
   return a && std::abs(*a - quick) < kQuickAmountTolerance;
 }
@@ -48,8 +57,8 @@ void FundingFormModel::setAmountText(const QString& text) {
   emit changed();
 }
 
-void FundingFormModel::pickQuickAmount(int quick) {
-  setAmountText(QString::number(quick));
+void FundingFormModel::pickQuickAmount(double quick) {
+  setAmountText(fundingAmountText(quick));
 }
 
 void FundingFormModel::refreshStatus() {

@@ -25,6 +25,9 @@ struct FundingNotice {
 
 // The amount typed, every "," read as "."; none when it does not read as a number.
 std::optional<double> fundingAmountOf(const QString& text);
+// A quick amount as a chip, the amount field and a refusal write it: a whole
+// number without decimals ("50"), else with its cents ("62.50").
+QString fundingAmountText(double amount);
 // The last balance pushed for `account`, else the account's own balance.
 double fundingLiveBalance(const ForexSession& session, const ForexAccount& account);
 
@@ -39,13 +42,13 @@ class FundingFormModel : public QObject {
   // The amount shown: 0 without one.
   double shownAmount() const { return amount().value_or(0); }
   // Whether the amount typed is the quick amount `quick` (within 0.001).
-  bool isQuickAmountSelected(int quick) const;
+  bool isQuickAmountSelected(double quick) const;
   // The last pushed balance of this account, else its own balance.
   double liveBalance() const;
   bool isBusy() const { return busy_; }
 
   void setAmountText(const QString& text);
-  void pickQuickAmount(int quick);
+  void pickQuickAmount(double quick);
   // The app bar's "Refresh Status": the tracker and the accounts.
   void refreshStatus();
 

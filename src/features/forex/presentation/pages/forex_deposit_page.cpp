@@ -206,7 +206,7 @@ void ForexDepositPage::rebuildChips() {
   qDeleteAll(chips_);
   chips_.clear();
   auto* row = static_cast<QHBoxLayout*>(chipRow_->layout());
-  for (int amount : shownChips_) {
+  for (double amount : shownChips_) {
     auto* chip = new FundingAmountChip(amount);
     connect(chip, &QAbstractButton::clicked, this, [this, amount] { model_->pickQuickAmount(amount); });
     row->insertWidget(row->count() - 1, chip);

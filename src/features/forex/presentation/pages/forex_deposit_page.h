@@ -69,7 +69,7 @@ class ForexDepositPage : public QWidget {
   QLineEdit* amountField_;
   QWidget* chipRow_;
   QList<DepositAmountChip*> chips_;
-  QList<int> shownChips_;
+  QList<double> shownChips_;
   QList<DepositRailRow*> rails_;
   Mt5LiveFundingTracker* tracker_;
   DepositSubmitButton* submit_;

@@ -16,6 +16,7 @@
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/themed_label.h"
+#include "features/forex/presentation/models/funding_form.h"
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
 
 namespace qv {
@@ -63,8 +64,8 @@ void FundingChip::paintEvent(QPaintEvent*) {
   figures.draw(p, QPointF((width() - figures.width(text())) / 2, baseline), text());
 }
 
-FundingAmountChip::FundingAmountChip(int amount, QWidget* parent)
-    : FundingChip(u'$' + QString::number(amount), parent), amount_(amount) {}
+FundingAmountChip::FundingAmountChip(double amount, QWidget* parent)
+    : FundingChip(u'$' + fundingAmountText(amount), parent), amount_(amount) {}
 
 FundingRailRow::FundingRailRow(FundingRailLook look, QWidget* parent)
     : Mt5PressableRow(parent), look_(std::move(look)) {

@@ -38,15 +38,15 @@ class FundingChip : public QAbstractButton {
   bool selected_ = false;
 };
 
-// A quick amount: "$" and the whole number.
+// A quick amount: "$" and the amount ("$50", "$62.50").
 class FundingAmountChip : public FundingChip {
   Q_OBJECT
  public:
-  explicit FundingAmountChip(int amount, QWidget* parent = nullptr);
-  int amount() const { return amount_; }
+  explicit FundingAmountChip(double amount, QWidget* parent = nullptr);
+  double amount() const { return amount_; }
 
  private:
-  int amount_;
+  double amount_;
 };
 
 // What a rail row shows: its icon, title, an optional badge and a one-line subtitle.
