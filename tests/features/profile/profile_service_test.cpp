@@ -54,9 +54,12 @@ void ProfileServiceTest::securityScore_data() {
   QTest::newRow("e-mail and phone") << true << -1 << true << "+1555" << 70 << "Good"
                                     << "amber"
                                     << "#f59e0b";
-  QTest::newRow("empty phone counts") << true << 1 << false << "" << 80 << "Excellent"
-                                      << "green"
-                                      << "#10b981";
+  QTest::newRow("empty phone is no phone") << true << 1 << false << "" << 60 << "Good"
+                                           << "amber"
+                                           << "#f59e0b";
+  QTest::newRow("blank phone is no phone") << true << 1 << true << "  " << 80 << "Excellent"
+                                           << "green"
+                                           << "#10b981";
   QTest::newRow("everything") << true << 1 << true << "+1555" << 100 << "Excellent"
                               << "green"
                               << "#10b981";

@@ -86,9 +86,12 @@ void SecurityPageTest::scoreBands_data() {
   QTest::newRow("50 e-mail") << true << false << true << kAbsent << 50 << "Good"
                              << "amber" << QStringList{"+0 points", "+20 points", "+0 points"}
                              << QStringList{enable, addPhone};
-  QTest::newRow("50 empty phone") << true << false << false << "" << 50 << "Good"
-                                  << "amber" << QStringList{"+0 points", "+0 points", "+20 points"}
-                                  << QStringList{enable, verify};
+  QTest::newRow("30 empty phone") << true << false << false << "" << 30 << "Fair"
+                                  << "red" << QStringList{"+0 points", "+0 points", "+0 points"}
+                                  << QStringList{enable, verify, addPhone};
+  QTest::newRow("80 blank phone") << true << true << true << " " << 80 << "Excellent"
+                                  << "green" << QStringList{"+30 points", "+20 points", "+0 points"}
+                                  << QStringList{addPhone};
   QTest::newRow("60 two-factor") << true << true << false << kAbsent << 60 << "Good"
                                  << "amber" << QStringList{"+30 points", "+0 points", "+0 points"}
                                  << QStringList{verify, addPhone};

@@ -310,11 +310,22 @@ void WalletTransferTest::withdrawHolderInitializes() {
   QCOMPARE(order, QStringList({"FIAT", "SPOT", "ECO", "FUTURES"}));
   QCOMPARE(inFlight, QList<int>({1, 1, 1, 1}));  // each asked once the previous one answered
 
-  // Nothing to withdraw anywhere.
-  s.backend.server.on("GET", kWithdrawPath, Reply::empty(500));
+  // Nothing to withdraw anywhere: every type answered with no currency.
+  s.backend.server.on("GET", kWithdrawPath, Reply::json(Json::array()));
   QCOMPARE(drive(*bloc, states, WithdrawReset{}),
            QStringList({"Initial", "Loading", "Error(Validation: No wallets with balance available for withdrawal)"}));
   QCOMPARE(s.backend.server.countTo(kWithdrawPath), 8);
+
+  // A server that cannot answer says nothing about the trader's balances: its
+  // failure is shown, not "no balance".
+  for (const QString& answered : {QString(), QString("FIAT")}) {
+    s.backend.server.on("GET", kWithdrawPath, [answered](const backend::RecordedRequest& request) {
+      if (request.query.queryItemValue("walletType") == answered) return Reply::json(Json::array());
+      return Reply::json(Json{{"message", "Service unavailable"}}, 500);
+    });
+    QCOMPARE(drive(*bloc, states, WithdrawReset{}),
+             QStringList({"Initial", "Loading", "Error(Server: Service unavailable)"}));
+  }
 }
 
 void WalletTransferTest::withdrawHolderSteps() {

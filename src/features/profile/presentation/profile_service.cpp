@@ -62,12 +62,17 @@ void ProfileService::clearCache() {
   publish(std::nullopt);
 }
 
+bool ProfileService::hasPhoneNumber(const ProfileEntity& profile) {
+  // An empty or blank phone is no number to verify.
+  return profile.phone && !profile.phone->trimmed().isEmpty();
+}
+
 int ProfileService::securityScore() const {
   if (!current_) return 0;
   const bool twoFactorOn = current_->twoFactor && current_->twoFactor->enabled.value_or(false);
   int score = twoFactorOn ? 60 : 30;
   if (current_->emailVerified) score += 20;
-  if (current_->phone) score += 20;  // any phone text counts, an empty one too
+  if (hasPhoneNumber(*current_)) score += 20;
   return score;
 }
 

@@ -48,8 +48,10 @@ class ProfileService : public QObject, public ProfileFetcher {
   void clearCache();
 
   // 0 without a profile; otherwise 30 (60 with two-factor on), +20 for a verified
-  // e-mail, +20 for a phone.
+  // e-mail, +20 for a phone number (hasPhoneNumber).
   int securityScore() const;
+  // True when the profile's phone holds more than white space.
+  static bool hasPhoneNumber(const ProfileEntity& profile);
   QString getSecurityScoreText() const;
   QString getSecurityScoreColor() const;
   QString getSecurityScoreProgressColor() const;

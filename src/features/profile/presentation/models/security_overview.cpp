@@ -27,7 +27,7 @@ SecurityOverview SecurityOverview::of(const ProfileService& service, const Profi
                          : QStringLiteral("Improve your security by enabling 2FA");
   const bool twoFactor = securityTwoFactorOn(current);
   const bool email = current && current->emailVerified;
-  const bool phone = current && current->phone.has_value();  // an empty text counts
+  const bool phone = current && ProfileService::hasPhoneNumber(*current);
   o.breakdown = {securityRow(QStringLiteral("Two-Factor Authentication"), twoFactor, 30),
                  securityRow(QStringLiteral("Email Verification"), email, 20),
                  securityRow(QStringLiteral("Phone Verification"), phone, 20)};

@@ -91,11 +91,18 @@ QCoro::Task<void> WithdrawBloc::initialize() {
   emitState(WithdrawLoading{});
   try {
     QStringList available;
+    std::optional<Failure> firstFailure;
     // One after another: each type's request waits for the previous answer.
     for (const QString& type : kWithdrawWalletTypes) {
       const GetWithdrawCurrenciesParams params{type};
       const auto currencies = co_await useCases_.getWithdrawCurrencies->call(params);
+      if (!currencies && !firstFailure) firstFailure = currencies.error();
       if (currencies && !currencies->isEmpty()) available.append(type);
+    }
+    // A type that failed may hold a balance: only answers can show there is none.
+    if (available.isEmpty() && firstFailure) {
+      emitState(WithdrawError{*firstFailure});
+      co_return;
     }
     if (available.isEmpty()) {
       emitState(WithdrawError{ValidationFailure(QStringLiteral("No wallets with balance available for withdrawal"))});
