@@ -536,7 +536,7 @@ void Mt5OrderTicketSheet::showNotice(const Mt5TicketNotice& notice) {
   if (notice.offersAccountChoice) {
     spec.actionLabel = ForexAccountSwitcher::kSelectAccount;
     spec.action = [self = QPointer<Mt5OrderTicketSheet>(this)] {
-      if (self) runDetached(ForexAccountSwitcher::showPicker(self, self->model_->services().session, {}));
+      if (self) runDetached(ForexAccountSwitcher::showPicker(self, self->model_->services(), {}));
     };
   }
   SnackBarHost::of(this)->show(spec);
