@@ -203,9 +203,9 @@ void TradePillTest::notANumberIsLoss() {
 }
 
 void TradePillTest::fxOnSaturdayUsesStoredFigures() {
-  // EURUSD held at 1.2 (1 000 up); BTCUSD held at its entry.
+  // EURUSD held at 1.2 (1 000 up); BTCUSD held at its entry, 100 coins (a lot is one coin).
   PillHarness h(
-      Json::array({openPosition("p1", "EURUSD", 1.1, 0.1, 1.2, 7), openPosition("p2", "BTCUSD", 100, 0.001, 100, 0)}));
+      Json::array({openPosition("p1", "EURUSD", 1.1, 0.1, 1.2, 7), openPosition("p2", "BTCUSD", 100, 100, 100, 0)}));
   test::waitUntil([&] { return h.fx.s().isMarketOpen("EURUSD") && h.fx.s().marketStatusFor("EURUSD"); });
   h.tick("EURUSD", 1.3);
   h.tick("BTCUSD", 110);
