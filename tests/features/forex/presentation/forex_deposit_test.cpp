@@ -23,6 +23,7 @@
 #include "features/forex/forex_session_harness.h"
 #include "features/forex/presentation/pages/forex_deposit_page.h"
 #include "features/forex/presentation/pages/payment_web_view_page.h"
+#include "features/forex/presentation/services/deposit_status_polls.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 #include "features/forex/presentation/widgets/funding_app_bar.h"
 #include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
@@ -109,6 +110,14 @@ struct DepositFixture {
   }
   bool waitForDialog() {
     return test::waitUntil([&] { return dialog() != nullptr; });
+  }
+  // One poll period on, once no status read of the deposit is out: the cycle sets
+  // its next read a period after the last answer, so a period moved on while a
+  // read is out would pass before that read is even set.
+  void nextPoll(const QString& reference = QStringLiteral("R1")) {
+    const auto polls = DepositStatusPolls::of(fx.service, fx.clock);
+    QVERIFY(test::waitUntil([&] { return !polls->isReading({QStringLiteral("epayme"), reference}); }));
+    fx.clock.advance(PaymentWebViewModel::kPollMs);
   }
 };
 
@@ -434,7 +443,7 @@ void ForexDepositTest::doneClosesThePageWithTrue() {
   QVERIFY(payment);
   // The poll finds the payment paid: a confirmed success.
   f.fx.paymentStatuses.insert(QStringLiteral("R1"), Json{{"data", Json{{"status", "COMPLETED"}}}});
-  f.fx.clock.advance(PaymentWebViewModel::kPollMs);
+  f.nextPoll();
   QVERIFY(f.waitForDialog());
   QCOMPARE(f.dialogTitle(), QStringLiteral("Deposit Completed"));
   QTest::mouseClick(f.dialog()->confirmButton(), Qt::LeftButton);
@@ -619,7 +628,7 @@ void ForexDepositTest::endedBrowserLosesNoDeposit() {
   QVERIFY(f.model()->isBusy());
 
   const int statusReads = f.fx.server.countTo(test::kEpaymeStatusPath);
-  f.fx.clock.advance(PaymentWebViewModel::kPollMs);
+  f.nextPoll();
   QVERIFY(test::waitUntil([&] { return f.fx.server.countTo(test::kEpaymeStatusPath) > statusReads; }));
   QTest::mouseClick(view->retryButton(), Qt::LeftButton);
   QVERIFY(test::waitUntil([&] { return browser.lines(QStringLiteral("load ")).size() == 2; }));
@@ -629,7 +638,7 @@ void ForexDepositTest::endedBrowserLosesNoDeposit() {
   QVERIFY(reopened > 0);
 
   f.fx.paymentStatuses.insert(QStringLiteral("R1"), Json{{"status", "PAID"}});
-  f.fx.clock.advance(PaymentWebViewModel::kPollMs);
+  f.nextPoll();
   QVERIFY(f.waitForDialog());
   QCOMPARE(f.dialogTitle(), QStringLiteral("Deposit Completed"));
   QCOMPARE(f.fx.server.countTo(kEpaymePath), 1);
@@ -691,7 +700,7 @@ void ForexDepositTest::oneStatusPollPerDeposit() {
 
   // The backend says it is paid: the page ends, and nobody asks again.
   f.fx.paymentStatuses.insert(QStringLiteral("R1"), Json{{"status", "PAID"}});
-  f.fx.clock.advance(PaymentWebViewModel::kPollMs);
+  f.nextPoll();
   QVERIFY(f.waitForDialog());
   QCOMPARE(f.dialogTitle(), QStringLiteral("Deposit Completed"));
   const int final = reads();
