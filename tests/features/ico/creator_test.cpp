@@ -63,12 +63,6 @@ QString describeInvestors(const CreatorInvestorsState& state) {
   return QStringLiteral("Loaded(%1|more=%2|page=%3)").arg(ids.join(',')).arg(loaded.hasMore).arg(loaded.currentPage);
 }
 
-QStringList tokenIds(const QList<CreatorTokenEntity>& tokens) {
-  QStringList ids;
-  for (const CreatorTokenEntity& token : tokens) ids << token.id;
-  return ids;
-}
-
 }  // namespace
 
 void CreatorTest::dashboardJoinsTheTokenLists() {
