@@ -194,3 +194,24 @@ function(qv_add_test name)
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "${platform};QV_SCREENS_DIR=${QV_SCREENS_DIR};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_LOGGING_RULES=*.debug=false")
 endfunction()
+
+# qv_add_display_test(name PROGRAM program CLASS class SCREENS 1280x800 ... [ARGS ...]):
+# one class of a test program run again on a virtual X server that has an X screen
+# of each size given, for what only a window system shows (where a popup opens on
+# the screen and how much of it fits there). ARGS go to the class as QTest takes them.
+function(qv_add_display_test name)
+  cmake_parse_arguments(ARG "" "PROGRAM;CLASS" "SCREENS;ARGS" ${ARGN})
+  find_program(QV_XVFB_RUN xvfb-run REQUIRED)
+  set(server "")
+  set(index 0)
+  foreach(size IN LISTS ARG_SCREENS)
+    string(APPEND server " -screen ${index} ${size}x24")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  string(STRIP "${server}" server)
+  add_test(NAME ${name} COMMAND ${QV_XVFB_RUN} -a -s "${server}" $<TARGET_FILE:${ARG_PROGRAM}> ${ARG_ARGS})
+  math(EXPR timeout "300 * ${QV_TEST_TIMEOUT_FACTOR}")
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${timeout}
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;QV_TEST_CLASS=${ARG_CLASS};QV_SCREENS_DIR=${QV_SCREENS_DIR};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_LOGGING_RULES=*.debug=false")
+endfunction()

@@ -102,10 +102,13 @@ void doubleClickAt(QWidget* target, QPoint pos = {}, const std::function<void()>
 // before the application object exists.
 void useTerminalTestSettings();
 
-// Runs several QTest classes in one program.
+// Runs several QTest classes in one program; with QV_TEST_CLASS set, only the
+// class of that name (its functions named on the command line, as QTest takes them).
 template <class T>
 int runOne(int argc, char** argv) {
   T t;
+  const QByteArray only = qgetenv("QV_TEST_CLASS");
+  if (!only.isEmpty() && only != t.metaObject()->className()) return 0;
   return QTest::qExec(&t, argc, argv);
 }
 

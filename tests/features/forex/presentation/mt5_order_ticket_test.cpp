@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -101,8 +102,13 @@ struct OpenTicket {
   std::optional<QCoro::Task<void>> closed;
   Mt5OrderTicketSheet* sheet = nullptr;
 
-  OpenTicket(TicketHarness& h, const QString& symbol, QSize size = QSize(700, 900)) {
+  // `screen`: the display the window opens on, at its top left (the platform's first when null).
+  OpenTicket(TicketHarness& h, const QString& symbol, QSize size = QSize(700, 900), QScreen* screen = nullptr) {
     window->resize(size);
+    if (screen) {
+      window->setScreen(screen);
+      window->move(screen->availableGeometry().topLeft());
+    }
     window->show();
     SnackBarHost::of(window.get())->setClock(h.fx.clock);
     closed.emplace(showMt5OrderTicketSheet(window.get(), h.services(), symbol));
@@ -804,6 +810,112 @@ void Mt5OrderTicketTest::orderTypesShowWhole() {
     QVERIFY(test::waitUntil([&] { return !list->isVisible(); }));
   }
   BottomSheet::containing(open.sheet)->dismiss();
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+void Mt5OrderTicketTest::orderTypesOpenWholeOnScreen_data() {
+  test::addDesktopScreenRows();
+}
+
+// The order-type list as a display shows it: on an X screen of each desktop size
+// (a virtual X server), the window filling the screen and then moved down until
+// the order-type row sits at the screen's foot. The list is opened with the mouse
+// on each type in turn and the next type picked from it, as a trader does. Every
+// type lies whole in the list, nothing scrolls (no scroll arrow, no scroll bar),
+// and the list lies whole in the screen's available area.
+void Mt5OrderTicketTest::orderTypesOpenWholeOnScreen() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  if (QGuiApplication::platformName() != u"xcb") QSKIP("needs an X display");
+  QScreen* screen = nullptr;
+  for (QScreen* s : QGuiApplication::screens()) {
+    if (s->geometry().size() == window) screen = s;
+  }
+  QVERIFY2(screen, qPrintable(QStringLiteral("no X screen of %1x%2").arg(window.width()).arg(window.height())));
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const QRect area = screen->availableGeometry();
+  TicketHarness h;
+
+  for (const bool low : {false, true}) {
+    OpenTicket open(h, QStringLiteral("EURUSD"), area.size(), screen);
+    open.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(open.window.get()));
+    QComboBox* menu = open.sheet->modeMenu();
+    QVERIFY(test::waitUntil([&] { return menu->isVisible(); }));
+    QAbstractItemView* list = menu->view();
+    const QString place = low ? QStringLiteral("at the screen's foot") : QStringLiteral("filling the screen");
+    for (int mode = 0; mode < menu->count(); ++mode) {
+      QTest::qWait(20);  // the sheet takes its height for the type shown
+      if (low) {
+        const int foot = menu->mapToGlobal(QPoint(0, menu->height())).y();
+        open.window->move(open.window->pos() + QPoint(0, area.bottom() - 24 - foot));
+        QVERIFY(
+            test::waitUntil([&] { return menu->mapToGlobal(QPoint(0, menu->height())).y() == area.bottom() - 24; }));
+      }
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().center());
+      QVERIFY(test::waitUntil([&] { return list->isVisible(); }));
+      QTest::qWait(50);  // drawn on the screen
+      QWidget* popup = list->window();
+      const QString shown = QStringLiteral("%1, %2").arg(menu->itemText(mode), place);
+      const QRect onScreen(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+      QVERIFY2(popup->screen() == screen && area.contains(onScreen),
+               qPrintable(QStringLiteral("%1: the list at %2,%3 %4x%5 leaves the screen's area %6x%7")
+                              .arg(shown)
+                              .arg(onScreen.x())
+                              .arg(onScreen.y())
+                              .arg(onScreen.width())
+                              .arg(onScreen.height())
+                              .arg(area.width())
+                              .arg(area.height())));
+      int arrows = 0;
+      for (QWidget* child : popup->findChildren<QWidget*>()) {
+        arrows += child->isVisible() && QByteArrayView(child->metaObject()->className()) == "QComboBoxPrivateScroller";
+      }
+      const QRect viewport = list->viewport()->rect();
+      QVERIFY2(arrows == 0 && list->verticalScrollBar()->maximum() == 0,
+               qPrintable(QStringLiteral("%1: the list shows %2 scroll arrow(s) and scrolls %3 step(s) "
+                                         "(popup %4 high, rows in %5 px)")
+                              .arg(shown)
+                              .arg(arrows)
+                              .arg(list->verticalScrollBar()->maximum())
+                              .arg(onScreen.height())
+                              .arg(viewport.height())));
+      // The list drops below the order-type row or rises above it: the type chosen
+      // stays in sight (the list's edge may join the row's outermost pixel line).
+      const QRect control = QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size()).adjusted(0, 1, 0, -1);
+      QVERIFY2(!onScreen.intersects(control),
+               qPrintable(QStringLiteral("%1: the list lies over the order-type row").arg(shown)));
+      for (int row = 0; row < menu->count(); ++row) {
+        const QString label = menu->itemText(row);
+        const QRect item = list->visualRect(menu->model()->index(row, 0));
+        const QRect ink = list->fontMetrics().boundingRect(label);
+        QVERIFY2(item.top() >= viewport.top() && item.bottom() <= viewport.bottom() && item.height() >= ink.height(),
+                 qPrintable(QStringLiteral("%1: \"%2\" at %3..%4 in rows %5 px high")
+                                .arg(shown, label)
+                                .arg(item.top())
+                                .arg(item.bottom())
+                                .arg(viewport.height())));
+      }
+      if (mode == menu->count() - 1) {
+        // The screen itself, as the trader sees it with the list open on the last type.
+        screen->grabWindow(0).save(test::screensDir() + QLatin1Char('/') +
+                                   test::desktopScreenName(low ? QStringLiteral("mt5_order_ticket_types_screen_foot")
+                                                               : QStringLiteral("mt5_order_ticket_types_screen"),
+                                                           window, dark) +
+                                   QStringLiteral(".png"));
+        menu->hidePopup();
+      } else {
+        // The next type, picked from the list with the keys (a click this soon
+        // after the one that opened it would be taken for a double click).
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(test::waitUntil(
+            [&] { return open.sheet->model()->mode() == Mt5ExecModeInfo::all()[size_t(mode + 1)].mode; }));
+      }
+      QVERIFY(test::waitUntil([&] { return !list->isVisible(); }));
+    }
+    BottomSheet::containing(open.sheet)->dismiss();
+  }
   AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 

@@ -30,6 +30,8 @@ class Mt5OrderTicketTest : public QObject {
   void pickerClearsFieldsAndSelectsTheSymbol();
   void orderTypesShowWhole_data();
   void orderTypesShowWhole();
+  void orderTypesOpenWholeOnScreen_data();
+  void orderTypesOpenWholeOnScreen();
   void screens_data();
   void screens();
 };
