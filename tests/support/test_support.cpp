@@ -169,6 +169,14 @@ void type(QLineEdit* field, const QString& text) {
   field->insert(text);
 }
 
+int visibleScrollArrows(const QWidget* popup) {
+  int arrows = 0;
+  for (const QWidget* child : popup->findChildren<QWidget*>()) {
+    arrows += child->isVisible() && QByteArrayView(child->metaObject()->className()) == "QComboBoxPrivateScroller";
+  }
+  return arrows;
+}
+
 void doubleClickAt(QWidget* target, QPoint pos, const std::function<void()>& between) {
   // Widgets just built take their places first.
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();

@@ -97,6 +97,10 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // before the second one: an answer arrives, rows move, a sheet closes).
 void doubleClickAt(QWidget* target, QPoint pos = {}, const std::function<void()>& between = {});
 
+// The scroll arrows a drop-down's popup list shows (the style's popup shows them
+// when its rows do not all fit).
+int visibleScrollArrows(const QWidget* popup);
+
 // The settings of the terminal's screen tests, so captures and texts do not
 // depend on the machine: UTC, the C locale and a scale factor of 1. Call it
 // before the application object exists.

@@ -171,10 +171,19 @@ QString AppThemes::styleSheet(const AppTheme& t) {
   rule(QStringLiteral("QCalendarWidget QToolButton::menu-indicator"), QStringLiteral("image: none; width: 0px;"));
   rule(QStringLiteral("QLineEdit:disabled, QComboBox:disabled"), QStringLiteral("color: %1;").arg(css(d.textTertiary)));
   rule(QStringLiteral("QComboBox::drop-down"), QStringLiteral("border: none; width: 28px;"));
+  // A drop-down's list opens below its field (above it where the screen has no
+  // room below), not as the style's popup laid over the field: that popup takes
+  // its margins from the field's padding, which the focus rule above changes, so
+  // after a click it came out shorter than its rows and cut the last one above a
+  // scroll arrow.
+  rule(QStringLiteral("QComboBox"), QStringLiteral("combobox-popup: 0;"));
   rule(QStringLiteral("QComboBox QAbstractItemView"),
        QStringLiteral(
-           "background: %1; color: %2; border: 1px solid %3; selection-background-color: %4; selection-color: %2;")
+           "background: %1; color: %2; border: 1px solid %3; selection-background-color: %4; selection-color: %2; "
+           "padding: 4px 6px; outline: 0px;")
            .arg(css(d.cardBackground), css(s.onSurface), css(d.border), css(alpha(s.primary, 0.12))));
+  // Rows as tall as a finger's tap, the highlight inset from the list's edge.
+  rule(QStringLiteral("QComboBox QAbstractItemView::item"), QStringLiteral("min-height: 36px;"));
 
   rule(QStringLiteral("QCheckBox, QRadioButton"),
        QStringLiteral("color: %1; spacing: 8px; font-size: 14px;").arg(css(s.onSurface)));

@@ -1,10 +1,13 @@
 #include "core/theme/toolkit_test.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -468,4 +471,69 @@ void ToolkitTest::fieldsTakeTheWheelOnlyWithFocus() {
   test::turnWheelOver(field, -1);
   QVERIFY(value() != before);
   QCOMPARE(bar->value(), held);
+}
+
+void ToolkitTest::dropDownsShowEveryChoiceAfterAClick_data() {
+  QTest::addColumn<int>("choices");
+  QTest::addColumn<bool>("dark");
+  for (const bool dark : {false, true}) {
+    for (const int choices : {3, 5, 10}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1 choices %2").arg(choices).arg(dark ? "dark" : "light")))
+          << choices << dark;
+    }
+  }
+}
+
+// A drop-down of the theme opened by a mouse click, as a user opens it (the click
+// gives it the focus first): every choice shows whole, with nothing to scroll, in
+// a list that lies on the screen.
+void ToolkitTest::dropDownsShowEveryChoiceAfterAClick() {
+  QFETCH(int, choices);
+  QFETCH(bool, dark);
+  if (QGuiApplication::platformName() != u"xcb") QSKIP("needs an X display");
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* combo = new QComboBox;
+  for (int i = 0; i < choices; ++i) combo->addItem(QStringLiteral("Choice %1").arg(i + 1));
+  column->addWidget(new QLabel(QStringLiteral("Above")));
+  column->addWidget(combo);
+  column->addWidget(new QLabel(QStringLiteral("Below")));
+  column->addStretch();
+  window.resize(400, 600);
+  window.show();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
+  QAbstractItemView* list = combo->view();
+  QVERIFY(test::waitUntil([&] { return list->isVisible(); }));
+  QTest::qWait(50);  // drawn on the screen
+  QWidget* popup = list->window();
+  const QRect onScreen(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+  QVERIFY(popup->screen()->availableGeometry().contains(onScreen));
+  const int arrows = test::visibleScrollArrows(popup);
+  const QRect viewport = list->viewport()->rect();
+  QVERIFY2(arrows == 0 && list->verticalScrollBar()->maximum() == 0,
+           qPrintable(QStringLiteral("the list shows %1 scroll arrow(s) and scrolls %2 step(s) (popup %3 high, "
+                                     "rows in %4 px)")
+                          .arg(arrows)
+                          .arg(list->verticalScrollBar()->maximum())
+                          .arg(onScreen.height())
+                          .arg(viewport.height())));
+  for (int row = 0; row < choices; ++row) {
+    const QRect item = list->visualRect(combo->model()->index(row, 0));
+    QVERIFY2(item.top() >= viewport.top() && item.bottom() <= viewport.bottom() &&
+                 item.height() >= list->fontMetrics().height(),
+             qPrintable(QStringLiteral("\"%1\" at %2..%3 in rows %4 px high")
+                            .arg(combo->itemText(row))
+                            .arg(item.top())
+                            .arg(item.bottom())
+                            .arg(viewport.height())));
+  }
+  popup->screen()
+      ->grabWindow(0, 0, 0, 400, 600)
+      .save(test::screensDir() +
+            QStringLiteral("/theme_drop_down_%1_%2.png").arg(choices).arg(dark ? "dark" : "light"));
+  combo->hidePopup();
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
 }

@@ -22,4 +22,6 @@ class ToolkitTest : public QObject {
   void pushedPageGivesBackAValue();
   void fieldsTakeTheWheelOnlyWithFocus_data();
   void fieldsTakeTheWheelOnlyWithFocus();
+  void dropDownsShowEveryChoiceAfterAClick_data();
+  void dropDownsShowEveryChoiceAfterAClick();
 };

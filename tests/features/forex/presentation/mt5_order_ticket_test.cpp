@@ -867,10 +867,7 @@ void Mt5OrderTicketTest::orderTypesOpenWholeOnScreen() {
                               .arg(onScreen.height())
                               .arg(area.width())
                               .arg(area.height())));
-      int arrows = 0;
-      for (QWidget* child : popup->findChildren<QWidget*>()) {
-        arrows += child->isVisible() && QByteArrayView(child->metaObject()->className()) == "QComboBoxPrivateScroller";
-      }
+      const int arrows = test::visibleScrollArrows(popup);
       const QRect viewport = list->viewport()->rect();
       QVERIFY2(arrows == 0 && list->verticalScrollBar()->maximum() == 0,
                qPrintable(QStringLiteral("%1: the list shows %2 scroll arrow(s) and scrolls %3 step(s) "

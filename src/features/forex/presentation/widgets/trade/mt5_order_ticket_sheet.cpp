@@ -141,11 +141,8 @@ class TicketFieldRow : public Mt5StepRow {
   QColor colour_;
 };
 
-// The mode menu: the chosen mode's label centred, the five modes in a list that
-// drops below it (above it when the screen has no room below). Not the style's
-// popup that lays the chosen mode over the control: that popup takes its margins
-// from the field rules, which differ once the menu has focus, so after a click it
-// came out a little shorter than its rows and cut the last mode above a scroll arrow.
+// The mode menu: the chosen mode's label centred, the five modes in the theme's
+// drop-down list below it (above it when the screen has no room below).
 class TicketModeMenu : public QComboBox {
  public:
   TicketModeMenu() {
@@ -155,11 +152,6 @@ class TicketModeMenu : public QComboBox {
     setFrame(false);
     setMinimumHeight(40);
     setAccessibleName(QStringLiteral("Order type"));
-    // Rows as tall as a finger's tap, the highlight inset from the list's edge.
-    setStyleSheet(
-        QStringLiteral("QComboBox { combobox-popup: 0; }"
-                       "QComboBox QAbstractItemView { padding: 4px 6px; outline: 0px; }"
-                       "QComboBox QAbstractItemView::item { min-height: 36px; }"));
   }
 
  protected:
