@@ -12,7 +12,7 @@
 // downloads refused, certificate errors rejected) inside the client's window ID
 // where the platform can, says it is ready, and from then on loads what it is
 // told and puts every navigation to the client, reporting load starts, ends and
-// failures. It decides nothing itself.
+// failures, and when a load's page first drew. It decides nothing itself.
 
 #include <QApplication>
 #include <QColor>
@@ -24,7 +24,9 @@
 #include <QLocalSocket>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
+#include <QQuickWidget>
 #include <QQuickWindow>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
@@ -34,6 +36,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWindow>
@@ -170,21 +174,56 @@ class Page : public QWebEnginePage {
       const QString url = info.url().toString(QUrl::FullyEncoded);
       switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
+          awaitingPaint_ = true;
+          ++loads_;
+          blankPageGrace_.stop();
           channel_.send({{"type", "loadStarted"}, {"url", url}});
           break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
+          // Its first paint follows soon; a page that paints nothing of its own
+          // has drawn all it will once the grace is over.
+          if (awaitingPaint_) blankPageGrace_.start();
           channel_.send({{"type", "loadFinished"}, {"url", url}});
           break;
         case QWebEngineLoadingInfo::LoadFailedStatus:
+          awaitingPaint_ = false;
+          blankPageGrace_.stop();
           channel_.send({{"type", "loadFailed"},
                          {"url", url},
                          {"code", info.errorCode()},
                          {"domain", domainName(info.errorDomain())}});
           break;
         case QWebEngineLoadingInfo::LoadStoppedStatus:
+          awaitingPaint_ = false;
+          blankPageGrace_.stop();
           break;
       }
     });
+    // The page's first paint is heard from a script of the program's own, which
+    // the page can neither see nor call, through a console message only it
+    // knows. It keeps silent in the engine's own error pages: the client shows
+    // its own panel for a failed load.
+    firstPaintWord_ = QStringLiteral("quovana-first-paint-%1")
+                          .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    QWebEngineScript firstPaint;
+    firstPaint.setName(QStringLiteral("quovana-first-paint"));
+    firstPaint.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    firstPaint.setWorldId(QWebEngineScript::ApplicationWorld);
+    firstPaint.setRunsOnSubFrames(false);
+    // Two frames later the frame that holds the paint has left for the window.
+    firstPaint.setSourceCode(QStringLiteral("if (location.protocol !== 'chrome-error:') {"
+                                            "  new PerformanceObserver(function (entries, observer) {"
+                                            "    observer.disconnect();"
+                                            "    requestAnimationFrame(function () {"
+                                            "      requestAnimationFrame(function () { console.log('%1'); });"
+                                            "    });"
+                                            "  }).observe({type: 'paint', buffered: true});"
+                                            "}")
+                                 .arg(firstPaintWord_));
+    scripts().insert(firstPaint);
+    blankPageGrace_.setSingleShot(true);
+    blankPageGrace_.setInterval(kBlankPageGraceMs);
+    connect(&blankPageGrace_, &QTimer::timeout, this, [this] { drew(); });
     connect(this, &QWebEnginePage::renderProcessTerminated, this, [this](RenderProcessTerminationStatus status, int) {
       if (status == NormalTerminationStatus) return;
       // The page's own process ended (crashed, killed, out of memory): the page is gone.
@@ -198,9 +237,49 @@ class Page : public QWebEnginePage {
   // Pop-up windows are never opened.
   QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
   bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                const QString& source) override {
+    if (message == firstPaintWord_) {
+      drew();
+      return;
+    }
+    QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+  }
 
  private:
+  void drew() {
+    if (!awaitingPaint_) return;
+    awaitingPaint_ = false;
+    blankPageGrace_.stop();
+    // The paint reaches the window with the next frame of the view's surface (the
+    // Qt Quick widget the engine draws the page in): the client shows the window
+    // from then on. A frame that does not come is not waited for long.
+    const int load = loads_;
+    QWebEngineView* view = QWebEngineView::forPage(this);
+    auto* surface = view ? view->findChild<QQuickWidget*>() : nullptr;
+    auto said = std::make_shared<bool>(false);
+    auto say = [this, load, said] {
+      if (*said || load != loads_) return;
+      *said = true;
+      channel_.send({{"type", "drawn"}, {"url", url().toString(QUrl::FullyEncoded)}});
+    };
+    if (surface) {
+      connect(surface->quickWindow(), &QQuickWindow::afterRendering, this, say,
+              static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+    QTimer::singleShot(surface ? kFrameWaitMs : 0, this, say);
+  }
+
+  // How long a page that has loaded may take to paint before it counts as drawn.
+  static constexpr int kBlankPageGraceMs = 500;
+  // How long the first frame with the page may take to reach the window.
+  static constexpr int kFrameWaitMs = 300;
+
   Channel& channel_;
+  QString firstPaintWord_;
+  bool awaitingPaint_ = false;  // a load started, and neither failed nor drew yet
+  int loads_ = 0;               // loads started
+  QTimer blankPageGrace_;
 };
 
 // Whether the engine can start here: it ends the whole process when its helper

@@ -8,7 +8,8 @@
 //   reload                                  unavailable {reason}
 //   resize {width, height}                  navigate {id, url}  (waits for the answer)
 //   navigation {id, allow}  (the answer)    loadStarted {url}
-//   close                                   loadFinished {url}
+//   close                                   drawn {url}  (the load's page first drew)
+//                                           loadFinished {url}
 //                                           loadFailed {url, code, domain}
 //                                           stopped {reason}
 //

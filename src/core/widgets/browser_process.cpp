@@ -177,6 +177,8 @@ void BrowserProcess::onMessage(const QJsonObject& message) {
     end(&BrowserProcess::stopped);
   } else if (state_ == State::ready && type == u"loadStarted") {
     emit loadStarted(url);
+  } else if (state_ == State::ready && type == u"drawn") {
+    emit drawn(url);
   } else if (state_ == State::ready && type == u"loadFinished") {
     emit loadFinished(url);
   } else if (state_ == State::ready && type == u"loadFailed") {

@@ -71,6 +71,10 @@ class BrowserProcess : public QObject {
   // the program runs its engine without the sandbox (as root).
   void ready(WId window, bool sandboxOff);
   void loadStarted(const QUrl& url);
+  // The page of the load under way drew for the first time (or, painting nothing
+  // of its own, finished a moment ago): until then the browser's window has
+  // nothing of the page to show.
+  void drawn(const QUrl& url);
   void loadFinished(const QUrl& url);
   // `domain` is the engine's word for where the error arose ("dns",
   // "connection", "certificate", "http", "status", ...), `code` its error number.

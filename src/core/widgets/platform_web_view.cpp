@@ -231,6 +231,7 @@ void PlatformWebView::startBrowser() {
     host_->setAttribute(Qt::WA_NativeWindow);
     host_->installEventFilter(this);
     stack_->addWidget(host_);
+    host_->setGeometry(rect());
   }
   browser_ = std::make_unique<BrowserProcess>();
   QPointer<PlatformWebView> self(this);
@@ -239,6 +240,7 @@ void PlatformWebView::startBrowser() {
   connect(browser_.get(), &BrowserProcess::loadStarted, this, [this](const QUrl& url) {
     if (options_.onPageStarted) options_.onPageStarted(url);
   });
+  connect(browser_.get(), &BrowserProcess::drawn, this, &PlatformWebView::onPageDrawn);
   connect(browser_.get(), &BrowserProcess::loadFinished, this, [this](const QUrl& url) {
     if (options_.onPageFinished) options_.onPageFinished(url);
   });
@@ -270,14 +272,20 @@ void PlatformWebView::onBrowserReady(WId, bool sandboxOff) {
   if (sandboxOff) qCWarning(lcWebView) << "the browser runs without its sandbox (the program runs as root)";
   // A press anywhere else in the window takes the keyboard back from the page.
   QCoreApplication::instance()->installEventFilter(this);
-  showStackPage(host_);
-  placeBrowser();
+  // The spinner stays until the page has drawn: the browser's window shows the
+  // engine's white background until then, a flash in a dark window.
   browser_->resize(host_->size());
   if (!controllerReported_) {
     controllerReported_ = true;
     if (options_.onControllerCreated) options_.onControllerCreated(this);
   }
   if (!error_ && browser_) browser_->load(options_.initialUrl);
+}
+
+void PlatformWebView::onPageDrawn() {
+  if (error_ || stack_->currentWidget() != spinnerPage_) return;
+  showStackPage(host_);
+  placeBrowser();
 }
 
 void PlatformWebView::reload() {
@@ -298,6 +306,18 @@ void PlatformWebView::showStackPage(QWidget* page) {
 
 void PlatformWebView::placeBrowser() {
   if (host_ && stack_->currentWidget() == host_) host_->setVisible(!browserHidden_);
+}
+
+void PlatformWebView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The stack sizes only the page it shows, and a hidden widget hears of its size
+  // only when shown: the browser, hidden until its page has drawn, is told the
+  // view's size now, so that it draws the page at the size it shows at (a size
+  // changed on showing would show it blank while the page is drawn again).
+  if (host_ && stack_->currentWidget() != host_) {
+    host_->setGeometry(rect());
+    if (browser_) browser_->resize(host_->size());
+  }
 }
 
 bool PlatformWebView::eventFilter(QObject* watched, QEvent* event) {
@@ -339,8 +359,7 @@ void PlatformWebView::retry() {
     case Retry::load:
       error_.reset();
       retryKind_ = Retry::none;
-      showStackPage(host_);
-      placeBrowser();
+      showStackPage(spinnerPage_);
       browser_->load(options_.initialUrl);
       return;
     case Retry::reopen:

@@ -10,7 +10,9 @@
 // view where the platform can show another program's window in this one (X11,
 // Windows), else in a window of its own. The client itself never loads the engine
 // nor makes any OpenGL context, so the window is never re-made for it and costs
-// nothing more once the page has closed.
+// nothing more once the page has closed. The view's spinner stays until the
+// page has drawn: the browser's window, blank and white before that, would
+// flash in a dark window.
 
 #include <QColor>
 #include <QPointer>
@@ -94,6 +96,7 @@ class PlatformWebView : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -105,6 +108,8 @@ class PlatformWebView : public QWidget {
   void initialize();
   void startBrowser();
   void onBrowserReady(WId window, bool sandboxOff);
+  // The page shows once it has drawn something of its own.
+  void onPageDrawn();
   void onLoadFailed(const QUrl& url, int code, const QString& domain);
   void showError(const QString& title, const QString& text, Retry retry);
   void retry();

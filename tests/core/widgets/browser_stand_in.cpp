@@ -7,7 +7,9 @@
 //   die                ends before it is ready
 //   hang               reaches the view, then hangs and never says it is ready
 //                      (it answers nothing, not even "close")
-//   fail:CODE:DOMAIN   every allowed load fails with CODE in DOMAIN (else it finishes)
+//   fail:CODE:DOMAIN   every allowed load fails with CODE in DOMAIN (else its page
+//                      draws, then it finishes)
+//   undrawn            every allowed load starts and stays on its way, its page not drawn
 // QV_TEST_BROWSER_LOG names a file that gets a line for each message received
 // ("load <url>", "reload", "resize <w>x<h>", "close") and for each navigation
 // answered ("allowed <url>", "refused <url>").
@@ -99,7 +101,9 @@ int main(int argc, char** argv) {
       return;
     }
     send({{"type", "loadStarted"}, {"url", url}});
+    if (behaviour.contains(u"undrawn")) return;
     if (failure.isEmpty()) {
+      send({{"type", "drawn"}, {"url", url}});
       send({{"type", "loadFinished"}, {"url", url}});
     } else {
       const QStringList parts = failure.split(u':');

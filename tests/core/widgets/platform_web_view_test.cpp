@@ -291,6 +291,54 @@ void PlatformWebViewTest::panelsFollowTheThemeAndTitleFontGrows() {
   QCOMPARE(titleOf(pointSized)->font().pointSizeF(), 12.5);
 }
 
+void PlatformWebViewTest::pageShowsOnceItHasDrawn_data() {
+  QTest::addColumn<QByteArray>("behaviour");
+  QTest::addColumn<bool>("shows");
+  QTest::newRow("page on its way") << QByteArray("undrawn") << false;
+  QTest::newRow("page drawn") << QByteArray() << true;
+  QTest::newRow("page that fails") << QByteArray("fail:-105:connection") << false;
+}
+
+// In a dark window the spinner stays on the window's background until the page
+// has drawn; then the page shows, on its own (white) background. A page that
+// fails goes from the spinner to the error panel, and so does its next try. The
+// browser's window had shown, blank and white, as soon as the browser was ready.
+void PlatformWebViewTest::pageShowsOnceItHasDrawn() {
+  QFETCH(QByteArray, behaviour);
+  QFETCH(bool, shows);
+  test::BrowserStandIn browser(behaviour);
+  const QColor dark(0x12, 0x16, 0x1c);
+  QWidget window;
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, dark);
+  window.setPalette(palette);
+  window.setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(&window);
+  column->setContentsMargins(0, 0, 0, 0);
+  int started = 0;
+  int finished = 0;
+  auto o = options("https://pay.example.com/checkout");
+  o.onPageStarted = [&](const QUrl&) { ++started; };
+  o.onPageFinished = [&](const QUrl&) { ++finished; };
+  auto* view = new PlatformWebView(std::move(o));
+  column->addWidget(view);
+  window.resize(640, 420);
+  window.show();
+  QTRY_VERIFY(view->hasController() && started == 1);
+  QTRY_VERIFY(finished == 1 || view->errorText() || behaviour == "undrawn");
+  QTest::qWait(100);  // anything more the browser says has arrived
+  const QImage shot = window.grab().toImage();
+  QCOMPARE(shot.pixelColor(8, 8), shows ? QColor(Qt::white) : dark);
+  QCOMPARE(shot.pixelColor(600, 400), shows ? QColor(Qt::white) : dark);
+  if (!view->errorText()) return;
+
+  QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+  QCOMPARE(window.grab().toImage().pixelColor(8, 8), dark);
+  QTRY_COMPARE(started, 2);
+  QTRY_VERIFY(view->errorText());
+  QCOMPARE(window.grab().toImage().pixelColor(8, 8), dark);
+}
+
 // The real browser program where the platform offers no OpenGL (the offscreen
 // platform this test runs on): it draws the page without OpenGL and lives on; it
 // had crashed on its first frame, leaving the view to say the page stopped.

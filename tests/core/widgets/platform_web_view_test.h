@@ -15,6 +15,8 @@ class PlatformWebViewTest : public QObject {
   void browserEndingBeforeItIsReadyCanBeReopened();
   void browserNeverReadyIsEndedAndTriedAgain();
   void panelsFollowTheThemeAndTitleFontGrows();
+  void pageShowsOnceItHasDrawn_data();
+  void pageShowsOnceItHasDrawn();
   void realBrowserWithoutOpenGLShowsThePage();
   void programBesideTheProgram();
   void loadFailureWords_data();

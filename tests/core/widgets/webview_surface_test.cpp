@@ -11,12 +11,16 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <csignal>
+#include <memory>
 
 #include "core/widgets/browser_process.h"
 #include "core/widgets/platform_web_view.h"
@@ -48,31 +52,93 @@ const char* missingForABrowser() {
   return nullptr;
 }
 
-// A gateway that accepts connections and never answers: its page stays on its
-// way in, the browser showing its blank page meanwhile. The engine is told
-// (through its own command-line flags) to reach every host through this server
-// as its proxy.
-class SilentGateway {
+// A gateway the engine is told (through its own command-line flags) to reach
+// every host through, as its proxy. A silent one accepts connections and never
+// answers: its page stays on its way in. One given a page tunnels each secure
+// connection to itself (with a certificate of its own, which the engine is told
+// to take) and answers every request with the page.
+class Gateway {
  public:
   static inline const QString kHost = QStringLiteral("checkout.gateway.test");
 
-  SilentGateway() {
+  explicit Gateway(const QByteArray& page = {}) : page_(page) {
+    server_.accepted = [this](qintptr descriptor) {
+      auto* socket = new QSslSocket(&server_);
+      socket->setSocketDescriptor(descriptor);
+      held_.append(socket);
+      if (!page_.isEmpty()) serve(socket);
+    };
     server_.listen(QHostAddress::LocalHost);
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* socket = server_.nextPendingConnection()) held_.append(socket);
-    });
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            QStringLiteral("--proxy-server=http://127.0.0.1:%1").arg(server_.serverPort()).toUtf8());
+    QString flags = QStringLiteral("--proxy-server=http://127.0.0.1:%1").arg(server_.serverPort());
+    if (!page_.isEmpty()) flags += QStringLiteral(" --ignore-certificate-errors");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.toUtf8());
   }
-  ~SilentGateway() { qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS"); }
+  ~Gateway() { qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS"); }
 
   QUrl page() const { return QUrl(QStringLiteral("https://%1/epayme/pay/1").arg(kHost)); }
   int connections() const { return static_cast<int>(held_.size()); }
 
  private:
-  QTcpServer server_;
-  QList<QTcpSocket*> held_;
+  class Server : public QTcpServer {
+   public:
+    std::function<void(qintptr)> accepted;
+
+   protected:
+    void incomingConnection(qintptr descriptor) override { accepted(descriptor); }
+  };
+
+  void serve(QSslSocket* socket) {
+    auto request = std::make_shared<QByteArray>();
+    QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, request] {
+      request->append(socket->readAll());
+      if (!request->contains("\r\n\r\n")) return;
+      request->clear();
+      if (socket->mode() == QSslSocket::UnencryptedMode) {
+        // The proxy's tunnel to the gateway, then the secure connection through it.
+        socket->write("HTTP/1.1 200 Connection established\r\n\r\n");
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(QByteArray(kCertificate)));
+        tls.setPrivateKey(QSslKey(QByteArray(kKey), QSsl::Ec));
+        socket->setSslConfiguration(tls);
+        socket->startServerEncryption();
+        return;
+      }
+      socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                    QByteArray::number(page_.size()) + "\r\n\r\n" + page_);
+      socket->disconnectFromHost();
+    });
+  }
+
+  // The gateway's own certificate, signed by nobody.
+  static constexpr char kKey[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgyydn5PtTd1PUVbHL
+T7N+O8sQeFqrluc150Xquf8arMihRANCAASppsNkmug+eexy9qZWD/OcF96wql6x
+E2zOn0bfvqTyC9TmfTy96+RtyFG/dEL+/U6HldT+pxOZIgmzOqyPLNSM
+-----END PRIVATE KEY-----
+)";
+  static constexpr char kCertificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBlzCCAT2gAwIBAgIUSK5G2RKuPZFf8sGWImU61TVZDuMwCgYIKoZIzj0EAwIw
+IDEeMBwGA1UEAwwVY2hlY2tvdXQuZ2F0ZXdheS50ZXN0MCAXDTI2MTIxNzIwNDcw
+NloYDzIxMjYxMTIzMjA0NzA2WjAgMR4wHAYDVQQDDBVjaGVja291dC5nYXRld2F5
+LnRlc3QwWTATBgcqhkjOPQIBBggqhkjOPQMBBwNCAASppsNkmug+eexy9qZWD/Oc
+F96wql6xE2zOn0bfvqTyC9TmfTy96+RtyFG/dEL+/U6HldT+pxOZIgmzOqyPLNSM
+o1MwUTAdBgNVHQ4EFgQUMESQCLNFYLPNLAJPbG/vngySML8wHwYDVR0jBBgwFoAU
+MESQCLNFYLPNLAJPbG/vngySML8wDwYDVR0TAQH/BAUwAwEB/zAKBggqhkjOPQQD
+AgNIADBFAiA7+tYJPVoiVx80Abj4xIT/PX96rqTTeezJaNlWsEtg0QIhAIYU9yfs
+nHYCrRu6qzS4obeUSxXibR7ZY0n57U+1yfnf
+-----END CERTIFICATE-----
+)";
+
+  Server server_;
+  QByteArray page_;
+  QList<QSslSocket*> held_;
 };
+
+// A page in colours of its own, no white in them.
+const QColor kDarkPageColour(0x2b, 0x5d, 0x8c);
+const QByteArray kDarkPage =
+    "<!DOCTYPE html><html><body style=\"margin:0;background:#2b5d8c;color:#f2c14e;font:32px sans-serif\">"
+    "<p style=\"padding:40px\">Pay 100.00 USD</p></body></html>";
 
 qv::PlatformWebViewOptions gatewayOptions(const QUrl& page) {
   qv::PlatformWebViewOptions options;
@@ -120,6 +186,32 @@ QList<qint64> descendantsOf(qint64 pid) {
   return found;
 }
 
+// The share of pixels (one in 16 looked at) that are near white.
+double whiteShare(const QImage& frame) {
+  qint64 white = 0;
+  qint64 seen = 0;
+  for (int y = 0; y < frame.height(); y += 4) {
+    for (int x = 0; x < frame.width(); x += 4) {
+      const QRgb pixel = frame.pixel(x, y);
+      white += qRed(pixel) > 230 && qGreen(pixel) > 230 && qBlue(pixel) > 230;
+      ++seen;
+    }
+  }
+  return seen ? double(white) / double(seen) : 1.0;
+}
+
+// A window in the colours of a dark theme.
+QPalette darkPalette() {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x12, 0x14, 0x18));
+  dark.setColor(QPalette::WindowText, QColor(0xE6, 0xE8, 0xEB));
+  dark.setColor(QPalette::Base, QColor(0x1B, 0x1E, 0x24));
+  dark.setColor(QPalette::Text, QColor(0xE6, 0xE8, 0xEB));
+  dark.setColor(QPalette::Button, QColor(0x1B, 0x1E, 0x24));
+  dark.setColor(QPalette::ButtonText, QColor(0xE6, 0xE8, 0xEB));
+  return dark;
+}
+
 bool running(qint64 pid) {
   return QFile::exists(QStringLiteral("/proc/%1").arg(pid));
 }
@@ -138,6 +230,8 @@ class WebViewSurfaceTest : public QObject {
   void unresolvedHostSaysSoAndTriesAgain();
   void endedBrowserProgramIsReopened();
   void browserWithoutOpenGLKeepsRunning();
+  void darkWindowShowsNoWhiteBeforeThePage_data();
+  void darkWindowShowsNoWhiteBeforeThePage();
 };
 
 void WebViewSurfaceTest::initTestCase() {
@@ -152,10 +246,10 @@ void WebViewSurfaceTest::cleanup() {
 // The window as the desktop shows it: its native id, place, size and state do not
 // change while the first browser of the run opens in it, no frame of it is black
 // (grabbed from the screen every few milliseconds meanwhile), and it keeps drawing
-// without OpenGL; the page shows inside it. Closing the page ends the program.
+// without OpenGL; the browser's window is inside it. Closing the page ends the program.
 void WebViewSurfaceTest::firstBrowserLeavesTheWindowAlone() {
   if (const char* missing = missingForABrowser()) QSKIP(missing);
-  SilentGateway gateway;
+  Gateway gateway;
   QWidget window;
   auto* column = new QVBoxLayout(&window);
   column->addWidget(new QLabel(QStringLiteral("Deposit Funds")));
@@ -250,7 +344,7 @@ void WebViewSurfaceTest::unresolvedHostSaysSoAndTriesAgain() {
 // stopped and reopens it in a new program; nothing of the killed one is left.
 void WebViewSurfaceTest::endedBrowserProgramIsReopened() {
   if (const char* missing = missingForABrowser()) QSKIP(missing);
-  SilentGateway gateway;
+  Gateway gateway;
   QWidget window;
   auto* column = new QVBoxLayout(&window);
   auto* view = new PlatformWebView(gatewayOptions(gateway.page()));
@@ -288,7 +382,7 @@ void WebViewSurfaceTest::browserWithoutOpenGLKeepsRunning() {
   // For the program started below only: this test's own window keeps its platform.
   qputenv("QT_XCB_GL_INTEGRATION", "none");
   const auto restore = qScopeGuard([] { qunsetenv("QT_XCB_GL_INTEGRATION"); });
-  SilentGateway gateway;
+  Gateway gateway;
   QWidget window;
   auto* column = new QVBoxLayout(&window);
   column->setContentsMargins(0, 0, 0, 0);
@@ -306,6 +400,97 @@ void WebViewSurfaceTest::browserWithoutOpenGLKeepsRunning() {
                            .toImage();
   QVERIFY2(blackShare(frame) < 0.25, qPrintable(QStringLiteral("%1 % black").arg(100 * blackShare(frame), 0, 'f', 0)));
   frame.save(test::screensDir() + QStringLiteral("/webview_real_browser_without_opengl.png"));
+}
+
+void WebViewSurfaceTest::darkWindowShowsNoWhiteBeforeThePage_data() {
+  QTest::addColumn<QString>("page");
+  QTest::newRow("page on its way") << QStringLiteral("silent");
+  QTest::newRow("page that fails") << QStringLiteral("fails");
+  QTest::newRow("page that draws") << QStringLiteral("draws");
+}
+
+// A dark window with the payment page's white page background: from the dark
+// spinner to the page, or to the dark error panel when the page fails, no frame
+// of the view (grabbed from the screen every few milliseconds) shows white while
+// the page itself has drawn nothing, and a page that draws shows. The browser's
+// window had shown the engine's white from the moment it was ready until the
+// page (or the error panel) came.
+void WebViewSurfaceTest::darkWindowShowsNoWhiteBeforeThePage() {
+  if (const char* missing = missingForABrowser()) QSKIP(missing);
+  QFETCH(QString, page);
+  // A page on its way comes through a silent gateway; one that fails has a host that does not resolve.
+  std::optional<Gateway> gateway;
+  if (page == u"silent") gateway.emplace();
+  if (page == u"draws") gateway.emplace(kDarkPage);
+  const QColor windowColour = darkPalette().color(QPalette::Window);
+  QWidget window;
+  window.setPalette(darkPalette());
+  window.setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(&window);
+  column->setContentsMargins(0, 0, 0, 0);
+  window.setGeometry(40, 30, 900, 640);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(100);
+  const QRect place = window.geometry();
+
+  const QUrl address = gateway ? gateway->page() : QUrl(QStringLiteral("https://checkout.gateway.invalid/pay/1"));
+  PlatformWebViewOptions options = gatewayOptions(address);
+  options.backgroundColor = Qt::white;  // as the payment page gives it
+  auto* view = new PlatformWebView(std::move(options));
+  column->addWidget(view);
+  view->show();
+  QList<QImage> frames;
+  QList<qint64> times;
+  QElapsedTimer opening;
+  opening.start();
+  qint64 readyAt = -1;
+  // Until the page fails, shows, or (on its way) the gateway is asked for it, and
+  // then a second and a half more.
+  QElapsedTimer ended;
+  while (opening.elapsed() < 60'000 && (!ended.isValid() || ended.elapsed() < 1500)) {
+    frames.append(
+        QGuiApplication::primaryScreen()->grabWindow(0, place.x(), place.y(), place.width(), place.height()).toImage());
+    times.append(opening.elapsed());
+    if (readyAt < 0 && view->hasController()) readyAt = opening.elapsed();
+    const bool over = page == u"fails" ? view->errorText().has_value()
+                      : page == u"draws"
+                          ? frames.last().pixelColor(place.width() / 2, place.height() / 2) == kDarkPageColour
+                          : gateway->connections() > 0;
+    if (!ended.isValid() && over) ended.start();
+    QTest::qWait(15);
+  }
+  QVERIFY(ended.isValid());
+  QVERIFY(view->hasController());
+  QVERIFY(frames.size() > 20);
+  frames.last().save(test::screensDir() + QStringLiteral("/webview_real_browser_dark_%1.png").arg(page));
+  QList<int> white;
+  for (int i = 0; i < frames.size(); ++i) {
+    if (whiteShare(frames[i]) >= 0.05) white.append(i);
+  }
+  if (!white.isEmpty()) {
+    frames[white.first()].save(test::screensDir() +
+                               QStringLiteral("/webview_real_browser_dark_%1_white.png").arg(page));
+  }
+  QVERIFY2(white.isEmpty(),
+           qPrintable(QStringLiteral("%1 of %2 frames white (%3 %), the first %4 ms after the "
+                                     "browser was ready")
+                          .arg(white.size())
+                          .arg(frames.size())
+                          .arg(white.isEmpty() ? 0 : 100 * whiteShare(frames[white.first()]), 0, 'f', 0)
+                          .arg(white.isEmpty() ? 0 : times[white.first()] - readyAt)));
+  const QImage& last = frames.last();
+  if (page == u"fails") {
+    QCOMPARE(view->errorText(),
+             std::optional<QString>(QStringLiteral("The payment page could not be loaded: the host was not found.")));
+    QCOMPARE(last.pixelColor(8, 8), windowColour);
+  } else if (page == u"draws") {
+    QVERIFY(!view->errorText());
+    QCOMPARE(last.pixelColor(8, 8), kDarkPageColour);
+  } else {
+    QVERIFY(!view->errorText());
+    QCOMPARE(last.pixelColor(8, 8), windowColour);
+  }
 }
 
 }  // namespace qv

@@ -630,7 +630,8 @@ void PaymentWebViewTest::browserStartScreens_data() {
 
 // The payment page while its browser starts, and when it does not: the spinner
 // on the theme's background, a start that ended, one that ran out of time, and a
-// browser program missing from the installation.
+// browser program missing from the installation; then, the browser ready, the
+// spinner while its page has not drawn, and the panel of a page that failed.
 void PaymentWebViewTest::browserStartScreens() {
   QFETCH(bool, dark);
   QFETCH(QSize, size);
@@ -666,5 +667,24 @@ void PaymentWebViewTest::browserStartScreens() {
     f.window->resize(size);
     QVERIFY(test::waitUntil([&] { return f.page->webView()->errorText() == PlatformWebView::kMissingProgramText; }));
     save(f, QStringLiteral("payment_page_browser_missing"));
+  }
+  {
+    test::BrowserStandIn browser("undrawn");
+    PaymentFixture f(QStringLiteral("epayme"), kCheckoutUrl, true, true);
+    f.window->resize(size);
+    QVERIFY(test::waitUntil([&] { return !browser.lines(QStringLiteral("load ")).isEmpty(); }));
+    QVERIFY(test::waitUntil([&] { return f.model()->isLoading(); }));
+    save(f, QStringLiteral("payment_page_opening"));
+    const QImage shot = f.window->grab().toImage();
+    QCOMPARE(shot.pixelColor(shot.width() / 4, shot.height() - 40), GlobalThemeExtensions(f.page).background());
+  }
+  {
+    test::BrowserStandIn browser("fail:-105:connection");
+    PaymentFixture f(QStringLiteral("epayme"), kCheckoutUrl, true, true);
+    f.window->resize(size);
+    QVERIFY(test::waitUntil([&] { return f.page->webView()->errorText().has_value(); }));
+    save(f, QStringLiteral("payment_page_not_loaded"));
+    const QImage shot = f.window->grab().toImage();
+    QCOMPARE(shot.pixelColor(shot.width() / 4, shot.height() - 40), GlobalThemeExtensions(f.page).background());
   }
 }
