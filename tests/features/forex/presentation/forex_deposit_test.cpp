@@ -23,6 +23,7 @@
 #include "features/forex/forex_session_harness.h"
 #include "features/forex/presentation/pages/forex_deposit_page.h"
 #include "features/forex/presentation/pages/payment_web_view_page.h"
+#include "features/forex/presentation/services/deposit_status_polls.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 #include "features/forex/presentation/widgets/funding_app_bar.h"
 #include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
@@ -432,6 +433,12 @@ void ForexDepositTest::doneClosesThePageWithTrue() {
   f.open();
   PaymentWebViewPage* payment = f.submitToPaymentPage();
   QVERIFY(payment);
+  // The cycle's next read is timed from the first read's answer.
+  const auto polls = DepositStatusPolls::of(f.fx.service, f.fx.clock);
+  QVERIFY(test::waitUntil([&] {
+    return f.fx.server.countTo(test::kEpaymeStatusPath) > 0 &&
+           !polls->isReading({QStringLiteral("epayme"), QStringLiteral("R1")});
+  }));
   // The poll finds the payment paid: a confirmed success.
   f.fx.paymentStatuses.insert(QStringLiteral("R1"), Json{{"data", Json{{"status", "COMPLETED"}}}});
   f.fx.clock.advance(PaymentWebViewModel::kPollMs);
