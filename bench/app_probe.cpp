@@ -6,17 +6,28 @@
 // and its hold time starts then, or at once with --signed-out. With
 // --open-payment it walks from the trade tab to the payment page instead of
 // holding (walkToPaymentPage); with --payment-round-trip it holds on the quotes
-// tab before and after a payment page (paymentRoundTrip).
+// tab before and after a payment page (paymentRoundTrip); with --escape-completed
+// it walks on until the deposit's "Deposit Completed" shows and presses Escape on
+// it (escapeDepositCompleted).
 // Usage:
 //   qv_app_probe client --config FILE [--email E --password P] [--symbols A,B,...] [--hold-ms N]
 //                       [--keyring-file F] [--signed-out] [--idle-after-ms N]
 //                       [--open-payment] [--deposit-pause-ms N] [--payment-round-trip]
+//                       [--escape-completed] [--escape-after-ms N] [--visit-tabs A,B,...]
 // --keyring-file plays the user's keyring with a file of the run's own (this
 // machine may have no keyring), so that a second run finds the first one's session.
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 
 #include "app/app_startup.h"
 #include "app/diagnostics.h"
@@ -37,6 +48,65 @@
 #include "probe_report.h"
 
 namespace {
+
+// The application, timing what the interface thread does while asked: each event
+// it hands out from the event loop that takes `kSlowEventMs` or more is kept with
+// its receiver, to name what a stall was spent on.
+class ProbeApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  static constexpr double kSlowEventMs = 15;
+
+  void timeEvents(bool on) {
+    timing_ = on;
+    if (!on) return;
+    slow_.clear();
+    timedFrom_ = probe::epochMillis();
+  }
+  // "<ms> <ms after timing began> <receiver class>(<object name>) <event type>", slowest first.
+  QStringList slowEvents() const {
+    QList<std::pair<double, QString>> sorted = slow_;
+    std::ranges::sort(sorted, std::greater<>{}, &std::pair<double, QString>::first);
+    QStringList lines;
+    for (const auto& slow : sorted) lines.append(slow.second);
+    return lines;
+  }
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (!timing_ || depth_ > 0) {
+      ++depth_;
+      const bool done = QApplication::notify(receiver, event);
+      --depth_;
+      return done;
+    }
+    // What a receiver deleted by its own event was must be read before.
+    const QString what = QStringLiteral("%1(%2) %3")
+                             .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName())
+                             .arg(static_cast<int>(event->type()));
+    const double at = probe::epochMillis() - timedFrom_;
+    QElapsedTimer clock;
+    clock.start();
+    ++depth_;
+    const bool done = QApplication::notify(receiver, event);
+    --depth_;
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (timing_ && ms >= kSlowEventMs) {
+      slow_.append({ms, QStringLiteral("%1 %2 %3").arg(ms, 0, 'f', 1).arg(at, 0, 'f', 1).arg(what)});
+    }
+    return done;
+  }
+
+ private:
+  bool timing_ = false;
+  double timedFrom_ = 0;
+  int depth_ = 0;
+  QList<std::pair<double, QString>> slow_;
+};
+
+ProbeApplication* probeApp() {
+  return static_cast<ProbeApplication*>(QCoreApplication::instance());
+}
 
 // The signed-in tree is on screen once the home shell shows its tabs (the first
 // settings answer has come).
@@ -78,8 +148,9 @@ bool paymentPageSettled(QWidget* window, bool& seen) {
 // nothing, so it fails) and one second of the browser on screen. Prints
 //   payment-open-ms <ms>     from DEPOSIT to the gateway page
 //   payment-stall-ms <ms>    the interface thread's longest stall over all of it
-// and ends the program.
-void walkToPaymentPage(QWidget* window, int pauseMs) {
+// and ends the program; with `then`, prints payment-open-ms alone and calls `then`
+// once the page has settled.
+void walkToPaymentPage(QWidget* window, int pauseMs, std::function<void()> then = {}) {
   auto* home = shownWidget<qv::HomePage>(window);
   home->navigateToTab(QStringLiteral("trade"));
   auto* book = qobject_cast<qv::ForexTradeBookPage*>(home->pageFor(QStringLiteral("trade")));
@@ -120,6 +191,12 @@ void walkToPaymentPage(QWidget* window, int pauseMs) {
         walk->stepAt = now;
         std::printf("payment-open-ms %.2f\n", now - walk->pressedAt);
         walk->step = 4;
+        if (then) {
+          poll->stop();
+          poll->deleteLater();
+          stalls->deleteLater();
+          then();
+        }
         return;
       }
       default:
@@ -224,6 +301,143 @@ void paymentRoundTrip(QWidget* window, int holdMs, int idleMs) {
   poll->start();
 }
 
+// Shows each of `tabs` for a second, as a trader's earlier work built them, then
+// calls `then`.
+void visitTabs(QWidget* window, const QStringList& tabs, std::function<void()> then) {
+  constexpr int kTabMs = 1000;
+  auto* home = shownWidget<qv::HomePage>(window);
+  for (int i = 0; i < tabs.size(); ++i) {
+    QTimer::singleShot(kTabMs * i, home, [home, tab = tabs[i]] { home->navigateToTab(tab); });
+  }
+  QTimer::singleShot(kTabMs * static_cast<int>(tabs.size()), qApp, std::move(then));
+}
+
+// The "Deposit Completed" dialog on screen, if any.
+qv::ConfirmDialog* depositCompletedDialog(QWidget* window) {
+  for (auto* dialog : window->findChildren<qv::ConfirmDialog*>()) {
+    if (!dialog->isVisible()) continue;
+    for (auto* label : dialog->findChildren<QLabel*>()) {
+      if (label->text() == QLatin1String("Deposit Completed")) return dialog;
+    }
+  }
+  return nullptr;
+}
+
+// Presses and lets go of Escape as the X server would send them to `window`, which
+// the platform reads from its connection as it reads a user's keys. False when the
+// platform is not X or the keyboard has no Escape.
+bool pressEscapeOnX(QWidget* window) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !x11->connection()) return false;
+  xcb_connection_t* connection = x11->connection();
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  const xcb_keycode_t first = setup->min_keycode;
+  const int count = setup->max_keycode - setup->min_keycode + 1;
+  xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+      connection, xcb_get_keyboard_mapping(connection, first, static_cast<uint8_t>(count)), nullptr);
+  if (!mapping) return false;
+  constexpr xcb_keysym_t kEscapeSym = 0xff1b;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping);
+  const int perCode = mapping->keysyms_per_keycode;
+  xcb_keycode_t escape = 0;
+  for (int code = 0; code < count && !escape; ++code) {
+    if (perCode > 0 && syms[code * perCode] == kEscapeSym) escape = static_cast<xcb_keycode_t>(first + code);
+  }
+  std::free(mapping);
+  if (!escape) return false;
+  const auto target = static_cast<xcb_window_t>(window->window()->winId());
+  const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+  for (const uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+    xcb_key_press_event_t key{};
+    key.response_type = type;
+    key.detail = escape;
+    key.time = XCB_CURRENT_TIME;
+    key.root = root;
+    key.event = target;
+    key.same_screen = 1;
+    xcb_send_event(connection, 0, target, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                   reinterpret_cast<const char*>(&key));
+  }
+  xcb_flush(connection);
+  return true;
+}
+
+// Walks to the payment page as walkToPaymentPage does and waits there for the
+// simulated deposit to settle and "Deposit Completed" to show (the deposit page's
+// outcome as the payment page closes, when the accounts and the lists that follow
+// them are read again). `afterMs` after it showed, presses Escape on the window.
+// The interface thread is watched from the dialog shown to 1.5 s after Escape: the
+// trader's look at the outcome and the page they return to. Prints
+//   completed-shown-ms <ms>  from the payment page settled to the dialog shown
+//   escape-stall-ms <ms>     the longest stall over the watch
+// and, on the standard error, each slow event of the watch (ProbeApplication),
+// then ends the program: 4 when the dialog never showed, 5 when Escape did not
+// close it or could not be pressed.
+void escapeDepositCompleted(QWidget* window, int pauseMs, int afterMs) {
+  constexpr int kDialogLimitMs = 30'000;
+  constexpr int kWatchMs = 1500;
+  walkToPaymentPage(window, pauseMs, [window, afterMs] {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    auto* stalls = new probe::StallWatch;
+    struct Walk {
+      int step = 0;
+      double stepAt = probe::epochMillis();
+      double settledAt = probe::epochMillis();
+      QPointer<qv::ConfirmDialog> dialog;
+    };
+    auto walk = std::make_shared<Walk>();
+    const auto end = [poll](int code, const char* why) {
+      if (why) std::fprintf(stderr, "%s\n", why);
+      std::fflush(stdout);
+      poll->stop();
+      QCoreApplication::exit(code);
+    };
+    // The probe's own poll sleeps through the watch but for the moments it acts:
+    // its looks through the window are no part of the client's work.
+    const auto pressEscape = [=] {
+      walk->stepAt = probe::epochMillis();
+      walk->step = 2;
+      poll->start(kWatchMs);
+      if (!pressEscapeOnX(window)) end(5, "Escape could not be pressed (the platform is not X)");
+    };
+    QObject::connect(poll, &QTimer::timeout, [=] {
+      const double now = probe::epochMillis();
+      switch (walk->step) {
+        case 0:
+          walk->dialog = depositCompletedDialog(window);
+          if (!walk->dialog) {
+            if (now - walk->settledAt > kDialogLimitMs) end(4, "\"Deposit Completed\" did not show");
+            return;
+          }
+          std::printf("completed-shown-ms %.2f\n", now - walk->settledAt);
+          stalls->start();
+          probeApp()->timeEvents(true);
+          walk->stepAt = now;
+          walk->step = 1;
+          if (afterMs <= 0) return pressEscape();
+          poll->start(afterMs);
+          return;
+        case 1:
+          if (now - walk->stepAt < afterMs) return;
+          return pressEscape();
+        default: {
+          if (now - walk->stepAt < kWatchMs) return;
+          stalls->stop();
+          probeApp()->timeEvents(false);
+          if (walk->dialog && walk->dialog->isVisible()) return end(5, "Escape did not close \"Deposit Completed\"");
+          std::printf("escape-stall-ms %.2f\n", stalls->longestMs());
+          for (const QString& line : probeApp()->slowEvents()) {
+            std::fprintf(stderr, "slow-event %s\n", qPrintable(line));
+          }
+          end(0, nullptr);
+        }
+      }
+    });
+    poll->start();
+  });
+}
+
 class KeyFileProvider : public qv::StoreKeyProvider {
  public:
   explicit KeyFileProvider(QString path) : path_(std::move(path)) {}
@@ -249,7 +463,7 @@ int main(int argc, char** argv) {
   qv::startMark("main");
   qv::fontConfigWarmup::start();
   qv::installDiagnosticsSink();
-  QApplication app(argc, argv);
+  ProbeApplication app(argc, argv);
   qv::windowSystemOpened();
   probe::reportNow("app-object");
   QApplication::setApplicationName(QStringLiteral("Quovana Dezivoz"));
@@ -280,8 +494,17 @@ int main(int argc, char** argv) {
   const QCommandLineOption depositPause(QStringLiteral("deposit-pause-ms"),
                                         QStringLiteral("Time on the deposit page before its submit."),
                                         QStringLiteral("ms"), QStringLiteral("0"));
-  parser.addOptions(
-      {config, email, password, symbols, hold, keyring, signedOut, idleAfter, openPayment, roundTrip, depositPause});
+  const QCommandLineOption escapeCompleted(
+      QStringLiteral("escape-completed"),
+      QStringLiteral("Walk to the payment page, wait for \"Deposit Completed\" and press Escape on it."));
+  const QCommandLineOption escapeAfter(QStringLiteral("escape-after-ms"),
+                                       QStringLiteral("Time \"Deposit Completed\" shows before Escape."),
+                                       QStringLiteral("ms"), QStringLiteral("0"));
+  const QCommandLineOption visit(QStringLiteral("visit-tabs"),
+                                 QStringLiteral("Tabs shown a second each before --escape-completed walks."),
+                                 QStringLiteral("list"));
+  parser.addOptions({config, email, password, symbols, hold, keyring, signedOut, idleAfter, openPayment, roundTrip,
+                     depositPause, escapeCompleted, escapeAfter, visit});
   parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("client"));
   parser.process(app);
   const QString mode = parser.positionalArguments().value(0);
@@ -325,6 +548,14 @@ int main(int argc, char** argv) {
     if (!homeShellShown()) return;
     shellWatch.stop();
     probe::reportNow("home-shell");
+    if (parser.isSet(escapeCompleted)) {
+      QWidget* window = started.window.get();
+      const int pause = parser.value(depositPause).toInt();
+      const int after = parser.value(escapeAfter).toInt();
+      visitTabs(window, parser.value(visit).split(u',', Qt::SkipEmptyParts),
+                [window, pause, after] { escapeDepositCompleted(window, pause, after); });
+      return;
+    }
     if (parser.isSet(openPayment)) {
       walkToPaymentPage(started.window.get(), parser.value(depositPause).toInt());
       return;

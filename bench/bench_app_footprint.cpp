@@ -11,6 +11,9 @@
 //    gateway's page in the run's first browser (goal: at most 200 ms), beside the
 //    bare window's longest over a hold as long, on a quiet machine and with four
 //    cores kept busy by other work;
+//  - the longest stall of the interface thread over the 1.5 s after Escape closes
+//    the deposit's "Deposit Completed" (goal: at most 200 ms in every run), beside
+//    the bare window's longest over a hold as long;
 //  - signed in on the quotes tab (25 streamed symbols), processor time and memory
 //    before the run's first payment page opened and after it closed (goal after: at
 //    most 1.5 % of a core, and at most 1.5x the memory before), beside the bare window.
@@ -148,6 +151,35 @@ class Environment {
   QString password() const { return password_; }
   QString symbols(int count) const { return sim_->exchange().symbols().mid(0, count).join(u','); }
 
+  // A trader's history behind the demo user's accounts: `trades` positions opened
+  // and closed on each, and `deposits` deposits, as the history tab then lists them.
+  // Once per program: the runs after share it.
+  void seedHistory(int trades, int deposits) {
+    if (seeded_) return;
+    seeded_ = true;
+    auto& exchange = sim_->exchange();
+    const QString user = sim_->demoUserId();
+    const QStringList symbols = exchange.symbols().mid(0, 5);
+    int key = 0;
+    for (const auto& account : exchange.accountList(user)) {
+      const std::string id = account.value("id", "");
+      for (int i = 0; i < deposits; ++i) exchange.deposit(user, QString::fromStdString(id), 100);
+      for (int i = 0; i < trades; ++i) {
+        const nlohmann::ordered_json order{{"accountId", id},
+                                           {"symbol", symbols.at(i % symbols.size()).toStdString()},
+                                           {"side", i % 2 ? "SELL" : "BUY"},
+                                           {"type", "MARKET"},
+                                           {"lots", 0.01}};
+        const auto opened = exchange.placeOrder(user, order, QStringLiteral("day-%1").arg(++key));
+        const std::string position =
+            opened.body.value("data", nlohmann::ordered_json::object()).value("positionId", "");
+        if (position.empty()) continue;
+        exchange.closePosition(user, {{"accountId", id}, {"positionId", position}},
+                               QStringLiteral("day-%1").arg(++key));
+      }
+    }
+  }
+
   // A data folder of its own for a client run (or a chain of runs sharing it).
   std::unique_ptr<QTemporaryDir> freshHome() const { return std::make_unique<QTemporaryDir>(); }
 
@@ -215,6 +247,7 @@ class Environment {
   QTemporaryDir dir_;
   VirtualDisplay display_;
   std::unique_ptr<SimBackend> sim_;
+  bool seeded_ = false;
   QString configPath_;
   QString password_;
 };
@@ -398,6 +431,50 @@ void BM_PaymentPageStall(benchmark::State& state, Platform platform) {
   state.counters["browsers_built"] = browsers;
 }
 
+// Signed in, with a trader's history behind the account (seedHistory: a day's
+// trades, months of deposits) and the chart and history tabs opened, through the payment page until the simulated
+// deposit settles and the deposit page shows "Deposit Completed", then Escape on it `escape_after_ms` after it showed
+// (qv_app_probe --escape-completed): the interface thread's longest stall over the next 1.5 s (the median and the worst
+// of the runs, each run's on the standard error), beside the bare window's over a hold as long. A run whose walk does
+// not reach the dialog, or whose Escape does not close it, ends the benchmark with an error. The second argument is the
+// number of cores kept busy (BusyCores).
+void BM_DepositCompletedEscapeStall(benchmark::State& state, Platform platform) {
+  if (!environment->supports(platform)) return state.SkipWithError("no X server (Xvfb) for the xcb platform");
+  constexpr int kWatchMs = 1500;
+  constexpr int kTrades = 200;
+  constexpr int kDeposits = 100;
+  environment->seedHistory(kTrades, kDeposits);
+  const auto afterMs = static_cast<int>(state.range(0));
+  const BusyCores busy(static_cast<int>(state.range(1)));
+  std::vector<double> clientStalls;
+  std::vector<double> bareStalls;
+  for (auto _ : state) {
+    auto home = environment->freshHome();
+    QStringList args = environment->clientArgs(home->path(), true, 0, 0);
+    // The trader's day: the chart and history tabs were opened before the deposit.
+    args << QStringLiteral("--visit-tabs") << QStringLiteral("chart,history") << QStringLiteral("--escape-completed")
+         << QStringLiteral("--escape-after-ms") << QString::number(afterMs);
+    const auto client = environment->run(platform, args, home->path(), 0);
+    const auto bare = environment->bare(platform, kWatchMs, 0, true);
+    if (!client.ok || !client.values.contains(QStringLiteral("escape-stall-ms"))) {
+      return state.SkipWithError("the walk did not reach \"Deposit Completed\" or Escape did not close it");
+    }
+    if (!bare.ok || !bare.values.contains(QStringLiteral("longest-stall-ms"))) {
+      return state.SkipWithError("bare window probe failed");
+    }
+    const double stall = client.values.value(QStringLiteral("escape-stall-ms"));
+    clientStalls.push_back(stall);
+    bareStalls.push_back(bare.values.value(QStringLiteral("longest-stall-ms")));
+    std::fprintf(stderr, "escape run %zu: client %.1f ms, bare %.1f ms\n", clientStalls.size(), stall,
+                 bareStalls.back());
+    state.SetIterationTime(stall / 1000.0);
+  }
+  state.counters["client_stall_ms"] = median(clientStalls);
+  state.counters["client_worst_stall_ms"] = clientStalls.empty() ? 0 : *std::ranges::max_element(clientStalls);
+  state.counters["bare_stall_ms"] = median(bareStalls);
+  state.counters["bare_worst_stall_ms"] = bareStalls.empty() ? 0 : *std::ranges::max_element(bareStalls);
+}
+
 // Signed in, 25 symbols streaming on the quotes tab: processor time over the last
 // 30 s of a 40 s hold and memory at its end, before the run's first payment page
 // and again after it closed (qv_app_probe --payment-round-trip), beside the bare
@@ -459,6 +536,16 @@ BENCHMARK_CAPTURE(BM_PaymentPageFootprint, xcb, Platform::xcb)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Last: it leaves a history behind the demo user (seedHistory).
+BENCHMARK_CAPTURE(BM_DepositCompletedEscapeStall, xcb, Platform::xcb)
+    ->ArgNames({"escape_after_ms", "busy_cores"})
+    ->Args({0, 0})
+    ->Args({300, 0})
+    ->Args({300, 4})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

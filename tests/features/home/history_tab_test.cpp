@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "core/async/detached.h"
 #include "core/services/app_update_service.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/app_themes.h"
@@ -186,6 +187,36 @@ void HistoryTabTest::historyTabShowsTheAccountsHistory() {
   QVERIFY(test::waitUntil([&] { return page->model()->loadsApplied() == 2 && !page->model()->isLoading(); }));
   QCOMPARE(page->shownTab(), 3);
   QCOMPARE(page->tabBar()->currentIndex(), 3);
+}
+
+// A deposit while the trade tab shows: the accounts read again announce the
+// account anew and the history loads again. The rows stay as built until the
+// history tab shows again, with the new deposit then.
+void HistoryTabTest::offScreenHistoryRendersOnItsTab() {
+  HistoryTabShell h(1000);
+  ForexHistoryPage* page = h.page;
+  QVERIFY(page);
+  const QList<LedgerDealTile*> built = page->fundsTiles();
+  QCOMPARE(tileIds(built), (QStringList{"w1", "b1", "d1"}));
+  h.home->navigateToTab(QStringLiteral("trade"));
+  QVERIFY(!page->isVisible());
+
+  Json ledger = h.fx.ledgerByAccount.value(test::kLiveId);
+  ledger.insert(ledger.begin(), test::ledgerRow("d2", "DEPOSIT", 500, "2026-12-15T12:00:00Z",
+                                                Json{{"forexAccountId", "live-1"}}, "Card deposit"));
+  h.fx.ledgerByAccount.insert(test::kLiveId, ledger);
+  h.fx.ledgerByAccount.insert(QString(), ledger);
+  const int applied = page->model()->loadsApplied();
+  runDetached(h.fx.session->refreshAccounts());
+  QVERIFY(test::waitUntil([&] { return page->model()->loadsApplied() > applied && !page->model()->isLoading(); }));
+  h.fx.settle(100);
+  QCOMPARE(page->fundsTiles(), built);
+  QCOMPARE(shownSummary(*page, HistoryTab::funds).first(), QStringLiteral("Net Deposit: 900.00"));
+
+  h.home->navigateToTab(QStringLiteral("history"));
+  QVERIFY(page->isVisible());
+  QCOMPARE(tileIds(page->fundsTiles()), (QStringList{"d2", "w1", "b1", "d1"}));
+  QCOMPARE(shownSummary(*page, HistoryTab::funds).first(), QStringLiteral("Net Deposit: 1 400.00"));
 }
 
 void HistoryTabTest::filtersNarrowTheTabs() {

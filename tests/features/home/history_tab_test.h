@@ -7,6 +7,7 @@ class HistoryTabTest : public QObject {
   void init();
   void cleanup();
   void historyTabShowsTheAccountsHistory();
+  void offScreenHistoryRendersOnItsTab();
   void filtersNarrowTheTabs();
   void ledgerRowsOpenTheirDetail();
   void ledgerRowSurvivesAPushBetweenPressAndRelease();

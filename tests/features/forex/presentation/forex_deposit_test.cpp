@@ -441,6 +441,12 @@ void ForexDepositTest::doneClosesThePageWithTrue() {
   f.open();
   PaymentWebViewPage* payment = f.submitToPaymentPage();
   QVERIFY(payment);
+  // The cycle's next read is timed from the first read's answer.
+  const auto polls = DepositStatusPolls::of(f.fx.service, f.fx.clock);
+  QVERIFY(test::waitUntil([&] {
+    return f.fx.server.countTo(test::kEpaymeStatusPath) > 0 &&
+           !polls->isReading({QStringLiteral("epayme"), QStringLiteral("R1")});
+  }));
   // The poll finds the payment paid: a confirmed success.
   f.fx.paymentStatuses.insert(QStringLiteral("R1"), Json{{"data", Json{{"status", "COMPLETED"}}}});
   f.nextPoll();

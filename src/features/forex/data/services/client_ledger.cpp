@@ -25,12 +25,19 @@ bool isBalanceAdjustment(const LedgerRow& r) {
   return json::text(json::find(r.metadata, "type")).toUpper() == u"BALANCE";
 }
 
-bool matches(const QString& text, const QString& pattern) {
-  return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption).match(text).hasMatch();
+// Compiled once: a ledger's rows are classified many times over on every render
+// of the history, and compiling a pattern costs far more than matching it.
+QRegularExpression caseless(const char* pattern) {
+  return QRegularExpression(QString::fromLatin1(pattern), QRegularExpression::CaseInsensitiveOption);
+}
+
+bool matches(const QString& text, const QRegularExpression& pattern) {
+  return pattern.match(text).hasMatch();
 }
 
 bool isAdminAdjustment(const QString& description) {
-  return matches(description, QStringLiteral(R"(admin\s+balance\s+adjustment)"));
+  static const QRegularExpression adminAdjustment = caseless(R"(admin\s+balance\s+adjustment)");
+  return matches(description, adminAdjustment);
 }
 
 // None when either side is not a number; an increase of at least 0.01 counts.
@@ -56,7 +63,8 @@ bool isVisibleBalanceAdjustment(const LedgerRow& r) {
 }
 
 bool isVisibleBonusOrCredit(const Json& row, const LedgerRow& r) {
-  if (matches(r.description, QStringLiteral(R"(removal|removed|subtract|debit|\bedit\b|\bedited\b)"))) return false;
+  static const QRegularExpression removal = caseless(R"(removal|removed|subtract|debit|\bedit\b|\bedited\b)");
+  if (matches(r.description, removal)) return false;
   const QString operation = operationOf(r);
   if (operation == u"SUBTRACT" || operation == u"REMOVE") return false;
   if (operation == u"ADD") return true;
@@ -143,11 +151,13 @@ QList<Json> filterClientVisibleForexTransactions(const QList<Json>& rows) {
 }
 
 ClientLedgerKind classifyClientLedger(const Json& row) {
+  static const QRegularExpression bonusWord = caseless(R"(\bbonus\b)");
+  static const QRegularExpression creditWord = caseless(R"(\bcredit\b)");
   const LedgerRow r = readRow(row);
-  if (r.type.contains(u"BONUS") || matches(r.description, QStringLiteral(R"(\bbonus\b)"))) {
+  if (r.type.contains(u"BONUS") || matches(r.description, bonusWord)) {
     return ClientLedgerKind::bonus;
   }
-  if (r.type.contains(u"CREDIT") || matches(r.description, QStringLiteral(R"(\bcredit\b)"))) {
+  if (r.type.contains(u"CREDIT") || matches(r.description, creditWord)) {
     return ClientLedgerKind::credit;
   }
   if (r.type.contains(u"WITHDRAW")) return ClientLedgerKind::withdrawal;

@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/async/detached.h"
 #include "core/theme/app_breakpoints.h"
@@ -113,7 +114,7 @@ ForexHistoryPage::ForexHistoryPage(ForexTerminalServices services, QWidget* pare
   body_->addWidget(content_);
   column->addWidget(body_, 1);
 
-  connect(model_, &ForexHistoryModel::changed, this, &ForexHistoryPage::render);
+  connect(model_, &ForexHistoryModel::changed, this, &ForexHistoryPage::onModelChanged);
   connect(&AppThemeHost::instance(), &AppThemeHost::themeChanged, this, &ForexHistoryPage::renderHeader);
   render();
 }
@@ -206,6 +207,23 @@ QWidget* ForexHistoryPage::buildTabView(HistoryTab tab, const QStringList& summa
     if (model) co_await model->load();
   });
   return v.pull;
+}
+
+void ForexHistoryPage::onModelChanged() {
+  // Off screen (another tab, or a page over the tab) the page waits to be shown: a
+  // render works every figure out afresh and may rebuild a long history's rows, and
+  // the accounts read again after a payment announce the account anew, which
+  // changes the model several times while the trader looks at another page.
+  if (!isVisible()) {
+    renderOnShow_ = true;
+    return;
+  }
+  render();
+}
+
+void ForexHistoryPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (std::exchange(renderOnShow_, false)) render();
 }
 
 void ForexHistoryPage::render() {

@@ -80,6 +80,7 @@ class ForexHistoryPage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct TabView {
@@ -92,6 +93,7 @@ class ForexHistoryPage : public QWidget {
 
   QWidget* buildHeader();
   QWidget* buildTabView(HistoryTab tab, const QStringList& summaryLabels, const QString& emptyText);
+  void onModelChanged();
   void render();
   void renderHeader();
   void renderPositions(const QList<ForexPosition>& closed, const ForexHistorySummary& s);
@@ -124,6 +126,7 @@ class ForexHistoryPage : public QWidget {
   QList<LedgerDealTile*> dealLedgerTiles_;
   QList<ClosedDealTile*> dealClosedTiles_;
   QList<LedgerDealTile*> fundsTiles_;
+  bool renderOnShow_ = false;  // the model changed while the page was off screen
 };
 
 }  // namespace qv
