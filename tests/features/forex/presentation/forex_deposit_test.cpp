@@ -111,12 +111,14 @@ struct DepositFixture {
   bool waitForDialog() {
     return test::waitUntil([&] { return dialog() != nullptr; });
   }
-  // One poll period on, once no status read of the deposit is out: the cycle sets
-  // its next read a period after the last answer, so a period moved on while a
-  // read is out would pass before that read is even set.
+  // One poll period on, once the first status read of the deposit went out and no
+  // read is out: the cycle sets its next read a period after the last answer, so a
+  // period moved on before that answer would pass before the read is even set.
   void nextPoll(const QString& reference = QStringLiteral("R1")) {
     const auto polls = DepositStatusPolls::of(fx.service, fx.clock);
-    QVERIFY(test::waitUntil([&] { return !polls->isReading({QStringLiteral("epayme"), reference}); }));
+    QVERIFY(test::waitUntil([&] {
+      return fx.server.countTo(test::kEpaymeStatusPath) > 0 && !polls->isReading({QStringLiteral("epayme"), reference});
+    }));
     fx.clock.advance(PaymentWebViewModel::kPollMs);
   }
 };
@@ -441,12 +443,6 @@ void ForexDepositTest::doneClosesThePageWithTrue() {
   f.open();
   PaymentWebViewPage* payment = f.submitToPaymentPage();
   QVERIFY(payment);
-  // The cycle's next read is timed from the first read's answer.
-  const auto polls = DepositStatusPolls::of(f.fx.service, f.fx.clock);
-  QVERIFY(test::waitUntil([&] {
-    return f.fx.server.countTo(test::kEpaymeStatusPath) > 0 &&
-           !polls->isReading({QStringLiteral("epayme"), QStringLiteral("R1")});
-  }));
   // The poll finds the payment paid: a confirmed success.
   f.fx.paymentStatuses.insert(QStringLiteral("R1"), Json{{"data", Json{{"status", "COMPLETED"}}}});
   f.nextPoll();
