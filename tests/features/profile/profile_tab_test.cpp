@@ -705,7 +705,8 @@ void ProfileTabTest::pendingDepositKeepsToThePoll() {
     return fx.server.peers(test::kSessionSocketPath).size() > connections && fx.socketOpen();
   }));
   QVERIFY(test::waitUntil([&] { return fx.session->liveBalance().has_value(); }));
-  QVERIFY(h.page->fundingTracker()->state()->hasPendingOrActiveGateway());
+  // The refresh's ledger read runs on its own and lists the pending deposit.
+  QVERIFY(test::waitUntil([&] { return h.page->fundingTracker()->state()->hasPendingOrActiveGateway(); }));
   fx.settle(100);
 
   const auto count = [&](const QString& path) { return fx.server.countTo(path); };
