@@ -72,6 +72,19 @@ Reply pageReply(Json offers, int page, bool next, int total) {
   return Reply::json(offersPageJson(std::move(offers), page, next, total));
 }
 
+// Offers "o<from>" down to "o<to>", newest first, and their ids as the list shows them.
+Json offersFromTo(int from, int to) {
+  Json offers = Json::array();
+  for (int n = from; n >= to; --n) offers.push_back(test::p2pOfferJson(qPrintable(QStringLiteral("o%1").arg(n))));
+  return offers;
+}
+
+QString idsFromTo(int from, int to) {
+  QStringList ids;
+  for (int n = from; n >= to; --n) ids << QStringLiteral("o%1").arg(n);
+  return ids.join(',');
+}
+
 struct OfferListStack {
   test::BackendFixture backend;
   backend::LoopbackBackend& server = backend.server;
@@ -156,6 +169,40 @@ void P2POfferListTest::offersHolderShowsEmptyAndErrorStates() {
   stack.server.enqueue("GET", kListOffersPath, pageReply(Json::array({test::p2pOfferJson("o1")}), 1, true, 2));
   QCOMPARE(stack.run(OffersRetryRequested{}), QStringList({"Loading()", "Loaded(o1 p1 next of 2 newest)"}));
   QCOMPARE(stack.pagesAsked(), QStringList({"1", "1", "1", "2", "1"}));
+}
+
+void P2POfferListTest::failedRefreshKeepsTheOffersShown() {
+  OfferListStack stack;
+  stack.server.enqueue("GET", kListOffersPath, pageReply(offersFromTo(26, 7), 1, true, 26));
+  stack.server.enqueue("GET", kListOffersPath, pageReply(offersFromTo(6, 1), 2, false, 26));
+  stack.run(OffersLoadRequested{});
+  QCOMPARE(stack.run(OffersLoadMoreRequested{}).constLast(), "Loaded(" + idsFromTo(26, 1) + " p2 end of 26 newest)");
+
+  // The 26 offers stay listed beside the error of a refresh that failed.
+  stack.server.enqueue("GET", kListOffersPath, Reply::json(Json{{"message", "Offers are resting"}}, 503));
+  QCOMPARE(stack.run(OffersRefreshRequested{}),
+           QStringList({"Loaded(" + idsFromTo(26, 1) + " p2 end of 26 newest refreshing)",
+                        "Error(Server: Offers are resting " + idsFromTo(26, 1) + ")"}));
+  // Pulling again over the error keeps them too, until the first page comes.
+  stack.server.enqueue("GET", kListOffersPath, Reply::json(Json{{"message", "Offers are resting"}}, 503));
+  QCOMPARE(stack.run(OffersRefreshRequested{}),
+           QStringList({"Loading(refreshing " + idsFromTo(26, 1) + ")",
+                        "Error(Server: Offers are resting " + idsFromTo(26, 1) + ")"}));
+  stack.server.enqueue("GET", kListOffersPath, pageReply(offersFromTo(27, 8), 1, true, 27));
+  QCOMPARE(stack.run(OffersRefreshRequested{}), QStringList({"Loading(refreshing " + idsFromTo(26, 1) + ")",
+                                                             "Loaded(" + idsFromTo(27, 8) + " p1 next of 27 newest)"}));
+}
+
+void P2POfferListTest::loadMoreListsEachOfferOnce() {
+  OfferListStack stack;
+  // o46 is posted after the first page: the second page starts with o26, listed already.
+  stack.server.enqueue("GET", kListOffersPath, pageReply(offersFromTo(45, 26), 1, true, 45));
+  stack.server.enqueue("GET", kListOffersPath, pageReply(offersFromTo(26, 7), 2, true, 46));
+  stack.server.enqueue("GET", kListOffersPath, pageReply(offersFromTo(6, 1), 3, false, 46));
+  stack.run(OffersLoadRequested{});
+  QCOMPARE(stack.run(OffersLoadMoreRequested{}).constLast(), "Loaded(" + idsFromTo(45, 7) + " p2 next of 46 newest)");
+  QCOMPARE(stack.run(OffersLoadMoreRequested{}).constLast(), "Loaded(" + idsFromTo(45, 1) + " p3 end of 46 newest)");
+  QCOMPARE(stack.pagesAsked(), QStringList({"1", "2", "3"}));
 }
 
 void P2POfferListTest::popularOffersAndRetries() {

@@ -6,6 +6,8 @@ class P2POfferListTest : public QObject {
  private slots:
   void offersHolderLoadsMoreAndRefreshes();
   void offersHolderShowsEmptyAndErrorStates();
+  void failedRefreshKeepsTheOffersShown();
+  void loadMoreListsEachOfferOnce();
   void popularOffersAndRetries();
   void filtersSearchOneOfferAndMatching();
   void offerDetailLoadsAndRetriesAfterAFailure();

@@ -241,12 +241,13 @@ void P2PRecommendationsTest::markAllAsReadTellsTheBackendFirst() {
   QCOMPARE(stack.cached(kP2PRecommendationsKey), jsonEntry::compactText(expected));
   QCOMPARE(stack.cached(kP2PUnreadCountKey), "0");
 
-  // Offline only the cache is marked.
+  // Offline the backend cannot be told, so nothing is marked.
   stack.network->connected = false;
   const int asked = server.requests().size();
   stack.preferences->setInt(kP2PUnreadCountKey, 4);
-  QVERIFY(test::await(stack.repository->markAllAsRead()));
-  QCOMPARE(stack.cached(kP2PUnreadCountKey), "0");
+  QCOMPARE(test::failureText(test::await(stack.repository->markAllAsRead())),
+           QStringLiteral("Network: No internet connection"));
+  QCOMPARE(stack.cached(kP2PUnreadCountKey), "4");
   QCOMPARE(server.requests().size(), asked);
 }
 
@@ -256,10 +257,13 @@ void P2PRecommendationsTest::cachedEntriesOfTheWrongKindFail() {
   stack.preferences->setString(kP2PRecommendationsKey, R"({"id":"r1"})");
   stack.preferences->setString(kP2PRecommendationPreferencesKey, "[]");
   stack.preferences->setString(kP2PUnreadCountKey, "5");
-  for (const QString& outcome : {test::failureText(test::await(stack.repository->getRecommendations())),
-                                 test::failureText(test::await(stack.repository->getPreferences())),
-                                 test::failureText(test::await(stack.repository->getUnreadCount())),
-                                 test::failureText(test::await(stack.repository->markAllAsRead()))})
+  QStringList outcomes{test::failureText(test::await(stack.repository->getRecommendations())),
+                       test::failureText(test::await(stack.repository->getPreferences())),
+                       test::failureText(test::await(stack.repository->getUnreadCount()))};
+  // Marking all as read meets the list after the backend was told.
+  stack.network->connected = true;
+  outcomes << test::failureText(test::await(stack.repository->markAllAsRead()));
+  for (const QString& outcome : outcomes)
     QVERIFY2(outcome.startsWith("Unknown: ") && outcome.contains("type error"), qPrintable(outcome));
   // The refused list is left as it was.
   QCOMPARE(stack.cached(kP2PRecommendationsKey), QStringLiteral(R"({"id":"r1"})"));
@@ -363,6 +367,32 @@ void P2PRecommendationsTest::holderRunsOperations() {
   bloc->add(P2PRecommendationsMarkAsRead{"r4"});
   QVERIFY(recorder.waitIdle());
   QCOMPARE(recorder.take(), QStringList({"Error(Network: No internet connection)"}));
+}
+
+void P2PRecommendationsTest::markAllAsReadOfflineIsRefused() {
+  RecommendationStack stack;
+  auto& server = stack.backend.server;
+  auto bloc = stack.bloc();
+  test::StateRecorder recorder(*bloc, describeRecommendations);
+  const auto run = [&](P2PRecommendationsEvent event) {
+    bloc->add(std::move(event));
+    return recorder.waitIdle() ? recorder.take() : QStringList({"<still running>"});
+  };
+  run(P2PRecommendationsLoadRequested{});
+  QCOMPARE(run(P2PRecommendationsGetUnreadCount{}), QStringList({"Unread(5)"}));
+
+  // Offline the backend cannot be told: refused as marking one is, and nothing is marked.
+  stack.network->connected = false;
+  QCOMPARE(run(P2PRecommendationsMarkAllAsRead{}), QStringList({"Error(Network: No internet connection)"}));
+  QCOMPARE(run(P2PRecommendationsGetUnreadCount{}), QStringList({"Unread(5)"}));
+  QCOMPARE(cachedReadMarks(stack), QStringLiteral("r1-r2+r3-r4-"));
+  QCOMPARE(server.countTo(kBase + "/read-all"), 0);
+
+  // Back online the same tap reaches the backend.
+  stack.network->connected = true;
+  QCOMPARE(run(P2PRecommendationsMarkAllAsRead{}), QStringList({"AllRead"}));
+  QCOMPARE(server.countTo(kBase + "/read-all"), 1);
+  QCOMPARE(cachedReadMarks(stack), QStringLiteral("r1+r2+r3+r4+"));
 }
 
 void P2PRecommendationsTest::registrationsAndSignOut() {

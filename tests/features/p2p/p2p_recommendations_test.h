@@ -15,5 +15,6 @@ class P2PRecommendationsTest : public QObject {
   void manageChecksWhatEachOperationNeeds();
   void holderLoadsListsAndKinds();
   void holderRunsOperations();
+  void markAllAsReadOfflineIsRefused();
   void registrationsAndSignOut();
 };

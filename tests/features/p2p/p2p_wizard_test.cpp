@@ -96,6 +96,25 @@ struct WizardStack {
     if (!recorder.waitIdle()) return {"<still running>"};
     return recorder.take();
   }
+  // Answers every step; `tradeSettings` is the trade settings section as given.
+  void fill(const Json& tradeSettings) {
+    run({CreateOfferFieldUpdated{"type", "BUY"}, CreateOfferWalletTypeSelected{"SPOT"},
+         CreateOfferCurrencySelected{"BTC"}, CreateOfferSectionUpdated{"amountConfig", {{"total", 1.5}}},
+         CreateOfferSectionUpdated{"priceConfig", {{"finalPrice", 101.5}}}, CreateOfferUpdatePaymentMethods{{"7"}},
+         CreateOfferFieldUpdated{"tradeSettings", tradeSettings},
+         CreateOfferSectionUpdated{"locationSettings", {{"country", "DE"}}}});
+  }
+  // Steps on as far as the checks let the trader; the last state.
+  QString walk() {
+    for (int i = 0; i < 8; ++i) bloc->add(CreateOfferNextStep{});
+    if (!recorder.waitIdle()) return "<still running>";
+    const QStringList states = recorder.take();
+    return states.isEmpty() ? QStringLiteral("<none>") : states.constLast();
+  }
+  QString lastPosted() const {
+    const auto posted = backend.server.requestsTo(kWizardOffersPath);
+    return posted.isEmpty() ? QString() : json::toQString(posted.constLast().json().dump());
+  }
   Json form() const {
     const auto* editing = std::get_if<CreateOfferEditing>(&bloc->state());
     return editing ? editing->formData : Json();
@@ -103,6 +122,18 @@ struct WizardStack {
   QString formText(const char* key) const { return json::toQString(form().value(key, Json()).dump()); }
   int requestsTo(const QString& path) { return backend.server.requestsTo(path).size(); }
 };
+
+const Json kWizardTerms = Json{{"termsOfTrade", "Bank transfer only"}, {"autoCancel", 30}};
+const QString kAllStepsDone = QStringLiteral(
+    "tradeType,walletType,selectCrypto,amountPrice,paymentMethods,tradeSettings,locationSettings,userRequirements");
+const QString kWizardOfferSent =
+    QStringLiteral(R"({"type":"BUY","currency":"BTC","walletType":"SPOT","amountConfig":{"total":1.5},)"
+                   R"("priceConfig":{"finalPrice":101.5},"tradeSettings":{"termsOfTrade":"Bank transfer only",)"
+                   R"("autoCancel":30},"locationSettings":{"country":"DE"},"paymentMethodIds":["7"]})");
+
+Reply offerCreatedReply() {
+  return Reply::json(Json{{"message", "Offer created successfully"}, {"offer", test::p2pOfferJson("o1")}}, 201);
+}
 
 }  // namespace
 
@@ -180,10 +211,16 @@ void P2PWizardTest::submissionChecksTheWholeForm() {
            QStringList({R"(Editing(tradeType [] {"terms":"Terms of trade are required"}))", "Submitting",
                         "Failure(Validation: Wallet type must be FIAT, SPOT, or ECO)"}));
   QCOMPARE(s.requestsTo(kWizardOffersPath), 0);
-  // After a failure the current editing state is the initial one: there is no step to go back to.
+  // The refusal keeps the form where it was, at the first step: choosing the
+  // wallet type again is all the offer needs.
   QCOMPARE(s.run({CreateOfferPreviousStep{}}), QStringList());
-  QCOMPARE(s.run({CreateOfferCurrencySelected{"ETH"}}), QStringList({"Editing(tradeType [])"}));
-  QCOMPARE(json::toQString(s.form().dump()), QStringLiteral(R"({"currency":"ETH"})"));
+  QCOMPARE(s.run({CreateOfferWalletTypeSelected{"ECO"}}), QStringList({"Editing(tradeType [])"}));
+  s.backend.server.on("POST", kWizardOffersPath, offerCreatedReply());
+  QCOMPARE(s.run({CreateOfferSubmitted{}}), QStringList({"Submitting", "Success(o1)"}));
+  QCOMPARE(s.lastPosted(),
+           QStringLiteral(R"({"type":"SELL","currency":"BTC","walletType":"ECO","amountConfig":{"total":1},)"
+                          R"("priceConfig":{"finalPrice":100},"tradeSettings":{"termsOfTrade":"Bank only",)"
+                          R"("autoCancel":30},"locationSettings":{"country":"DE"},"paymentMethodIds":["7"]})"));
 }
 
 void P2PWizardTest::fullRunCreatesTheOffer() {
@@ -241,6 +278,99 @@ void P2PWizardTest::fullRunCreatesTheOffer() {
   QVERIFY(success);
   QCOMPARE(success->offer.currency, QStringLiteral("BTC"));
   QCOMPARE(success->offer.amountConfig.total, 2.5);
+}
+
+void P2PWizardTest::stepsHoldBackWhatTheOfferRefuses_data() {
+  QTest::addColumn<int>("step");
+  QTest::addColumn<QString>("section");
+  QTest::addColumn<Json>("answer");
+  QTest::addColumn<QString>("missing");  // what the step shows, empty when it lets the trader on
+  const int settings = int(Step::tradeSettings);
+  const int requirements = int(Step::userRequirements);
+  QTest::newRow("no auto-cancel") << settings << "tradeSettings" << Json{{"termsOfTrade", "Bank"}}
+                                  << R"({"autoCancel":"Auto cancel time must be greater than 0"})";
+  QTest::newRow("auto-cancel 0") << settings << "tradeSettings" << Json{{"termsOfTrade", "Bank"}, {"autoCancel", 0}}
+                                 << R"({"autoCancel":"Auto cancel time must be greater than 0"})";
+  QTest::newRow("auto-cancel as text") << settings << "tradeSettings"
+                                       << Json{{"termsOfTrade", "Bank"}, {"autoCancel", "30"}}
+                                       << R"({"autoCancel":"Auto cancel time must be greater than 0"})";
+  QTest::newRow("auto-cancel 15") << settings << "tradeSettings" << Json{{"termsOfTrade", "Bank"}, {"autoCancel", 15}}
+                                  << "";
+  QTest::newRow("success rate 100.5") << requirements << "userRequirements" << Json{{"minSuccessRate", 100.5}}
+                                      << R"({"userRequirements":"Minimum success rate must be between 0 and 100"})";
+  QTest::newRow("trades -1") << requirements << "userRequirements" << Json{{"minCompletedTrades", -1}}
+                             << R"({"userRequirements":"Minimum completed trades cannot be negative"})";
+  QTest::newRow("account age -1") << requirements << "userRequirements" << Json{{"minAccountAge", -1}}
+                                  << R"({"userRequirements":"Minimum account age cannot be negative"})";
+  QTest::newRow("success rate 100, no trades")
+      << requirements << "userRequirements" << Json{{"minSuccessRate", 100}, {"minCompletedTrades", 0}} << "";
+}
+
+void P2PWizardTest::stepsHoldBackWhatTheOfferRefuses() {
+  QFETCH(int, step);
+  QFETCH(QString, section);
+  QFETCH(Json, answer);
+  QFETCH(QString, missing);
+  WizardStack s;
+  s.fill(kWizardTerms);
+  QCOMPARE(s.walk(), "Editing(review [" + kAllStepsDone + "])");
+  const QString name = stepName(Step(step));
+  s.run({CreateOfferGoToStep{Step(step)}, CreateOfferFieldUpdated{section, answer}});
+  const QStringList next = s.run({CreateOfferNextStep{}});
+  if (missing.isEmpty()) {
+    QCOMPARE(next.size(), 1);
+    QVERIFY2(!next[0].startsWith("Editing(" + name), qPrintable(next[0]));
+    return;
+  }
+  // Held on the step, which says what the offer would be refused for.
+  QCOMPARE(next, QStringList());
+  QCOMPARE(s.run({CreateOfferValidateStep{Step(step)}}),
+           QStringList({"Editing(" + name + " [" + kAllStepsDone + "] " + missing + ")"}));
+}
+
+void P2PWizardTest::refusedSubmissionKeepsTheForm() {
+  WizardStack s;
+  s.backend.server.on("POST", kWizardOffersPath, offerCreatedReply());
+  s.fill(Json{{"termsOfTrade", "Bank transfer only"}});
+  s.walk();
+  const QString before = describeWizard(s.bloc->state());
+  const Json answered = s.form();
+  QCOMPARE(s.run({CreateOfferSubmitted{}}),
+           QStringList({"Submitting", "Failure(Validation: Auto cancel time must be greater than 0)"}));
+  QCOMPARE(s.requestsTo(kWizardOffersPath), 0);
+  // Adding what was refused keeps the step, the steps done and every other answer.
+  QCOMPARE(s.run({CreateOfferSectionUpdated{"tradeSettings", {{"autoCancel", 30}}}}), QStringList({before}));
+  Json expected = answered;
+  expected["tradeSettings"]["autoCancel"] = 30;
+  QCOMPARE(json::toQString(s.form().dump()), json::toQString(expected.dump()));
+  QCOMPARE(s.walk(), "Editing(review [" + kAllStepsDone + "])");
+  QCOMPARE(s.run({CreateOfferSubmitted{}}), QStringList({"Submitting", "Success(o1)"}));
+  QCOMPARE(s.lastPosted(), kWizardOfferSent);
+}
+
+void P2PWizardTest::failedSubmissionCanBeSentAgain() {
+  WizardStack s;
+  s.backend.server.enqueue("POST", kWizardOffersPath, Reply::json(Json{{"message", "Offers are paused"}}, 503));
+  s.backend.server.on("POST", kWizardOffersPath, offerCreatedReply());
+  s.fill(kWizardTerms);
+  QCOMPARE(s.walk(), "Editing(review [" + kAllStepsDone + "])");
+  QCOMPARE(s.run({CreateOfferSubmitted{}}), QStringList({"Submitting", "Failure(Server: Offers are paused)"}));
+  QCOMPARE(s.lastPosted(), kWizardOfferSent);
+  // The trader is still on the review, every step done: back and on again, then the same offer is sent.
+  QCOMPARE(s.run({CreateOfferPreviousStep{}}), QStringList({"Editing(userRequirements [" + kAllStepsDone + "])"}));
+  QCOMPARE(s.run({CreateOfferNextStep{}}), QStringList({"Editing(review [" + kAllStepsDone + "])"}));
+  QCOMPARE(s.run({CreateOfferSubmitted{}}), QStringList({"Submitting", "Success(o1)"}));
+  QCOMPARE(s.requestsTo(kWizardOffersPath), 2);
+  QCOMPARE(s.lastPosted(), kWizardOfferSent);
+}
+
+void P2PWizardTest::secondSubmitWhileOneIsOutIsIgnored() {
+  WizardStack s;
+  s.backend.server.on("POST", kWizardOffersPath, offerCreatedReply());
+  s.fill(kWizardTerms);
+  s.walk();
+  QCOMPARE(s.run({CreateOfferSubmitted{}, CreateOfferSubmitted{}}), QStringList({"Submitting", "Success(o1)"}));
+  QCOMPARE(s.requestsTo(kWizardOffersPath), 1);
 }
 
 void P2PWizardTest::fetchesShowTheirErrors() {

@@ -9,6 +9,11 @@ class P2PWizardTest : public QObject {
   void stepsAdvanceOnlyWhenChecked();
   void submissionChecksTheWholeForm();
   void fullRunCreatesTheOffer();
+  void stepsHoldBackWhatTheOfferRefuses_data();
+  void stepsHoldBackWhatTheOfferRefuses();
+  void refusedSubmissionKeepsTheForm();
+  void failedSubmissionCanBeSentAgain();
+  void secondSubmitWhileOneIsOutIsIgnored();
   void fetchesShowTheirErrors();
   void formHandlersSetWhatTheyName();
   void registrationsBuildTheWizard();

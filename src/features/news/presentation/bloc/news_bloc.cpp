@@ -1,8 +1,8 @@
 #include "features/news/presentation/bloc/news_bloc.h"
 
 #include <QScopeGuard>
-#include <QSet>
 
+#include "core/utils/append_unlisted.h"
 #include "features/news/domain/repositories/news_repository.h"
 #include "features/news/domain/usecases/get_latest_news_usecase.h"
 #include "features/news/domain/usecases/get_news_categories_usecase.h"
@@ -20,20 +20,6 @@ QStringList idsOfNews(const QList<NewsEntity>& news) {
   ids.reserve(news.size());
   for (const NewsEntity& n : news) ids.append(n.id);
   return ids;
-}
-
-// Appends the articles of a further page that the list does not hold yet: an
-// article published meanwhile pushes older ones into the next page, which then
-// repeats one already listed.
-void appendUnlisted(QList<NewsEntity>& list, const QList<NewsEntity>& page) {
-  QSet<QString> listed;
-  for (const NewsEntity& n : list) listed.insert(n.id);
-  for (const NewsEntity& n : page) {
-    if (!listed.contains(n.id)) {
-      listed.insert(n.id);
-      list.append(n);
-    }
-  }
 }
 
 template <class... Ts>

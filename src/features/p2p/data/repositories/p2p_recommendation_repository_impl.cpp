@@ -58,13 +58,9 @@ QCoro::Task<qint64> unreadCountStep(Remote remote, Local local, Network network)
   co_return count;
 }
 
-QCoro::Task<void> markAllStep(Remote remote, Local local, Network network) {
-  auto ask = connected(network);
-  const bool online = co_await std::move(ask);
-  if (online) {
-    auto tell = remote->markAllAsRead();
-    co_await std::move(tell);
-  }
+QCoro::Task<void> markAllStep(Remote remote, Local local) {
+  auto tell = remote->markAllAsRead();
+  co_await std::move(tell);
   auto mark = local->markAllAsRead();
   co_await std::move(mark);
 }
@@ -128,10 +124,10 @@ QCoro::Task<Result<qint64>> P2PRecommendationRepositoryImpl::getUnreadCount() {
 }
 
 QCoro::Task<Result<void>> P2PRecommendationRepositoryImpl::markAllAsRead() {
-  std::function<QCoro::Task<void>()> call = [remote = remote_, local = local_, network = network_] {
-    return markAllStep(remote, local, network);
-  };
-  return recommendationCall(std::move(call));
+  // Offline it is refused: marked in the cache alone, the backend's unread
+  // count would bring the marks back at the next online read.
+  std::function<QCoro::Task<void>()> call = [remote = remote_, local = local_] { return markAllStep(remote, local); };
+  return recommendationCall(std::move(call), network_.get());
 }
 
 QCoro::Task<Result<QList<P2PRecommendationEntity>>> P2PRecommendationRepositoryImpl::getRecommendations() {

@@ -14,9 +14,9 @@ class P2PRecommendationRemoteDataSource;
 class P2PRecommendationLocalDataSource;
 
 // Online: fetch, store, answer; offline: the cached value. A change tells the
-// backend first and touches the cache only after it answered (changes other
-// than mark-all-read need the backend). Every failure is UnknownFailure with
-// the caught error's text.
+// backend first and touches the cache only after it answered; offline it is
+// refused with NetworkFailure "No internet connection". Every other failure is
+// UnknownFailure with the caught error's text.
 class P2PRecommendationRepositoryImpl : public P2PRecommendationRepository {
  public:
   P2PRecommendationRepositoryImpl(std::shared_ptr<P2PRecommendationRemoteDataSource> remote,

@@ -68,16 +68,22 @@ std::optional<Failure> offerInputFailure(const CreateOfferParams& params) {
     return invalid("Wallet type must be FIAT, SPOT, or ECO");
   if (!positiveNumber(params.amountConfig, "total")) return invalid("Total amount must be greater than 0");
   if (!positiveNumber(params.priceConfig, "finalPrice")) return invalid("Final price must be greater than 0");
-  if (!positiveNumber(params.tradeSettings, "autoCancel")) return invalid("Auto cancel time must be greater than 0");
-  if (params.userRequirements) {
-    const Json& requirements = *params.userRequirements;
-    if (requirementFails(requirements, "minCompletedTrades", 0))
-      return invalid("Minimum completed trades cannot be negative");
-    if (requirementFails(requirements, "minSuccessRate", 0, 100))
-      return invalid("Minimum success rate must be between 0 and 100");
-    if (requirementFails(requirements, "minAccountAge", 0)) return invalid("Minimum account age cannot be negative");
-  }
+  if (!offerAutoCancelSet(params.tradeSettings)) return invalid("Auto cancel time must be greater than 0");
+  if (params.userRequirements) return offerRequirementsFailure(*params.userRequirements);
   return std::nullopt;
+}
+
+std::optional<Failure> offerRequirementsFailure(const Json& requirements) {
+  if (requirementFails(requirements, "minCompletedTrades", 0))
+    return invalid("Minimum completed trades cannot be negative");
+  if (requirementFails(requirements, "minSuccessRate", 0, 100))
+    return invalid("Minimum success rate must be between 0 and 100");
+  if (requirementFails(requirements, "minAccountAge", 0)) return invalid("Minimum account age cannot be negative");
+  return std::nullopt;
+}
+
+bool offerAutoCancelSet(const Json& tradeSettings) {
+  return positiveNumber(tradeSettings, "autoCancel");
 }
 
 QCoro::Task<Result<P2POfferEntity>> CreateOfferUseCase::call(CreateOfferParams params) {

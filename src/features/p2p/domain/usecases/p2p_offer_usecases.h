@@ -36,6 +36,10 @@ class GetPopularOffersUseCase : public UseCase<QList<P2POfferEntity>, GetPopular
 // The first failing check of `params`, if any: type, currency, wallet type, the
 // amount's total, the final price, the auto-cancel time and the requirements.
 std::optional<Failure> offerInputFailure(const CreateOfferParams& params);
+// The first of the trader requirements out of range, if any; an absent member passes.
+std::optional<Failure> offerRequirementsFailure(const Json& requirements);
+// Whether the trade settings hold an auto-cancel time above 0.
+bool offerAutoCancelSet(const Json& tradeSettings);
 
 class CreateOfferUseCase : public UseCase<P2POfferEntity, CreateOfferParams>, P2POffersUseCaseBase {
  public:

@@ -54,6 +54,18 @@ bool exactText(const Json& form, const char* key, std::initializer_list<const ch
   return false;
 }
 
+// The offer is refused without an auto-cancel time, so its step asks for one.
+bool autoCancelSet(const Json& form) {
+  const Json* settings = formObject(form, "tradeSettings");
+  return settings && offerAutoCancelSet(*settings);
+}
+
+// Requirements are optional, but the offer is refused with one out of range.
+std::optional<Failure> requirementsFailure(const Json& form) {
+  const Json* requirements = formObject(form, "userRequirements");
+  return requirements ? offerRequirementsFailure(*requirements) : std::nullopt;
+}
+
 bool hasPaymentMethods(const Json& form) {
   const Json* ids = json::find(form, "paymentMethodIds");
   return ids && ids->is_array() && !ids->empty();
@@ -89,8 +101,13 @@ Json stepErrors(Step step, const Json& form) {
   }
   if (all || step == Step::paymentMethods)
     add(Step::paymentMethods, "paymentMethods", "At least one payment method is required");
-  if (all || step == Step::tradeSettings) add(Step::tradeSettings, "terms", "Terms of trade are required");
+  if (all || step == Step::tradeSettings) {
+    if (!filledText(form, "tradeSettings", "termsOfTrade")) errors["terms"] = "Terms of trade are required";
+    if (!autoCancelSet(form)) errors["autoCancel"] = "Auto cancel time must be greater than 0";
+  }
   if (all || step == Step::locationSettings) add(Step::locationSettings, "location", "Country is required");
+  if (all || step == Step::userRequirements)
+    if (auto failure = requirementsFailure(form)) errors["userRequirements"] = json::toStd(failure->message());
   return errors;
 }
 
@@ -157,14 +174,14 @@ bool createOfferStepComplete(CreateOfferStep step, const Json& form) {
     case Step::paymentMethods:
       return hasPaymentMethods(form);
     case Step::tradeSettings:
-      return filledText(form, "tradeSettings", "termsOfTrade");
+      return filledText(form, "tradeSettings", "termsOfTrade") && autoCancelSet(form);
     case Step::locationSettings:
       return filledText(form, "locationSettings", "country");
     case Step::userRequirements:
-      return true;
+      return !requirementsFailure(form);
     case Step::review:
       for (Step other : {Step::tradeType, Step::walletType, Step::selectCrypto, Step::amountPrice, Step::paymentMethods,
-                         Step::tradeSettings, Step::locationSettings})
+                         Step::tradeSettings, Step::locationSettings, Step::userRequirements})
         if (!createOfferStepComplete(other, form)) return false;
       return true;
   }
@@ -188,13 +205,21 @@ CreateOfferBloc::CreateOfferBloc(std::shared_ptr<CreateOfferUseCase> createOffer
 
 CreateOfferEditing CreateOfferBloc::current() const {
   if (const auto* editing = std::get_if<CreateOfferEditing>(&state())) return *editing;
-  return CreateOfferEditing{};
+  // A created offer starts a new form; a submission under way or one that did
+  // not create the offer leaves the trader's form, step and steps done as they were.
+  if (std::holds_alternative<CreateOfferSuccess>(state())) return CreateOfferEditing{};
+  return form_;
+}
+
+void CreateOfferBloc::showEditing(CreateOfferEditing editing) {
+  form_ = editing;
+  emitState(std::move(editing));
 }
 
 void CreateOfferBloc::edit(const std::function<void(CreateOfferEditing&)>& change) {
   CreateOfferEditing next = current();
   change(next);
-  emitState(std::move(next));
+  showEditing(std::move(next));
 }
 
 void CreateOfferBloc::showErrors(Json errors) {
@@ -231,7 +256,7 @@ void CreateOfferBloc::handleNow(const CreateOfferEvent& event) {
       [this](const auto& e) {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, CreateOfferStarted>) {
-          emitState(CreateOfferEditing{});
+          showEditing(CreateOfferEditing{});
         } else if constexpr (std::is_same_v<E, CreateOfferFieldUpdated>) {
           edit([&](CreateOfferEditing& s) { s.formData[json::toStd(e.field)] = e.value; });
         } else if constexpr (std::is_same_v<E, CreateOfferSectionUpdated>) {
@@ -263,7 +288,7 @@ void CreateOfferBloc::handleNow(const CreateOfferEvent& event) {
           balances_.clear();
           currencies_.clear();
           marketPrices_.clear();
-          emitState(CreateOfferEditing{});
+          showEditing(CreateOfferEditing{});
         } else if constexpr (std::is_same_v<E, CreateOfferFetchCurrencies>) {
           showErrors(Json{{"currencies", json::toStd(notAvailableFailure("P2P currency list").message())}});
         } else if constexpr (std::is_same_v<E, CreateOfferFetchMarketPrice>) {
@@ -308,15 +333,20 @@ void CreateOfferBloc::handleNow(const CreateOfferEvent& event) {
 }
 
 QCoro::Task<void> CreateOfferBloc::submit() {
+  if (submitting_) co_return;  // a second tap must not send the offer twice
   const CreateOfferEditing now = current();
   Json errors = formErrors(now.formData);
   if (!errors.empty()) {
     edit([&](CreateOfferEditing& s) { s.validationErrors = std::move(errors); });
     co_return;
   }
+  form_ = now;
+  form_.validationErrors = Json::object();  // the form passed its checks
+  submitting_ = true;
   emitState(CreateOfferSubmitting{});
   auto request = createOffer_->call(offerParamsOf(now.formData));
   const Result<P2POfferEntity> offer = co_await std::move(request);
+  submitting_ = false;
   if (offer)
     emitState(CreateOfferSuccess{*offer});
   else

@@ -169,12 +169,15 @@ struct CreateOfferFailure {
 using CreateOfferState =
     std::variant<CreateOfferInitial, CreateOfferEditing, CreateOfferSubmitting, CreateOfferSuccess, CreateOfferFailure>;
 
-// True when the step's answers in `form` are complete (userRequirements always is).
+// True when the step's answers in `form` are complete and the offer would not be
+// refused for them (userRequirements is unless a requirement given is out of range).
 bool createOfferStepComplete(CreateOfferStep step, const Json& form);
 
 // Every handler works on the current editing state: the state when it is
-// editing, else an empty form at the first step. Fetch results are merged into
-// the form as it is when they arrive.
+// editing, an empty form at the first step after an offer was created, else the
+// last form shown (a submission under way or one that failed keeps it). Fetch
+// results are merged into the form as it is when they arrive. A submission while
+// one is under way is ignored.
 class CreateOfferBloc : public Bloc<CreateOfferEvent, CreateOfferState> {
   Q_OBJECT
  public:
@@ -188,6 +191,7 @@ class CreateOfferBloc : public Bloc<CreateOfferEvent, CreateOfferState> {
 
  private:
   CreateOfferEditing current() const;
+  void showEditing(CreateOfferEditing editing);
   void edit(const std::function<void(CreateOfferEditing&)>& change);
   void showErrors(Json errors);
   void handleNow(const CreateOfferEvent& event);
@@ -202,6 +206,8 @@ class CreateOfferBloc : public Bloc<CreateOfferEvent, CreateOfferState> {
   std::shared_ptr<create_offer::CreatePaymentMethodUseCase> createPaymentMethod_;
   std::shared_ptr<wallet::GetCurrencyWalletBalanceUseCase> getBalance_;
   std::shared_ptr<ApiClient> api_;
+  CreateOfferEditing form_;  // the last form shown, or the one sent
+  bool submitting_ = false;
   // Kept until a reset.
   Json paymentMethods_ = Json::array();
   QHash<QString, double> balances_;

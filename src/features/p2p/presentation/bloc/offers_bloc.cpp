@@ -1,5 +1,7 @@
 #include "features/p2p/presentation/bloc/offers_bloc.h"
 
+#include "core/utils/append_unlisted.h"
+
 namespace qv::p2p {
 
 namespace {
@@ -18,6 +20,14 @@ QString traderNameOf(const P2POfferEntity& offer) {
   const QString first = json::text(json::find(*offer.user, "firstName"));
   const QString last = json::text(json::find(*offer.user, "lastName"));
   return (first + QLatin1Char(' ') + last).trimmed();
+}
+
+// The offers a pull-to-refresh leaves listed until the first page comes: those of
+// the list, also when an error shows them.
+QList<P2POfferEntity> offersListed(const OffersState& state) {
+  if (const auto* loaded = std::get_if<OffersLoaded>(&state)) return loaded->offers;
+  if (const auto* error = std::get_if<OffersError>(&state)) return error->offers;
+  return {};
 }
 
 bool offerHolds(const P2POfferEntity& offer, const QString& needle) {
@@ -67,16 +77,16 @@ QCoro::Task<void> OffersBloc::request(const OffersEvent& event) {
 }
 
 QCoro::Task<void> OffersBloc::load(bool refresh, OffersFilters filters) {
-  const auto* loaded = std::get_if<OffersLoaded>(&state());
-  if (refresh && loaded)
+  const QList<P2POfferEntity> shown = refresh ? offersListed(state()) : QList<P2POfferEntity>();
+  if (const auto* loaded = std::get_if<OffersLoaded>(&state()); refresh && loaded)
     emitState(loaded->refreshing());
   else
-    emitState(OffersLoading{refresh, false, {}});
+    emitState(OffersLoading{refresh, false, shown});
   filters_ = std::move(filters);
   auto request = getOffers_->call(offersPageParams(1));
   Result<P2POffersResponse> page = co_await std::move(request);
   if (!page) {
-    emitState(OffersError{page.error(), {}, true});
+    emitState(OffersError{page.error(), shown, true});
     co_return;
   }
   if (page->data.isEmpty()) {
@@ -100,7 +110,7 @@ QCoro::Task<void> OffersBloc::loadMore() {
     emitState(OffersError{page.error(), std::move(offers), true});
     co_return;
   }
-  offers.append(page->data);
+  appendUnlisted(offers, page->data);
   const P2PPagination& p = page->pagination;
   showLoaded({std::move(offers), p.hasNextPage, p.currentPage, p.totalItems, filters_, false});
 }

@@ -131,8 +131,10 @@ using OffersState =
                  PopularOffersLoaded, PopularOffersError, OfferByIdLoaded, OffersMatched>;
 
 // Every load asks page 1 of 20, newest first; load-more asks the next page of a
-// loaded list that has one and appends it (a failure keeps the list in
-// OffersError). A retry reloads after OffersError and PopularOffersError only.
+// loaded list that has one and appends the offers not listed yet. A failed
+// load-more or refresh keeps the offers listed in OffersError, and a refresh
+// keeps them shown while it waits. A retry reloads after OffersError and
+// PopularOffersError only.
 class OffersBloc : public Bloc<OffersEvent, OffersState> {
   Q_OBJECT
  public:
