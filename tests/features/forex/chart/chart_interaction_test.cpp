@@ -1,6 +1,7 @@
 #include "features/forex/chart/chart_interaction_test.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +104,72 @@ struct ModifyCall {
   std::optional<double> stopLoss;
   std::optional<double> takeProfit;
 };
+
+QString utcText(qint64 ms) {
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("ddd yyyy-MM-dd HH:mm"));
+}
+
+// Every bar the feed holds between the series' first and last candle that the
+// series lacks, as "from .. to (n bars)" runs.
+QStringList missingBars(const test::ClosedMarketFeed& feed, const CandleList& candles, qint64 step) {
+  QStringList runs;
+  if (candles.isEmpty()) return runs;
+  qsizetype next = 0;
+  std::optional<qint64> runStart;
+  qint64 runEnd = 0;
+  int runBars = 0;
+  const auto close = [&] {
+    if (runStart) runs << QString("%1 .. %2 (%3 bars)").arg(utcText(*runStart), utcText(runEnd)).arg(runBars);
+    runStart.reset();
+    runBars = 0;
+  };
+  for (qint64 t = candles.first().time; t <= candles.last().time; t += step) {
+    if (!feed.isOpen(t)) continue;
+    while (next < candles.size() && candles[next].time < t) ++next;
+    if (next < candles.size() && candles[next].time == t) {
+      close();
+      continue;
+    }
+    if (!runStart) runStart = t;
+    runEnd = t;
+    ++runBars;
+  }
+  close();
+  return runs;
+}
+
+// Drags back until the chart shows a candle older than `time`, at most `drags` drags.
+ShownCandles panBackTo(ChartHarness& h, qint64 time, int drags) {
+  ShownCandles shown = shownCandles(h);
+  for (int i = 0; i < drags && shown.first >= time; ++i) {
+    if (!slowDrag(h, {1350, 500}, {50, 500}, 13)) return {};
+    shown = shownCandles(h);
+  }
+  return shown;
+}
+
+// The older windows asked so far that were asked before, and those the
+// request's limit does not cover.
+QStringList badOlderWindows(const backend::LoopbackBackend& server, qint64 step) {
+  QStringList bad;
+  QList<std::pair<qint64, qint64>> windows;
+  for (const backend::RecordedRequest& r : server.requestsTo("/api/forex/chart")) {
+    if (!r.query.hasQueryItem("from")) continue;
+    const qint64 from = r.query.queryItemValue("from").toLongLong();
+    const qint64 to = r.query.queryItemValue("to").toLongLong();
+    // The bars a window holds, as the backend counts them.
+    const qint64 bars = to / step - (from + step - 1) / step + 1;
+    if (bars > r.query.queryItemValue("limit").toLongLong()) {
+      bad << QString("%1 .. %2: %3 bars, limit %4")
+                 .arg(utcText(from), utcText(to))
+                 .arg(bars)
+                 .arg(r.query.queryItemValue("limit"));
+    }
+    if (windows.contains(std::pair(from, to))) bad << QString("%1 .. %2 asked again").arg(utcText(from), utcText(to));
+    windows.append({from, to});
+  }
+  return bad;
+}
 
 }  // namespace
 
@@ -222,6 +289,135 @@ void ChartInteractionTest::theStartOfHistoryIsAskedForOnce() {
   QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
   QCOMPARE(h.server.countTo("/api/forex/chart"), 4);
   QCOMPARE(chart.series().candles().size(), qsizetype(800));
+}
+
+void ChartInteractionTest::panningBackCrossesAClosedMarket_data() {
+  QTest::addColumn<QString>("interval");
+  QTest::addColumn<QString>("now");
+  QTest::addColumn<QString>("holiday");
+  QTest::addColumn<QString>("closed");    // when the market closed last
+  QTest::addColumn<QString>("reopened");  // and opened again
+  const QString weekendClosed = "2024-03-01T22:00:00Z";
+  const QString weekendOpened = "2024-03-03T22:00:00Z";
+  QTest::newRow("M1, Monday") << "1m"
+                              << "2024-03-04T06:00:00Z"
+                              << "" << weekendClosed << weekendOpened;
+  QTest::newRow("M1, Tuesday") << "1m"
+                               << "2024-03-05T04:30:00Z"
+                               << "" << weekendClosed << weekendOpened;
+  QTest::newRow("M5, Tuesday") << "5m"
+                               << "2024-03-05T10:07:00Z"
+                               << "" << weekendClosed << weekendOpened;
+  QTest::newRow("M5, Wednesday") << "5m"
+                                 << "2024-03-06T15:00:00Z"
+                                 << "" << weekendClosed << weekendOpened;
+  QTest::newRow("M5, Thursday") << "5m"
+                                << "2024-03-07T10:07:00Z"
+                                << "" << weekendClosed << weekendOpened;
+  QTest::newRow("M5, Friday") << "5m"
+                              << "2024-03-08T20:00:00Z"
+                              << "" << weekendClosed << weekendOpened;
+  QTest::newRow("M1, the day after Christmas") << "1m"
+                                               << "2024-12-26T08:00:00Z"
+                                               << "2024-12-25"
+                                               << "2024-12-24T22:00:00Z"
+                                               << "2024-12-25T22:00:00Z";
+  // New Year's Day on a Monday: closed from Friday to Monday night.
+  QTest::newRow("M1, after New Year's Monday") << "1m"
+                                               << "2024-01-02T10:00:00Z"
+                                               << "2024-01-01"
+                                               << "2023-12-29T22:00:00Z"
+                                               << "2024-01-01T22:00:00Z";
+  QTest::newRow("M5, after New Year's Monday") << "5m"
+                                               << "2024-01-03T10:00:00Z"
+                                               << "2024-01-01"
+                                               << "2023-12-29T22:00:00Z"
+                                               << "2024-01-01T22:00:00Z";
+}
+
+void ChartInteractionTest::panningBackCrossesAClosedMarket() {
+  QFETCH(QString, interval);
+  QFETCH(QString, now);
+  QFETCH(QString, holiday);
+  QFETCH(QString, closed);
+  QFETCH(QString, reopened);
+  ChartHarness h;
+  h.clock.setNow(test::utcMs(qPrintable(now)));
+  h.feed = test::ClosedMarketFeed{};
+  if (!holiday.isEmpty()) h.feed->holidays = {QDate::fromString(holiday, Qt::ISODate)};
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs(interval));
+  const CandleSeries& series = chart.series();
+  const qint64 step = series.interval().durationMs;
+  const qint64 closedAt = test::utcMs(qPrintable(closed));
+  const qint64 openedAt = test::utcMs(qPrintable(reopened));
+  QVERIFY(series.candles().first().time > openedAt);  // the first window ends after the closure
+
+  // Back over the closure: the trader sees the candles from before it.
+  const ShownCandles shown = panBackTo(h, closedAt, 20);
+  QVERIFY2(shown.first < closedAt, qPrintable(QString("the chart stops at %1 to %2, the market having closed at %3")
+                                                  .arg(utcText(shown.first), utcText(shown.last), utcText(closedAt))));
+  // The last bar before the closure is followed by the first after it.
+  const CandleList& candles = series.candles();
+  const auto reopen = std::ranges::find(candles, openedAt, &Candle::time);
+  QVERIFY(reopen != candles.end() && reopen != candles.begin());
+  QCOMPARE(utcText((reopen - 1)->time), utcText(closedAt - step));
+  QVERIFY2(missingBars(*h.feed, candles, step).isEmpty(), qPrintable(missingBars(*h.feed, candles, step).join("; ")));
+  // Each older window was asked once, within the rows a request brings.
+  QVERIFY2(badOlderWindows(h.server, step).isEmpty(), qPrintable(badOlderWindows(h.server, step).join("; ")));
+}
+
+void ChartInteractionTest::theStartOfHistoryBehindAWeekendIsAskedForOnce() {
+  ChartHarness h;
+  h.clock.setNow(test::utcMs("2024-03-05T16:00:00Z"));
+  h.feed = test::ClosedMarketFeed{};
+  const qint64 start = test::utcMs("2024-03-01T12:00:00Z");  // a Friday
+  h.feed->historyStartMs = start;
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs("5m"));
+  const qint64 step = chart.series().interval().durationMs;
+  // Back over the weekend to the first bar the backend holds.
+  const ShownCandles shown = panBackTo(h, start + step, 12);
+  QCOMPARE(utcText(shown.first), utcText(start));
+  QCOMPARE(utcText(chart.series().candles().first().time), utcText(start));
+  // At the oldest candle, back and forth: nothing more is asked.
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  const int asked = h.server.countTo("/api/forex/chart");
+  QVERIFY(slowDrag(h, {600, 500}, {1000, 500}, 8));
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QCOMPARE(h.server.countTo("/api/forex/chart"), asked);
+  QCOMPARE(utcText(shownCandles(h).first), utcText(start));
+  QVERIFY2(missingBars(*h.feed, chart.series().candles(), step).isEmpty(),
+           qPrintable(missingBars(*h.feed, chart.series().candles(), step).join("; ")));
+  QVERIFY2(badOlderWindows(h.server, step).isEmpty(), qPrintable(badOlderWindows(h.server, step).join("; ")));
+}
+
+void ChartInteractionTest::olderPagesLeaveNoGap_data() {
+  QTest::addColumn<QString>("interval");
+  QTest::newRow("H1") << "1h";
+  QTest::newRow("H4") << "4h";
+  QTest::newRow("D1") << "1d";
+}
+
+void ChartInteractionTest::olderPagesLeaveNoGap() {
+  QFETCH(QString, interval);
+  ChartHarness h;
+  h.clock.setNow(test::utcMs("2024-03-07T10:07:00Z"));
+  h.feed = test::ClosedMarketFeed{};
+  // This backend cuts a long window to its oldest rows.
+  h.feed->oldestFirst = true;
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs(interval));
+  const qint64 step = chart.series().interval().durationMs;
+  // Two pages back.
+  for (int i = 0; i < 12 && h.server.countTo("/api/forex/chart") < 3; ++i) {
+    QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  }
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 3);
+  const QStringList missing = missingBars(*h.feed, chart.series().candles(), step);
+  QVERIFY2(missing.isEmpty(), qPrintable("missing " + missing.join("; ")));
+  QVERIFY2(badOlderWindows(h.server, step).isEmpty(), qPrintable(badOlderWindows(h.server, step).join("; ")));
 }
 
 void ChartInteractionTest::wheelZoomsAndShiftWheelPans() {

@@ -8,6 +8,11 @@ class ChartInteractionTest : public QObject {
   void dragKeepsTheCandlesInViewAndLoadsOnePage();
   void panBackToTheCapAndForwardToTheNewest();
   void theStartOfHistoryIsAskedForOnce();
+  void panningBackCrossesAClosedMarket_data();
+  void panningBackCrossesAClosedMarket();
+  void theStartOfHistoryBehindAWeekendIsAskedForOnce();
+  void olderPagesLeaveNoGap_data();
+  void olderPagesLeaveNoGap();
   void wheelZoomsAndShiftWheelPans();
   void doubleClickResetsWithoutOpeningTheWheel();
   void levelDragAsksBeforeModifying_data();
