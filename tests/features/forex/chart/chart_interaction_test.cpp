@@ -109,6 +109,15 @@ QString utcText(qint64 ms) {
   return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("ddd yyyy-MM-dd HH:mm"));
 }
 
+// Where the leftmost candle drawn now begins: at or left of the chart's left
+// edge when candles fill the view, further right when blank shows before it.
+double leftmostCandleX(ChartHarness& h) {
+  h.chart->repaint();
+  double left = std::numeric_limits<double>::infinity();
+  for (const QRectF& body : h.chart->scene().rectsOf(ChartPart::candleBody)) left = std::min(left, body.left());
+  return left;
+}
+
 // Every bar the feed holds between the series' first and last candle that the
 // series lacks, as "from .. to (n bars)" runs.
 QStringList missingBars(const test::ClosedMarketFeed& feed, const CandleList& candles, qint64 step) {
@@ -180,8 +189,8 @@ void ChartInteractionTest::dragKeepsTheCandlesInViewAndLoadsOnePage() {
   auto& chart = h.open(h.inputs());
   QCOMPARE(chart.series().candles().size(), qsizetype(500));
   const qint64 step = chart.series().interval().durationMs;
-  // Leftwards 65 px (10 candles) a move until the window ends within 45 candles
-  // of the oldest one and an older page is asked for.
+  // Leftwards 65 px (10 candles) a move until the window's left edge nears the
+  // oldest candle and an older page is asked for.
   QPoint at(1300, 500);
   QTest::mousePress(&chart, Qt::LeftButton, {}, at);
   ShownCandles before;
@@ -197,7 +206,8 @@ void ChartInteractionTest::dragKeepsTheCandlesInViewAndLoadsOnePage() {
     QTest::mouseMove(&chart, at);
   }
   QVERIFY(chart.series().isLoadingOlder());
-  QCOMPARE(before.first, chart.series().candles().first().time);  // the window reached the oldest candle
+  // Asked while older candles still lay left of the window.
+  QVERIFY(before.first > chart.series().candles().first().time);
   const ShownCandles asked = shownCandles(h);
   QCOMPARE(asked.last, before.last - 10 * step);
   QTRY_VERIFY_WITH_TIMEOUT(!chart.series().isLoadingOlder(), 5000);
@@ -205,11 +215,10 @@ void ChartInteractionTest::dragKeepsTheCandlesInViewAndLoadsOnePage() {
   const qsizetype added = chart.series().candles().size() - 500;
   QVERIFY(added > 0);
 
-  // The page went in front: the same candles end the window, older ones fill it
-  // on the left.
+  // The page went in front: the same candles stay in view.
   const ShownCandles arrived = shownCandles(h);
   QCOMPARE(arrived.last, asked.last);
-  QVERIFY(arrived.first < asked.first);
+  QCOMPARE(arrived.first, asked.first);
   // The drag goes on back through the page: 10 candles a move, no page asked.
   for (int i = 1; i <= 5; ++i) {
     QTest::mouseMove(&chart, at - QPoint(65 * i, 0));
@@ -418,6 +427,59 @@ void ChartInteractionTest::olderPagesLeaveNoGap() {
   const QStringList missing = missingBars(*h.feed, chart.series().candles(), step);
   QVERIFY2(missing.isEmpty(), qPrintable("missing " + missing.join("; ")));
   QVERIFY2(badOlderWindows(h.server, step).isEmpty(), qPrintable(badOlderWindows(h.server, step).join("; ")));
+}
+
+void ChartInteractionTest::candlesReachTheLeftEdgeWhilePanningBack_data() {
+  QTest::addColumn<QString>("interval");
+  QTest::addColumn<int>("zoomOutNotches");
+  QTest::newRow("M1") << "1m" << 0;
+  QTest::newRow("M1 zoomed out") << "1m" << 6;
+  QTest::newRow("M15") << "15m" << 0;
+  QTest::newRow("H4 zoomed out") << "4h" << 6;
+  QTest::newRow("D1") << "1d" << 0;
+}
+
+void ChartInteractionTest::candlesReachTheLeftEdgeWhilePanningBack() {
+  QFETCH(QString, interval);
+  QFETCH(int, zoomOutNotches);
+  ChartHarness h;
+  h.clock.setNow(test::utcMs("2024-03-07T10:07:00Z"));
+  h.feed = test::ClosedMarketFeed{};
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs(interval), {1280, 800});
+  const CandleSeries& series = chart.series();
+  for (int i = 0; i < zoomOutNotches; ++i) sendWheel(&chart, {0, -120});
+  QTRY_VERIFY_WITH_TIMEOUT(!series.isLoadingOlder(), 5000);
+  const double spacing = chart.spacing();
+  QCOMPARE(spacing, zoomOutNotches > 0 ? 3.0 : 6.5);
+  QVERIFY2(leftmostCandleX(h) < spacing, qPrintable(QString("blank up to x %1").arg(leftmostCandleX(h))));
+
+  // Moves of a quarter of the chart, the backend answering between them as it
+  // does while the trader drags: right after each move, before any page asked
+  // then has come, candles reach the left edge.
+  const qsizetype cap = maxBars(series.interval().api);
+  const int quarter = (1280 - 62) / 4;
+  QPoint at(1200, 400);
+  QTest::mousePress(&chart, Qt::LeftButton, {}, at);
+  int moves = 0;
+  while (series.candles().size() < cap && moves < 120) {
+    if (at.x() - quarter < 40) {
+      QTest::mouseRelease(&chart, Qt::LeftButton, {}, at);
+      at = QPoint(1200, 400);
+      QTest::mousePress(&chart, Qt::LeftButton, {}, at);
+    }
+    at -= QPoint(quarter, 0);
+    QTest::mouseMove(&chart, at);
+    ++moves;
+    const double left = leftmostCandleX(h);
+    QVERIFY2(left < spacing, qPrintable(QString("move %1: blank from the left edge to x %2, %3 candles held")
+                                            .arg(moves)
+                                            .arg(left)
+                                            .arg(series.candles().size())));
+    QTRY_VERIFY_WITH_TIMEOUT(!series.isLoadingOlder(), 5000);
+  }
+  QTest::mouseRelease(&chart, Qt::LeftButton, {}, at);
+  QCOMPARE(series.candles().size(), cap);
 }
 
 void ChartInteractionTest::wheelZoomsAndShiftWheelPans() {

@@ -13,6 +13,8 @@ class ChartInteractionTest : public QObject {
   void theStartOfHistoryBehindAWeekendIsAskedForOnce();
   void olderPagesLeaveNoGap_data();
   void olderPagesLeaveNoGap();
+  void candlesReachTheLeftEdgeWhilePanningBack_data();
+  void candlesReachTheLeftEdgeWhilePanningBack();
   void wheelZoomsAndShiftWheelPans();
   void doubleClickResetsWithoutOpeningTheWheel();
   void levelDragAsksBeforeModifying_data();

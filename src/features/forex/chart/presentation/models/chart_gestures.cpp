@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "features/forex/chart/domain/chart_geometry.h"
+#include "features/forex/chart/domain/chart_window.h"
 
 namespace qv {
 
@@ -53,6 +54,9 @@ void ChartGestures::scaleUpdate(QPointF focal, double scale, int pointers) {
   } else if (pointers >= 2) {
     state_.spacing = std::clamp(scaleStartSpacing_ * scale, kMinSpacing, kMaxSpacing);
     host_.setRightOffset(scaleStartOffset_);
+    host_.viewChanged();
+    loadOlderNearTheLeftEdge();
+    return;
   } else if (state_.crosshairMode) {
     state_.crosshairPoint = focal;
   } else {
@@ -68,7 +72,16 @@ void ChartGestures::panBy(double dx) {
   const double offset = std::clamp(host_.rightOffset() - dx / state_.spacing, 0.0, maxOffset);
   host_.setRightOffset(offset);
   host_.viewChanged();
-  if (offset > double(std::max<qsizetype>(count - kOlderPageMargin, 0))) host_.loadOlder();
+  loadOlderNearTheLeftEdge();
+}
+
+void ChartGestures::loadOlderNearTheLeftEdge() {
+  const qsizetype count = host_.candleCount();
+  if (count == 0) return;
+  const ChartWindow window{state_.spacing, host_.rightOffset()};
+  const double width = host_.lastSize().width();
+  const qsizetype start = window.visibleBounds(count, width).first;
+  if (double(start) < kOlderPageShare * double(window.capacity(width))) host_.loadOlder();
 }
 
 void ChartGestures::scaleEnd() {
@@ -124,6 +137,7 @@ void ChartGestures::wheelZoom(double notches) {
   if (spacing == state_.spacing) return;
   state_.spacing = spacing;
   host_.viewChanged();
+  loadOlderNearTheLeftEdge();
 }
 
 void ChartGestures::wheelPan(double notches) {

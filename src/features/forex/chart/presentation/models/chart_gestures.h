@@ -57,8 +57,9 @@ class ChartGestures {
   static constexpr double kMaxSpacing = 24;
   // The pan stops this many candles before the oldest one.
   static constexpr qsizetype kOldestKept = 4;
-  // An older page loads once fewer than this many candles lie left of the window.
-  static constexpr qsizetype kOlderPageMargin = 45;
+  // An older page loads once fewer candles than this share of the view lie left
+  // of the window, so the page lands before blank shows at the left edge.
+  static constexpr double kOlderPageShare = 0.5;
   // One notch of the mouse wheel scales the spacing by this factor, or pans this far.
   static constexpr double kWheelZoomStep = 1.15;
   static constexpr double kWheelPanPixels = 48;
@@ -105,6 +106,8 @@ class ChartGestures {
 
  private:
   void panBy(double dx);
+  // Asks for the older page when the window's left edge nears the oldest candle.
+  void loadOlderNearTheLeftEdge();
 
   ChartGestureHost& host_;
   qint64 doubleTapMs_;
