@@ -36,7 +36,9 @@ struct FakeChartHost : ChartGestureHost {
   void loadOlder() override { ++olderLoads; }
   void pickSymbol() override { ++picks; }
   void closePosition(const ForexPosition& p) override { closed.append(p); }
-  void confirmLevel(const DraggedLevel<ForexPosition>& level) override { asked.append(level); }
+  void confirmLevel(const DraggedLevel<ForexPosition>& level, std::optional<PriceRange>) override {
+    asked.append(level);
+  }
   void viewChanged() override { ++rebuilds; }
 };
 

@@ -13,11 +13,13 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/confirm_dialog.h"
 #include "features/forex/chart/chart_harness.h"
+#include "features/forex/chart/domain/chart_geometry.h"
 #include "features/forex/chart/presentation/models/chart_hit_tests.h"
 #include "features/forex/chart/presentation/models/radial_wheel_geometry.h"
 #include "features/forex/chart/presentation/widgets/chart_indicator_chips.h"
 #include "features/forex/chart/presentation/widgets/chart_indicator_picker_sheet.h"
 #include "features/forex/chart/presentation/widgets/mt5_radial_wheel.h"
+#include "support/screen_checks.h"
 
 using namespace qv;
 using test::ChartHarness;
@@ -109,6 +111,15 @@ QString utcText(qint64 ms) {
   return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("ddd yyyy-MM-dd HH:mm"));
 }
 
+// The candle drawn under a vertical line at `x`, as the last frame laid them out.
+qint64 candleUnder(const NativeCandlestickChart& chart, double x) {
+  const std::span<const Candle> shown = chart.lastInput().candles;
+  const ChartGeometry geometry(chart.lastSize(), chart.activeSubpaneCount());
+  const double origin = geometry.xOrigin(qsizetype(shown.size()), chart.spacing());
+  const auto index = qsizetype(std::floor((x - origin) / chart.spacing()));
+  return index >= 0 && index < qsizetype(shown.size()) ? shown[size_t(index)].time : 0;
+}
+
 // Where the leftmost candle drawn now begins: at or left of the chart's left
 // edge when candles fill the view, further right when blank shows before it.
 double leftmostCandleX(ChartHarness& h) {
@@ -116,6 +127,20 @@ double leftmostCandleX(ChartHarness& h) {
   double left = std::numeric_limits<double>::infinity();
   for (const QRectF& body : h.chart->scene().rectsOf(ChartPart::candleBody)) left = std::min(left, body.left());
   return left;
+}
+
+// The text of the price tag drawn in `color` on the price axis, if any.
+QString priceTagIn(const NativeCandlestickChart& chart, QColor color) {
+  const ChartScene& scene = chart.scene();
+  for (const ChartOp* op : scene.opsOf(ChartPart::priceTag)) {
+    if (op->kind != ChartOpKind::rects || op->color != color) continue;
+    for (const QRectF& box : scene.rects(*op)) {
+      for (const ChartTextItem& text : scene.textsOf(ChartPart::priceTag)) {
+        if (box.contains(text.topLeft)) return text.shaped->text;
+      }
+    }
+  }
+  return {};
 }
 
 // Every bar the feed holds between the series' first and last candle that the
@@ -482,6 +507,46 @@ void ChartInteractionTest::candlesReachTheLeftEdgeWhilePanningBack() {
   QCOMPARE(series.candles().size(), cap);
 }
 
+void ChartInteractionTest::aNewBarKeepsTheCandlesInView_data() {
+  QTest::addColumn<int>("dragPx");
+  QTest::newRow("panned back") << 650;
+  QTest::newRow("at the newest candle") << 0;
+}
+
+void ChartInteractionTest::aNewBarKeepsTheCandlesInView() {
+  QFETCH(int, dragPx);
+  ChartHarness h;
+  QVERIFY(h.start());
+  NativeCandlestickChartInputs in = h.inputs("1m");
+  auto& chart = h.open(in);
+  const CandleSeries& series = chart.series();
+  if (dragPx > 0) mouseDrag(&chart, {1000, 500}, {{990, 500}, {1000.0 - dragPx, 500}});
+  chart.toggleCrosshair();  // a still crosshair
+  const double x = chart.crosshairPoint()->x();
+  const ShownCandles before = shownCandles(h);
+  const qint64 under = candleUnder(chart, x);
+  QVERIFY(under > 0);
+  // A bar opens each minute.
+  for (int minute = 1; minute <= 3; ++minute) {
+    h.clock.advance(60'000);
+    const qint64 opened = h.clock.nowMs() / 60'000 * 60'000;
+    in.tick = test::priceTick(series.candles().last().close, h.clock.nowMs());
+    chart.setInputs(in);
+    h.clock.advance(CandleSeries::kLiveMergeMs);
+    QCOMPARE(series.candles().last().time, opened);
+    const ShownCandles after = shownCandles(h);
+    if (dragPx > 0) {
+      QCOMPARE(utcText(after.first), utcText(before.first));
+      QCOMPARE(utcText(after.last), utcText(before.last));
+      QCOMPARE(utcText(candleUnder(chart, x)), utcText(under));
+    } else {
+      // At the newest candle the chart follows the market.
+      QCOMPARE(utcText(after.last), utcText(opened));
+      QCOMPARE(utcText(candleUnder(chart, x)), utcText(under + minute * 60'000));
+    }
+  }
+}
+
 void ChartInteractionTest::wheelZoomsAndShiftWheelPans() {
   ChartHarness h;
   QVERIFY(h.start());
@@ -664,6 +729,58 @@ void ChartInteractionTest::draggedLevelWidensANearRange() {
   QVERIFY(near.low < plain.low - 0.5 * span);
   const PriceRange far = rangeWith(close - 4 * span);
   QCOMPARE(far, plain);
+}
+
+void ChartInteractionTest::aDraggedLevelStaysUnderThePointer() {
+  ChartHarness h;
+  QVERIFY(h.start());
+  NativeCandlestickChartInputs in = h.inputs();
+  auto& chart = h.open(in);
+  const PriceRange range = chart.lastInput().range;
+  const double span = range.high - range.low;
+  in.positions = {chartPosition(range.low + 0.5 * span, range.low + 0.3 * span, range.low + 0.8 * span, 2.5)};
+  chart.setInputs(in);
+  h.paint();
+  const ChartGeometry geometry(chart.lastSize(), 0);
+  const QColor crosshair = chart.lastInput().colors.crosshair;
+  const QColor stopLoss = QColor::fromRgba(ChartColors::kSell);
+  // Down past the lowest candle, where the range widens as the line goes, to
+  // the lowest a line is drawn, 12 px above the bottom of the price area.
+  QPoint at(700, qRound(hitAreaOf(chart).yOf(range.low + 0.3 * span)));
+  QTest::mousePress(&chart, Qt::LeftButton, {}, at);
+  QString tag;
+  double price = 0;
+  int moves = 0;
+  while (at.y() + 6 <= geometry.mainBottom() - 12) {
+    at += QPoint(0, moves == 0 ? 12 : 6);  // the first move past the drag distance
+    QTest::mouseMove(&chart, at);
+    ++moves;
+    h.paint();
+    QVERIFY(chart.draggedLevel());
+    price = chart.draggedLevel()->price;
+    tag = priceTagIn(chart, stopLoss);
+    const auto lines = chart.scene().linesOf(ChartPart::stopLossLine);
+    QCOMPARE(lines.size(), size_t(1));
+    QVERIFY2(std::abs(lines[0].y1() - at.y()) < 1 && tag == priceTagIn(chart, crosshair),
+             qPrintable(QString("move %1: pointer at y %2, line at y %3; tag %4, crosshair %5")
+                            .arg(moves)
+                            .arg(at.y())
+                            .arg(lines[0].y1())
+                            .arg(tag, priceTagIn(chart, crosshair))));
+    QCOMPARE(tag, QString::number(price, 'f', 5));
+  }
+  const double lowest = std::ranges::min(chart.lastInput().candles, {}, &Candle::low).low;
+  QVERIFY(price < lowest);  // the line went past the candles
+  QTest::mouseRelease(&chart, Qt::LeftButton, {}, at);
+  ConfirmDialog* dialog = dialogOver(&chart);
+  QVERIFY(dialog);
+  QVERIFY(labelTexts(dialog).contains("EURUSD BUY\n" + tag));
+  // While the question is open the line stays where it was dropped.
+  h.paint();
+  QCOMPARE(priceTagIn(chart, stopLoss), tag);
+  QVERIFY(std::abs(chart.scene().linesOf(ChartPart::stopLossLine)[0].y1() - at.y()) < 1);
+  dialog->cancelButton()->click();
+  QTRY_VERIFY(!dialogOver(&chart));
 }
 
 void ChartInteractionTest::clickOpensTheWheelAndH1Reloads() {
@@ -949,5 +1066,56 @@ void ChartInteractionTest::screens() {
       test::await(std::move(picker));
     }
   }
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+void ChartInteractionTest::closedMarketAndLevelDragScreens_data() {
+  test::addDesktopScreenRows();
+}
+
+void ChartInteractionTest::closedMarketAndLevelDragScreens() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  ChartHarness h;
+  h.clock.setNow(test::utcMs("2024-03-05T10:07:00Z"));
+  h.feed = test::ClosedMarketFeed{};
+  QVERIFY(h.start());
+  NativeCandlestickChartInputs in = h.inputs("5m");
+  auto& chart = h.open(in, window);
+  // Back to last Friday's close: its candles run on into Sunday night's.
+  const qint64 closedAt = test::utcMs("2024-03-01T22:00:00Z");
+  const qint64 openedAt = test::utcMs("2024-03-03T22:00:00Z");
+  const qint64 step = chart.series().interval().durationMs;
+  for (int i = 0; i < 20 && candleUnder(chart, window.width() / 2.0) > closedAt; ++i) {
+    QVERIFY(slowDrag(h, {window.width() - 50, 500}, {window.width() * 3 / 4 - 50, 500}, 4));
+  }
+  QVERIFY(candleUnder(chart, window.width() / 2.0) < closedAt);
+  QVERIFY(shownCandles(h).last >= openedAt);
+  QVERIFY(shownCandles(h).first < closedAt - step);
+  test::saveScreen(&chart, test::desktopScreenName("forex_chart_m5_across_the_weekend", window, dark));
+
+  // A stop-loss dragged below the candles: its line and tag under the pointer.
+  chart.series().setRightOffset(0);
+  h.paint();
+  const PriceRange range = chart.lastInput().range;
+  const double span = range.high - range.low;
+  in.positions = {chartPosition(range.low + 0.55 * span, range.low + 0.3 * span, range.low + 0.85 * span, 12.4)};
+  chart.setInputs(in);
+  h.paint();
+  const ChartGeometry geometry(chart.lastSize(), 0);
+  QPoint at(window.width() / 2, qRound(hitAreaOf(chart).yOf(range.low + 0.3 * span)));
+  QTest::mousePress(&chart, Qt::LeftButton, {}, at);
+  while (at.y() + 8 < geometry.mainBottom() - 30) {
+    at += QPoint(0, 8);
+    QTest::mouseMove(&chart, at);
+    h.paint();
+  }
+  QVERIFY(std::abs(chart.scene().linesOf(ChartPart::stopLossLine)[0].y1() - at.y()) < 1);
+  test::saveScreen(&chart, test::desktopScreenName("forex_chart_stop_loss_dragged_below_the_candles", window, dark));
+  QTest::mouseRelease(&chart, Qt::LeftButton, {}, at);
+  QVERIFY(dialogOver(&chart));
+  dialogOver(&chart)->cancelButton()->click();
+  QTRY_VERIFY(!dialogOver(&chart));
   AppThemeHost::instance().apply(AppThemes::lightTheme());
 }

@@ -15,6 +15,8 @@ class ChartInteractionTest : public QObject {
   void olderPagesLeaveNoGap();
   void candlesReachTheLeftEdgeWhilePanningBack_data();
   void candlesReachTheLeftEdgeWhilePanningBack();
+  void aNewBarKeepsTheCandlesInView_data();
+  void aNewBarKeepsTheCandlesInView();
   void wheelZoomsAndShiftWheelPans();
   void doubleClickResetsWithoutOpeningTheWheel();
   void levelDragAsksBeforeModifying_data();
@@ -22,6 +24,7 @@ class ChartInteractionTest : public QObject {
   void aLevelIsGrabbedOnlyByAnUpOrDownDrag_data();
   void aLevelIsGrabbedOnlyByAnUpOrDownDrag();
   void draggedLevelWidensANearRange();
+  void aDraggedLevelStaysUnderThePointer();
   void clickOpensTheWheelAndH1Reloads();
   void wheelToolsAndTheCurrentTimeframe();
   void pickerAddsAStudy();
@@ -30,4 +33,6 @@ class ChartInteractionTest : public QObject {
   void rightClickOnAChipRemovesNothing();
   void timeLabelsNeverOverprint();
   void screens();
+  void closedMarketAndLevelDragScreens_data();
+  void closedMarketAndLevelDragScreens();
 };

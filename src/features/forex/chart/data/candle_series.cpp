@@ -207,6 +207,8 @@ void CandleSeries::mergeLiveTick(const std::optional<ChartTick>& tick) {
     }
   }
   candles_.append(Candle{bucket, open, std::max(open, p), std::min(open, p), p, 0});
+  // Panned back from the newest candle, the view keeps its candles as a bar opens.
+  if (rightOffset_ >= 1) rightOffset_ += 1;
   if (candles_.size() > maxBars(interval_.api)) candles_.removeFirst();
   emit changed();
 }

@@ -64,7 +64,9 @@ class CandleSeries : public QObject {
   int loadGeneration() const { return generation_; }
   bool isDisposed() const { return disposed_; }
 
-  // How many candles the visible window ends before the newest one; fractional while panning.
+  // How many candles the visible window ends before the newest one; fractional
+  // while panning. A new live bar moves it on by one once the newest candle is
+  // out of view, so the view keeps its candles.
   double rightOffset() const { return rightOffset_; }
   void setRightOffset(double offset);
   // The visible window and price range of the series for the view's spacing.

@@ -31,6 +31,7 @@ void ChartGestures::scaleStart(QPointF focal, int pointers) {
   lastFocal_ = focal;
   startFocal_ = focal;
   levelUnderPress_.reset();
+  state_.levelRange.reset();
   if (pointers != 1) return;
   levelUnderPress_ = hitArea().levelNear(host_.positions(), focal);
   if (state_.crosshairMode) state_.crosshairPoint = focal;
@@ -48,8 +49,12 @@ void ChartGestures::scaleUpdate(QPointF focal, double scale, int pointers) {
   if (state_.draggedLevel) {
     const QSizeF size = host_.lastSize();
     const ChartGeometry geometry(size, host_.subpaneCount());
-    const double price = geometry.yToPrice(focal.y(), host_.priceRangeFor(size));
+    // The range as the level stood (widened for it when near): the price is the
+    // one under the pointer in the range the frame is then drawn in.
+    const PriceRange range = host_.priceRangeFor(size);
+    const double price = geometry.yToPrice(focal.y(), range);
     state_.draggedLevel = state_.draggedLevel->copyWith(snapPrice(host_.digits(), price));
+    state_.levelRange = range;
     state_.crosshairPoint = focal;
   } else if (pointers >= 2) {
     state_.spacing = std::clamp(scaleStartSpacing_ * scale, kMinSpacing, kMaxSpacing);
@@ -88,11 +93,12 @@ void ChartGestures::scaleEnd() {
   scaling_ = false;
   levelUnderPress_.reset();
   const auto level = std::exchange(state_.draggedLevel, std::nullopt);
+  const auto range = std::exchange(state_.levelRange, std::nullopt);
   if (!level) return;
   // The drag's crosshair goes with it; crosshair mode keeps its own.
   if (!state_.crosshairMode) state_.crosshairPoint.reset();
   host_.viewChanged();
-  host_.confirmLevel(*level);
+  host_.confirmLevel(*level, range);
 }
 
 void ChartGestures::tap(QPointF point) {
@@ -181,6 +187,7 @@ void ChartGestures::setCrosshairPoint(std::optional<QPointF> point) {
 
 void ChartGestures::setDraggedLevel(std::optional<DraggedLevel<ForexPosition>> level) {
   state_.draggedLevel = std::move(level);
+  state_.levelRange.reset();
   host_.viewChanged();
 }
 

@@ -36,8 +36,9 @@ class ChartGestureHost {
   virtual void loadOlder() = 0;
   virtual void pickSymbol() = 0;
   virtual void closePosition(const ForexPosition& position) = 0;
-  // A level drag ended: ask before changing the position.
-  virtual void confirmLevel(const DraggedLevel<ForexPosition>& level) = 0;
+  // A level drag ended: ask before changing the position. `drawnIn`: the price
+  // range the level was last drawn in, if the drag held one.
+  virtual void confirmLevel(const DraggedLevel<ForexPosition>& level, std::optional<PriceRange> drawnIn) = 0;
   // The view state changed: rebuild.
   virtual void viewChanged() = 0;
 };
@@ -48,6 +49,10 @@ struct ChartViewState {
   std::optional<QPointF> crosshairPoint;
   bool radialMenuOpen = false;
   std::optional<DraggedLevel<ForexPosition>> draggedLevel;
+  // The price range the dragged level was read in from the pointer. The drag's
+  // frames are drawn in it, so the line and its tag stay under the pointer while
+  // each move widens the range for the next.
+  std::optional<PriceRange> levelRange;
 };
 
 class ChartGestures {
