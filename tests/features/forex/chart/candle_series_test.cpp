@@ -518,24 +518,25 @@ void CandleSeriesTest::olderPageCrossingTheCapKeepsTheView() {
   ChartHistoryCache cache;
   const qint64 step = 14'400'000;
   ScriptedFetch fetch{&clock, [&](QString, qint64 fromMs, qint64 toMs) {
-                        if (toMs == clock.nowMs()) return barRows(toMs / step * step - 3499 * step, 3500, step);
-                        return barRows((fromMs + step - 1) / step * step, 1080, step);
+                        if (toMs == clock.nowMs()) return barRows(toMs / step * step - 3699 * step, 3700, step);
+                        const qint64 first = (fromMs + step - 1) / step * step;
+                        return barRows(first, int((toMs - first) / step) + 1, step);
                       }};
   CandleSeries series("EURUSD", intervalOf("4h"), fetch.binding(), clock, cache);
   test::await(series.loadInitial());
   const qint64 oldest = series.candles().first().time;
-  series.setRightOffset(3470.75);
+  series.setRightOffset(3670.75);
   const VisibleSlice shown = series.visibleSlice(1400, 6.5);
 
-  // 3,500 + 1,080 candles: the oldest 580 of the page go at once, the rest stays.
+  // 3,700 + 400 candles: the oldest 100 of the page go at once, the rest stays.
   test::await(series.loadOlder());
   QCOMPARE(fetch.calls, 2);
   QCOMPARE(series.candles().size(), 4000);
-  QCOMPARE(series.candles().first().time, oldest - 500 * step);
+  QCOMPARE(series.candles().first().time, oldest - 300 * step);
   const VisibleSlice after = series.visibleSlice(1400, 6.5);
   QCOMPARE(after.candles.last(), shown.candles.last());
   QCOMPARE(after.candles.mid(after.candles.size() - shown.candles.size()), shown.candles);
-  QCOMPARE(series.rightOffset(), 3470.75);
+  QCOMPARE(series.rightOffset(), 3670.75);
 }
 
 void CandleSeriesTest::olderPageKeepsTimeOrder() {

@@ -36,7 +36,9 @@ struct FakeChartHost : ChartGestureHost {
   void loadOlder() override { ++olderLoads; }
   void pickSymbol() override { ++picks; }
   void closePosition(const ForexPosition& p) override { closed.append(p); }
-  void confirmLevel(const DraggedLevel<ForexPosition>& level) override { asked.append(level); }
+  void confirmLevel(const DraggedLevel<ForexPosition>& level, std::optional<PriceRange>) override {
+    asked.append(level);
+  }
   void viewChanged() override { ++rebuilds; }
 };
 
@@ -75,13 +77,14 @@ void ChartGesturesTest::panStaysInsideTheSeries_data() {
   QTest::addColumn<double>("dx");
   QTest::addColumn<double>("offset");
   QTest::addColumn<int>("olderLoads");
-  // Dragging left (dx < 0) reveals older candles.
+  // Dragging left (dx < 0) reveals older candles. The 800 px area holds 114
+  // candles: the older page is asked once fewer than 57 lie left of the window.
   QTest::newRow("100 candles, far left stops at 96") << qsizetype(100) << 0.0 << -5000.0 << 96.0 << 1;
-  QTest::newRow("100 candles, far right stops at 0") << qsizetype(100) << 10.0 << 5000.0 << 0.0 << 0;
-  QTest::newRow("one spacing is one candle") << qsizetype(100) << 10.0 << -6.5 << 11.0 << 0;
-  QTest::newRow("3 candles stay at 0") << qsizetype(3) << 0.0 << -500.0 << 0.0 << 0;
-  QTest::newRow("500 candles, short of 455") << qsizetype(500) << 440.0 << -65.0 << 450.0 << 0;
-  QTest::newRow("500 candles, past 455") << qsizetype(500) << 450.0 << -39.0 << 456.0 << 1;
+  QTest::newRow("500 candles, far right stops at 0") << qsizetype(500) << 10.0 << 5000.0 << 0.0 << 0;
+  QTest::newRow("one spacing is one candle") << qsizetype(500) << 10.0 << -6.5 << 11.0 << 0;
+  QTest::newRow("3 candles stay at 0, blank beside them") << qsizetype(3) << 0.0 << -500.0 << 0.0 << 1;
+  QTest::newRow("500 candles, 57 left of the window") << qsizetype(500) << 320.0 << -58.5 << 329.0 << 0;
+  QTest::newRow("500 candles, 56 left of the window") << qsizetype(500) << 320.0 << -65.0 << 330.0 << 1;
   QTest::newRow("empty series") << qsizetype(0) << 0.0 << -100.0 << 0.0 << 0;
 }
 
@@ -115,6 +118,7 @@ void ChartGesturesTest::pinchScalesFromTheStartSpacing() {
   QFETCH(double, scale);
   QFETCH(double, spacing);
   GestureRig rig;
+  rig.host.count = 1000;
   rig.host.offset = 12.5;
   rig.gestures.scaleStart({400, 300}, 2);
   // The offset moved under the pinch (a merge, a pan step) goes back to its start value.
@@ -123,7 +127,11 @@ void ChartGesturesTest::pinchScalesFromTheStartSpacing() {
   rig.gestures.scaleUpdate({200, 300}, scale, 2);
   QCOMPARE(rig.gestures.state().spacing, spacing);
   QCOMPARE(rig.host.offset, 12.5);
-  QCOMPARE(rig.host.olderLoads, 0);
+  QCOMPARE(rig.host.olderLoads, 0);  // far from the oldest candle
+  // Zoomed out until blank would show left of 200 candles: the older page is asked.
+  rig.host.count = 200;
+  rig.gestures.scaleUpdate({200, 300}, 0.2, 2);
+  QCOMPARE(rig.host.olderLoads, 1);
 }
 
 void ChartGesturesTest::levelDragFollowsThePointer_data() {
@@ -314,6 +322,7 @@ void ChartGesturesTest::crosshairTool() {
 
 void ChartGesturesTest::wheelZoomsAndPans() {
   GestureRig rig;
+  rig.host.count = 1000;
   rig.gestures.wheelZoom(1);
   QVERIFY(rig.gestures.state().spacing > 6.5);
   rig.gestures.wheelZoom(-1);
@@ -322,11 +331,16 @@ void ChartGesturesTest::wheelZoomsAndPans() {
   QCOMPARE(rig.gestures.state().spacing, 24.0);
   rig.gestures.wheelZoom(-80);
   QCOMPARE(rig.gestures.state().spacing, 3.0);
+  QCOMPARE(rig.host.olderLoads, 0);
+  // Zoomed out near the oldest candle, the older page is asked.
+  rig.host.count = 300;
+  rig.gestures.wheelZoom(1);
+  QCOMPARE(rig.host.olderLoads, 1);
   // Panning by wheel obeys the pan's bounds and loads older pages alike.
   rig.host.count = 60;
   rig.gestures.wheelPan(-100);
   QCOMPARE(rig.host.offset, 56.0);
-  QCOMPARE(rig.host.olderLoads, 1);
+  QCOMPARE(rig.host.olderLoads, 2);
   rig.gestures.wheelPan(100);
   QCOMPARE(rig.host.offset, 0.0);
 }

@@ -2,8 +2,11 @@
 // A chart over the forex REST client and a loopback backend, with a manual clock,
 // and the records its tests show on it.
 
+#include <QDate>
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QTest>
+#include <cmath>
 
 #include "backend/loopback_backend.h"
 #include "core/config/app_config.h"
@@ -61,6 +64,49 @@ inline ForexOrder pendingOrder(double price) {
   return o;
 }
 
+// A forex feed that, like a real server, has no bars while the market is
+// closed: from Friday 22:00 to Sunday 22:00 UTC, and on each holiday the
+// trading day that ends at 22:00 UTC on that date. A window is answered with
+// its bars, at most `limit` of them: the newest, or with `oldestFirst` the
+// oldest, as some servers cut a long window; without a window, the newest bars
+// up to now. Each bar's prices depend on its time alone, so every page agrees.
+struct ClosedMarketFeed {
+  QList<QDate> holidays;
+  bool oldestFirst = false;
+  std::optional<qint64> historyStartMs;  // no bars before it
+
+  static constexpr qint64 kDayEndShiftMs = 2 * 3'600'000;  // trading days end at 22:00 UTC
+
+  bool isOpen(qint64 timeMs) const {
+    const QDate day = QDateTime::fromMSecsSinceEpoch(timeMs + kDayEndShiftMs, Qt::UTC).date();
+    return day.dayOfWeek() < Qt::Saturday && !holidays.contains(day);
+  }
+
+  Json bar(qint64 time, qint64 stepMs) const {
+    const auto price = [stepMs](qint64 t) {
+      const double x = double(t) / double(stepMs);
+      return 1.1 + 0.004 * std::sin(x / 37) + 0.0012 * std::sin(x / 5.3);
+    };
+    const double open = price(time);
+    const double close = price(time + stepMs);
+    return Json::array({time, open, std::max(open, close) + 0.0002, std::min(open, close) - 0.0002, close, 100});
+  }
+
+  Json rows(qint64 stepMs, std::optional<qint64> fromMs, qint64 toMs, int limit) const {
+    const qint64 first = std::max(fromMs.value_or(0), historyStartMs.value_or(0));
+    QList<qint64> times;  // newest first
+    for (qint64 t = toMs / stepMs * stepMs; t >= first && t > 0; t -= stepMs) {
+      if (!isOpen(t)) continue;
+      times.append(t);
+      if (!fromMs && times.size() == limit) break;
+    }
+    if (times.size() > limit) times = oldestFirst ? times.mid(times.size() - limit) : times.first(limit);
+    Json out = Json::array();
+    for (auto it = times.crbegin(); it != times.crend(); ++it) out.push_back(bar(*it, stepMs));
+    return out;
+  }
+};
+
 // A chart whose history comes from the forex REST client over a loopback
 // backend, with a manual clock.
 struct ChartHarness {
@@ -74,6 +120,8 @@ struct ChartHarness {
   int historyRows = 400;
   bool emptyHistory = false;
   bool failHistory = false;
+  // Set: the candles come from a feed that leaves out the closed market.
+  std::optional<ClosedMarketFeed> feed;
 
   bool start(QStringList indicators = {}) {
     if (!server.start()) return false;
@@ -82,6 +130,14 @@ struct ChartHarness {
       if (failHistory) return backend::Reply::json(Json{{"message", "Chart service unavailable"}}, 503);
       if (emptyHistory) return backend::Reply::json({{"data", Json::array()}});
       const qint64 step = ChartHistoryPolicy::intervalMs(r.query.queryItemValue("interval"));
+      if (feed) {
+        const QString from = r.query.queryItemValue("from");
+        const QString to = r.query.queryItemValue("to");
+        const int limit = r.query.queryItemValue("limit").toInt();
+        return backend::Reply::json(
+            {{"data", feed->rows(step, from.isEmpty() ? std::nullopt : std::optional(from.toLongLong()),
+                                 to.isEmpty() ? clock.nowMs() : to.toLongLong(), limit)}});
+      }
       // An older page ends where it was asked to.
       const QString to = r.query.queryItemValue("to");
       const qint64 end = to.isEmpty() ? clock.nowMs() : to.toLongLong();

@@ -1,6 +1,7 @@
 #include "features/forex/chart/chart_interaction_test.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,11 +13,13 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/confirm_dialog.h"
 #include "features/forex/chart/chart_harness.h"
+#include "features/forex/chart/domain/chart_geometry.h"
 #include "features/forex/chart/presentation/models/chart_hit_tests.h"
 #include "features/forex/chart/presentation/models/radial_wheel_geometry.h"
 #include "features/forex/chart/presentation/widgets/chart_indicator_chips.h"
 #include "features/forex/chart/presentation/widgets/chart_indicator_picker_sheet.h"
 #include "features/forex/chart/presentation/widgets/mt5_radial_wheel.h"
+#include "support/screen_checks.h"
 
 using namespace qv;
 using test::ChartHarness;
@@ -104,6 +107,104 @@ struct ModifyCall {
   std::optional<double> takeProfit;
 };
 
+QString utcText(qint64 ms) {
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("ddd yyyy-MM-dd HH:mm"));
+}
+
+// The candle drawn under a vertical line at `x`, as the last frame laid them out.
+qint64 candleUnder(const NativeCandlestickChart& chart, double x) {
+  const std::span<const Candle> shown = chart.lastInput().candles;
+  const ChartGeometry geometry(chart.lastSize(), chart.activeSubpaneCount());
+  const double origin = geometry.xOrigin(qsizetype(shown.size()), chart.spacing());
+  const auto index = qsizetype(std::floor((x - origin) / chart.spacing()));
+  return index >= 0 && index < qsizetype(shown.size()) ? shown[size_t(index)].time : 0;
+}
+
+// Where the leftmost candle drawn now begins: at or left of the chart's left
+// edge when candles fill the view, further right when blank shows before it.
+double leftmostCandleX(ChartHarness& h) {
+  h.chart->repaint();
+  double left = std::numeric_limits<double>::infinity();
+  for (const QRectF& body : h.chart->scene().rectsOf(ChartPart::candleBody)) left = std::min(left, body.left());
+  return left;
+}
+
+// The text of the price tag drawn in `color` on the price axis, if any.
+QString priceTagIn(const NativeCandlestickChart& chart, QColor color) {
+  const ChartScene& scene = chart.scene();
+  for (const ChartOp* op : scene.opsOf(ChartPart::priceTag)) {
+    if (op->kind != ChartOpKind::rects || op->color != color) continue;
+    for (const QRectF& box : scene.rects(*op)) {
+      for (const ChartTextItem& text : scene.textsOf(ChartPart::priceTag)) {
+        if (box.contains(text.topLeft)) return text.shaped->text;
+      }
+    }
+  }
+  return {};
+}
+
+// Every bar the feed holds between the series' first and last candle that the
+// series lacks, as "from .. to (n bars)" runs.
+QStringList missingBars(const test::ClosedMarketFeed& feed, const CandleList& candles, qint64 step) {
+  QStringList runs;
+  if (candles.isEmpty()) return runs;
+  qsizetype next = 0;
+  std::optional<qint64> runStart;
+  qint64 runEnd = 0;
+  int runBars = 0;
+  const auto close = [&] {
+    if (runStart) runs << QString("%1 .. %2 (%3 bars)").arg(utcText(*runStart), utcText(runEnd)).arg(runBars);
+    runStart.reset();
+    runBars = 0;
+  };
+  for (qint64 t = candles.first().time; t <= candles.last().time; t += step) {
+    if (!feed.isOpen(t)) continue;
+    while (next < candles.size() && candles[next].time < t) ++next;
+    if (next < candles.size() && candles[next].time == t) {
+      close();
+      continue;
+    }
+    if (!runStart) runStart = t;
+    runEnd = t;
+    ++runBars;
+  }
+  close();
+  return runs;
+}
+
+// Drags back until the chart shows a candle older than `time`, at most `drags` drags.
+ShownCandles panBackTo(ChartHarness& h, qint64 time, int drags) {
+  ShownCandles shown = shownCandles(h);
+  for (int i = 0; i < drags && shown.first >= time; ++i) {
+    if (!slowDrag(h, {1350, 500}, {50, 500}, 13)) return {};
+    shown = shownCandles(h);
+  }
+  return shown;
+}
+
+// The older windows asked so far that were asked before, and those the
+// request's limit does not cover.
+QStringList badOlderWindows(const backend::LoopbackBackend& server, qint64 step) {
+  QStringList bad;
+  QList<std::pair<qint64, qint64>> windows;
+  for (const backend::RecordedRequest& r : server.requestsTo("/api/forex/chart")) {
+    if (!r.query.hasQueryItem("from")) continue;
+    const qint64 from = r.query.queryItemValue("from").toLongLong();
+    const qint64 to = r.query.queryItemValue("to").toLongLong();
+    // The bars a window holds, as the backend counts them.
+    const qint64 bars = to / step - (from + step - 1) / step + 1;
+    if (bars > r.query.queryItemValue("limit").toLongLong()) {
+      bad << QString("%1 .. %2: %3 bars, limit %4")
+                 .arg(utcText(from), utcText(to))
+                 .arg(bars)
+                 .arg(r.query.queryItemValue("limit"));
+    }
+    if (windows.contains(std::pair(from, to))) bad << QString("%1 .. %2 asked again").arg(utcText(from), utcText(to));
+    windows.append({from, to});
+  }
+  return bad;
+}
+
 }  // namespace
 
 void ChartInteractionTest::dragKeepsTheCandlesInViewAndLoadsOnePage() {
@@ -113,8 +214,8 @@ void ChartInteractionTest::dragKeepsTheCandlesInViewAndLoadsOnePage() {
   auto& chart = h.open(h.inputs());
   QCOMPARE(chart.series().candles().size(), qsizetype(500));
   const qint64 step = chart.series().interval().durationMs;
-  // Leftwards 65 px (10 candles) a move until the window ends within 45 candles
-  // of the oldest one and an older page is asked for.
+  // Leftwards 65 px (10 candles) a move until the window's left edge nears the
+  // oldest candle and an older page is asked for.
   QPoint at(1300, 500);
   QTest::mousePress(&chart, Qt::LeftButton, {}, at);
   ShownCandles before;
@@ -130,7 +231,8 @@ void ChartInteractionTest::dragKeepsTheCandlesInViewAndLoadsOnePage() {
     QTest::mouseMove(&chart, at);
   }
   QVERIFY(chart.series().isLoadingOlder());
-  QCOMPARE(before.first, chart.series().candles().first().time);  // the window reached the oldest candle
+  // Asked while older candles still lay left of the window.
+  QVERIFY(before.first > chart.series().candles().first().time);
   const ShownCandles asked = shownCandles(h);
   QCOMPARE(asked.last, before.last - 10 * step);
   QTRY_VERIFY_WITH_TIMEOUT(!chart.series().isLoadingOlder(), 5000);
@@ -138,11 +240,10 @@ void ChartInteractionTest::dragKeepsTheCandlesInViewAndLoadsOnePage() {
   const qsizetype added = chart.series().candles().size() - 500;
   QVERIFY(added > 0);
 
-  // The page went in front: the same candles end the window, older ones fill it
-  // on the left.
+  // The page went in front: the same candles stay in view.
   const ShownCandles arrived = shownCandles(h);
   QCOMPARE(arrived.last, asked.last);
-  QVERIFY(arrived.first < asked.first);
+  QCOMPARE(arrived.first, asked.first);
   // The drag goes on back through the page: 10 candles a move, no page asked.
   for (int i = 1; i <= 5; ++i) {
     QTest::mouseMove(&chart, at - QPoint(65 * i, 0));
@@ -222,6 +323,228 @@ void ChartInteractionTest::theStartOfHistoryIsAskedForOnce() {
   QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
   QCOMPARE(h.server.countTo("/api/forex/chart"), 4);
   QCOMPARE(chart.series().candles().size(), qsizetype(800));
+}
+
+void ChartInteractionTest::panningBackCrossesAClosedMarket_data() {
+  QTest::addColumn<QString>("interval");
+  QTest::addColumn<QString>("now");
+  QTest::addColumn<QString>("holiday");
+  QTest::addColumn<QString>("closed");    // when the market closed last
+  QTest::addColumn<QString>("reopened");  // and opened again
+  const QString weekendClosed = "2024-03-01T22:00:00Z";
+  const QString weekendOpened = "2024-03-03T22:00:00Z";
+  QTest::newRow("M1, Monday") << "1m"
+                              << "2024-03-04T06:00:00Z"
+                              << "" << weekendClosed << weekendOpened;
+  QTest::newRow("M1, Tuesday") << "1m"
+                               << "2024-03-05T04:30:00Z"
+                               << "" << weekendClosed << weekendOpened;
+  QTest::newRow("M5, Tuesday") << "5m"
+                               << "2024-03-05T10:07:00Z"
+                               << "" << weekendClosed << weekendOpened;
+  QTest::newRow("M5, Wednesday") << "5m"
+                                 << "2024-03-06T15:00:00Z"
+                                 << "" << weekendClosed << weekendOpened;
+  QTest::newRow("M5, Thursday") << "5m"
+                                << "2024-03-07T10:07:00Z"
+                                << "" << weekendClosed << weekendOpened;
+  QTest::newRow("M5, Friday") << "5m"
+                              << "2024-03-08T20:00:00Z"
+                              << "" << weekendClosed << weekendOpened;
+  QTest::newRow("M1, the day after Christmas") << "1m"
+                                               << "2024-12-26T08:00:00Z"
+                                               << "2024-12-25"
+                                               << "2024-12-24T22:00:00Z"
+                                               << "2024-12-25T22:00:00Z";
+  // New Year's Day on a Monday: closed from Friday to Monday night.
+  QTest::newRow("M1, after New Year's Monday") << "1m"
+                                               << "2024-01-02T10:00:00Z"
+                                               << "2024-01-01"
+                                               << "2023-12-29T22:00:00Z"
+                                               << "2024-01-01T22:00:00Z";
+  QTest::newRow("M5, after New Year's Monday") << "5m"
+                                               << "2024-01-03T10:00:00Z"
+                                               << "2024-01-01"
+                                               << "2023-12-29T22:00:00Z"
+                                               << "2024-01-01T22:00:00Z";
+}
+
+void ChartInteractionTest::panningBackCrossesAClosedMarket() {
+  QFETCH(QString, interval);
+  QFETCH(QString, now);
+  QFETCH(QString, holiday);
+  QFETCH(QString, closed);
+  QFETCH(QString, reopened);
+  ChartHarness h;
+  h.clock.setNow(test::utcMs(qPrintable(now)));
+  h.feed = test::ClosedMarketFeed{};
+  if (!holiday.isEmpty()) h.feed->holidays = {QDate::fromString(holiday, Qt::ISODate)};
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs(interval));
+  const CandleSeries& series = chart.series();
+  const qint64 step = series.interval().durationMs;
+  const qint64 closedAt = test::utcMs(qPrintable(closed));
+  const qint64 openedAt = test::utcMs(qPrintable(reopened));
+  QVERIFY(series.candles().first().time > openedAt);  // the first window ends after the closure
+
+  // Back over the closure: the trader sees the candles from before it.
+  const ShownCandles shown = panBackTo(h, closedAt, 20);
+  QVERIFY2(shown.first < closedAt, qPrintable(QString("the chart stops at %1 to %2, the market having closed at %3")
+                                                  .arg(utcText(shown.first), utcText(shown.last), utcText(closedAt))));
+  // The last bar before the closure is followed by the first after it.
+  const CandleList& candles = series.candles();
+  const auto reopen = std::ranges::find(candles, openedAt, &Candle::time);
+  QVERIFY(reopen != candles.end() && reopen != candles.begin());
+  QCOMPARE(utcText((reopen - 1)->time), utcText(closedAt - step));
+  QVERIFY2(missingBars(*h.feed, candles, step).isEmpty(), qPrintable(missingBars(*h.feed, candles, step).join("; ")));
+  // Each older window was asked once, within the rows a request brings.
+  QVERIFY2(badOlderWindows(h.server, step).isEmpty(), qPrintable(badOlderWindows(h.server, step).join("; ")));
+}
+
+void ChartInteractionTest::theStartOfHistoryBehindAWeekendIsAskedForOnce() {
+  ChartHarness h;
+  h.clock.setNow(test::utcMs("2024-03-05T16:00:00Z"));
+  h.feed = test::ClosedMarketFeed{};
+  const qint64 start = test::utcMs("2024-03-01T12:00:00Z");  // a Friday
+  h.feed->historyStartMs = start;
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs("5m"));
+  const qint64 step = chart.series().interval().durationMs;
+  // Back over the weekend to the first bar the backend holds.
+  const ShownCandles shown = panBackTo(h, start + step, 12);
+  QCOMPARE(utcText(shown.first), utcText(start));
+  QCOMPARE(utcText(chart.series().candles().first().time), utcText(start));
+  // At the oldest candle, back and forth: nothing more is asked.
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  const int asked = h.server.countTo("/api/forex/chart");
+  QVERIFY(slowDrag(h, {600, 500}, {1000, 500}, 8));
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  QCOMPARE(h.server.countTo("/api/forex/chart"), asked);
+  QCOMPARE(utcText(shownCandles(h).first), utcText(start));
+  QVERIFY2(missingBars(*h.feed, chart.series().candles(), step).isEmpty(),
+           qPrintable(missingBars(*h.feed, chart.series().candles(), step).join("; ")));
+  QVERIFY2(badOlderWindows(h.server, step).isEmpty(), qPrintable(badOlderWindows(h.server, step).join("; ")));
+}
+
+void ChartInteractionTest::olderPagesLeaveNoGap_data() {
+  QTest::addColumn<QString>("interval");
+  QTest::newRow("H1") << "1h";
+  QTest::newRow("H4") << "4h";
+  QTest::newRow("D1") << "1d";
+}
+
+void ChartInteractionTest::olderPagesLeaveNoGap() {
+  QFETCH(QString, interval);
+  ChartHarness h;
+  h.clock.setNow(test::utcMs("2024-03-07T10:07:00Z"));
+  h.feed = test::ClosedMarketFeed{};
+  // This backend cuts a long window to its oldest rows.
+  h.feed->oldestFirst = true;
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs(interval));
+  const qint64 step = chart.series().interval().durationMs;
+  // Two pages back.
+  for (int i = 0; i < 12 && h.server.countTo("/api/forex/chart") < 3; ++i) {
+    QVERIFY(slowDrag(h, {1350, 500}, {50, 500}, 13));
+  }
+  QCOMPARE(h.server.countTo("/api/forex/chart"), 3);
+  const QStringList missing = missingBars(*h.feed, chart.series().candles(), step);
+  QVERIFY2(missing.isEmpty(), qPrintable("missing " + missing.join("; ")));
+  QVERIFY2(badOlderWindows(h.server, step).isEmpty(), qPrintable(badOlderWindows(h.server, step).join("; ")));
+}
+
+void ChartInteractionTest::candlesReachTheLeftEdgeWhilePanningBack_data() {
+  QTest::addColumn<QString>("interval");
+  QTest::addColumn<int>("zoomOutNotches");
+  QTest::newRow("M1") << "1m" << 0;
+  QTest::newRow("M1 zoomed out") << "1m" << 6;
+  QTest::newRow("M15") << "15m" << 0;
+  QTest::newRow("H4 zoomed out") << "4h" << 6;
+  QTest::newRow("D1") << "1d" << 0;
+}
+
+void ChartInteractionTest::candlesReachTheLeftEdgeWhilePanningBack() {
+  QFETCH(QString, interval);
+  QFETCH(int, zoomOutNotches);
+  ChartHarness h;
+  h.clock.setNow(test::utcMs("2024-03-07T10:07:00Z"));
+  h.feed = test::ClosedMarketFeed{};
+  QVERIFY(h.start());
+  auto& chart = h.open(h.inputs(interval), {1280, 800});
+  const CandleSeries& series = chart.series();
+  for (int i = 0; i < zoomOutNotches; ++i) sendWheel(&chart, {0, -120});
+  QTRY_VERIFY_WITH_TIMEOUT(!series.isLoadingOlder(), 5000);
+  const double spacing = chart.spacing();
+  QCOMPARE(spacing, zoomOutNotches > 0 ? 3.0 : 6.5);
+  QVERIFY2(leftmostCandleX(h) < spacing, qPrintable(QString("blank up to x %1").arg(leftmostCandleX(h))));
+
+  // Moves of a quarter of the chart, the backend answering between them as it
+  // does while the trader drags: right after each move, before any page asked
+  // then has come, candles reach the left edge.
+  const qsizetype cap = maxBars(series.interval().api);
+  const int quarter = (1280 - 62) / 4;
+  QPoint at(1200, 400);
+  QTest::mousePress(&chart, Qt::LeftButton, {}, at);
+  int moves = 0;
+  while (series.candles().size() < cap && moves < 120) {
+    if (at.x() - quarter < 40) {
+      QTest::mouseRelease(&chart, Qt::LeftButton, {}, at);
+      at = QPoint(1200, 400);
+      QTest::mousePress(&chart, Qt::LeftButton, {}, at);
+    }
+    at -= QPoint(quarter, 0);
+    QTest::mouseMove(&chart, at);
+    ++moves;
+    const double left = leftmostCandleX(h);
+    QVERIFY2(left < spacing, qPrintable(QString("move %1: blank from the left edge to x %2, %3 candles held")
+                                            .arg(moves)
+                                            .arg(left)
+                                            .arg(series.candles().size())));
+    QTRY_VERIFY_WITH_TIMEOUT(!series.isLoadingOlder(), 5000);
+  }
+  QTest::mouseRelease(&chart, Qt::LeftButton, {}, at);
+  QCOMPARE(series.candles().size(), cap);
+}
+
+void ChartInteractionTest::aNewBarKeepsTheCandlesInView_data() {
+  QTest::addColumn<int>("dragPx");
+  QTest::newRow("panned back") << 650;
+  QTest::newRow("at the newest candle") << 0;
+}
+
+void ChartInteractionTest::aNewBarKeepsTheCandlesInView() {
+  QFETCH(int, dragPx);
+  ChartHarness h;
+  QVERIFY(h.start());
+  NativeCandlestickChartInputs in = h.inputs("1m");
+  auto& chart = h.open(in);
+  const CandleSeries& series = chart.series();
+  if (dragPx > 0) mouseDrag(&chart, {1000, 500}, {{990, 500}, {1000.0 - dragPx, 500}});
+  chart.toggleCrosshair();  // a still crosshair
+  const double x = chart.crosshairPoint()->x();
+  const ShownCandles before = shownCandles(h);
+  const qint64 under = candleUnder(chart, x);
+  QVERIFY(under > 0);
+  // A bar opens each minute.
+  for (int minute = 1; minute <= 3; ++minute) {
+    h.clock.advance(60'000);
+    const qint64 opened = h.clock.nowMs() / 60'000 * 60'000;
+    in.tick = test::priceTick(series.candles().last().close, h.clock.nowMs());
+    chart.setInputs(in);
+    h.clock.advance(CandleSeries::kLiveMergeMs);
+    QCOMPARE(series.candles().last().time, opened);
+    const ShownCandles after = shownCandles(h);
+    if (dragPx > 0) {
+      QCOMPARE(utcText(after.first), utcText(before.first));
+      QCOMPARE(utcText(after.last), utcText(before.last));
+      QCOMPARE(utcText(candleUnder(chart, x)), utcText(under));
+    } else {
+      // At the newest candle the chart follows the market.
+      QCOMPARE(utcText(after.last), utcText(opened));
+      QCOMPARE(utcText(candleUnder(chart, x)), utcText(under + minute * 60'000));
+    }
+  }
 }
 
 void ChartInteractionTest::wheelZoomsAndShiftWheelPans() {
@@ -406,6 +729,58 @@ void ChartInteractionTest::draggedLevelWidensANearRange() {
   QVERIFY(near.low < plain.low - 0.5 * span);
   const PriceRange far = rangeWith(close - 4 * span);
   QCOMPARE(far, plain);
+}
+
+void ChartInteractionTest::aDraggedLevelStaysUnderThePointer() {
+  ChartHarness h;
+  QVERIFY(h.start());
+  NativeCandlestickChartInputs in = h.inputs();
+  auto& chart = h.open(in);
+  const PriceRange range = chart.lastInput().range;
+  const double span = range.high - range.low;
+  in.positions = {chartPosition(range.low + 0.5 * span, range.low + 0.3 * span, range.low + 0.8 * span, 2.5)};
+  chart.setInputs(in);
+  h.paint();
+  const ChartGeometry geometry(chart.lastSize(), 0);
+  const QColor crosshair = chart.lastInput().colors.crosshair;
+  const QColor stopLoss = QColor::fromRgba(ChartColors::kSell);
+  // Down past the lowest candle, where the range widens as the line goes, to
+  // the lowest a line is drawn, 12 px above the bottom of the price area.
+  QPoint at(700, qRound(hitAreaOf(chart).yOf(range.low + 0.3 * span)));
+  QTest::mousePress(&chart, Qt::LeftButton, {}, at);
+  QString tag;
+  double price = 0;
+  int moves = 0;
+  while (at.y() + 6 <= geometry.mainBottom() - 12) {
+    at += QPoint(0, moves == 0 ? 12 : 6);  // the first move past the drag distance
+    QTest::mouseMove(&chart, at);
+    ++moves;
+    h.paint();
+    QVERIFY(chart.draggedLevel());
+    price = chart.draggedLevel()->price;
+    tag = priceTagIn(chart, stopLoss);
+    const auto lines = chart.scene().linesOf(ChartPart::stopLossLine);
+    QCOMPARE(lines.size(), size_t(1));
+    QVERIFY2(std::abs(lines[0].y1() - at.y()) < 1 && tag == priceTagIn(chart, crosshair),
+             qPrintable(QString("move %1: pointer at y %2, line at y %3; tag %4, crosshair %5")
+                            .arg(moves)
+                            .arg(at.y())
+                            .arg(lines[0].y1())
+                            .arg(tag, priceTagIn(chart, crosshair))));
+    QCOMPARE(tag, QString::number(price, 'f', 5));
+  }
+  const double lowest = std::ranges::min(chart.lastInput().candles, {}, &Candle::low).low;
+  QVERIFY(price < lowest);  // the line went past the candles
+  QTest::mouseRelease(&chart, Qt::LeftButton, {}, at);
+  ConfirmDialog* dialog = dialogOver(&chart);
+  QVERIFY(dialog);
+  QVERIFY(labelTexts(dialog).contains("EURUSD BUY\n" + tag));
+  // While the question is open the line stays where it was dropped.
+  h.paint();
+  QCOMPARE(priceTagIn(chart, stopLoss), tag);
+  QVERIFY(std::abs(chart.scene().linesOf(ChartPart::stopLossLine)[0].y1() - at.y()) < 1);
+  dialog->cancelButton()->click();
+  QTRY_VERIFY(!dialogOver(&chart));
 }
 
 void ChartInteractionTest::clickOpensTheWheelAndH1Reloads() {
@@ -691,5 +1066,56 @@ void ChartInteractionTest::screens() {
       test::await(std::move(picker));
     }
   }
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+void ChartInteractionTest::closedMarketAndLevelDragScreens_data() {
+  test::addDesktopScreenRows();
+}
+
+void ChartInteractionTest::closedMarketAndLevelDragScreens() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  ChartHarness h;
+  h.clock.setNow(test::utcMs("2024-03-05T10:07:00Z"));
+  h.feed = test::ClosedMarketFeed{};
+  QVERIFY(h.start());
+  NativeCandlestickChartInputs in = h.inputs("5m");
+  auto& chart = h.open(in, window);
+  // Back to last Friday's close: its candles run on into Sunday night's.
+  const qint64 closedAt = test::utcMs("2024-03-01T22:00:00Z");
+  const qint64 openedAt = test::utcMs("2024-03-03T22:00:00Z");
+  const qint64 step = chart.series().interval().durationMs;
+  for (int i = 0; i < 20 && candleUnder(chart, window.width() / 2.0) > closedAt; ++i) {
+    QVERIFY(slowDrag(h, {window.width() - 50, 500}, {window.width() * 3 / 4 - 50, 500}, 4));
+  }
+  QVERIFY(candleUnder(chart, window.width() / 2.0) < closedAt);
+  QVERIFY(shownCandles(h).last >= openedAt);
+  QVERIFY(shownCandles(h).first < closedAt - step);
+  test::saveScreen(&chart, test::desktopScreenName("forex_chart_m5_across_the_weekend", window, dark));
+
+  // A stop-loss dragged below the candles: its line and tag under the pointer.
+  chart.series().setRightOffset(0);
+  h.paint();
+  const PriceRange range = chart.lastInput().range;
+  const double span = range.high - range.low;
+  in.positions = {chartPosition(range.low + 0.55 * span, range.low + 0.3 * span, range.low + 0.85 * span, 12.4)};
+  chart.setInputs(in);
+  h.paint();
+  const ChartGeometry geometry(chart.lastSize(), 0);
+  QPoint at(window.width() / 2, qRound(hitAreaOf(chart).yOf(range.low + 0.3 * span)));
+  QTest::mousePress(&chart, Qt::LeftButton, {}, at);
+  while (at.y() + 8 < geometry.mainBottom() - 30) {
+    at += QPoint(0, 8);
+    QTest::mouseMove(&chart, at);
+    h.paint();
+  }
+  QVERIFY(std::abs(chart.scene().linesOf(ChartPart::stopLossLine)[0].y1() - at.y()) < 1);
+  test::saveScreen(&chart, test::desktopScreenName("forex_chart_stop_loss_dragged_below_the_candles", window, dark));
+  QTest::mouseRelease(&chart, Qt::LeftButton, {}, at);
+  QVERIFY(dialogOver(&chart));
+  dialogOver(&chart)->cancelButton()->click();
+  QTRY_VERIFY(!dialogOver(&chart));
   AppThemeHost::instance().apply(AppThemes::lightTheme());
 }

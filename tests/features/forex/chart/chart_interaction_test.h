@@ -8,6 +8,15 @@ class ChartInteractionTest : public QObject {
   void dragKeepsTheCandlesInViewAndLoadsOnePage();
   void panBackToTheCapAndForwardToTheNewest();
   void theStartOfHistoryIsAskedForOnce();
+  void panningBackCrossesAClosedMarket_data();
+  void panningBackCrossesAClosedMarket();
+  void theStartOfHistoryBehindAWeekendIsAskedForOnce();
+  void olderPagesLeaveNoGap_data();
+  void olderPagesLeaveNoGap();
+  void candlesReachTheLeftEdgeWhilePanningBack_data();
+  void candlesReachTheLeftEdgeWhilePanningBack();
+  void aNewBarKeepsTheCandlesInView_data();
+  void aNewBarKeepsTheCandlesInView();
   void wheelZoomsAndShiftWheelPans();
   void doubleClickResetsWithoutOpeningTheWheel();
   void levelDragAsksBeforeModifying_data();
@@ -15,6 +24,7 @@ class ChartInteractionTest : public QObject {
   void aLevelIsGrabbedOnlyByAnUpOrDownDrag_data();
   void aLevelIsGrabbedOnlyByAnUpOrDownDrag();
   void draggedLevelWidensANearRange();
+  void aDraggedLevelStaysUnderThePointer();
   void clickOpensTheWheelAndH1Reloads();
   void wheelToolsAndTheCurrentTimeframe();
   void pickerAddsAStudy();
@@ -23,4 +33,6 @@ class ChartInteractionTest : public QObject {
   void rightClickOnAChipRemovesNothing();
   void timeLabelsNeverOverprint();
   void screens();
+  void closedMarketAndLevelDragScreens_data();
+  void closedMarketAndLevelDragScreens();
 };

@@ -112,22 +112,36 @@ QCoro::Task<void> CandleSeries::loadOlder() {
   emit changed();
 
   const QString api = interval_.api;
-  const qint64 toMs = candles_.first().time - 1;
-  const qint64 fromMs = ChartHistoryPolicy::fromMs(api, toMs, ChartHistoryPolicy::initialBars(api));
+  const int bars = ChartHistoryPolicy::olderPageBars(api);
+  const qint64 oldest = candles_.first().time;
+  qint64 toMs = oldest - 1;
   try {
-    const Json rows = co_await loadCached(fromMs, toMs);
-    if (!self || !isCurrent(generation)) co_return;
-    CandleList older = CandleParser::parse(rows);
-    // Only candles before the oldest one belong in front; a feed that ignores the
-    // window would otherwise break the series' time order.
-    const qint64 oldest = candles_.first().time;
-    older.removeIf([oldest](const Candle& c) { return c.time >= oldest; });
-    if (older.isEmpty()) historyStart_ = oldest;
-    // The right offset counts from the newest candle, which neither the page in
-    // front nor the trim of the oldest moves: the same candles stay in view.
-    candles_ = older + candles_;
-    const qsizetype cap = maxBars(api);
-    if (candles_.size() > cap) candles_.remove(0, candles_.size() - cap);
+    // An empty window may lie inside a closed market: the next one further back
+    // is asked, one at a time, until one brings candles or the empty stretch is
+    // longer than the market ever closes.
+    for (;;) {
+      const qint64 fromMs = ChartHistoryPolicy::fromMs(api, toMs, bars);
+      const Json rows = co_await loadCached(fromMs, toMs);
+      if (!self || !isCurrent(generation)) co_return;
+      CandleList older = CandleParser::parse(rows);
+      // Only candles before the oldest one belong in front; a feed that ignores the
+      // window would otherwise break the series' time order.
+      const qint64 first = candles_.first().time;
+      older.removeIf([first](const Candle& c) { return c.time >= first; });
+      if (!older.isEmpty()) {
+        // The right offset counts from the newest candle, which neither the page in
+        // front nor the trim of the oldest moves: the same candles stay in view.
+        candles_ = older + candles_;
+        const qsizetype cap = maxBars(api);
+        if (candles_.size() > cap) candles_.remove(0, candles_.size() - cap);
+        break;
+      }
+      if (oldest - fromMs >= ChartHistoryPolicy::historyStartGapMs(api)) {
+        historyStart_ = first;
+        break;
+      }
+      toMs = fromMs - 1;
+    }
   } catch (...) {
     // A failed older page is not shown; the series stays as it was.
   }
@@ -193,6 +207,8 @@ void CandleSeries::mergeLiveTick(const std::optional<ChartTick>& tick) {
     }
   }
   candles_.append(Candle{bucket, open, std::max(open, p), std::min(open, p), p, 0});
+  // Panned back from the newest candle, the view keeps its candles as a bar opens.
+  if (rightOffset_ >= 1) rightOffset_ += 1;
   if (candles_.size() > maxBars(interval_.api)) candles_.removeFirst();
   emit changed();
 }

@@ -64,7 +64,9 @@ class CandleSeries : public QObject {
   int loadGeneration() const { return generation_; }
   bool isDisposed() const { return disposed_; }
 
-  // How many candles the visible window ends before the newest one; fractional while panning.
+  // How many candles the visible window ends before the newest one; fractional
+  // while panning. A new live bar moves it on by one once the newest candle is
+  // out of view, so the view keeps its candles.
   double rightOffset() const { return rightOffset_; }
   void setRightOffset(double offset);
   // The visible window and price range of the series for the view's spacing.
@@ -84,9 +86,10 @@ class CandleSeries : public QObject {
   // Rows of the window, from the cache or from the fetch.
   QCoro::Task<Json> loadCached(qint64 fromMs, qint64 toMs);
   // Prepends the page before the oldest candle, keeping at most maxBars candles;
-  // none is asked for once the series holds that many, nor again before a
-  // candle whose older page came back empty (until the next first load).
-  // Failures leave the series as it was.
+  // empty windows are stepped over further back until the empty stretch is
+  // longer than any market closure. None is asked for once the series holds
+  // maxBars candles, nor again before a candle found to start the history
+  // (until the next first load). Failures leave the series as it was.
   QCoro::Task<void> loadOlder();
 
   // Queues a tick; one merge per 32 ms, with the newest queued tick.
@@ -154,7 +157,7 @@ class CandleSeries : public QObject {
   int generation_ = 0;
   bool disposed_ = false;
   double rightOffset_ = 0;
-  // The oldest candle's time once the page before it came back empty.
+  // The oldest candle's time once the history before it came back empty.
   std::optional<qint64> historyStart_;
   int liveMerges_ = 0;
 

@@ -3,9 +3,13 @@
 #include <QPointer>
 
 #include "features/forex/chart/data/candle_series.h"
+#include "features/forex/chart/domain/chart_history_policy.h"
 #include "features/forex/data/services/forex_service.h"
 
 namespace qv {
+
+// Older pages are sized to what one request brings.
+static_assert(ChartHistoryPolicy::kRowsPerRequest == ForexCandleRequest::kLimit);
 
 void bindForexCandleHistory(CandleSeries& series, std::shared_ptr<ForexService> service) {
   const QPointer<CandleSeries> owner(&series);

@@ -56,6 +56,14 @@ std::optional<double> ChartHistoryPolicy::feedPrice(double price, std::optional<
   return std::nullopt;
 }
 
+int ChartHistoryPolicy::olderPageBars(const QString& api) {
+  return std::min(initialBars(api), kRowsPerRequest);
+}
+
+qint64 ChartHistoryPolicy::historyStartGapMs(const QString& api) {
+  return kLongestClosureMs + intervalMs(api);
+}
+
 int maxBars(const QString& api) {
   return rowFor(api).maxBars;
 }

@@ -7,10 +7,14 @@
 
 namespace qv {
 
+qsizetype ChartWindow::capacity(double width) const {
+  const double usable = std::max(width - ChartGeometry::kPriceAxisWidth, kMinUsableWidth);
+  return std::max<qsizetype>(qsizetype(std::ceil(usable / spacing)), kMinVisibleCandles);
+}
+
 std::pair<qsizetype, qsizetype> ChartWindow::visibleBounds(qsizetype count, double width) const {
   if (count == 0) return {0, 0};
-  const double usable = std::max(width - ChartGeometry::kPriceAxisWidth, kMinUsableWidth);
-  const auto k = std::max<qsizetype>(qsizetype(std::ceil(usable / spacing)), kMinVisibleCandles);
+  const qsizetype k = capacity(width);
   const auto end = std::clamp<qsizetype>(count - qsizetype(std::floor(rightOffset)), 1, count);
   const qsizetype start = std::max<qsizetype>(end - k, 0);
   return {start, end};

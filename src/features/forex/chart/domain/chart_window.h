@@ -22,6 +22,8 @@ struct ChartWindow {
   VisibleSlice visibleSlice(const CandleList& candles, double width) const;
   // The same window as [start, end) indexes into a series of `count` candles, without copying.
   std::pair<qsizetype, qsizetype> visibleBounds(qsizetype count, double width) const;
+  // How many candles the width holds.
+  qsizetype capacity(double width) const;
   // Lowest low and highest high of the visible candles, padded by 10 % of the span
   // (at least 8 pips); a dragged level near the last visible close widens it.
   PriceRange visiblePriceRange(const CandleList& candles, QSizeF size) const;

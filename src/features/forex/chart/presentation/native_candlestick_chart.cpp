@@ -173,11 +173,12 @@ void NativeCandlestickChart::closePosition(const ForexPosition& position) {
   if (inputs_.onClosePosition) inputs_.onClosePosition(position);
 }
 
-void NativeCandlestickChart::confirmLevel(const DraggedLevel<ForexPosition>& level) {
-  runDetached(confirmLevelChange(level));
+void NativeCandlestickChart::confirmLevel(const DraggedLevel<ForexPosition>& level, std::optional<PriceRange> drawnIn) {
+  runDetached(confirmLevelChange(level, drawnIn));
 }
 
-QCoro::Task<void> NativeCandlestickChart::confirmLevelChange(DraggedLevel<ForexPosition> level) {
+QCoro::Task<void> NativeCandlestickChart::confirmLevelChange(DraggedLevel<ForexPosition> level,
+                                                             std::optional<PriceRange> drawnIn) {
   QPointer<NativeCandlestickChart> self(this);
   const bool stopLoss = level.kind == LevelKind::stopLoss;
   const int decimals = std::clamp(inputs_.digits, 0, 10);
@@ -188,10 +189,12 @@ QCoro::Task<void> NativeCandlestickChart::confirmLevelChange(DraggedLevel<ForexP
   options.confirmLabel = QStringLiteral("Confirm");
   // The line stays where it was dropped while the question is open.
   confirmingLevel_ = level;
+  confirmingRange_ = drawnIn;
   update();
   const bool confirmed = co_await ConfirmDialog::ask(this, options);
   if (!self) co_return;
   confirmingLevel_.reset();
+  confirmingRange_.reset();
   if (confirmed && inputs_.onModifyPosition) {
     const ForexPosition& p = level.position;
     inputs_.onModifyPosition(p, stopLoss ? std::optional<double>(level.price) : p.stopLossPrice,
@@ -204,6 +207,12 @@ QCoro::Task<void> NativeCandlestickChart::confirmLevelChange(DraggedLevel<ForexP
 const DraggedLevel<ForexPosition>* NativeCandlestickChart::shownLevel() const {
   if (const auto& dragged = gestures_->state().draggedLevel) return &*dragged;
   return confirmingLevel_ ? &*confirmingLevel_ : nullptr;
+}
+
+std::optional<PriceRange> NativeCandlestickChart::heldRange() const {
+  const ChartViewState& view = gestures_->state();
+  if (view.draggedLevel) return view.levelRange;
+  return confirmingLevel_ ? confirmingRange_ : std::nullopt;
 }
 
 void NativeCandlestickChart::viewChanged() {
@@ -416,7 +425,7 @@ void NativeCandlestickChart::buildFrame(QSizeF size) {
   in.draggedLevel = level;
   in.digits = inputs_.digits;
   in.spacing = view.spacing;
-  in.range = window.priceRangeOf(visible);
+  in.range = heldRange().value_or(window.priceRangeOf(visible));
   in.crosshair = view.crosshairPoint;
   in.intervalMs = series_->interval().durationMs;
   in.overlays = overlays_;

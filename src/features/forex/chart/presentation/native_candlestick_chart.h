@@ -163,13 +163,15 @@ class NativeCandlestickChart : public QWidget, private ChartGestureHost {
   void loadOlder() override;
   void pickSymbol() override;
   void closePosition(const ForexPosition& position) override;
-  void confirmLevel(const DraggedLevel<ForexPosition>& level) override;
+  void confirmLevel(const DraggedLevel<ForexPosition>& level, std::optional<PriceRange> drawnIn) override;
   void viewChanged() override;
 
   QColor background() const;
-  QCoro::Task<void> confirmLevelChange(DraggedLevel<ForexPosition> level);
+  QCoro::Task<void> confirmLevelChange(DraggedLevel<ForexPosition> level, std::optional<PriceRange> drawnIn);
   void syncOverlays();
   const DraggedLevel<ForexPosition>* shownLevel() const;
+  // The range a dragged or released level holds the frame in, if any.
+  std::optional<PriceRange> heldRange() const;
   void loadInitial();
   void syncPlaceholder();
   void syncCandleInputs();
@@ -184,6 +186,7 @@ class NativeCandlestickChart : public QWidget, private ChartGestureHost {
   QStringList activeIndicatorIds_;
   std::unique_ptr<ChartGestures> gestures_;
   std::optional<DraggedLevel<ForexPosition>> confirmingLevel_;
+  std::optional<PriceRange> confirmingRange_;
   QSizeF lastSize_;
   // The mouse: a press becomes a drag past the start distance, else a tap.
   QPointF pressPos_;

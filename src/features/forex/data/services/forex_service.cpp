@@ -20,7 +20,6 @@ namespace qv {
 
 namespace {
 
-constexpr qint64 kCandleLimit = 400;
 // A range ending within this many milliseconds of now asks for the latest candles.
 constexpr qint64 kRecentCandleWindowMs = 600'000;
 
@@ -195,7 +194,7 @@ QCoro::Task<QList<Json>> ForexService::getCandles(ForexCandleRequest request) {
       addQueryValue(query, QStringLiteral("from"), QString::number(request.fromMs));
       addQueryValue(query, QStringLiteral("to"), QString::number(request.toMs));
     }
-    addQueryValue(query, QStringLiteral("limit"), QString::number(kCandleLimit));
+    addQueryValue(query, QStringLiteral("limit"), QString::number(ForexCandleRequest::kLimit));
     return query;
   };
   // Older backends serve candles under other paths; the first that has rows wins.

@@ -44,6 +44,9 @@ struct ForexOrderRequest {
 };
 
 struct ForexCandleRequest {
+  // The most rows asked for ("limit").
+  static constexpr int kLimit = 400;
+
   QString symbol;
   QString interval;  // "1m", "15m", "1h", ...
   qint64 fromMs = 0;

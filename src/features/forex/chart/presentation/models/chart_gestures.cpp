@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "features/forex/chart/domain/chart_geometry.h"
+#include "features/forex/chart/domain/chart_window.h"
 
 namespace qv {
 
@@ -30,6 +31,7 @@ void ChartGestures::scaleStart(QPointF focal, int pointers) {
   lastFocal_ = focal;
   startFocal_ = focal;
   levelUnderPress_.reset();
+  state_.levelRange.reset();
   if (pointers != 1) return;
   levelUnderPress_ = hitArea().levelNear(host_.positions(), focal);
   if (state_.crosshairMode) state_.crosshairPoint = focal;
@@ -47,12 +49,19 @@ void ChartGestures::scaleUpdate(QPointF focal, double scale, int pointers) {
   if (state_.draggedLevel) {
     const QSizeF size = host_.lastSize();
     const ChartGeometry geometry(size, host_.subpaneCount());
-    const double price = geometry.yToPrice(focal.y(), host_.priceRangeFor(size));
+    // The range as the level stood (widened for it when near): the price is the
+    // one under the pointer in the range the frame is then drawn in.
+    const PriceRange range = host_.priceRangeFor(size);
+    const double price = geometry.yToPrice(focal.y(), range);
     state_.draggedLevel = state_.draggedLevel->copyWith(snapPrice(host_.digits(), price));
+    state_.levelRange = range;
     state_.crosshairPoint = focal;
   } else if (pointers >= 2) {
     state_.spacing = std::clamp(scaleStartSpacing_ * scale, kMinSpacing, kMaxSpacing);
     host_.setRightOffset(scaleStartOffset_);
+    host_.viewChanged();
+    loadOlderNearTheLeftEdge();
+    return;
   } else if (state_.crosshairMode) {
     state_.crosshairPoint = focal;
   } else {
@@ -68,18 +77,28 @@ void ChartGestures::panBy(double dx) {
   const double offset = std::clamp(host_.rightOffset() - dx / state_.spacing, 0.0, maxOffset);
   host_.setRightOffset(offset);
   host_.viewChanged();
-  if (offset > double(std::max<qsizetype>(count - kOlderPageMargin, 0))) host_.loadOlder();
+  loadOlderNearTheLeftEdge();
+}
+
+void ChartGestures::loadOlderNearTheLeftEdge() {
+  const qsizetype count = host_.candleCount();
+  if (count == 0) return;
+  const ChartWindow window{state_.spacing, host_.rightOffset()};
+  const double width = host_.lastSize().width();
+  const qsizetype start = window.visibleBounds(count, width).first;
+  if (double(start) < kOlderPageShare * double(window.capacity(width))) host_.loadOlder();
 }
 
 void ChartGestures::scaleEnd() {
   scaling_ = false;
   levelUnderPress_.reset();
   const auto level = std::exchange(state_.draggedLevel, std::nullopt);
+  const auto range = std::exchange(state_.levelRange, std::nullopt);
   if (!level) return;
   // The drag's crosshair goes with it; crosshair mode keeps its own.
   if (!state_.crosshairMode) state_.crosshairPoint.reset();
   host_.viewChanged();
-  host_.confirmLevel(*level);
+  host_.confirmLevel(*level, range);
 }
 
 void ChartGestures::tap(QPointF point) {
@@ -124,6 +143,7 @@ void ChartGestures::wheelZoom(double notches) {
   if (spacing == state_.spacing) return;
   state_.spacing = spacing;
   host_.viewChanged();
+  loadOlderNearTheLeftEdge();
 }
 
 void ChartGestures::wheelPan(double notches) {
@@ -167,6 +187,7 @@ void ChartGestures::setCrosshairPoint(std::optional<QPointF> point) {
 
 void ChartGestures::setDraggedLevel(std::optional<DraggedLevel<ForexPosition>> level) {
   state_.draggedLevel = std::move(level);
+  state_.levelRange.reset();
   host_.viewChanged();
 }
 

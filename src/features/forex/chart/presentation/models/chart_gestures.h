@@ -36,8 +36,9 @@ class ChartGestureHost {
   virtual void loadOlder() = 0;
   virtual void pickSymbol() = 0;
   virtual void closePosition(const ForexPosition& position) = 0;
-  // A level drag ended: ask before changing the position.
-  virtual void confirmLevel(const DraggedLevel<ForexPosition>& level) = 0;
+  // A level drag ended: ask before changing the position. `drawnIn`: the price
+  // range the level was last drawn in, if the drag held one.
+  virtual void confirmLevel(const DraggedLevel<ForexPosition>& level, std::optional<PriceRange> drawnIn) = 0;
   // The view state changed: rebuild.
   virtual void viewChanged() = 0;
 };
@@ -48,6 +49,10 @@ struct ChartViewState {
   std::optional<QPointF> crosshairPoint;
   bool radialMenuOpen = false;
   std::optional<DraggedLevel<ForexPosition>> draggedLevel;
+  // The price range the dragged level was read in from the pointer. The drag's
+  // frames are drawn in it, so the line and its tag stay under the pointer while
+  // each move widens the range for the next.
+  std::optional<PriceRange> levelRange;
 };
 
 class ChartGestures {
@@ -57,8 +62,9 @@ class ChartGestures {
   static constexpr double kMaxSpacing = 24;
   // The pan stops this many candles before the oldest one.
   static constexpr qsizetype kOldestKept = 4;
-  // An older page loads once fewer than this many candles lie left of the window.
-  static constexpr qsizetype kOlderPageMargin = 45;
+  // An older page loads once fewer candles than this share of the view lie left
+  // of the window, so the page lands before blank shows at the left edge.
+  static constexpr double kOlderPageShare = 0.5;
   // One notch of the mouse wheel scales the spacing by this factor, or pans this far.
   static constexpr double kWheelZoomStep = 1.15;
   static constexpr double kWheelPanPixels = 48;
@@ -105,6 +111,8 @@ class ChartGestures {
 
  private:
   void panBy(double dx);
+  // Asks for the older page when the window's left edge nears the oldest candle.
+  void loadOlderNearTheLeftEdge();
 
   ChartGestureHost& host_;
   qint64 doubleTapMs_;
