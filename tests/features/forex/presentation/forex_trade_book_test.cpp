@@ -1066,6 +1066,40 @@ void ForexTradeBookTest::pickerFollowsTheAccountsList() {
   t.fx.settle();
 }
 
+// A tap that lands on a row as the answer dropping its account arrives chooses
+// nothing and says why; once the accounts change again the words go with the
+// choice they refused.
+void ForexTradeBookTest::pickerNoticeGoesWhenTheAccountsChange() {
+  TradeBookFixture t;
+  auto* host = new QWidget;
+  TradeBookWindow w(host);
+  auto task = ForexAccountSwitcher::showPicker(host, t.services(), {});
+  QVERIFY(test::waitUntil([&] { return w.find<ForexAccountPickerSheet>() != nullptr; }));
+  QPointer<ForexAccountPickerSheet> sheet = w.find<ForexAccountPickerSheet>();
+  QPointer<ForexAccountPickerRow> demo = sheet->rows()[1];
+  QCOMPARE(demo->look().number, test::kDemoLogin);
+  const QMetaObject::Connection lands = connect(t.fx.session.get(), &ForexSession::accountsStream, this, [&] {
+    if (demo) QTest::keyClick(demo, Qt::Key_Return);
+  });
+  const Json dropped = t.fx.accounts[0];  // the DEMO record
+  t.fx.accounts.erase(0);
+  test::await(t.fx.s().refreshAccounts());
+  disconnect(lands);
+  QVERIFY(sheet);
+  QCOMPARE(sheet->noticeText(), ForexSession::kAccountRemovedText);
+  QCOMPARE(t.fx.s().activeAccount()->id, test::kLiveId);
+
+  // The backend lists DEMO again and the trader refreshes: the rows offer it, no words stand over them.
+  t.fx.accounts.push_back(dropped);
+  QTest::mouseClick(sheet->refreshButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return sheet->rows().size() == 2 && !sheet->isLoading(); }));
+  QCOMPARE(sheet->noticeText(), QString());
+  QTest::mouseClick(sheet->rows()[1], Qt::LeftButton);
+  test::await(std::move(task));
+  QCOMPARE(t.fx.s().activeAccount()->id, test::kDemoId);
+  t.fx.settle();
+}
+
 void ForexTradeBookTest::pickerListIsCapped() {
   TradeBookFixture t(false);
   t.fx.scriptTerminal();

@@ -375,8 +375,12 @@ ForexAccountPickerSheet::ForexAccountPickerSheet(ForexTerminalServices services,
     rule->setStyleSheet(QStringLiteral("background: %1;").arg(t.borderColor().name()));
     render();
   });
-  // Rows of accounts the session no longer lists go at once.
-  connect(session_.get(), &ForexSession::accountsStream, this, [this] { render(); });
+  // Rows of accounts the session no longer lists go at once, and with them the
+  // words of a choice refused from the rows before.
+  connect(session_.get(), &ForexSession::accountsStream, this, [this] {
+    notice_->hide();
+    render();
+  });
 }
 
 QString ForexAccountPickerSheet::emptyText() const {
