@@ -1273,11 +1273,11 @@ void ForexTradeBookTest::blockedChoiceIsSaidInWords() {
   QStringList notices;
   connect(&model, &ForexTradeBookModel::notice, this, [&](const QString& text) { notices.append(text); });
 
-  // The book shows the chosen account and says it is blocked, with no Try Again.
+  // The book shows the chosen account and says it is blocked, with Try Again.
   QCOMPARE(model.view().account->id, test::kDemoId);
   QVERIFY(page->accountNoticeView()->isVisible());
   QCOMPARE(page->accountNoticeText(), ForexSession::kAccountBlockedText);
-  QVERIFY(!page->accountRetryButton()->isVisible());
+  QVERIFY(page->accountRetryButton()->isVisible());
   QVERIFY(!QImage(test::saveScreen(&w.window,
                                    QStringLiteral("forex_trade_book_account_blocked_%1_%2").arg(theme).arg(width)))
                .isNull());
@@ -1287,6 +1287,15 @@ void ForexTradeBookTest::blockedChoiceIsSaidInWords() {
   QCOMPARE(notices.value(0), QStringLiteral("Close rejected: ") + ForexSession::kAccountBlockedText);
   t.fx.settle();
   QCOMPARE(t.fx.server.countTo(QStringLiteral("/api/forex/trade/positions/close")), 0);
+
+  // The backend lifts the block: Try Again reads the accounts, and the words go.
+  t.fx.accounts[0]["status"] = "ACTIVE";
+  const int loads = t.fx.server.countTo(test::kAccountsPath);
+  QTest::mouseClick(page->accountRetryButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return !page->accountNoticeView()->isVisible(); }));
+  QCOMPARE(t.fx.server.countTo(test::kAccountsPath), loads + 1);
+  QCOMPARE(model.view().account->id, test::kDemoId);
+  QVERIFY(!t.fx.s().tradeRefusal());
   AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 
