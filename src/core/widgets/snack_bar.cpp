@@ -36,6 +36,16 @@ bool isFixedControl(const QWidget* w, const QWidget* window) {
 }
 }  // namespace
 
+void SnackBarSpec::addAction(QString label, std::function<void()> run) {
+  if (actionLabel.isEmpty()) {
+    actionLabel = std::move(label);
+    action = std::move(run);
+  } else if (secondActionLabel.isEmpty()) {
+    secondActionLabel = std::move(label);
+    secondAction = std::move(run);
+  }
+}
+
 SnackBarHost::SnackBarHost(QWidget* window) : QObject(window), window_(window), clock_(&Clock::system()) {
   setObjectName(QString::fromLatin1(kHostName));
   window_->installEventFilter(this);
@@ -134,13 +144,16 @@ void SnackBarHost::showNext() {
   Entry entry = std::move(queue_.front());
   queue_.pop_front();
   const SnackBarSpec& spec = entry.spec;
-  auto action = spec.action;
   view_ = new SnackBarView(spec, window_);
   shown_ = entry;
-  connect(view_, &SnackBarView::actionPressed, this, [this, action] {
-    if (action) action();
-    hideCurrent();
-  });
+  const auto runs = [this](std::function<void()> action) {
+    return [this, action = std::move(action)] {
+      if (action) action();
+      hideCurrent();
+    };
+  };
+  connect(view_, &SnackBarView::actionPressed, this, runs(spec.action));
+  connect(view_, &SnackBarView::secondActionPressed, this, runs(spec.secondAction));
   place();
   view_->show();
   view_->raise();

@@ -42,10 +42,16 @@ struct SnackBarSpec {
   // A text button at the end; pressing it runs the action and closes the snack bar.
   QString actionLabel;
   std::function<void()> action;
+  // A second button after it, the same way, for a message with two ways out.
+  QString secondActionLabel;
+  std::function<void()> secondAction;
   // A notice about the sign-out itself ("Session ended: ..."): removeAll keeps it
   // and shows it again, its whole duration, on the screen that follows; it
   // belongs to no page.
   bool outlivesSignOut = false;
+
+  // Puts `run` on the first of the two buttons still free; none is left after two.
+  void addAction(QString label, std::function<void()> run);
 };
 
 class SnackBarHost : public QObject {

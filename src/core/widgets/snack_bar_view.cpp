@@ -35,17 +35,21 @@ SnackBarView::SnackBarView(const SnackBarSpec& spec, QWidget* window) : QWidget(
   text_->setWordWrap(true);
   text_->setMinimumHeight(28);
   row->addWidget(text_, 1);
-  if (!spec.actionLabel.isEmpty()) {
-    action_ = new QPushButton(spec.actionLabel);
-    action_->setProperty("variant", QStringLiteral("text"));
+  const auto addAction = [this, row, textColor](const QString& label, void (SnackBarView::*pressed)()) {
+    auto* button = new QPushButton(label);
+    button->setProperty("variant", QStringLiteral("text"));
     // On a snack bar of its own colour (a failure on red) the theme's link colour
     // may not stand out: the action takes the message's colour.
-    if (textColor) action_->setStyleSheet(QStringLiteral("color: %1;").arg(textColor->name(QColor::HexArgb)));
-    connect(action_, &QPushButton::clicked, this, &SnackBarView::actionPressed);
-    row->addWidget(action_);
-  } else {
-    row->addSpacing(8);
+    if (textColor) button->setStyleSheet(QStringLiteral("color: %1;").arg(textColor->name(QColor::HexArgb)));
+    connect(button, &QPushButton::clicked, this, pressed);
+    row->addWidget(button);
+    return button;
+  };
+  if (!spec.actionLabel.isEmpty()) action_ = addAction(spec.actionLabel, &SnackBarView::actionPressed);
+  if (!spec.secondActionLabel.isEmpty()) {
+    secondAction_ = addAction(spec.secondActionLabel, &SnackBarView::secondActionPressed);
   }
+  if (!action_ && !secondAction_) row->addSpacing(8);
   setAccessibleName(spec.message);
 }
 

@@ -22,9 +22,11 @@ class SnackBarView : public QWidget {
   QString message() const;
   QColor background() const;
   QPushButton* actionButton() const { return action_; }
+  QPushButton* secondActionButton() const { return secondAction_; }
 
  signals:
   void actionPressed();
+  void secondActionPressed();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -33,6 +35,7 @@ class SnackBarView : public QWidget {
   SnackBarSpec spec_;
   ThemedLabel* text_;
   QPushButton* action_ = nullptr;
+  QPushButton* secondAction_ = nullptr;
 };
 
 }  // namespace qv

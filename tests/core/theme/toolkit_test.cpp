@@ -111,7 +111,26 @@ void ToolkitTest::snackBarActionRunsAndCloses() {
   QTest::mouseClick(host->currentView()->actionButton(), Qt::LeftButton);
   QCOMPARE(undone, 1);
   QCOMPARE(host->currentMessage(), QStringLiteral("next"));
+  QCOMPARE(host->currentView()->secondActionButton(), nullptr);
   host->removeAll();
+
+  // Two ways out, each on its own button in the order added (a third finds none):
+  // each runs its own action and closes the message.
+  for (const bool second : {false, true}) {
+    QStringList ran;
+    SnackBarSpec spec{.message = "Choose"};
+    spec.addAction("One", [&] { ran << "one"; });
+    spec.addAction("Two", [&] { ran << "two"; });
+    spec.addAction("Three", [&] { ran << "three"; });
+    host->show(spec);
+    SnackBarView* view = host->currentView();
+    QCOMPARE(view->findChildren<QPushButton*>().size(), 2);
+    QCOMPARE(view->actionButton()->text(), QStringLiteral("One"));
+    QCOMPARE(view->secondActionButton()->text(), QStringLiteral("Two"));
+    QTest::mouseClick(second ? view->secondActionButton() : view->actionButton(), Qt::LeftButton);
+    QCOMPARE(ran, QStringList{second ? "two" : "one"});
+    QCOMPARE(host->currentMessage(), std::nullopt);
+  }
 }
 
 void ToolkitTest::snackBarFloatsAtTheBottom() {

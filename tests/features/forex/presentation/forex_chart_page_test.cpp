@@ -89,6 +89,70 @@ BottomSheet* shownSheet(QWidget& window) {
   return shownOverlay<BottomSheet>(window);
 }
 
+// The chart page on screen at a desktop size in the light or dark theme, as the
+// account tests drive it: the bar's panels, the ticket opened from the page's tool,
+// and the snack bar with its ways out.
+struct ChartTradeScreen {
+  QSize window;
+  bool dark;
+  ChartPageFixture f;
+  std::unique_ptr<ChartPageWindow> shown;
+  ChartPageWindow& w;
+
+  ChartTradeScreen(QSize size, bool darkTheme)
+      : window(size), dark(darkTheme), shown(makeWindow(f, size, darkTheme)), w(*shown) {
+    f.settle();
+  }
+  ~ChartTradeScreen() {
+    shown.reset();
+    AppThemeHost::instance().apply(AppThemes::darkTheme());  // the program's own
+  }
+  static std::unique_ptr<ChartPageWindow> makeWindow(ChartPageFixture& f, QSize size, bool dark) {
+    AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+    return std::make_unique<ChartPageWindow>(f, size.width(), size.height());
+  }
+  // A quote for EURUSD, and every read the start asked for answered.
+  void quoted() {
+    QVERIFY(f.fx.pushPrice("EURUSD", 1.08612, 1.08627));
+    f.frame();
+    QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
+    f.fx.settle();
+  }
+
+  SnackBarHost* host() { return SnackBarHost::of(&w.window); }
+  // The message on screen reads `words` and offers `action` (then `second`, when given).
+  bool says(const QString& words, const QString& action, const QString& second = {}) {
+    return test::waitUntil([&] {
+      SnackBarView* view = host()->currentView();
+      if (!view || !view->isVisible() || host()->currentMessage() != words) return false;
+      const QPushButton* other = view->secondActionButton();
+      return view->actionButton() && view->actionButton()->text() == action &&
+             (second.isEmpty() ? !other : other && other->text() == second);
+    });
+  }
+  // Saves the window under `name` once the snack bar's buttons, when one shows, stand out.
+  void save(const QString& name) {
+    QTest::qWait(50);
+    const QStringList faint = host()->currentView() ? test::faintControls(host()->currentView()) : QStringList();
+    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
+    QVERIFY(!QImage(test::saveScreen(&w.window, test::desktopScreenName(name, window, dark))).isNull());
+  }
+  Mt5OrderTicketSheet* ticket() { return shownOverlay<Mt5OrderTicketSheet>(w.window); }
+  // The ticket opened from the chart's tool, its BUY pressed.
+  void pressTicketBuy() {
+    if (!ticket()) w.page->ticketButton()->click();
+    QVERIFY(test::waitUntil([&] { return ticket() != nullptr; }));
+    QVERIFY(test::waitUntil([&] { return ticket()->buyButton()->isVisible(); }));
+    QTest::qWait(50);
+    QTest::mouseClick(ticket()->buyButton(), Qt::LeftButton);
+  }
+  void closeTicket() {
+    host()->removeAll();
+    BottomSheet::containing(ticket())->dismiss();
+    QVERIFY(test::waitUntil([&] { return ticket() == nullptr; }));
+  }
+};
+
 // The entry label of the scripted EURUSD buy (0.10 lots at 1.08450) as last painted.
 QString eurBuyLabel(NativeCandlestickChart& chart) {
   for (const ChartTextItem& item : chart.scene().textsOf(ChartPart::tradeLabel)) {
@@ -990,45 +1054,14 @@ void ForexChartPageTest::accountStandingIsSaidOnTheBarAndTheTicket_data() {
 void ForexChartPageTest::accountStandingIsSaidOnTheBarAndTheTicket() {
   QFETCH(QSize, window);
   QFETCH(bool, dark);
-  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
-  ChartPageFixture f;
-  ChartPageWindow w(f, window.width(), window.height());
-  f.settle();
+  ChartTradeScreen on(window, dark);
+  ChartPageFixture& f = on.f;
+  ChartPageWindow& w = on.w;
   ForexChartPage& page = *w.page;
   ForexChartPageModel& model = *page.model();
-  QVERIFY(f.fx.pushPrice("EURUSD", 1.08612, 1.08627));
-  f.frame();
+  on.quoted();
   QVERIFY(page.tradeBar()->buyPanel()->takesTaps());
-  QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
-  f.fx.settle();
-  SnackBarHost* host = SnackBarHost::of(&w.window);
-  const auto says = [&](const QString& words, const QString& action) {
-    return test::waitUntil([&] {
-      SnackBarView* view = host->currentView();
-      return host->currentMessage() == words && view && view->actionButton() &&
-             view->actionButton()->text() == action && view->isVisible();
-    });
-  };
-  const auto screen = [&](const QString& name) {
-    QTest::qWait(50);
-    const QStringList faint = test::faintControls(host->currentView());
-    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
-    QVERIFY(!QImage(test::saveScreen(&w.window, test::desktopScreenName(name, window, dark))).isNull());
-  };
-  // The ticket opened from the chart's tool, its BUY pressed.
-  const auto pressTicketBuy = [&] {
-    page.ticketButton()->click();
-    QVERIFY(test::waitUntil([&] { return shownOverlay<Mt5OrderTicketSheet>(w.window) != nullptr; }));
-    Mt5OrderTicketSheet* ticket = shownOverlay<Mt5OrderTicketSheet>(w.window);
-    QVERIFY(test::waitUntil([&] { return ticket->buyButton()->isVisible(); }));
-    QTest::qWait(50);
-    QTest::mouseClick(ticket->buyButton(), Qt::LeftButton);
-  };
-  const auto closeTicket = [&] {
-    host->removeAll();
-    BottomSheet::containing(shownOverlay<Mt5OrderTicketSheet>(w.window))->dismiss();
-    QVERIFY(test::waitUntil([&] { return shownOverlay<Mt5OrderTicketSheet>(w.window) == nullptr; }));
-  };
+  SnackBarHost* host = on.host();
   const int orders = f.fx.server.countTo(test::kOrderPath);
 
   // The server answers the account's reads "not found".
@@ -1041,18 +1074,18 @@ void ForexChartPageTest::accountStandingIsSaidOnTheBarAndTheTicket() {
   }));
   QCOMPARE(page.tradeBar()->buyPanel()->targetColour(), QColor::fromRgba(Mt5OneClickSidePanel::kGrey));
   QTest::mouseClick(page.tradeBar()->buyPanel(), Qt::LeftButton);
-  QVERIFY(says(notFound, QStringLiteral("Try Again")));
-  screen(QStringLiteral("forex_chart_one_click_account_not_found"));
+  QVERIFY(on.says(notFound, QStringLiteral("Try Again")));
+  on.save(QStringLiteral("forex_chart_one_click_account_not_found"));
   // Try Again asks for the accounts now.
   const int loads = f.fx.server.countTo(test::kAccountsPath);
   host->currentView()->actionButton()->click();
   QVERIFY(test::waitUntil([&] { return f.fx.server.countTo(test::kAccountsPath) == loads + 1; }));
   QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
   host->removeAll();
-  pressTicketBuy();
-  QVERIFY(says(notFound, QStringLiteral("Try Again")));
-  screen(QStringLiteral("forex_chart_ticket_account_not_found"));
-  closeTicket();
+  on.pressTicketBuy();
+  QVERIFY(on.says(notFound, QStringLiteral("Try Again")));
+  on.save(QStringLiteral("forex_chart_ticket_account_not_found"));
+  on.closeTicket();
 
   // The account is gone from the accounts the server lists.
   const QString removed = QStringLiteral("This account is no longer available. Choose an account.");
@@ -1065,12 +1098,12 @@ void ForexChartPageTest::accountStandingIsSaidOnTheBarAndTheTicket() {
     return model.view().bar.buyReason == removed;
   }));
   QTest::mouseClick(page.tradeBar()->sellPanel(), Qt::LeftButton);
-  QVERIFY(says(removed, choose));
-  screen(QStringLiteral("forex_chart_one_click_account_removed"));
+  QVERIFY(on.says(removed, choose));
+  on.save(QStringLiteral("forex_chart_one_click_account_removed"));
   host->removeAll();
-  pressTicketBuy();
-  QVERIFY(says(removed, choose));
-  screen(QStringLiteral("forex_chart_ticket_account_removed"));
+  on.pressTicketBuy();
+  QVERIFY(on.says(removed, choose));
+  on.save(QStringLiteral("forex_chart_ticket_account_removed"));
   // The account choice: the picker of the accounts listed; the trader takes DEMO.
   host->currentView()->actionButton()->click();
   QVERIFY(test::waitUntil([&] { return !w.window.findChildren<ForexAccountPickerRow*>().isEmpty(); }));
@@ -1082,8 +1115,108 @@ void ForexChartPageTest::accountStandingIsSaidOnTheBarAndTheTicket() {
   QCOMPARE(f.fx.s().activeAccount()->id, test::kDemoId);
   f.fx.settle(100);
   QCOMPARE(f.fx.server.countTo(test::kOrderPath), orders);
-  closeTicket();
-  AppThemeHost::instance().apply(AppThemes::darkTheme());
+  on.closeTicket();
+}
+
+void ForexChartPageTest::firstAccountNotFoundAnswerOffersTryAgain_data() {
+  test::addDesktopScreenRows();
+}
+
+// The server answers an order itself "Account not found" before any read of the
+// account said so: on the one-click bar and on the ticket, this first refusal offers
+// Try Again as the later ones do, and Try Again reads the accounts now.
+void ForexChartPageTest::firstAccountNotFoundAnswerOffersTryAgain() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  ChartTradeScreen on(window, dark);
+  ChartPageFixture& f = on.f;
+  ChartPageWindow& w = on.w;
+  on.quoted();
+  QVERIFY(w.page->tradeBar()->buyPanel()->takesTaps());
+  const QString words = ForexSession::kAccountNotFoundText;
+
+  f.fx.server.enqueue("POST", test::kOrderPath, test::ForexSessionHarness::accountNotFound());
+  QTest::mouseClick(w.page->tradeBar()->buyPanel(), Qt::LeftButton);
+  QVERIFY(on.says(words, QStringLiteral("Try Again")));
+  on.save(QStringLiteral("forex_chart_one_click_first_account_not_found"));
+  const int loads = f.fx.server.countTo(test::kAccountsPath);
+  on.host()->currentView()->actionButton()->click();
+  QVERIFY(test::waitUntil([&] {
+    return f.fx.server.countTo(test::kAccountsPath) == loads + 1 &&
+           f.fx.s().accountStanding() == ForexAccountStanding::usual && f.fx.client->requestsInFlight() == 0;
+  }));
+  on.host()->removeAll();
+
+  f.fx.server.enqueue("POST", test::kOrderPath, test::ForexSessionHarness::accountNotFound());
+  on.pressTicketBuy();
+  QVERIFY(on.says(words, QStringLiteral("Try Again")));
+  on.save(QStringLiteral("forex_chart_ticket_first_account_not_found"));
+  on.host()->currentView()->actionButton()->click();
+  QVERIFY(test::waitUntil([&] { return f.fx.server.countTo(test::kAccountsPath) == loads + 2; }));
+  QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
+  on.closeTicket();
+}
+
+void ForexChartPageTest::blockedAccountOffersTheChoiceAndTryAgain_data() {
+  test::addDesktopScreenRows();
+}
+
+// The backend lists the trader's account as blocked: a tap on the one-click bar or
+// the ticket's BUY says so with the account choice and Try Again, and sends nothing;
+// the account sheet marks the blocked account. Once the backend lifts the block,
+// Try Again reads the accounts and the order goes to the account.
+void ForexChartPageTest::blockedAccountOffersTheChoiceAndTryAgain() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  ChartTradeScreen on(window, dark);
+  ChartPageFixture& f = on.f;
+  ChartPageWindow& w = on.w;
+  ForexChartPageModel& model = *w.page->model();
+  QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
+  f.fx.accounts[1]["status"] = "SUSPENDED";  // the LIVE record
+  test::await(f.fx.s().refreshAccounts());
+  on.quoted();
+  const QString words = ForexSession::kAccountBlockedText;
+  QVERIFY(test::waitUntil([&] {
+    f.frame();
+    return model.view().bar.buyReason == words;
+  }));
+  const QString choose = QStringLiteral("Select account");
+  const QString retry = QStringLiteral("Try Again");
+  const int orders = f.fx.server.countTo(test::kOrderPath);
+
+  QTest::mouseClick(w.page->tradeBar()->buyPanel(), Qt::LeftButton);
+  QVERIFY(on.says(words, choose, retry));
+  on.save(QStringLiteral("forex_chart_one_click_account_blocked"));
+  // The account choice: the sheet lists both accounts and marks the blocked one.
+  on.host()->currentView()->actionButton()->click();
+  QVERIFY(test::waitUntil([&] { return shownOverlay<ForexAccountPickerSheet>(w.window) != nullptr; }));
+  ForexAccountPickerSheet* picker = shownOverlay<ForexAccountPickerSheet>(w.window);
+  const QList<ForexAccountPickerRow*> rows = picker->rows();
+  QCOMPARE(rows.size(), 2);
+  QCOMPARE(rows[0]->look().number, test::kLiveLogin);
+  QVERIFY(rows[0]->look().blocked);
+  QVERIFY(!rows[1]->look().blocked);
+  on.save(QStringLiteral("forex_account_picker_account_blocked"));
+  BottomSheet::containing(picker)->dismiss();
+  QVERIFY(test::waitUntil([&] { return shownOverlay<ForexAccountPickerSheet>(w.window) == nullptr; }));
+
+  on.pressTicketBuy();
+  QVERIFY(on.says(words, choose, retry));
+  on.save(QStringLiteral("forex_chart_ticket_account_blocked"));
+  f.fx.settle();
+  QCOMPARE(f.fx.server.countTo(test::kOrderPath), orders);
+
+  // The backend lifts the block: Try Again reads the accounts, and the ticket's BUY goes to the account.
+  f.fx.accounts[1]["status"] = "ACTIVE";
+  on.host()->currentView()->secondActionButton()->click();
+  QVERIFY(test::waitUntil([&] {
+    return f.fx.s().accountStanding() == ForexAccountStanding::usual && f.fx.client->requestsInFlight() == 0;
+  }));
+  on.pressTicketBuy();
+  QVERIFY(f.fx.waitForRequests(test::kOrderPath, orders + 1));
+  QCOMPARE(f.fx.server.requestsTo(test::kOrderPath).last().json().value("accountId", ""), "live-1");
+  QVERIFY(test::waitUntil([&] { return on.ticket() == nullptr; }));
 }
 
 // While the server cannot find the account, a close or a level change from the chart

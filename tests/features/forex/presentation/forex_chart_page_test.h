@@ -42,5 +42,9 @@ class ForexChartPageTest : public QObject {
   void chartTradesOnlyRowsOfTheShownAccount();
   void accountStandingIsSaidOnTheBarAndTheTicket_data();
   void accountStandingIsSaidOnTheBarAndTheTicket();
+  void firstAccountNotFoundAnswerOffersTryAgain_data();
+  void firstAccountNotFoundAnswerOffersTryAgain();
+  void blockedAccountOffersTheChoiceAndTryAgain_data();
+  void blockedAccountOffersTheChoiceAndTryAgain();
   void chartRefusalsOfTheAccountOfferTryAgain();
 };

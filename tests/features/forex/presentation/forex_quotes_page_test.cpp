@@ -770,32 +770,51 @@ void ForexQuotesPageTest::editModeRemovesAtOnce() {
 
 // An empty watchlist shows every market, so a removal that would leave none
 // would bring every other quote back: the page keeps the last one and says why.
+// A market the backend lists as inactive is hidden, so it is no quote to keep.
 void ForexQuotesPageTest::removingNeverAddsQuotes_data() {
   QTest::addColumn<QStringList>("stored");
+  QTest::addColumn<QStringList>("hidden");  // markets listed as suspended
   QTest::addColumn<QString>("removed");
   QTest::addColumn<QStringList>("watchlist");
   QTest::addColumn<QStringList>("shown");
   QTest::addColumn<QString>("message");  // empty: removed quietly
   const QString refused = ForexSession::kLastQuoteText;
-  QTest::newRow("the only quote") << QStringList({"GBPUSD"}) << "GBPUSD" << QStringList({"GBPUSD"})
+  QTest::newRow("the only quote") << QStringList({"GBPUSD"}) << QStringList() << "GBPUSD" << QStringList({"GBPUSD"})
                                   << QStringList({"GBPUSD"}) << refused;
   // XAUUSD is no longer a market: GBPUSD is the last quote the list can keep.
   QTest::newRow("the last quote still a market")
-      << QStringList({"GBPUSD", "XAUUSD"}) << "GBPUSD" << QStringList({"GBPUSD", "XAUUSD"}) << QStringList({"GBPUSD"})
+      << QStringList({"GBPUSD", "XAUUSD"}) << QStringList() << "GBPUSD" << QStringList({"GBPUSD", "XAUUSD"})
+      << QStringList({"GBPUSD"}) << refused;
+  QTest::newRow("the last quote beside a hidden market")
+      << QStringList({"GBPUSD", "USDJPY"}) << QStringList({"USDJPY"}) << "GBPUSD" << QStringList({"GBPUSD", "USDJPY"})
+      << QStringList({"GBPUSD"}) << refused;
+  QTest::newRow("every market shown, the others hidden")
+      << QStringList() << QStringList({"EURUSD", "USDJPY"}) << "GBPUSD" << QStringList() << QStringList({"GBPUSD"})
       << refused;
-  QTest::newRow("one of two") << QStringList({"EURUSD", "GBPUSD"}) << "GBPUSD" << QStringList({"EURUSD"})
-                              << QStringList({"EURUSD"}) << "";
-  QTest::newRow("every market shown") << QStringList() << "GBPUSD" << QStringList({"EURUSD", "USDJPY"})
+  QTest::newRow("one of two") << QStringList({"EURUSD", "GBPUSD"}) << QStringList() << "GBPUSD"
+                              << QStringList({"EURUSD"}) << QStringList({"EURUSD"}) << "";
+  QTest::newRow("one of two beside a hidden market")
+      << QStringList({"EURUSD", "GBPUSD", "USDJPY"}) << QStringList({"USDJPY"}) << "GBPUSD"
+      << QStringList({"EURUSD", "USDJPY"}) << QStringList({"EURUSD"}) << "";
+  QTest::newRow("every market shown") << QStringList() << QStringList() << "GBPUSD" << QStringList({"EURUSD", "USDJPY"})
                                       << QStringList({"EURUSD", "USDJPY"}) << "";
 }
 
 void ForexQuotesPageTest::removingNeverAddsQuotes() {
   QFETCH(QStringList, stored);
+  QFETCH(QStringList, hidden);
   QFETCH(QString, removed);
   QFETCH(QStringList, watchlist);
   QFETCH(QStringList, shown);
   QFETCH(QString, message);
   QuotesHarness h;
+  if (!hidden.isEmpty()) {
+    for (Json& m : h.fx.marketsByAccount["a1"]) {
+      if (hidden.contains(json::text(json::find(m, "symbol")))) m["status"] = "SUSPENDED";
+    }
+    test::await(h.fx.s().refreshMarkets());
+    QCOMPARE(h.fx.s().allowedQuoteSymbols().size(), 3 - hidden.size());
+  }
   h.fx.prefs->setStringList(ForexSession::kWatchlistKey, stored);
   QuotesWindow w(h);
   ForexQuotesPage& page = *w.page;

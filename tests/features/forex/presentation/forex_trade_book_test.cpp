@@ -1066,6 +1066,40 @@ void ForexTradeBookTest::pickerFollowsTheAccountsList() {
   t.fx.settle();
 }
 
+// A tap that lands on a row as the answer dropping its account arrives chooses
+// nothing and says why; once the accounts change again the words go with the
+// choice they refused.
+void ForexTradeBookTest::pickerNoticeGoesWhenTheAccountsChange() {
+  TradeBookFixture t;
+  auto* host = new QWidget;
+  TradeBookWindow w(host);
+  auto task = ForexAccountSwitcher::showPicker(host, t.services(), {});
+  QVERIFY(test::waitUntil([&] { return w.find<ForexAccountPickerSheet>() != nullptr; }));
+  QPointer<ForexAccountPickerSheet> sheet = w.find<ForexAccountPickerSheet>();
+  QPointer<ForexAccountPickerRow> demo = sheet->rows()[1];
+  QCOMPARE(demo->look().number, test::kDemoLogin);
+  const QMetaObject::Connection lands = connect(t.fx.session.get(), &ForexSession::accountsStream, this, [&] {
+    if (demo) QTest::keyClick(demo, Qt::Key_Return);
+  });
+  const Json dropped = t.fx.accounts[0];  // the DEMO record
+  t.fx.accounts.erase(0);
+  test::await(t.fx.s().refreshAccounts());
+  disconnect(lands);
+  QVERIFY(sheet);
+  QCOMPARE(sheet->noticeText(), ForexSession::kAccountRemovedText);
+  QCOMPARE(t.fx.s().activeAccount()->id, test::kLiveId);
+
+  // The backend lists DEMO again and the trader refreshes: the rows offer it, no words stand over them.
+  t.fx.accounts.push_back(dropped);
+  QTest::mouseClick(sheet->refreshButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return sheet->rows().size() == 2 && !sheet->isLoading(); }));
+  QCOMPARE(sheet->noticeText(), QString());
+  QTest::mouseClick(sheet->rows()[1], Qt::LeftButton);
+  test::await(std::move(task));
+  QCOMPARE(t.fx.s().activeAccount()->id, test::kDemoId);
+  t.fx.settle();
+}
+
 void ForexTradeBookTest::pickerListIsCapped() {
   TradeBookFixture t(false);
   t.fx.scriptTerminal();
@@ -1239,11 +1273,11 @@ void ForexTradeBookTest::blockedChoiceIsSaidInWords() {
   QStringList notices;
   connect(&model, &ForexTradeBookModel::notice, this, [&](const QString& text) { notices.append(text); });
 
-  // The book shows the chosen account and says it is blocked, with no Try Again.
+  // The book shows the chosen account and says it is blocked, with Try Again.
   QCOMPARE(model.view().account->id, test::kDemoId);
   QVERIFY(page->accountNoticeView()->isVisible());
   QCOMPARE(page->accountNoticeText(), ForexSession::kAccountBlockedText);
-  QVERIFY(!page->accountRetryButton()->isVisible());
+  QVERIFY(page->accountRetryButton()->isVisible());
   QVERIFY(!QImage(test::saveScreen(&w.window,
                                    QStringLiteral("forex_trade_book_account_blocked_%1_%2").arg(theme).arg(width)))
                .isNull());
@@ -1253,6 +1287,15 @@ void ForexTradeBookTest::blockedChoiceIsSaidInWords() {
   QCOMPARE(notices.value(0), QStringLiteral("Close rejected: ") + ForexSession::kAccountBlockedText);
   t.fx.settle();
   QCOMPARE(t.fx.server.countTo(QStringLiteral("/api/forex/trade/positions/close")), 0);
+
+  // The backend lifts the block: Try Again reads the accounts, and the words go.
+  t.fx.accounts[0]["status"] = "ACTIVE";
+  const int loads = t.fx.server.countTo(test::kAccountsPath);
+  QTest::mouseClick(page->accountRetryButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return !page->accountNoticeView()->isVisible(); }));
+  QCOMPARE(t.fx.server.countTo(test::kAccountsPath), loads + 1);
+  QCOMPARE(model.view().account->id, test::kDemoId);
+  QVERIFY(!t.fx.s().tradeRefusal());
   AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 

@@ -40,6 +40,7 @@ class ForexTradeBookTest : public QObject {
   void pickerShowsTheEquityTheHeaderShows_data();
   void pickerShowsTheEquityTheHeaderShows();
   void pickerFollowsTheAccountsList();
+  void pickerNoticeGoesWhenTheAccountsChange();
   void pickerListIsCapped();
   void pickerReloadWithoutAccountsCloses();
   void cardFigures_data();

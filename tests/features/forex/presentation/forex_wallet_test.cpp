@@ -462,6 +462,27 @@ void ForexWalletTest::tradeClickSurvivesARedraw() {
   QCOMPARE(f.fx.s().activeAccount()->id, test::kLiveId);
 }
 
+// A Trade press that lands on a card as the answer dropping its account arrives
+// chooses nothing: the page says why and stays, and the chart is not brought forward.
+void ForexWalletTest::refusedTradeSaysWhyAndStays() {
+  WalletFixture f;
+  f.fx.startTerminal();
+  QVERIFY(f.open());
+  QPointer<ForexAccountCard> demo = f.cardOf(test::kDemoId);
+  QVERIFY(demo && demo->tradeButton());
+  const QMetaObject::Connection lands = connect(f.fx.session.get(), &ForexSession::accountsStream, this, [&] {
+    if (demo) demo->tradeButton()->click();
+  });
+  f.fx.accounts.erase(0);  // the DEMO record
+  test::await(f.fx.s().refreshAccounts());
+  disconnect(lands);
+  QCOMPARE(f.window->depth(), 2);
+  QCOMPARE(f.shell->asked, QStringList());
+  QCOMPARE(f.fx.s().activeAccount()->id, test::kLiveId);
+  QVERIFY(test::waitUntil([&] { return f.snack() == ForexSession::kAccountRemovedText; }));
+  QCOMPARE(f.page->cards().size(), 1);
+}
+
 void ForexWalletTest::cardFundingPagesRefreshOnClose() {
   WalletFixture f;
   f.fx.startTerminal();

@@ -22,6 +22,7 @@ class ForexWalletTest : public QObject {
   void loadingWithoutAccounts();
   void tradeSelectsAndShowsTheChart();
   void tradeClickSurvivesARedraw();
+  void refusedTradeSaysWhyAndStays();
   void cardFundingPagesRefreshOnClose();
   void positionsReloadEvery45sWhileInFront();
   void cardsWrapByWidth_data();

@@ -961,6 +961,70 @@ void Mt5OrderTicketTest::screens() {
   AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 
+// The server answers the order itself "Account not found" before any read of the
+// account said so: this first refusal offers Try Again, as the later ones do.
+void Mt5OrderTicketTest::firstAccountNotFoundAnswerOffersTryAgain() {
+  TicketHarness h;
+  test::await(h.fx.socket->subscribePrices({"EURUSD"}));
+  auto ticket = h.ticket();
+  QVERIFY(test::waitUntil([&] { return h.fx.client->requestsInFlight() == 0; }));
+  h.fx.settle();
+  h.tick("EURUSD", 1.08512, 1.08526);
+  h.fx.server.enqueue("POST", kOrderPath, ForexSessionHarness::accountNotFound());
+  QSignalSpy notices(ticket.get(), &Mt5OrderTicketModel::notice);
+  test::await(ticket->submit(QStringLiteral("BUY")));
+  QCOMPARE(notices.size(), 1);
+  QCOMPARE(notices[0][0].value<Mt5TicketNotice>(),
+           (Mt5TicketNotice{.message = ForexSession::kAccountNotFoundText, .failure = true, .offersRetry = true}));
+  QCOMPARE(h.orders().size(), 1);
+
+  // Its Try Again reads the accounts now, and with them the account's tickets; the
+  // server knows the account, so the next order goes to it.
+  const int loads = h.fx.server.countTo(test::kAccountsPath);
+  ticket->retryAccount();
+  QVERIFY(test::waitUntil([&] {
+    return h.fx.server.countTo(test::kAccountsPath) == loads + 1 &&
+           h.fx.s().accountStanding() == ForexAccountStanding::usual && h.fx.client->requestsInFlight() == 0;
+  }));
+  test::await(ticket->submit(QStringLiteral("BUY")));
+  QCOMPARE(h.orders().size(), 2);
+  QCOMPARE(textOf(h.orders()[1], "accountId"), test::kLiveId);
+}
+
+// The backend lists the trader's account as blocked: the ticket says so with the
+// account choice and Try Again, and sends nothing. Once the backend lifts the block,
+// Try Again reads the accounts and the order goes to the account.
+void Mt5OrderTicketTest::blockedAccountOffersTheChoiceAndTryAgain() {
+  TicketHarness h;
+  test::await(h.fx.socket->subscribePrices({"EURUSD"}));
+  auto ticket = h.ticket();
+  QVERIFY(test::waitUntil([&] { return h.fx.client->requestsInFlight() == 0; }));
+  h.fx.accounts[1]["status"] = "SUSPENDED";  // the LIVE record
+  test::await(h.fx.s().refreshAccounts());
+  QCOMPARE(h.fx.s().activeAccount()->id, test::kLiveId);
+  QVERIFY(h.fx.s().accountStanding() == ForexAccountStanding::blocked);
+  h.fx.settle();
+  h.tick("EURUSD", 1.08512, 1.08526);
+  QSignalSpy notices(ticket.get(), &Mt5OrderTicketModel::notice);
+  test::await(ticket->submit(QStringLiteral("BUY")));
+  QCOMPARE(notices.size(), 1);
+  QCOMPARE(notices[0][0].value<Mt5TicketNotice>(), (Mt5TicketNotice{.message = ForexSession::kAccountBlockedText,
+                                                                    .failure = true,
+                                                                    .offersRetry = true,
+                                                                    .offersAccountChoice = true}));
+  h.fx.settle();
+  QCOMPARE(h.orders().size(), 0);
+
+  h.fx.accounts[1]["status"] = "ACTIVE";
+  ticket->retryAccount();
+  QVERIFY(test::waitUntil([&] {
+    return h.fx.s().accountStanding() == ForexAccountStanding::usual && h.fx.client->requestsInFlight() == 0;
+  }));
+  test::await(ticket->submit(QStringLiteral("BUY")));
+  QCOMPARE(h.orders().size(), 1);
+  QCOMPARE(textOf(h.orders()[0], "accountId"), test::kLiveId);
+}
+
 void Mt5OrderTicketTest::accountTheServerCannotFindSendsNothing() {
   TicketHarness h;
   test::await(h.fx.socket->subscribePrices({"EURUSD"}));

@@ -19,6 +19,8 @@ class Mt5OrderTicketTest : public QObject {
   void refusalsSendNothing();
   void accountTheServerCannotFindSendsNothing();
   void accountNoLongerAvailableOffersTheAccountChoice();
+  void firstAccountNotFoundAnswerOffersTryAgain();
+  void blockedAccountOffersTheChoiceAndTryAgain();
   void buyByMarketSendsOneOrderAndCloses();
   void buyLimitSendsPriceAndTakeProfit();
   void levelsNotAboveZeroAreAbsent();

@@ -207,7 +207,8 @@ class ForexSession : public QObject {
   void setWatchlist(const QStringList& symbols);
   void addQuote(const QString& symbol);
   // Throws ValidationException(kLastQuoteText), saving nothing, when the
-  // watchlist would keep no market: an empty one shows every market.
+  // watchlist would keep no quote the quotes page shows (an active market): an
+  // empty one shows every market, one of hidden markets none.
   void removeQuote(const QString& symbol);
   // Active markets in server order, only the watchlist's when it is not empty.
   QList<ForexMarket> quotesForDisplay() const;

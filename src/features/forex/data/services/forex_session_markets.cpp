@@ -203,10 +203,13 @@ void ForexSession::removeQuote(const QString& symbol) {
     }
   }
   // Saving a list without a known market would empty the watchlist and so
-  // bring every other quote back.
-  const bool keepsAMarket =
-      std::ranges::any_of(next, [this](const QString& s) { return marketsBySymbol_.contains(s); });
-  if (!keepsAMarket) throw ValidationException(kLastQuoteText);
+  // bring every other quote back; one of only hidden (inactive) markets would
+  // leave the quotes page empty.
+  const bool keepsAShownQuote = std::ranges::any_of(next, [this](const QString& s) {
+    const auto market = marketsBySymbol_.constFind(s);
+    return market != marketsBySymbol_.cend() && isActiveMarket(*market);
+  });
+  if (!keepsAShownQuote) throw ValidationException(kLastQuoteText);
   setWatchlist(next);
 }
 

@@ -418,7 +418,13 @@ QCoro::Task<void> ForexChartPageModel::trade(QString side, double lots) {
   auto send = [trading, intent]() { return trading->placeOrder(intent, ForexShowRule::beforeAnswer); };
   const std::optional<ForexTradeResult> result = co_await tradeGate_->run(send);
   if (!self) co_return;
-  if (result && result->failed()) emit notice({.message = result->message, .failure = true});
+  if (result && result->failed()) {
+    // The backend's own refusal of the account comes in the session's words: its
+    // way out comes with this first refusal too.
+    ForexChartNotice refused = refusalNotice(result->message, result->message);
+    refused.failure = true;
+    emit notice(refused);
+  }
   // No answer: not a failure; the session is checking whether the order went in.
   if (result && result->checking()) emit notice({.message = result->message});
   rebuildNow();

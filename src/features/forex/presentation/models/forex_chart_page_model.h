@@ -61,9 +61,11 @@ struct ForexChartNotice {
 
   QString message;
   bool failure = false;
-  // Offered with "Try Again": the server cannot find the account right now.
+  // Offered with "Try Again": the server cannot find the account right now, or
+  // lists it as blocked.
   bool offersRetry = false;
-  // Offered with the account choice: the server no longer lists the account chosen.
+  // Offered with the account choice: the server no longer lists the account chosen,
+  // or lists it as blocked.
   bool offersAccountChoice = false;
 
   bool operator==(const ForexChartNotice&) const = default;

@@ -392,7 +392,8 @@ std::optional<QString> ForexTradeBookModel::accountNotice() const {
 }
 
 bool ForexTradeBookModel::accountNoticeOffersRetry() const {
-  return services_.session->accountStanding() == ForexAccountStanding::notFound;
+  const std::optional<QString> notice = accountNotice();
+  return notice && ForexAccountWayOut::of(*notice).retry;
 }
 
 void ForexTradeBookModel::retryAccount() {

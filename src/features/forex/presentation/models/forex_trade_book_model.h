@@ -149,8 +149,9 @@ class ForexTradeBookModel : public QObject {
   // The retry button: the failed load is asked for again now.
   void retryLoad();
   // The active account's standing with the server in words, none while usual: it
-  // cannot find the account right now (offered with Try Again), or the account is no
-  // longer available (offered with the account choice).
+  // cannot find the account right now (offered with Try Again), the account is no
+  // longer available (offered with the account choice), or it is blocked (offered
+  // with Try Again, the account choice being the title bar's).
   std::optional<QString> accountNotice() const;
   bool accountNoticeOffersRetry() const;
   // Try Again: the account is asked for again now.

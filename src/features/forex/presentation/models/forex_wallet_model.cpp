@@ -185,8 +185,10 @@ void ForexWalletModel::followSymbols(const QStringList& symbols) {
   runDetached(services_.socket->subscribePrices(symbols));
 }
 
-void ForexWalletModel::selectAccount(const ForexAccount& account) {
-  services_.session->selectAccount(account);
+bool ForexWalletModel::selectAccount(const ForexAccount& account) {
+  const std::optional<QString> refusal = services_.session->selectAccount(account);
+  if (refusal) emit notice({.message = *refusal});
+  return !refusal;
 }
 
 QCoro::Task<void> ForexWalletModel::createAccount(QString type) {

@@ -89,7 +89,9 @@ class ForexWalletModel : public QObject {
   QCoro::Task<void> refresh();
   // Every account's open positions at once; a failed list counts as none.
   QCoro::Task<void> refreshPositions();
-  void selectAccount(const ForexAccount& account);
+  // The trader's choice of a card's account; false, with the session's words in a
+  // notice, when the choice is refused (a card of an account no longer listed).
+  bool selectAccount(const ForexAccount& account);
   // Opens `type` ("DEMO" or "LIVE") in the first listed account's group, then
   // reloads. Never fails: notice() tells how it went.
   QCoro::Task<void> createAccount(QString type);

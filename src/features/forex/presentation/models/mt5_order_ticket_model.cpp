@@ -38,6 +38,12 @@ QuoteMove ticketMove(std::optional<double> before, double now, QuoteMove kept) {
   return now > *before ? QuoteMove::up : QuoteMove::down;
 }
 
+// A refused order in red; words of the session on the account come with their way out.
+Mt5TicketNotice failureNotice(QString message) {
+  const ForexAccountWayOut way = ForexAccountWayOut::of(message);
+  return {.message = std::move(message), .failure = true, .offersRetry = way.retry, .offersAccountChoice = way.choose};
+}
+
 }  // namespace
 
 // ---- Modes and lot limits ----
@@ -261,11 +267,10 @@ QCoro::Task<void> Mt5OrderTicketModel::submit(QString side) {
   if (gate_->busy()) co_return;
   ForexSession& session = *services_.session;
   const std::optional<ForexAccount> account = session.activeAccount();
-  // The server cannot find the account, or no longer lists the one chosen: the
-  // session's words, with the way out.
+  // The server cannot find the account, no longer lists the one chosen, or lists it
+  // as blocked: the session's words, with the way out.
   if (auto refusal = session.tradeRefusal(account ? account->id : QString())) {
-    const ForexAccountWayOut way = ForexAccountWayOut::of(*refusal);
-    emit notice({.message = *refusal, .failure = true, .offersRetry = way.retry, .offersAccountChoice = way.choose});
+    emit notice(failureNotice(*refusal));
     co_return;
   }
   if (!account) {
@@ -307,7 +312,9 @@ QCoro::Task<void> Mt5OrderTicketModel::submit(QString side) {
     emit closeRequested();
     co_return;
   }
-  if (result && result->failed()) emit notice({.message = failureText(result->message), .failure = true});
+  // The backend's own refusal of the account ("Account not found") comes in the
+  // session's words: its way out comes with this first refusal too.
+  if (result && result->failed()) emit notice(failureNotice(failureText(result->message)));
   // No answer: not a failure; the session is checking whether the order went in.
   if (result && result->checking()) emit notice({.message = result->message});
   if (self) emit changed();

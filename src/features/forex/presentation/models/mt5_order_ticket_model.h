@@ -57,9 +57,11 @@ enum class Mt5TicketField { price, stopLoss, takeProfit };
 struct Mt5TicketNotice {
   QString message;
   bool failure = false;  // shown on red
-  // Offered with "Try Again": the server cannot find the account right now.
+  // Offered with "Try Again": the server cannot find the account right now, or
+  // lists it as blocked.
   bool offersRetry = false;
-  // Offered with the account choice: the server no longer lists the account chosen.
+  // Offered with the account choice: the server no longer lists the account chosen,
+  // or lists it as blocked.
   bool offersAccountChoice = false;
 
   bool operator==(const Mt5TicketNotice&) const = default;

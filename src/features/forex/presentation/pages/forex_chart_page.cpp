@@ -19,6 +19,7 @@
 #include "features/forex/chart/data/candle_series.h"
 #include "features/forex/chart/presentation/native_candlestick_chart.h"
 #include "features/forex/data/services/forex_service.h"
+#include "features/forex/presentation/utils/forex_shown_account.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_lot_size_dialog.h"
@@ -237,26 +238,27 @@ QCoro::Task<void> ForexChartPage::openIndicators() {
 void ForexChartPage::showNotice(const ForexChartNotice& notice) {
   SnackBarHost* host = SnackBarHost::of(this);
   if (!host) return;
+  SnackBarSpec spec{.message = notice.message};
+  // The ways out, the account choice first: the app bar's account picker.
+  if (notice.offersAccountChoice) {
+    spec.addAction(ForexAccountSwitcher::kSelectAccount, [self = QPointer<ForexChartPage>(this)] {
+      if (self) self->switchAccount_->click();
+    });
+  }
+  if (notice.offersRetry) {
+    spec.addAction(ForexAccountWayOut::kTryAgain, [session = deps_.services.session] { session->retryAccount(); });
+  }
   if (!notice.failure) {
-    SnackBarSpec spec{.message = notice.message};
-    if (notice.offersRetry) {
-      spec.actionLabel = QStringLiteral("Try Again");
-      spec.action = [session = deps_.services.session] { session->retryAccount(); };
-    }
-    if (notice.offersAccountChoice) {
-      spec.actionLabel = ForexAccountSwitcher::kSelectAccount;
-      // The app bar's account picker.
-      spec.action = [self = QPointer<ForexChartPage>(this)] {
-        if (self) self->switchAccount_->click();
-      };
-    }
     host->show(spec);
     return;
   }
-  // A failed order replaces whatever is on screen.
-  host->replace({.message = notice.message,
-                 .durationMs = ForexChartNotice::kFailureDurationMs,
-                 .background = GlobalThemeExtensions(this).colors().error});
+  // A failed order replaces whatever is on screen; one with a way out stays long
+  // enough to take it.
+  if (spec.actionLabel.isEmpty()) spec.durationMs = ForexChartNotice::kFailureDurationMs;
+  const GlobalThemeExtensions t(this);
+  spec.background = t.colors().error;
+  spec.textColor = t.colors().onError;
+  host->replace(spec);
 }
 
 QString ForexChartPage::closeQuestion(const ForexPosition& position) {

@@ -31,6 +31,7 @@
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/presentation/pages/forex_funding_pages.h"
 #include "features/forex/presentation/pages/forex_trade_book_sheets.h"
+#include "features/forex/presentation/utils/forex_shown_account.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 #include "features/forex/presentation/widgets/forex_modify_position_sheet.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
@@ -410,7 +411,7 @@ QWidget* ForexTradeBookPage::buildAccountNotice() {
       QString(), [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 600, 13); });
   accountNoticeLabel_->setWordWrap(true);
   row->addWidget(accountNoticeLabel_, 1);
-  accountRetry_ = new QPushButton(QStringLiteral("Try Again"));
+  accountRetry_ = new QPushButton(ForexAccountWayOut::kTryAgain);
   accountRetry_->setObjectName(QStringLiteral("accountRetry"));
   connect(accountRetry_, &QPushButton::clicked, this, [this] { model_->retryAccount(); });
   row->addWidget(accountRetry_);
@@ -421,9 +422,10 @@ QWidget* ForexTradeBookPage::buildAccountNotice() {
 void ForexTradeBookPage::renderAccountNotice(const ForexTradeBookView& view) {
   const std::optional<QString> notice = model_->accountNotice();
   const bool retry = model_->accountNoticeOffersRetry();
-  // While the account's positions failed to load, their panel says it, with Try Again.
-  // A blocked account is said here too, with nothing to try again.
-  const bool strip = view.hasAccount() && notice && !(retry && view.tickets == ForexTicketsShown::failed);
+  // While the server cannot find the account and its positions failed to load, their
+  // panel says it, with Try Again.
+  const bool saidByPanel = notice == ForexSession::kAccountNotFoundText && view.tickets == ForexTicketsShown::failed;
+  const bool strip = view.hasAccount() && notice && !saidByPanel;
   accountNotice_->setVisible(strip);
   accountRetry_->setVisible(retry);
   if (strip) accountNoticeLabel_->setText(*notice);

@@ -333,7 +333,8 @@ QCoro::Task<void> ForexWalletPage::openFunding(ForexAccount account, bool deposi
 }
 
 void ForexWalletPage::trade(const ForexAccount& account) {
-  model_->selectAccount(account);
+  // A refused choice: the words show here, over the cards to choose from.
+  if (!model_->selectAccount(account)) return;
   // The chart tab lives in the shell under this page: close the pushed pages and bring it forward.
   PageStack* stack = PageStack::of(this);
   if (!stack) return;

@@ -16,8 +16,9 @@ bool forexIsShownAccountPosition(const ForexSession& session, const std::optiona
 }
 
 ForexAccountWayOut ForexAccountWayOut::of(const QString& refusal) {
-  return {.retry = refusal == ForexSession::kAccountNotFoundText,
-          .choose = refusal == ForexSession::kAccountRemovedText};
+  const bool blocked = refusal == ForexSession::kAccountBlockedText;
+  return {.retry = blocked || refusal == ForexSession::kAccountNotFoundText,
+          .choose = blocked || refusal == ForexSession::kAccountRemovedText};
 }
 
 }  // namespace qv

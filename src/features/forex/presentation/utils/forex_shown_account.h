@@ -28,8 +28,13 @@ bool forexIsShownAccountPosition(const ForexSession& session, const std::optiona
                                  const ForexPosition& position);
 
 // The way out of a refusal in the session's words: Try Again while the server cannot
-// find the account, the account choice once it no longer lists the one chosen.
+// find the account, the account choice once it no longer lists the one chosen, and
+// both while it lists the account as blocked (Try Again reads the accounts, so an
+// account the backend has unblocked trades again).
 struct ForexAccountWayOut {
+  // The label of the retry: the accounts are read again now.
+  static inline const QString kTryAgain = QStringLiteral("Try Again");
+
   bool retry = false;
   bool choose = false;
 

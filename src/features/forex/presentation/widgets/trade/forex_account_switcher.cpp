@@ -47,6 +47,7 @@ constexpr qreal kPickerMarkerWidth = 3.5;
 constexpr qreal kPickerMarkerHeight = 38;
 constexpr qreal kPickerMarkerGap = 10;
 constexpr qreal kPickerCheckSize = 20;
+constexpr qreal kPickerTagGap = 6;
 
 QString accountNumberOf(const ForexAccount& account) {
   return account.accountId.isEmpty() ? account.id : account.accountId;
@@ -220,6 +221,7 @@ ForexAccountPickerRowLook ForexAccountPickerRowLook::of(const ForexSession& sess
   const std::optional<ForexAccount>& active = session.activeAccount();
   look.active = active && active->id == account.id;
   look.live = isLiveType(account.type);
+  look.blocked = !account.isTradable();
   look.number = accountNumberOf(account);
   look.tag = look.live ? QStringLiteral("LIVE") : QStringLiteral("DEMO");
   if (account.leverage) look.ratio = QStringLiteral("1:") + QString::number(*account.leverage);
@@ -246,14 +248,18 @@ ForexAccountPickerRow::ForexAccountPickerRow(ForexAccountPickerRowLook look, std
     : Mt5PressableRow(parent), look_(std::move(look)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setOnTap(std::move(onTap));
-  setAccessibleName(look_.number);
+  nameForReaders();
 }
 
 void ForexAccountPickerRow::setLook(ForexAccountPickerRowLook look) {
   if (look == look_) return;
   look_ = std::move(look);
-  setAccessibleName(look_.number);
+  nameForReaders();
   update();
+}
+
+void ForexAccountPickerRow::nameForReaders() {
+  setAccessibleName(look_.blocked ? look_.number + QStringLiteral(", blocked") : look_.number);
 }
 
 QSize ForexAccountPickerRow::sizeHint() const {
@@ -283,10 +289,15 @@ void ForexAccountPickerRow::paintEvent(QPaintEvent*) {
   x += number.figures().draw(p, QPointF(x, y0 + top.baseline), number.figures().elided(number.text, right - x));
   x += 8;
   x += paintAccountTag(p, x, y0 + top.height / 2, look_.tag, tagColor);
+  if (look_.blocked) {
+    x += kPickerTagGap;
+    x += paintAccountTag(p, x, y0 + top.height / 2, ForexAccountPickerRowLook::kBlockedTag,
+                         QColor::fromRgba(ForexAccountColors::kBlockedRed));
+  }
   if (look_.ratio) {
     const Mt5TextRun ratio{*look_.ratio, t.textSecondary(), 11.5, 400};
     p.setPen(ratio.color);
-    ratio.figures().draw(p, QPointF(x + 6, y0 + top.baseline), *look_.ratio);
+    ratio.figures().draw(p, QPointF(x + kPickerTagGap, y0 + top.baseline), *look_.ratio);
   }
   drawMt5Line(p, y0 + top.height + 3, left, right, {figures});
   if (look_.active) {
@@ -375,8 +386,12 @@ ForexAccountPickerSheet::ForexAccountPickerSheet(ForexTerminalServices services,
     rule->setStyleSheet(QStringLiteral("background: %1;").arg(t.borderColor().name()));
     render();
   });
-  // Rows of accounts the session no longer lists go at once.
-  connect(session_.get(), &ForexSession::accountsStream, this, [this] { render(); });
+  // Rows of accounts the session no longer lists go at once, and with them the
+  // words of a choice refused from the rows before.
+  connect(session_.get(), &ForexSession::accountsStream, this, [this] {
+    notice_->hide();
+    render();
+  });
 }
 
 QString ForexAccountPickerSheet::emptyText() const {

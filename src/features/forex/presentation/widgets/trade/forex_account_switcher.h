@@ -34,6 +34,8 @@ class ThinProgressBar;
 struct ForexAccountColors {
   static constexpr QRgb kLiveBlue = 0xFF1A73E8;
   static constexpr QRgb kDemoOrange = 0xFFD97724;
+  // The terminal's red: the mark of an account the backend lists as blocked.
+  static constexpr QRgb kBlockedRed = 0xFFD93025;
   // The tag colour of an account of `type` (anything but "LIVE" is shown as DEMO).
   static QRgb of(const QString& type);
 };
@@ -86,8 +88,12 @@ class ForexAccountSwitcher : public Mt5PressableRow {
 
 // One account of the picker.
 struct ForexAccountPickerRowLook {
+  static inline const QString kBlockedTag = QStringLiteral("BLOCKED");
+
   bool active = false;
   bool live = false;
+  // The backend lists it as blocked (suspended, closed ...): marked, nothing is traded on it.
+  bool blocked = false;
   QString number;                // the account number, else its id
   QString tag;                   // "LIVE" or "DEMO"
   std::optional<QString> ratio;  // "1:100" when the account has a leverage
@@ -115,6 +121,9 @@ class ForexAccountPickerRow : public Mt5PressableRow {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Screen readers hear the account number, and that it is blocked.
+  void nameForReaders();
+
   ForexAccountPickerRowLook look_;
 };
 

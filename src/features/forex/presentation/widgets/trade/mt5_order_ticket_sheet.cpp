@@ -22,6 +22,7 @@
 #include "core/widgets/qv_symbol_badge.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/themed_label.h"
+#include "features/forex/presentation/utils/forex_shown_account.h"
 #include "features/forex/presentation/widgets/mt5_step_row.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
@@ -528,17 +529,16 @@ void Mt5OrderTicketSheet::showNotice(const Mt5TicketNotice& notice) {
     spec.background = kTicketRed;
     spec.textColor = Qt::white;
   }
-  if (notice.offersRetry) {
-    spec.actionLabel = QStringLiteral("Try Again");
-    spec.action = [model = QPointer<Mt5OrderTicketModel>(model_)] {
-      if (model) model->retryAccount();
-    };
-  }
+  // The ways out, the account choice first.
   if (notice.offersAccountChoice) {
-    spec.actionLabel = ForexAccountSwitcher::kSelectAccount;
-    spec.action = [self = QPointer<Mt5OrderTicketSheet>(this)] {
+    spec.addAction(ForexAccountSwitcher::kSelectAccount, [self = QPointer<Mt5OrderTicketSheet>(this)] {
       if (self) runDetached(ForexAccountSwitcher::showPicker(self, self->model_->services(), {}));
-    };
+    });
+  }
+  if (notice.offersRetry) {
+    spec.addAction(ForexAccountWayOut::kTryAgain, [model = QPointer<Mt5OrderTicketModel>(model_)] {
+      if (model) model->retryAccount();
+    });
   }
   SnackBarHost::of(this)->show(spec);
 }
