@@ -24,6 +24,8 @@ class KycLevelPageTest : public QObject {
   void datePickerTakesTheTypedYear();
   void datePickerOpensOnTheHeldDay_data();
   void datePickerOpensOnTheHeldDay();
+  void datePickerTakesTheDayShownOnEnter_data();
+  void datePickerTakesTheDayShownOnEnter();
   void controlsStandOut_data();
   void controlsStandOut();
   void screens_data();
