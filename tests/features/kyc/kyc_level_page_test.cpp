@@ -858,6 +858,32 @@ void KycLevelPageTest::datePickerTakesTheDayShownOnEnter() {
   QVERIFY(h.page->form()->value("born") == Json(json::toStd(iso)));
 }
 
+void KycLevelPageTest::dropDownsShowTheirArrow_data() {
+  test::addDesktopScreenRows();
+}
+
+// The country, nothing chosen yet, and the document type, chosen, are drop-downs
+// at a glance: each carries its arrow, unlike the text fields around them.
+void KycLevelPageTest::dropDownsShowTheirArrow() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const auto light = qScopeGuard([] { AppThemeHost::instance().apply(AppThemes::lightTheme()); });
+  KycPageHarness h(kKycPageFields, "Tell us who you are.", window);
+  auto* country = h.find<QComboBox>("country");
+  auto* type = h.find<QComboBox>("doc/type");
+  QVERIFY(country && type);
+  QCOMPARE(country->currentIndex(), -1);
+  QCOMPARE(type->currentText(), QStringLiteral("Passport"));
+  const QStringList plain = test::dropDownsWithoutArrow(h.page);
+  QVERIFY2(plain.isEmpty(), qPrintable(plain.join(QStringLiteral("; "))));
+  auto* scroll = h.page->findChild<QScrollArea*>();
+  scroll->ensureWidgetVisible(country, 0, 200);
+  test::saveScreen(&h.window, test::desktopScreenName(QStringLiteral("kyc_country_drop_down"), window, dark));
+  scroll->ensureWidgetVisible(type, 0, 200);
+  test::saveScreen(&h.window, test::desktopScreenName(QStringLiteral("kyc_document_type_drop_down"), window, dark));
+}
+
 void KycLevelPageTest::controlsStandOut_data() {
   QTest::addColumn<bool>("dark");
   QTest::newRow("light") << false;

@@ -26,6 +26,8 @@ class KycLevelPageTest : public QObject {
   void datePickerOpensOnTheHeldDay();
   void datePickerTakesTheDayShownOnEnter_data();
   void datePickerTakesTheDayShownOnEnter();
+  void dropDownsShowTheirArrow_data();
+  void dropDownsShowTheirArrow();
   void controlsStandOut_data();
   void controlsStandOut();
   void screens_data();
