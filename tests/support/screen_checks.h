@@ -1,7 +1,8 @@
 #pragma once
 // Checks of what a screen shows, read from its pixels: how far two captures
-// differ, and whether each control stands out from what lies behind it; and
-// whether each field leaves room for a whole line of its text.
+// differ, whether each control stands out from what lies behind it and each
+// drop-down shows the mark that it opens a list; and whether each field leaves
+// room for a whole line of its text.
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QSize>
 #include <QStringList>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTest>
 #include <QWidget>
@@ -142,6 +144,40 @@ inline QStringList faintControls(QWidget* root, double minimum = 3.0) {
     }
   }
   return faint;
+}
+
+// The drop-downs under `root` that look like plain text fields: nothing in the
+// place of their arrow, at the field's right end inside its border, reads at
+// `minimum` (3:1) or more against the field. Each entry names the drop-down and
+// the best contrast there.
+inline QStringList dropDownsWithoutArrow(QWidget* root, double minimum = 3.0) {
+  QCoreApplication::processEvents();
+  QStringList plain;
+  for (QComboBox* box : root->findChildren<QComboBox*>()) {
+    if (!box->isVisibleTo(root)) continue;
+    const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()
+                            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box)
+                            .intersected(box->rect().adjusted(3, 3, -3, -3));
+    const QColor field = dominantColor(shot, box->rect().adjusted(3, 3, -3, -3));
+    const double ink = arrow.isEmpty() ? 1.0 : strongestInk(shot, arrow, field);
+    if (ink < minimum) {
+      const QString name = box->objectName().isEmpty() ? box->currentText() : box->objectName();
+      plain << QStringLiteral("\"%1\": %2 at the arrow %3,%4 %5x%6")
+                   .arg(name)
+                   .arg(ink, 0, 'f', 2)
+                   .arg(arrow.x())
+                   .arg(arrow.y())
+                   .arg(arrow.width())
+                   .arg(arrow.height());
+    }
+  }
+  return plain;
 }
 
 // Rows of the desktop windows a screen is checked at, in both themes: columns

@@ -171,6 +171,11 @@ QString AppThemes::styleSheet(const AppTheme& t) {
   rule(QStringLiteral("QCalendarWidget QToolButton::menu-indicator"), QStringLiteral("image: none; width: 0px;"));
   rule(QStringLiteral("QLineEdit:disabled, QComboBox:disabled"), QStringLiteral("color: %1;").arg(css(d.textTertiary)));
   rule(QStringLiteral("QComboBox::drop-down"), QStringLiteral("border: none; width: 28px;"));
+  // The arrow that tells a drop-down from a text field: our own chevron in the
+  // theme's secondary text colour (the style draws none under these rules).
+  rule(QStringLiteral("QComboBox::down-arrow"),
+       QStringLiteral("image: url(:/assets/images/theme/drop_down_arrow_%1.png); width: 16px; height: 16px;")
+           .arg(s.dark ? "dark" : "light"));
   // A drop-down's list opens below its field (above it where the screen has no
   // room below), not as the style's popup laid over the field: that popup takes
   // its margins from the field's padding, which the focus rule above changes, so

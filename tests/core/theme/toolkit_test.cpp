@@ -6,7 +6,9 @@
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +27,7 @@
 #include "core/widgets/page_stack.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/snack_bar_view.h"
+#include "support/screen_checks.h"
 #include "support/test_support.h"
 
 using namespace qv;
@@ -490,6 +493,44 @@ void ToolkitTest::fieldsTakeTheWheelOnlyWithFocus() {
   test::turnWheelOver(field, -1);
   QVERIFY(value() != before);
   QCOMPARE(bar->value(), held);
+}
+
+void ToolkitTest::dropDownsShowTheirArrow_data() {
+  QTest::addColumn<bool>("dark");
+  QTest::newRow("light") << false;
+  QTest::newRow("dark") << true;
+}
+
+// A drop-down of the theme, chosen or showing its hint, focused or not, carries
+// an arrow at its right end: it does not pass for a text field.
+void ToolkitTest::dropDownsShowTheirArrow() {
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const auto light = qScopeGuard([] { AppThemeHost::instance().apply(AppThemes::lightTheme()); });
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* chosen = new QComboBox;
+  chosen->setObjectName(QStringLiteral("chosen"));
+  chosen->addItems({QStringLiteral("Passport"), QStringLiteral("National ID")});
+  auto* hint = new QComboBox;
+  hint->setObjectName(QStringLiteral("hint"));
+  hint->setPlaceholderText(QStringLiteral("Select a country"));
+  hint->addItems({QStringLiteral("Germany"), QStringLiteral("France")});
+  hint->setCurrentIndex(-1);
+  auto* line = new QLineEdit(QStringLiteral("A text field beside them"));
+  for (QWidget* w : {static_cast<QWidget*>(chosen), static_cast<QWidget*>(hint), static_cast<QWidget*>(line)})
+    column->addWidget(w);
+  column->addStretch();
+  window.resize(420, 260);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QStringList plain = test::dropDownsWithoutArrow(&window);
+  QVERIFY2(plain.isEmpty(), qPrintable(plain.join(QStringLiteral("; "))));
+  chosen->setFocus(Qt::TabFocusReason);
+  QVERIFY(test::waitUntil([&] { return chosen->hasFocus(); }));
+  plain = test::dropDownsWithoutArrow(&window);
+  QVERIFY2(plain.isEmpty(), qPrintable(plain.join(QStringLiteral("; "))));
+  test::saveScreen(&window, QStringLiteral("theme_drop_down_closed_%1").arg(dark ? "dark" : "light"));
 }
 
 void ToolkitTest::dropDownsShowEveryChoiceAfterAClick_data() {

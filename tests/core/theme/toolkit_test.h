@@ -22,6 +22,8 @@ class ToolkitTest : public QObject {
   void pushedPageGivesBackAValue();
   void fieldsTakeTheWheelOnlyWithFocus_data();
   void fieldsTakeTheWheelOnlyWithFocus();
+  void dropDownsShowTheirArrow_data();
+  void dropDownsShowTheirArrow();
   void dropDownsShowEveryChoiceAfterAClick_data();
   void dropDownsShowEveryChoiceAfterAClick();
 };

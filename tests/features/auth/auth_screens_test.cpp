@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -520,6 +521,28 @@ void AuthScreensTest::registerValuesShareOneColumn() {
   for (QLineEdit* line : lines) {
     QCOMPARE(firstInk(line), column);
   }
+}
+
+void AuthScreensTest::registerCountryShowsItsArrow_data() {
+  test::addDesktopScreenRows();
+}
+
+// The country menu of the registration form carries the arrow of a drop-down,
+// whatever the app's theme (these pages are always light), so it does not pass
+// for one more underlined text field.
+void AuthScreensTest::registerCountryShowsItsArrow() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const auto light = qScopeGuard([] { AppThemeHost::instance().apply(AppThemes::lightTheme()); });
+  RegisterPage page;
+  fillRegistration(page);
+  page.resize(window);
+  page.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&page));
+  const QStringList plain = test::dropDownsWithoutArrow(&page);
+  QVERIFY2(plain.isEmpty(), qPrintable(plain.join(QStringLiteral("; "))));
+  test::saveScreen(&page, test::desktopScreenName(QStringLiteral("auth_register_country"), window, dark));
 }
 
 void AuthScreensTest::resetValidatesUntrimmedText() {

@@ -28,6 +28,8 @@ class AuthScreensTest : public QObject {
   void registerSendsTheInternationalNumber();
   void registerBusyOnlyWhileRegistering();
   void registerValuesShareOneColumn();
+  void registerCountryShowsItsArrow_data();
+  void registerCountryShowsItsArrow();
   void resetValidatesUntrimmedText();
   void resetConfirmationAndTryAgain();
   void resetErrorSnackBar();

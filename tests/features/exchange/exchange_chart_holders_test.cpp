@@ -51,6 +51,27 @@ struct ChartHoldersRig {
   }
 };
 
+// The state as the trader meets it: which view, with how many candles, live or not.
+QString spotChartText(const TradingChartBloc& chart) {
+  const TradingChartState& s = chart.state();
+  const QString live = chart.followsSocket() ? QStringLiteral(", live") : QString();
+  if (const auto* expanded = std::get_if<TradingChartExpanded>(&s))
+    return QStringLiteral("Expanded(%1 candles%2)").arg(expanded->chartData.size()).arg(live);
+  if (const auto* loading = std::get_if<TradingChartLoading>(&s)) return "Loading(" + loading->symbol + live + ")";
+  if (const auto* collapsed = std::get_if<TradingChartCollapsed>(&s))
+    return "Collapsed(" + collapsed->symbol + live + ")";
+  if (const auto* error = std::get_if<TradingChartError>(&s)) return "Error(" + error->message + live + ")";
+  return "Initial" + live;
+}
+
+// The last `count` candles as hours before `last` with their closes: "-2h 150.75".
+QString lastHoursText(const QList<ChartDataPoint>& points, qint64 last, int count) {
+  QStringList out;
+  for (const ChartDataPoint& p : points.mid(points.size() - count))
+    out << QStringLiteral("%1h %2").arg((p.time.toMSecsSinceEpoch() - last) / kHour).arg(p.close);
+  return out.join(", ");
+}
+
 TradingChartRealtimeDataReceived candleAt(qint64 time, double close) {
   return {time, close - 1, close + 1, close - 2, close};
 }
@@ -144,6 +165,76 @@ void ExchangeChartHoldersTest::spotChartHistoryFailures() {
   QVERIFY(!chart->followsSocket());
 }
 
+void ExchangeChartHoldersTest::spotChartHistoryAnsweredAfterACollapseIsDropped_data() {
+  QTest::addColumn<bool>("reset");
+  QTest::newRow("collapsed") << false;
+  QTest::newRow("reset") << true;
+}
+
+// The trader closes the chart before its history comes: the late answer opens
+// nothing, starts no live feed, and the next tap opens the chart again.
+void ExchangeChartHoldersTest::spotChartHistoryAnsweredAfterACollapseIsDropped() {
+  QFETCH(bool, reset);
+  ChartHoldersRig holders;
+  holders.answerChart(Reply::json(candles(100)).heldBack());
+  QVERIFY(holders.followPair("BTC/USDT"));
+  auto chart = holders.rig.registry.get<TradingChartBloc>();
+  chart->add(TradingChartInitialized{"BTC/USDT"});
+  chart->add(TradingChartExpansionToggled{});
+  QVERIFY(holders.rig.server.waitForRequests(1, 5000, kHoldersChartPath));
+  chart->add(reset ? TradingChartEvent(TradingChartReset{}) : TradingChartEvent(TradingChartExpansionToggled{}));
+  const QString closed = reset ? QStringLiteral("Initial") : QStringLiteral("Collapsed(BTC/USDT)");
+  QCOMPARE(spotChartText(*chart), closed);
+
+  QCOMPARE(holders.rig.server.releaseHeld(), 1);
+  QVERIFY(test::waitUntil([&] { return chart->runningHandlers() == 0; }));
+  QCOMPARE(spotChartText(*chart), closed);
+  QVERIFY(!chart->isExpanded());
+
+  // The next tap opens the chart, with a history of its own.
+  holders.answerChart(Reply::json(candles(3)));
+  chart->add(TradingChartExpansionToggled{});
+  QCOMPARE(spotChartText(*chart), QStringLiteral("Loading(BTC/USDT)"));
+  QVERIFY(test::waitUntil([&] { return stateAs<TradingChartExpanded>(chart) != nullptr; }));
+  QCOMPARE(spotChartText(*chart), QStringLiteral("Expanded(3 candles, live)"));
+}
+
+// The feed sends again a candle of an hour the chart already holds (a late
+// close of an earlier hour): that hour changes in place, the newest stays last.
+void ExchangeChartHoldersTest::spotChartLiveCandleOfAnHourHeldUpdatesThatHour() {
+  ChartHoldersRig holders;
+  holders.answerChart(Reply::json(candles(100)));
+  QVERIFY(holders.followPair("BTC/USDT"));
+  auto chart = holders.rig.registry.get<TradingChartBloc>();
+  chart->add(TradingChartInitialized{"BTC/USDT"});
+  chart->add(TradingChartExpansionToggled{});
+  QVERIFY(test::waitUntil([&] { return stateAs<TradingChartExpanded>(chart) != nullptr; }));
+  const TradingChartExpanded before = *stateAs<TradingChartExpanded>(chart);
+  const qint64 last = before.chartData.back().time.toMSecsSinceEpoch();
+
+  int changes = 0;
+  QObject::connect(chart.get(), &StateHolderBase::changed, [&] { ++changes; });
+  holders.pushCandle(last - 2 * kHour, 197.25, 150.75);
+  QVERIFY(test::waitUntil([&] { return changes == 1; }));
+  const TradingChartExpanded after = *stateAs<TradingChartExpanded>(chart);
+  QCOMPARE(after.chartData.size(), 100);
+  QCOMPARE(lastHoursText(after.chartData, last, 4), "-3h 196.5, -2h 150.75, -1h 198.5, 0h 199.5");
+  QCOMPARE(after.chartData.front(), before.chartData.front());
+  QCOMPARE(after.chartData.at(97).open, 197.25);
+  // The price is still the newest hour's close.
+  QCOMPARE(after.currentPrice, before.currentPrice);
+  QCOMPARE(after.priceChangePercent, before.priceChangePercent);
+
+  // A candle older than the 100 kept hours leaves the series as it is.
+  holders.pushCandle(last - 100 * kHour, 1.25, 2.25);
+  holders.pushCandle(last, 199.25, 205.5);
+  QVERIFY(test::waitUntil([&] { return stateAs<TradingChartExpanded>(chart)->currentPrice == 205.5; }));
+  const auto* latest = stateAs<TradingChartExpanded>(chart);
+  QCOMPARE(latest->chartData.size(), 100);
+  QCOMPARE(latest->chartData.front(), before.chartData.front());
+  QCOMPARE(lastHoursText(latest->chartData, last, 3), "-2h 150.75, -1h 198.5, 0h 205.5");
+}
+
 void ExchangeChartHoldersTest::liveCandleMapsAreReadStrictly_data() {
   QTest::addColumn<QByteArray>("map");
   QTest::addColumn<bool>("taken");
@@ -179,6 +270,10 @@ void ExchangeChartHoldersTest::liveCandlesReplaceOrAppend() {
   QCOMPARE(withLiveCandle(three, candleAt(3 * kHour, 20)).size(), 4);
   QCOMPARE(withLiveCandle(three, candleAt(2 * kHour, 20)).size(), 3);
   QCOMPARE(withLiveCandle({}, candleAt(0, 20)).size(), 0);  // nothing to keep live
+  // An hour missing from the series goes in at its place.
+  QList<ChartDataPoint> gap = three;
+  gap.removeAt(1);
+  QCOMPARE(lastHoursText(withLiveCandle(gap, candleAt(kHour, 20)), 2 * kHour, 3), "-2h 11, -1h 20, 0h 11");
   QList<ChartDataPoint> zeroOpen = three;
   zeroOpen.front().open = 0;
   QCOMPARE(seriesChangePercent(zeroOpen), 0.0);

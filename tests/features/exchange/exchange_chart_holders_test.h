@@ -12,6 +12,9 @@ class ExchangeChartHoldersTest : public QObject {
   void spotChartExpandsFromTheBackendAndStaysLive();
   void spotChartHistoryFailures_data();
   void spotChartHistoryFailures();
+  void spotChartHistoryAnsweredAfterACollapseIsDropped_data();
+  void spotChartHistoryAnsweredAfterACollapseIsDropped();
+  void spotChartLiveCandleOfAnHourHeldUpdatesThatHour();
   void liveCandleMapsAreReadStrictly_data();
   void liveCandleMapsAreReadStrictly();
   void liveCandlesReplaceOrAppend();

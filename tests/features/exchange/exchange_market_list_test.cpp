@@ -241,7 +241,27 @@ void ExchangeMarketListTest::filtersKeepAndOrderMarkets() {
   const QList<MarketDataEntity> odd = {test::exchangeMarket("Z", "USDT", 0, 0),
                                        test::exchangeMarket("N", "USDT", 0, -0.0),
                                        test::exchangeMarket("Q", "USDT", 0, test::kNaN)};
-  QCOMPARE(listTestSymbols(byBaseVolumeHighestFirst(odd)), "Q/USDT,Z/USDT,N/USDT");
+  QCOMPARE(listTestSymbols(byValueTradedHighestFirst(odd)), "Q/USDT,Z/USDT,N/USDT");
+}
+
+// A record without a quote volume (the socket's and the ticker reader's 0) is
+// worth its coins at the last price; one without a ticker traded nothing.
+void ExchangeMarketListTest::valueTradedIsTheQuoteVolumeElseBaseVolumeTimesPrice() {
+  auto market = [](const char* currency, double quoteVolume, double baseVolume, double last) {
+    MarketDataEntity m = test::exchangeMarket(currency, "USDT", 1, baseVolume);
+    m.ticker->quoteVolume = quoteVolume;
+    m.ticker->last = last;
+    return m;
+  };
+  // BIG: 10 coins at 100; QUOTE: many cheap coins, but its quote volume says 500.
+  const QList<MarketDataEntity> markets = {test::exchangeMarket("NONE", "USDT", 0, -1),
+                                           market("QUOTE", 500, 1'000'000, 0.5), market("BIG", 0, 10, 100),
+                                           market("SMALL", 0, 3, 100)};
+  QCOMPARE(test::exchangeCurrencies(applyMarketFilter(markets, kAllMarketsFilter)), "BIG,QUOTE,SMALL,NONE");
+  // High volume is over 1,000,000 of value, whatever the count of coins.
+  const QList<MarketDataEntity> high = {market("COINS", 0, 5'000'000, 0.1), market("VALUE", 0, 20, 60'000),
+                                        market("EDGE", 1'000'000, 9'000'000, 1)};
+  QCOMPARE(test::exchangeCurrencies(applyMarketFilter(high, kHighVolumeFilter)), "VALUE");
 }
 
 void ExchangeMarketListTest::loadWithAnEmptyCacheFetchesThenShows() {

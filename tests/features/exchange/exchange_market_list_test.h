@@ -14,6 +14,7 @@ class ExchangeMarketListTest : public QObject {
   void categoriesCountQuoteCurrencies_data();
   void categoriesCountQuoteCurrencies();
   void filtersKeepAndOrderMarkets();
+  void valueTradedIsTheQuoteVolumeElseBaseVolumeTimesPrice();
   void loadWithAnEmptyCacheFetchesThenShows();
   void realtimeDataWhileLoadingOnlyChangesCategories();
   void filterSearchAndCategoryNarrowTheLoadedList();

@@ -7,10 +7,13 @@
 #include "features/exchange/data/services/market_service.h"
 #include "features/exchange/data/services/price_animation_service.h"
 #include "features/exchange/data/services/trading_web_socket_service.h"
+#include "features/exchange/domain/usecases/market_filters.h"
 #include "features/exchange/domain/usecases/market_usecases.h"
 #include "features/exchange/domain/usecases/order_usecases.h"
 #include "features/exchange/exchange_market_fixtures.h"
 #include "features/exchange/exchange_start_up_rig.h"
+#include "features/exchange/presentation/bloc/dashboard_bloc.h"
+#include "features/exchange/presentation/bloc/market_bloc.h"
 #include "features/exchange/presentation/bloc/order_book_bloc.h"
 #include "features/exchange/presentation/bloc/trading_header_bloc.h"
 #include "features/exchange/presentation/bloc/trading_pair_selector_bloc.h"
@@ -45,6 +48,12 @@ QStringList symbolsOf(const QList<TradingPairEntity>& pairs) {
   QStringList out;
   for (const TradingPairEntity& p : pairs) out << p.marketData.market.symbol;
   return out;
+}
+
+QString pairCurrencies(const QList<TradingPairEntity>& pairs) {
+  QStringList out;
+  for (const TradingPairEntity& p : pairs) out << p.marketData.market.currency;
+  return out.join(',');
 }
 
 // The start-up registry answering the market list with `markets`.
@@ -97,9 +106,41 @@ void ExchangeTradingPanelsTest::pairsOrderByVolumeWithoutTickerLast() {
                                           {test::exchangeMarket("LOW", "USDT", 0, 0.5)},
                                           {test::exchangeMarket("ZERO", "USDT", 0, 0)},
                                           {test::exchangeMarket("HIGH", "USDT", 0, 900)}};
-  QCOMPARE(pairs.front().baseVolume(), 0.0);
+  QCOMPARE(pairs.front().valueTraded(), 0.0);
   // No ticker counts as 0 and keeps its place among the zeros.
   QCOMPARE(symbolsOf(byPairVolume(pairs)), QStringList({"HIGH/USDT", "LOW/USDT", "NOT/USDT", "ZERO/USDT"}));
+}
+
+// The market list of maintenance mode: BTC trades $1,250M a day, DOGE $35M in
+// far more coins. Every list that ranks by volume puts the most value first.
+void ExchangeTradingPanelsTest::marketListsRankByValueTraded() {
+  PanelsRig panels;
+  panels.rig.server.on("GET", kPanelsMarketsPath, Reply::empty(503));
+  const QString byValue = QStringLiteral("BTC,ETH,BNB,SOL,XRP,ADA,DOGE,MATIC,DOT,AVAX");
+
+  auto list = panels.rig.registry.get<MarketBloc>();
+  list->add(MarketLoadRequested{});
+  QVERIFY(test::waitUntil([&] { return stateAs<MarketLoaded>(list) != nullptr; }));
+  QCOMPARE(test::exchangeCurrencies(stateAs<MarketLoaded>(list)->filteredMarkets), byValue);
+  list->add(MarketFilterChanged{kHighVolumeFilter});
+  QCOMPARE(test::exchangeCurrencies(stateAs<MarketLoaded>(list)->filteredMarkets), byValue);
+  list->add(MarketFilterChanged{kTrendingFilter});
+  QCOMPARE(test::exchangeCurrencies(stateAs<MarketLoaded>(list)->filteredMarkets), "SOL,DOGE,AVAX");
+
+  auto dashboard = panels.rig.registry.get<DashboardBloc>();
+  dashboard->add(DashboardLoadRequested{});
+  QVERIFY(test::waitUntil([&] { return stateAs<DashboardLoaded>(dashboard) != nullptr; }));
+  const DashboardLoaded& figures = *stateAs<DashboardLoaded>(dashboard);
+  QCOMPARE(test::exchangeCurrencies(figures.highVolumeMarkets), "BTC,ETH,BNB,SOL");
+  QVERIFY(figures.marketInsights.mostTraded);
+  QCOMPARE(figures.marketInsights.mostTraded->market.currency, "BTC");
+  QCOMPARE(figures.marketInsights.totalVolume, 2.55e9);
+
+  auto picker = panels.rig.registry.get<TradingPairSelectorBloc>();
+  picker->add(TradingPairSelectorLoadRequested{});
+  QVERIFY(test::waitUntil([&] { return stateAs<TradingPairSelectorLoaded>(picker) != nullptr; }));
+  QCOMPARE(pairCurrencies(stateAs<TradingPairSelectorLoaded>(picker)->filteredPairs), byValue);
+  QCOMPARE(panels.rig.server.countTo(kPanelsMarketsPath), 1);
 }
 
 void ExchangeTradingPanelsTest::selectorLoadsTheBackendsMarketsAndFollowsTheList() {

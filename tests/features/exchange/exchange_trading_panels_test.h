@@ -2,8 +2,8 @@
 
 #include <QObject>
 
-// The spot trading page's pair selector, order book and header holders over the
-// start-up registry and the loopback backend.
+// The spot trading page's pair selector, order book and header holders, and the
+// market lists' ranking, over the start-up registry and the loopback backend.
 class ExchangeTradingPanelsTest : public QObject {
   Q_OBJECT
  private slots:
@@ -12,6 +12,7 @@ class ExchangeTradingPanelsTest : public QObject {
   void pairCategoriesKeepFiveQuoteCurrencies_data();
   void pairCategoriesKeepFiveQuoteCurrencies();
   void pairsOrderByVolumeWithoutTickerLast();
+  void marketListsRankByValueTraded();
   void selectorLoadsTheBackendsMarketsAndFollowsTheList();
   void selectorNarrowsBySearchCategoryAndFavourites();
   void selectorFailureIsShownAsReceived();

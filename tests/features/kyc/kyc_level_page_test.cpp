@@ -1,6 +1,7 @@
 #include "features/kyc/kyc_level_page_test.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -788,6 +789,99 @@ void KycLevelPageTest::datePickerOpensOnTheHeldDay() {
   QCOMPARE(shown->text(), iso);
   h.page->findChild<QScrollArea*>()->ensureWidgetVisible(shown);
   test::saveScreen(&h.window, test::desktopScreenName(QStringLiteral("kyc_date_field_picked"), window, dark));
+}
+
+void KycLevelPageTest::datePickerTakesTheDayShownOnEnter_data() {
+  QTest::addColumn<int>("year");  // typed into the year editor; 0 leaves it closed
+  QTest::addColumn<int>("yearKey");
+  QTest::addColumn<int>("dayKey");  // pressed on the days before Enter; 0 for none
+  QTest::addColumn<QDate>("picked");
+  QTest::newRow("year typed and entered") << 1990 << int(Qt::Key_Return) << 0 << QDate(1990, 3, 17);
+  QTest::newRow("year entered with the keypad") << 1985 << int(Qt::Key_Enter) << 0 << QDate(1985, 3, 17);
+  QTest::newRow("year typed, then a day before")
+      << 1990 << int(Qt::Key_Return) << int(Qt::Key_Left) << QDate(1990, 3, 16);
+  QTest::newRow("a day after, from the keyboard") << 0 << 0 << int(Qt::Key_Right) << QDate(2026, 3, 18);
+}
+
+// The date picker from the keyboard, each key going where the focus is: the
+// picker opens with the keys on its days, a year typed and entered hands them
+// back to the days, and Enter there takes the day shown.
+void KycLevelPageTest::datePickerTakesTheDayShownOnEnter() {
+  QFETCH(int, year);
+  QFETCH(int, yearKey);
+  QFETCH(int, dayKey);
+  QFETCH(QDate, picked);
+  const QDate today(2026, 3, 17);
+  ManualClock clock(QDateTime(today, QTime(12, 0)).toMSecsSinceEpoch());
+  KycPageHarness h(kKycPageFields, "Tell us who you are.", QSize(1280, 800), clock);
+  h.window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&h.window));
+  const auto press = [](int key) {
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, Qt::Key(key));
+  };
+  const auto focusText = [] {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return QStringLiteral("nothing");
+    if (auto* button = qobject_cast<QAbstractButton*>(focus)) return "the \"" + button->text() + "\" button";
+    return QString::fromLatin1(focus->metaObject()->className());
+  };
+
+  KycDatePickerPanel* panel = nullptr;
+  QCalendarWidget* calendar = kycOpenDatePicker(h, &panel);
+  QVERIFY(calendar);
+  QVERIFY2(test::waitUntil([&] { return calendar->isAncestorOf(QApplication::focusWidget()); }),
+           qPrintable("the picker opened with the keys going to " + focusText()));
+  if (year != 0) {
+    QToolButton* yearButton = nullptr;
+    for (QToolButton* button : calendar->findChildren<QToolButton*>()) {
+      if (button->text() == QString::number(today.year())) yearButton = button;
+    }
+    QVERIFY(yearButton);
+    QTest::mouseClick(yearButton, Qt::LeftButton);
+    auto* yearEdit = calendar->findChild<QSpinBox*>();
+    QVERIFY(test::waitUntil([&] { return yearEdit->hasFocus(); }));
+    for (const QChar digit : QString::number(year)) QTest::keyClick(QApplication::focusWidget(), digit.toLatin1());
+    press(yearKey);
+    QVERIFY(!yearEdit->isVisible());
+    QVERIFY2(calendar->isAncestorOf(QApplication::focusWidget()),
+             qPrintable("after the year, the keys go to " + focusText()));
+  }
+  if (dayKey != 0) press(dayKey);
+  QCOMPARE(calendar->selectedDate(), picked);
+  press(Qt::Key_Return);
+  const QString iso = picked.toString(Qt::ISODate);
+  QVERIFY2(test::waitUntil([&] { return !kycShownDatePicker(h.window); }),
+           qPrintable("Enter left the picker open, the keys going to " + focusText()));
+  QVERIFY(test::waitUntil([&] { return h.find<QLabel>("born/shown")->text() == iso; }));
+  QVERIFY(h.page->form()->value("born") == Json(json::toStd(iso)));
+}
+
+void KycLevelPageTest::dropDownsShowTheirArrow_data() {
+  test::addDesktopScreenRows();
+}
+
+// The country, nothing chosen yet, and the document type, chosen, are drop-downs
+// at a glance: each carries its arrow, unlike the text fields around them.
+void KycLevelPageTest::dropDownsShowTheirArrow() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const auto light = qScopeGuard([] { AppThemeHost::instance().apply(AppThemes::lightTheme()); });
+  KycPageHarness h(kKycPageFields, "Tell us who you are.", window);
+  auto* country = h.find<QComboBox>("country");
+  auto* type = h.find<QComboBox>("doc/type");
+  QVERIFY(country && type);
+  QCOMPARE(country->currentIndex(), -1);
+  QCOMPARE(type->currentText(), QStringLiteral("Passport"));
+  const QStringList plain = test::dropDownsWithoutArrow(h.page);
+  QVERIFY2(plain.isEmpty(), qPrintable(plain.join(QStringLiteral("; "))));
+  auto* scroll = h.page->findChild<QScrollArea*>();
+  scroll->ensureWidgetVisible(country, 0, 200);
+  test::saveScreen(&h.window, test::desktopScreenName(QStringLiteral("kyc_country_drop_down"), window, dark));
+  scroll->ensureWidgetVisible(type, 0, 200);
+  test::saveScreen(&h.window, test::desktopScreenName(QStringLiteral("kyc_document_type_drop_down"), window, dark));
 }
 
 void KycLevelPageTest::controlsStandOut_data() {

@@ -24,6 +24,10 @@ class KycLevelPageTest : public QObject {
   void datePickerTakesTheTypedYear();
   void datePickerOpensOnTheHeldDay_data();
   void datePickerOpensOnTheHeldDay();
+  void datePickerTakesTheDayShownOnEnter_data();
+  void datePickerTakesTheDayShownOnEnter();
+  void dropDownsShowTheirArrow_data();
+  void dropDownsShowTheirArrow();
   void controlsStandOut_data();
   void controlsStandOut();
   void screens_data();

@@ -116,6 +116,26 @@ QString describeCheckout(const CheckoutState& s) {
   return text + ")";
 }
 
+// Four products of the store front's tests: p2 and p4 in Books (c2), p4 a stamp.
+Json shopProducts() {
+  Json list = productsJson(4);
+  list[1]["categoryId"] = "c2";
+  list[3]["categoryId"] = "c2";
+  list[3]["name"] = "Rare stamp";
+  return list;
+}
+
+// A store front over a backend serving `products` and the two categories.
+std::unique_ptr<ShopBloc> makeShop(StoreStack& stack, const Json& products) {
+  stack.backend.server.on("GET", kProducts, Reply::json(products));
+  stack.backend.server.on("GET", kCategories, Reply::json(categoriesJson()));
+  return std::make_unique<ShopBloc>(std::make_shared<GetProductsUseCase>(stack.repository),
+                                    std::make_shared<GetCategoriesUseCase>(stack.repository),
+                                    std::make_shared<GetProductsByCategoryUseCase>(stack.repository));
+}
+
+const CategoryEntity kBooks{"c2", "Books", "books", {}, {}};
+
 QString storedWishlist(const StoreStack& stack) {
   return stack.preferences->getString(kWishlistKey).value_or("<none>");
 }
@@ -207,26 +227,19 @@ void StoreStateTest::shopRefreshKeepsTheStateOnFailureAndWaitsForALoadedState() 
 
 void StoreStateTest::shopCategorySearchAndSortReloadTheProducts() {
   StoreStack stack;
-  Json list = productsJson(4);
-  list[1]["categoryId"] = "c2";
-  list[3]["categoryId"] = "c2";
-  list[3]["name"] = "Rare stamp";
-  stack.backend.server.on("GET", kProducts, Reply::json(list));
-  stack.backend.server.on("GET", kCategories, Reply::json(categoriesJson()));
-  ShopBloc shop(std::make_shared<GetProductsUseCase>(stack.repository),
-                std::make_shared<GetCategoriesUseCase>(stack.repository),
-                std::make_shared<GetProductsByCategoryUseCase>(stack.repository));
+  const auto holder = makeShop(stack, shopProducts());
+  ShopBloc& shop = *holder;
   test::StateRecorder recorder(shop, describeShop);
   // Nothing happens before the store front has loaded.
   shop.add(ShopSortChanged{"price_desc"});
-  shop.add(ShopCategorySelected{CategoryEntity{"c2", "Books", "books", {}, {}}});
+  shop.add(ShopCategorySelected{kBooks});
   QVERIFY(recorder.waitIdle());
   QVERIFY(recorder.take().isEmpty());
 
   shop.add(ShopLoadRequested{});
   QVERIFY(recorder.waitIdle());
   recorder.take();
-  shop.add(ShopCategorySelected{CategoryEntity{"c2", "Books", "books", {}, {}}});
+  shop.add(ShopCategorySelected{kBooks});
   QVERIFY(recorder.waitIdle());
   QCOMPARE(recorder.take(), QStringList({"Loaded(4 products, 4 featured, 2 categories, featured loadingProducts)",
                                          "Loaded(2 products, 2 featured, 2 categories, featured)"}));
@@ -246,6 +259,92 @@ void StoreStateTest::shopCategorySearchAndSortReloadTheProducts() {
   QCOMPARE(ids(found.products), QStringLiteral("p4"));
   QVERIFY(!found.selectedCategory);
   QCOMPARE(found.searchQuery, QStringLiteral("stamp"));
+}
+
+void StoreStateTest::shopRefreshReloadsTheViewItShows_data() {
+  QTest::addColumn<bool>("inBooks");
+  QTest::addColumn<QString>("search");
+  QTest::addColumn<QString>("sort");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("a category by price, high to low") << true << QString() << "price_desc"
+                                                    << "p5,p4,p2";
+  QTest::newRow("a category in the server's order") << true << QString() << "featured"
+                                                    << "p2,p4,p5";
+  QTest::newRow("a search") << false << "stamp"
+                            << "featured"
+                            << "p4,p5";
+  QTest::newRow("a search by name") << false << "stamp"
+                                    << "name"
+                                    << "p4,p5";
+  QTest::newRow("the whole store by price") << false << QString() << "price_desc"
+                                            << "p5,p4,p3,p2,p1";
+}
+
+// Pulled to refresh, the store front shows the new list of the view it names
+// (its category, search and sort), with a product added since among the rest.
+void StoreStateTest::shopRefreshReloadsTheViewItShows() {
+  QFETCH(bool, inBooks);
+  QFETCH(QString, search);
+  QFETCH(QString, sort);
+  QFETCH(QString, shown);
+  StoreStack stack;
+  Json list = shopProducts();
+  const auto holder = makeShop(stack, list);
+  ShopBloc& shop = *holder;
+  test::StateRecorder recorder(shop, describeShop);
+  shop.add(ShopLoadRequested{});
+  QVERIFY(recorder.waitIdle());
+  if (!search.isEmpty()) shop.add(ShopSearchChanged{search});
+  if (inBooks) shop.add(ShopCategorySelected{kBooks});
+  QVERIFY(recorder.waitIdle());
+  shop.add(ShopSortChanged{sort});
+  QVERIFY(recorder.waitIdle());
+  const ShopLoaded view = std::get<ShopLoaded>(shop.state());
+  recorder.take();
+
+  // A stamp album of the same category comes in after the view was chosen.
+  Json product = test::storeProduct("p5", 5);
+  product["categoryId"] = "c2";
+  product["name"] = "Stamp album";
+  list.push_back(product);
+  stack.backend.server.on("GET", kProducts, Reply::json(list));
+  shop.add(ShopRefreshRequested{});
+  QVERIFY(recorder.waitIdle());
+  const QStringList states = recorder.take();
+  QCOMPARE(states.size(), 2);
+  QVERIFY2(states.first().endsWith(" refreshing)"), qPrintable(states.first()));
+  const auto& refreshed = std::get<ShopLoaded>(shop.state());
+  QCOMPARE(ids(refreshed.products), shown);
+  QCOMPARE(refreshed.selectedCategory, view.selectedCategory);
+  QCOMPARE(refreshed.searchQuery, view.searchQuery);
+  QCOMPARE(refreshed.sortBy, sort);
+  QCOMPARE(refreshed.categories.size(), 2);
+  QVERIFY(!refreshed.isRefreshing && !refreshed.isLoadingProducts);
+}
+
+// A refresh still out when the trader picks another category: its late answer
+// never replaces the category's products, and the refresh ends.
+void StoreStateTest::shopRefreshOvertakenByAnotherViewIsDropped() {
+  StoreStack stack;
+  auto& server = stack.backend.server;
+  const auto holder = makeShop(stack, shopProducts());
+  ShopBloc& shop = *holder;
+  test::StateRecorder recorder(shop, describeShop);
+  shop.add(ShopLoadRequested{});
+  QVERIFY(recorder.waitIdle());
+
+  server.enqueue("GET", kProducts, Reply::json(productsJson(6)).heldBack());
+  shop.add(ShopRefreshRequested{});
+  QVERIFY(server.waitForRequests(2, 5000, kProducts));
+  shop.add(ShopCategorySelected{kBooks});
+  QVERIFY(server.waitForRequests(3, 5000, kProducts));
+  QVERIFY(test::waitUntil([&] { return ids(std::get<ShopLoaded>(shop.state()).products) == "p2,p4"; }));
+  QCOMPARE(server.releaseHeld(), 1);
+  QVERIFY(recorder.waitIdle());
+  const auto& shown = std::get<ShopLoaded>(shop.state());
+  QCOMPARE(ids(shown.products), QStringLiteral("p2,p4"));
+  QCOMPARE(shown.selectedCategory->id, QStringLiteral("c2"));
+  QVERIFY(!shown.isRefreshing && !shown.isLoadingProducts);
 }
 
 void StoreStateTest::productListLoadsCategoriesWithoutDroppingProducts() {

@@ -9,6 +9,9 @@ class StoreStateTest : public QObject {
   void shopShowsTheCategoriesFailure();
   void shopRefreshKeepsTheStateOnFailureAndWaitsForALoadedState();
   void shopCategorySearchAndSortReloadTheProducts();
+  void shopRefreshReloadsTheViewItShows_data();
+  void shopRefreshReloadsTheViewItShows();
+  void shopRefreshOvertakenByAnotherViewIsDropped();
   void productListLoadsCategoriesWithoutDroppingProducts();
   void productListSortsSearchesAndFiltersOnlyWhenLoaded();
   void categoriesLoadSearchAndOneCategorysProducts();

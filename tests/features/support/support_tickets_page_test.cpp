@@ -1,5 +1,6 @@
 #include "features/support/support_tickets_page_test.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include "features/support/presentation/widgets/live_chat_fab.h"
 #include "features/support/presentation/widgets/support_chip_flow.h"
 #include "features/support/presentation/widgets/ticket_card.h"
+#include "features/support/presentation/widgets/ticket_header.h"
 #include "features/support/support_fixtures.h"
 #include "features/support/support_page_fixture.h"
 #include "support/screen_checks.h"
@@ -167,6 +169,12 @@ struct DeskPage : test::SupportPageWindow {
   CreateTicketPage* openCreate() {
     QTest::mouseClick(page->createButton(), Qt::LeftButton);
     return top<CreateTicketPage>();
+  }
+  // The list of page one, then the creation form above it.
+  CreateTicketPage* openCreateForm() {
+    backend.server.on("GET", kDeskListPath, Reply::json(sampleDeskPage(backend.clock)));
+    open();
+    return waitView(page->listView()) ? openCreate() : nullptr;
   }
 };
 
@@ -659,10 +667,7 @@ void SupportTicketsPageTest::createFormKeepsItsColumn() {
   QFETCH(bool, dark);
   test::SupportPageWindow::useTheme(dark);
   DeskPage d(window.width(), window.height());
-  d.backend.server.on("GET", kDeskListPath, Reply::json(sampleDeskPage(d.backend.clock)));
-  d.open();
-  QVERIFY(d.waitView(d.page->listView()));
-  CreateTicketPage* form = d.openCreate();
+  CreateTicketPage* form = d.openCreateForm();
   QVERIFY(form);
   QCoreApplication::processEvents();
   for (QWidget* field : std::initializer_list<QWidget*>{form->subjectField(), form->priorityBox(), form->messageField(),
@@ -690,6 +695,64 @@ void SupportTicketsPageTest::createFormKeepsItsColumn() {
   QVERIFY(form->tagChips()->height() > 2 * form->tagChips()->chips().first()->height());  // two lines of chips
   form->messageField()->setPlainText(QStringLiteral("My card deposit of $250 has been pending since this morning."));
   test::saveScreen(d.window.get(), test::desktopScreenName(QStringLiteral("support_create_ticket"), window, dark));
+}
+
+void SupportTicketsPageTest::priorityDropDownShowsItsArrowAndColours_data() {
+  test::addDesktopScreenRows();
+}
+
+// The priority is a drop-down at a glance (its arrow), and in its open list the
+// row under the keys is highlighted whole, its icon included, with the label
+// still in its priority's colour.
+void SupportTicketsPageTest::priorityDropDownShowsItsArrowAndColours() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  test::SupportPageWindow::useTheme(dark);
+  DeskPage d(window.width(), window.height());
+  CreateTicketPage* form = d.openCreateForm();
+  QVERIFY(form);
+  d.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(d.window.get()));
+  const QStringList plain = test::dropDownsWithoutArrow(form);
+  QVERIFY2(plain.isEmpty(), qPrintable(plain.join(QStringLiteral("; "))));
+  test::saveScreen(d.window.get(),
+                   test::desktopScreenName(QStringLiteral("support_create_ticket_priority"), window, dark));
+
+  QComboBox* priority = form->priorityBox();
+  QTest::mouseClick(priority, Qt::LeftButton);
+  QAbstractItemView* list = priority->view();
+  QVERIFY(test::waitUntil([&] { return list->isVisible(); }));
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Down);
+  const QModelIndex high = priority->model()->index(2, 0);
+  QCOMPARE(list->currentIndex(), high);
+  QCoreApplication::processEvents();
+  test::saveScreen(list->window(),
+                   test::desktopScreenName(QStringLiteral("support_create_ticket_priority_list"), window, dark));
+  const QImage rows = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect row = list->visualRect(high);
+  priority->hidePopup();
+  // Behind the icon (the row's first 40 px) lies the same highlight as behind the label's right.
+  const QRect iconPart(row.left() + 1, row.top() + 1, 40, row.height() - 2);
+  const QRect farPart(row.right() - 60, row.top() + 1, 59, row.height() - 2);
+  const QColor highlight = test::dominantColor(rows, farPart);
+  const QColor behindIcon = test::dominantColor(rows, iconPart);
+  QVERIFY2(behindIcon == highlight,
+           qPrintable(QStringLiteral("behind the icon %1, the highlight %2").arg(behindIcon.name(), highlight.name())));
+  QVERIFY(test::contrastRatio(highlight, test::dominantColor(rows, list->visualRect(priority->model()->index(0, 0)))) >
+          1.05);
+  // The label is inked in red, the colour of HIGH.
+  const QRect labelPart(row.left() + 40, row.top(), row.width() / 2, row.height());
+  QColor ink = highlight;
+  for (int y = labelPart.top(); y <= labelPart.bottom(); ++y) {
+    for (int x = labelPart.left(); x <= labelPart.right(); ++x) {
+      const QColor pixel = QColor::fromRgb(rows.pixel(x, y));
+      if (test::contrastRatio(pixel, highlight) > test::contrastRatio(ink, highlight)) ink = pixel;
+    }
+  }
+  const QColor red = ticketImportanceColor(TicketImportance::high);
+  QVERIFY2(test::contrastRatio(ink, red) < 1.2 && std::abs(ink.hue() - red.hue()) < 12,
+           qPrintable(QStringLiteral("HIGH inked in %1, its colour %2").arg(ink.name(), red.name())));
 }
 
 void SupportTicketsPageTest::searchFieldKeepsItsLine_data() {

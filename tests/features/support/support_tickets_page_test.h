@@ -28,6 +28,8 @@ class SupportTicketsPageTest : public QObject {
   void screens();
   void createFormKeepsItsColumn_data();
   void createFormKeepsItsColumn();
+  void priorityDropDownShowsItsArrowAndColours_data();
+  void priorityDropDownShowsItsArrowAndColours();
   void searchFieldKeepsItsLine_data();
   void searchFieldKeepsItsLine();
 };

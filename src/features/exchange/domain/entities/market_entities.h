@@ -62,6 +62,14 @@ struct MarketDataEntity {
   std::optional<TickerEntity> ticker;
 
   double changePercent() const { return ticker ? ticker->change * 100 : 0.0; }
+  // What a day's trades were worth in the quote currency, the measure that ranks
+  // markets by volume (a count of coins compares nothing across markets): the
+  // ticker's quote volume, or its base volume at the last price where it has none
+  // (the readers give 0 for a missing one); 0 without a ticker.
+  double valueTraded() const {
+    if (!ticker) return 0.0;
+    return ticker->quoteVolume != 0 ? ticker->quoteVolume : ticker->baseVolume * ticker->last;
+  }
   bool isPositive() const { return ticker && ticker->change >= 0; }  // no change counts as positive
   bool isNegative() const { return ticker && ticker->change < 0; }
   bool operator==(const MarketDataEntity&) const = default;

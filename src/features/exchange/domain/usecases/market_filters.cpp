@@ -21,6 +21,10 @@ QList<MarketDataEntity> sortedByKey(QList<MarketDataEntity> markets, const Marke
   return markets;
 }
 
+double marketValueTraded(const MarketDataEntity& m) {
+  return m.valueTraded();
+}
+
 double marketChange(const MarketDataEntity& m) {
   return m.changePercent();
 }
@@ -39,12 +43,8 @@ QList<MarketDataEntity> marketsWhere(const QList<MarketDataEntity>& markets,
 
 }  // namespace
 
-double marketBaseVolume(const MarketDataEntity& market) {
-  return market.ticker ? market.ticker->baseVolume : 0.0;
-}
-
-QList<MarketDataEntity> byBaseVolumeHighestFirst(QList<MarketDataEntity> markets) {
-  return sortedByKey(std::move(markets), marketBaseVolume, true);
+QList<MarketDataEntity> byValueTradedHighestFirst(QList<MarketDataEntity> markets) {
+  return sortedByKey(std::move(markets), marketValueTraded, true);
 }
 
 QList<MarketDataEntity> byChangeHighestFirst(QList<MarketDataEntity> markets) {
@@ -60,7 +60,7 @@ QList<MarketDataEntity> byAbsoluteChangeHighestFirst(QList<MarketDataEntity> mar
 }
 
 QList<MarketDataEntity> trendingMarkets(const QList<MarketDataEntity>& markets) {
-  return byBaseVolumeHighestFirst(marketsWhere(markets, [](const auto& m) { return m.market.isTrending; }));
+  return byValueTradedHighestFirst(marketsWhere(markets, [](const auto& m) { return m.market.isTrending; }));
 }
 
 QList<MarketDataEntity> hotMarkets(const QList<MarketDataEntity>& markets) {
@@ -76,8 +76,8 @@ QList<MarketDataEntity> loserMarkets(const QList<MarketDataEntity>& markets) {
 }
 
 QList<MarketDataEntity> highVolumeMarkets(const QList<MarketDataEntity>& markets) {
-  return byBaseVolumeHighestFirst(
-      marketsWhere(markets, [](const auto& m) { return marketBaseVolume(m) > kHighVolumeThreshold; }));
+  return byValueTradedHighestFirst(
+      marketsWhere(markets, [](const auto& m) { return m.valueTraded() > kHighVolumeThreshold; }));
 }
 
 QList<MarketDataEntity> applyMarketFilter(const QList<MarketDataEntity>& markets, const QString& filter) {
@@ -86,7 +86,7 @@ QList<MarketDataEntity> applyMarketFilter(const QList<MarketDataEntity>& markets
   if (filter == kHighVolumeFilter) return highVolumeMarkets(markets);
   if (filter == kTrendingFilter) return trendingMarkets(markets);
   if (filter == kHotFilter) return hotMarkets(markets);
-  return byBaseVolumeHighestFirst(markets);
+  return byValueTradedHighestFirst(markets);
 }
 
 bool matchesMarketSearch(const MarketDataEntity& market, const QString& text) {

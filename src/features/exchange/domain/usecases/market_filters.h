@@ -20,23 +20,21 @@ inline const QString kTrendingFilter = QStringLiteral("Trending");
 inline const QString kHotFilter = QStringLiteral("Hot");
 inline const QString kAllCategories = QStringLiteral("All");
 
-// Base volumes above this count as high volume.
+// Values traded above this count as high volume.
 inline constexpr double kHighVolumeThreshold = 1'000'000;
 // Categories after "All".
 inline constexpr int kMaxMarketCategories = 6;
 
-// The ticker's base volume; 0 without a ticker.
-double marketBaseVolume(const MarketDataEntity& market);
-
-QList<MarketDataEntity> byBaseVolumeHighestFirst(QList<MarketDataEntity> markets);
+// By MarketDataEntity::valueTraded, the most first.
+QList<MarketDataEntity> byValueTradedHighestFirst(QList<MarketDataEntity> markets);
 QList<MarketDataEntity> byChangeHighestFirst(QList<MarketDataEntity> markets);
 QList<MarketDataEntity> byChangeLowestFirst(QList<MarketDataEntity> markets);
 QList<MarketDataEntity> byAbsoluteChangeHighestFirst(QList<MarketDataEntity> markets);
 
-// Each filter's markets in its order: trending and high volume by base volume,
+// Each filter's markets in its order: trending and high volume by value traded,
 // hot by absolute change, gainers (change 0 or more) highest change first,
 // losers (below 0) lowest first. Markets without a ticker are neither gainers
-// nor losers, and have base volume 0.
+// nor losers, and have traded nothing.
 QList<MarketDataEntity> trendingMarkets(const QList<MarketDataEntity>& markets);
 QList<MarketDataEntity> hotMarkets(const QList<MarketDataEntity>& markets);
 QList<MarketDataEntity> gainerMarkets(const QList<MarketDataEntity>& markets);
@@ -44,7 +42,7 @@ QList<MarketDataEntity> loserMarkets(const QList<MarketDataEntity>& markets);
 QList<MarketDataEntity> highVolumeMarkets(const QList<MarketDataEntity>& markets);
 
 // The named filter's markets in its order; "All Dezivoz" and any unknown name give
-// every market by base volume, highest first.
+// every market by value traded, highest first.
 QList<MarketDataEntity> applyMarketFilter(const QList<MarketDataEntity>& markets, const QString& filter);
 
 // A search: the symbol or the base currency holds the text, compared lower-cased;

@@ -48,7 +48,7 @@ class MarketPickUseCase : public UseCase<MarketList, Params> {
   Rule rule_;
 };
 
-// Trending markets, base volume highest first.
+// Trending markets, value traded highest first.
 class GetTrendingMarketsUseCase : public MarketPickUseCase<NoParams> {
  public:
   explicit GetTrendingMarketsUseCase(std::shared_ptr<MarketRepository> repository);
@@ -72,7 +72,7 @@ class GetLosersMarketsUseCase : public MarketPickUseCase<NoParams> {
   explicit GetLosersMarketsUseCase(std::shared_ptr<MarketRepository> repository);
 };
 
-// Markets with a base volume above 1,000,000, highest first.
+// Markets that traded more than 1,000,000 of value, highest first.
 class GetHighVolumeMarketsUseCase : public MarketPickUseCase<NoParams> {
  public:
   explicit GetHighVolumeMarketsUseCase(std::shared_ptr<MarketRepository> repository);

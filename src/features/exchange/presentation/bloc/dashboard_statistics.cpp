@@ -39,7 +39,7 @@ QList<MarketDataEntity> dashboardTopMarketStats(const QList<MarketDataEntity>& m
       others.append(m);
     }
   }
-  for (const MarketDataEntity& m : byBaseVolumeHighestFirst(others)) {
+  for (const MarketDataEntity& m : byValueTradedHighestFirst(others)) {
     if (picked.size() >= kDashboardStats) break;
     picked.append(m);
   }
@@ -55,12 +55,12 @@ DashboardMarketInsights dashboardMarketInsights(const QList<MarketDataEntity>& m
     if (m.isPositive()) ++insights.gainersCount;
     if (m.isNegative()) ++insights.losersCount;
     changeSum += m.changePercent();
-    insights.totalVolume += marketBaseVolume(m);
+    insights.totalVolume += m.valueTraded();
   }
   insights.averageChange = changeSum / double(insights.totalMarkets);
   insights.topGainer = byChangeHighestFirst(markets).first();
   insights.topLoser = byChangeLowestFirst(markets).first();
-  insights.mostTraded = byBaseVolumeHighestFirst(markets).first();
+  insights.mostTraded = byValueTradedHighestFirst(markets).first();
   return insights;
 }
 
@@ -69,7 +69,7 @@ DashboardMarketFigures dashboardFigures(const QList<MarketDataEntity>& markets) 
   figures.marketStats = dashboardTopMarketStats(markets);
   figures.topGainers = gainerMarkets(markets).mid(0, kDashboardTopMarkets);
   figures.topLosers = loserMarkets(markets).mid(0, kDashboardTopMarkets);
-  figures.highVolumeMarkets = byBaseVolumeHighestFirst(markets).mid(0, kDashboardTopMarkets);
+  figures.highVolumeMarkets = byValueTradedHighestFirst(markets).mid(0, kDashboardTopMarkets);
   figures.marketInsights = dashboardMarketInsights(markets);
   return figures;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The exchange dashboard's figures of one market list. Base volume is 0 and
-// change 0 without a ticker; sorts are by number (market_filters.h).
+// The exchange dashboard's figures of one market list. Volumes are values traded
+// (MarketDataEntity::valueTraded), 0 without a ticker, as is the change; sorts
+// are by number (market_filters.h).
 
 #include <QList>
 
@@ -9,7 +10,7 @@
 namespace qv::exchange {
 
 // The first three trending or hot markets in list order, filled up to three with
-// the other markets by base volume, highest first.
+// the other markets by value traded, highest first.
 QList<MarketDataEntity> dashboardTopMarketStats(const QList<MarketDataEntity>& markets);
 // Totals, counts (markets without a ticker are neither gainers nor losers, but
 // count in the total and the average with change 0) and the leading markets.

@@ -1,5 +1,7 @@
 #include "features/exchange/presentation/bloc/trading_chart_bloc.h"
 
+#include <algorithm>
+
 #include "core/errors/exception_text.h"
 #include "core/time/clock.h"
 #include "features/exchange/data/services/trading_web_socket_service.h"
@@ -38,10 +40,14 @@ QList<ChartDataPoint> withLiveCandle(QList<ChartDataPoint> series, const Trading
   if (series.isEmpty()) return series;
   const ChartDataPoint point{QDateTime::fromMSecsSinceEpoch(candle.timestamp), candle.open, candle.high, candle.low,
                              candle.close};
-  if (series.back().time.toMSecsSinceEpoch() == candle.timestamp) {
-    series.back() = point;
+  // The series stays in time order: the feed may send again a candle of an hour already held.
+  const auto at =
+      std::lower_bound(series.begin(), series.end(), candle.timestamp,
+                       [](const ChartDataPoint& p, qint64 time) { return p.time.toMSecsSinceEpoch() < time; });
+  if (at != series.end() && at->time.toMSecsSinceEpoch() == candle.timestamp) {
+    *at = point;
   } else {
-    series.append(point);
+    series.insert(at, point);
     if (series.size() > kTradingChartPoints) series.removeFirst();
   }
   return series;
@@ -86,11 +92,13 @@ QCoro::Task<void> TradingChartBloc::handle(TradingChartEvent event) {
     if (const auto* expanded = std::get_if<TradingChartExpanded>(&state())) {
       TradingChartExpanded next = *expanded;
       next.chartData = withLiveCandle(expanded->chartData, *candle);
-      next.currentPrice = candle->close;
+      // The newest hour's close: an earlier hour sent again does not set the price.
+      if (!next.chartData.isEmpty()) next.currentPrice = next.chartData.back().close;
       next.priceChangePercent = seriesChangePercent(next.chartData);
       emitState(std::move(next));
     }
   } else if (std::holds_alternative<TradingChartReset>(event)) {
+    ++historyRequest_;
     isExpanded_ = false;
     currentTimeframe_ = kDefaultChartTimeframe;
     cancelSubscriptions();
@@ -99,6 +107,7 @@ QCoro::Task<void> TradingChartBloc::handle(TradingChartEvent event) {
 }
 
 void TradingChartBloc::toggle() {
+  ++historyRequest_;  // a history still out belongs to the chart as it was
   isExpanded_ = !isExpanded_;
   if (!isExpanded_) {
     cancelSubscriptions();
@@ -114,6 +123,7 @@ void TradingChartBloc::toggle() {
 }
 
 QCoro::Task<void> TradingChartBloc::loadHistory(TradingChartHistoryLoaded request) {
+  const quint64 asked = historyRequest_;
   QString unexpected;
   try {
     const qint64 to = clock_.nowMs();
@@ -121,6 +131,8 @@ QCoro::Task<void> TradingChartBloc::loadHistory(TradingChartHistoryLoaded reques
                                               kTradingChartPoints};
     auto task = history_->call(params);
     const Result<QList<ChartDataPoint>> points = co_await std::move(task);
+    // Collapsed (or reset, or opened anew) while it was out: the answer is not the chart's any more.
+    if (asked != historyRequest_) co_return;
     if (!points) {
       emitState(TradingChartError{"Failed to load chart data: " + points.error().message(), currentSymbol_});
     } else if (points->isEmpty()) {
@@ -134,7 +146,8 @@ QCoro::Task<void> TradingChartBloc::loadHistory(TradingChartHistoryLoaded reques
   } catch (const std::exception& e) {
     unexpected = errorMessageText(e);
   }
-  emitState(TradingChartError{"Unexpected error loading chart: " + unexpected, currentSymbol_});
+  if (asked == historyRequest_)
+    emitState(TradingChartError{"Unexpected error loading chart: " + unexpected, currentSymbol_});
 }
 
 }  // namespace qv::exchange

@@ -2,7 +2,7 @@
 // The spot trading page's collapsible price chart: expanding loads the pair's
 // last 100 hourly candles, then the market socket's one-hour candles keep the
 // series live (the running hour replaced, a new hour appended, 100 kept);
-// collapsing stops the feed.
+// collapsing stops the feed, and a history answered after it is dropped.
 
 #include <QList>
 #include <QMetaObject>
@@ -94,8 +94,9 @@ double seriesChangePercent(const QList<ChartDataPoint>& points);
 // is not a float. A map without "stream" is taken.
 std::optional<TradingChartRealtimeDataReceived> liveCandleOf(const Json& map,
                                                              const QString& interval = QStringLiteral("1h"));
-// The series with the candle: the running candle replaced, a new one appended
-// with the oldest dropped past 100. An empty series stays empty.
+// The series with the candle, kept in time order: a candle of an hour held
+// replaces that hour, another goes in at its hour with the oldest dropped past
+// 100. An empty series stays empty.
 QList<ChartDataPoint> withLiveCandle(QList<ChartDataPoint> series, const TradingChartRealtimeDataReceived& candle);
 
 class TradingChartBloc : public Bloc<TradingChartEvent, TradingChartState> {
@@ -126,6 +127,7 @@ class TradingChartBloc : public Bloc<TradingChartEvent, TradingChartState> {
   bool isExpanded_ = false;
   QList<ChartDataPoint> cachedSeries_;  // a quick re-expand; nothing fills it yet
   bool cacheLoaded_ = false;
+  quint64 historyRequest_ = 0;  // moved on by every expand, collapse and reset
   QMetaObject::Connection tickerSubscription_;
   QMetaObject::Connection candleSubscription_;
 };

@@ -19,7 +19,7 @@ QStringList tradingPairCategories(const QList<MarketDataEntity>& markets) {
 
 QList<TradingPairEntity> byPairVolume(QList<TradingPairEntity> pairs) {
   std::stable_sort(pairs.begin(), pairs.end(), [](const TradingPairEntity& a, const TradingPairEntity& b) {
-    return json::numberLess(b.baseVolume(), a.baseVolume());
+    return json::numberLess(b.valueTraded(), a.valueTraded());
   });
   return pairs;
 }

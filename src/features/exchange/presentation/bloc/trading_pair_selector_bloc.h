@@ -1,7 +1,7 @@
 #pragma once
 // The spot trading page's pair picker: the exchange markets as pickable pairs
 // marked favourite or recent, the category tabs ("All", "Favorites", "Recent" and
-// the five most common quote currencies), ordered by base volume, narrowed by a
+// the five most common quote currencies), ordered by value traded, narrowed by a
 // search text and a category, optionally following the live market list.
 
 #include <QList>
@@ -30,7 +30,7 @@ struct TradingPairEntity {
   bool isFavorite = false;
   bool isRecent = false;
 
-  double baseVolume() const { return marketData.ticker ? marketData.ticker->baseVolume : 0.0; }
+  double valueTraded() const { return marketData.valueTraded(); }
   bool operator==(const TradingPairEntity&) const = default;
 };
 
@@ -89,7 +89,7 @@ using TradingPairSelectorEvent =
 // "All", "Favorites", "Recent", then the five quote currencies with the most
 // markets (equal counts in the order they first occur).
 QStringList tradingPairCategories(const QList<MarketDataEntity>& markets);
-// The pairs by base volume, highest first (no ticker counts as 0); equal volumes keep their order.
+// The pairs by value traded, highest first (no ticker counts as 0); equal values keep their order.
 QList<TradingPairEntity> byPairVolume(QList<TradingPairEntity> pairs);
 
 class TradingPairSelectorBloc : public Bloc<TradingPairSelectorEvent, TradingPairSelectorState> {

@@ -7,12 +7,14 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTextLayout>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -153,6 +155,10 @@ class KycWrapRow : public QWidget {
 // Moving to another month or typing another year moves the picked day along (the
 // same day of the month, the month's last day when it is shorter), so OK never
 // gives a day the calendar does not show.
+//
+// The year editor, closed by Enter, leaves the keys with the days (the toolkit's
+// calendar gave them to the next control, Cancel), so the next Enter takes the
+// day shown.
 class KycCalendar : public QCalendarWidget {
  public:
   KycCalendar() {
@@ -164,6 +170,15 @@ class KycCalendar : public QCalendarWidget {
     const bool handled = QCalendarWidget::event(event);
     if (event->type() == QEvent::LocaleChange) relight();
     return handled;
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    QCalendarWidget::keyPressEvent(event);
+    // The days take their own Enter: one that reaches the calendar comes from the
+    // year editor, which has just closed on it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      setFocus(Qt::OtherFocusReason);
+      event->accept();
+    }
   }
 
  private:
@@ -185,7 +200,10 @@ class KycCalendar : public QCalendarWidget {
 
 // The form may go while the picker is open: the answer is then dropped.
 QCoro::Task<void> kycPickDate(QWidget* anchor, QPointer<KycLevelForm> form, QString fieldId, QDate today) {
-  auto* sheet = BottomSheet::open(anchor, new KycDatePickerPanel(today, form->date(fieldId)));
+  auto* panel = new KycDatePickerPanel(today, form->date(fieldId));
+  auto* sheet = BottomSheet::open(anchor, panel);
+  // The keys go to the days: arrows move the day, Enter takes it, Escape closes.
+  panel->calendar()->setFocus(Qt::OtherFocusReason);
   const std::optional<QDate> day = co_await sheet->result<QDate>();
   if (!form || !day) co_return;
   form->setDate(fieldId, *day);

@@ -44,13 +44,14 @@ QCoro::Task<void> ShopBloc::handle(ShopEvent event) {
     co_await load();
     co_return;
   }
-  if (std::holds_alternative<ShopRefreshRequested>(event)) {
-    co_await refresh();
-    co_return;
-  }
   const auto* loaded = std::get_if<ShopLoaded>(&state());
   if (!loaded) co_return;
-  ShopLoaded next = loaded->copyWith(std::nullopt, std::nullopt, std::nullopt, true);
+  if (std::holds_alternative<ShopRefreshRequested>(event)) {
+    co_await reloadProducts(loaded->copyWith(std::nullopt, std::nullopt, true));
+    co_return;
+  }
+  // A change of view takes over from a refresh still out.
+  ShopLoaded next = loaded->copyWith(std::nullopt, std::nullopt, false, true);
   if (auto* selected = std::get_if<ShopCategorySelected>(&event)) {
     next.selectedCategory = selected->category;
   } else if (auto* search = std::get_if<ShopSearchChanged>(&event)) {
@@ -64,6 +65,7 @@ QCoro::Task<void> ShopBloc::handle(ShopEvent event) {
 }
 
 QCoro::Task<void> ShopBloc::load() {
+  ++productRequest_;  // a reload still out belongs to the list this load replaces
   emitState(ShopLoading{});
   const GetProductsParams params;
   auto productsTask = getProducts_->call(params);
@@ -83,35 +85,23 @@ QCoro::Task<void> ShopBloc::load() {
   }
 }
 
-QCoro::Task<void> ShopBloc::refresh() {
-  const auto* current = std::get_if<ShopLoaded>(&state());
-  if (!current) co_return;
-  const ShopLoaded base = *current;
-  emitState(base.copyWith(std::nullopt, std::nullopt, true));
+QCoro::Task<Result<QList<ProductEntity>>> ShopBloc::productsOf(const ShopLoaded& view) {
+  if (view.selectedCategory) {
+    auto task = getProductsByCategory_->call(view.selectedCategory->id);
+    co_return co_await std::move(task);
+  }
   GetProductsParams params;
-  params.search = QString();
-  params.sortBy = QStringLiteral("featured");
+  if (!view.searchQuery.isEmpty()) params.search = view.searchQuery;
+  params.sortBy = view.sortBy;
   auto task = getProducts_->call(params);
-  const auto products = co_await std::move(task);
-  if (products)
-    emitState(base.copyWith(*products, featuredOf(*products), false));
-  else
-    emitState(base.copyWith(std::nullopt, std::nullopt, false));
+  co_return co_await std::move(task);
 }
 
 QCoro::Task<void> ShopBloc::reloadProducts(ShopLoaded next) {
   const quint64 request = ++productRequest_;
   emitState(next);
-  Result<QList<ProductEntity>> products = fail(UnknownFailure(QString()));
-  if (next.selectedCategory) {
-    auto task = getProductsByCategory_->call(next.selectedCategory->id);
-    products = co_await std::move(task);
-  } else {
-    GetProductsParams params;
-    if (!next.searchQuery.isEmpty()) params.search = next.searchQuery;
-    auto task = getProducts_->call(params);
-    products = co_await std::move(task);
-  }
+  auto task = productsOf(next);
+  const Result<QList<ProductEntity>> products = co_await std::move(task);
   // A later change owns the list now; a reload started in between replaced the state.
   const auto* current = std::get_if<ShopLoaded>(&state());
   if (request != productRequest_ || !current) co_return;
@@ -119,10 +109,10 @@ QCoro::Task<void> ShopBloc::reloadProducts(ShopLoaded next) {
     // The featured products stay the server's first ones whatever the sort.
     QList<ProductEntity> featured = featuredOf(*products);
     QList<ProductEntity> sorted = sortedForShop(*products, current->sortBy);
-    emitState(current->copyWith(std::move(sorted), std::move(featured), std::nullopt, false));
+    emitState(current->copyWith(std::move(sorted), std::move(featured), false, false));
   } else {
     // The products shown before stay.
-    emitState(current->copyWith(std::nullopt, std::nullopt, std::nullopt, false));
+    emitState(current->copyWith(std::nullopt, std::nullopt, false, false));
   }
 }
 

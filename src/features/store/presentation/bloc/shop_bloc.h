@@ -1,6 +1,7 @@
 #pragma once
 // The store front: the first page of products with the categories, the
 // featured products, and the product list's refresh, category, search and sort.
+// A refresh reloads the view the state names: its category or search, in its sort.
 
 #include <QList>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <variant>
 
+#include "core/errors/failures.h"
 #include "core/state/state_holder.h"
 #include "features/store/domain/entities/store_entities.h"
 
@@ -85,9 +87,10 @@ class ShopBloc : public Bloc<ShopEvent, ShopState> {
 
  private:
   QCoro::Task<void> load();
-  QCoro::Task<void> refresh();
-  // Emits `next` (isLoadingProducts true) and loads its products: the selected
-  // category's, else those matching its search; only the latest request applies.
+  // The products of the view `view` names: its category's, else those matching its search.
+  QCoro::Task<Result<QList<ProductEntity>>> productsOf(const ShopLoaded& view);
+  // Emits `next` (refreshing or loading products) and loads the products of its
+  // view, shown in its sort; only the latest request applies.
   QCoro::Task<void> reloadProducts(ShopLoaded next);
 
   std::shared_ptr<GetProductsUseCase> getProducts_;

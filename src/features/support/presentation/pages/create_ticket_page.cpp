@@ -8,12 +8,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
 
 #include "core/theme/app_breakpoints.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/global_theme_extensions.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/content_column.h"
 #include "core/widgets/hairline_divider.h"
@@ -54,6 +56,41 @@ QIcon priorityIcon(TicketImportance importance) {
   paintSupportIcon(p, QRectF(0, 0, 20, 20), priorityGlyph(importance), ticketImportanceColor(importance));
   return QIcon(pixmap);
 }
+
+// A row of the open priority list, drawn here: the highlight spans the whole row,
+// its icon included, and the label keeps its priority's colour under it (the
+// style lit only the text's part and inked it in the list's text colour).
+class PriorityRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem row = option;
+    initStyleOption(&row, index);
+    const GlobalThemeExtensions t(row.widget);
+    painter->save();
+    if (row.state & QStyle::State_Selected) {
+      QColor lit = t.colors().primary;
+      lit.setAlphaF(0.12);
+      painter->fillRect(row.rect, lit);
+    }
+    const QSize iconSize = row.decorationSize;
+    const QRect icon(QPoint(row.rect.left() + kInset, row.rect.center().y() - iconSize.height() / 2), iconSize);
+    row.icon.paint(painter, icon);
+    QFont font = row.font;
+    font.setWeight(QFont::DemiBold);
+    painter->setFont(font);
+    painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
+    const QRect label = row.rect.adjusted(icon.right() + kGap - row.rect.left(), 0, -kInset, 0);
+    painter->drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
+                      QFontMetrics(font).elidedText(row.text, Qt::ElideRight, label.width()));
+    painter->restore();
+  }
+
+ private:
+  static constexpr int kInset = 6;
+  static constexpr int kGap = 10;
+};
 
 ThemedLabel* formSectionTitle(const QString& text) {
   auto* label = new ThemedLabel(
@@ -160,6 +197,7 @@ QWidget* CreateTicketPage::buildForm() {
     priority_->addItem(priorityIcon(importance), ticketImportanceWireName(importance).toUpper());
     priority_->setItemData(priority_->count() - 1, ticketImportanceColor(importance), Qt::ForegroundRole);
   }
+  priority_->setItemDelegate(new PriorityRowDelegate(priority_));
   connect(priority_, &QComboBox::currentIndexChanged, this, &CreateTicketPage::onPriorityPicked);
   onPriorityPicked(priority_->currentIndex());
   column->addWidget(priority_);
