@@ -294,6 +294,8 @@ void ForexCalculationsTest::defaultContractSize_data() {
   QTest::newRow("XAU/USD") << "XAU/USD" << 100.0;
   QTest::newRow("ETHUSD") << "ETHUSD" << 1.0;
   QTest::newRow("BTCUSD") << "BTCUSD" << 1.0;
+  QTest::newRow("SOLUSD") << "SOLUSD" << 1.0;
+  QTest::newRow("LTCUSD") << "LTCUSD" << 1.0;
   QTest::newRow("GBPUSD") << "GBPUSD" << 100000.0;
   QTest::newRow("EUR/USD is not six letters") << "EUR/USD" << 1.0;
   QTest::newRow("US30") << "US30" << 1.0;

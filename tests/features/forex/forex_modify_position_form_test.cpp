@@ -132,6 +132,54 @@ void ForexModifyPositionFormTest::submitKeepsTyposAsErrors() {
   QVERIFY(both.stopLossError && both.takeProfitError);
 }
 
+void ForexModifyPositionFormTest::confirmChecksTheSideOfThePrice_data() {
+  QTest::addColumn<QString>("side");
+  QTest::addColumn<OptDouble>("current");
+  QTest::addColumn<QString>("sl");
+  QTest::addColumn<QString>("tp");
+  QTest::addColumn<QString>("slError");  // empty: none
+  QTest::addColumn<QString>("tpError");
+  const QString below = QStringLiteral("Must be below the current price 1.08500");
+  const QString above = QStringLiteral("Must be above the current price 1.08500");
+  QTest::newRow("buy, both on their sides") << "BUY" << OptDouble(1.085) << "1.08"
+                                            << "1.09"
+                                            << ""
+                                            << "";
+  QTest::newRow("buy, stop at the bid") << "BUY" << OptDouble(1.085) << "1.085"
+                                        << "" << below << "";
+  QTest::newRow("buy, target under the bid") << "BUY" << OptDouble(1.085) << ""
+                                             << "1.0849"
+                                             << "" << above;
+  QTest::newRow("sell, both on their sides") << "SELL" << OptDouble(1.085) << "1.09"
+                                             << "1.08"
+                                             << ""
+                                             << "";
+  QTest::newRow("sell, both wrong") << "SELL" << OptDouble(1.085) << "1.08"
+                                    << "1.09" << above << below;
+  QTest::newRow("no price: nothing to check") << "BUY" << OptDouble() << "1.2"
+                                              << "1.0"
+                                              << ""
+                                              << "";
+}
+
+// Each level is checked against the price the sheet shows: a buy is closed at the
+// bid, so its stop goes below it and its target above; a sell the other way round.
+void ForexModifyPositionFormTest::confirmChecksTheSideOfThePrice() {
+  QFETCH(QString, side);
+  QFETCH(OptDouble, current);
+  QFETCH(QString, sl);
+  QFETCH(QString, tp);
+  QFETCH(QString, slError);
+  QFETCH(QString, tpError);
+  ForexPosition p = positionAt("EURUSD", 1.08, current);
+  p.side = side;
+  const ForexModifyPositionForm form(p, std::nullopt);
+  const auto confirmed = form.confirm(sl, tp);
+  QCOMPARE(confirmed.stopLossError.value_or(QString()), slError);
+  QCOMPARE(confirmed.takeProfitError.value_or(QString()), tpError);
+  QCOMPARE(confirmed.levels.has_value(), slError.isEmpty() && tpError.isEmpty());
+}
+
 void ForexModifyPositionFormTest::headerTexts() {
   ForexPosition p = positionAt("EURUSD", 1.08412, 1.08512);
   p.side = QStringLiteral("SELL");

@@ -12,5 +12,7 @@ class ForexModifyPositionFormTest : public QObject {
   void readLevel_data();
   void readLevel();
   void submitKeepsTyposAsErrors();
+  void confirmChecksTheSideOfThePrice_data();
+  void confirmChecksTheSideOfThePrice();
   void headerTexts();
 };

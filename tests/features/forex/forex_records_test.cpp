@@ -227,8 +227,8 @@ void ForexRecordsTest::positionProfit_data() {
   QTest::newRow("closed: EURUSD sell") << QString(sell).arg("EURUSD").toUtf8() << (1.1000 - 1.1050) * 0.1 * 100000;
   QTest::newRow("closed: XAGUSD uses 100") << QString(sell).arg("XAGUSD").toUtf8() << (1.1000 - 1.1050) * 0.1 * 100;
   QTest::newRow("closed: US30 uses 1") << QString(sell).arg("US30").toUtf8() << (1.1000 - 1.1050) * 0.1;
-  QTest::newRow("closed: BTCUSD counts as a pair")
-      << QString(sell).arg("btcusd").toUtf8() << (1.1000 - 1.1050) * 0.1 * 100000;
+  QTest::newRow("closed: BTCUSD counts coins") << QString(sell).arg("btcusd").toUtf8() << (1.1000 - 1.1050) * 0.1;
+  QTest::newRow("closed: SOLUSD counts coins") << QString(sell).arg("SOLUSD").toUtf8() << (1.1000 - 1.1050) * 0.1;
   QTest::newRow("closed: buy from closePrice")
       << QByteArray(R"({"status": "CLOSED", "openPrice": 2, "closePrice": 3, "size": 2, "symbol": "XAUUSD"})") << 200.0;
   QTest::newRow("closed: no exit gives 0") << QByteArray(R"({"status": "CLOSED", "realizedPnl": 0,

@@ -1363,6 +1363,10 @@ void ForexSessionTest::fallbackMarketHours_data() {
                                              << "2024-03-10T22:00:00Z" << false;
   QTest::newRow("BTCUSD Saturday") << "BTCUSD"
                                    << "2024-03-09T03:00:00Z" << true;
+  QTest::newRow("SOLUSD Saturday") << "SOLUSD"
+                                   << "2024-03-09T03:00:00Z" << true;
+  QTest::newRow("ltc/usd Sunday 20:00") << "ltc/usd"
+                                        << "2024-03-10T20:00:00Z" << true;
   QTest::newRow("crypto category Sunday") << "SOLANA"
                                           << "2024-03-10T03:00:00Z" << true;
 }

@@ -373,6 +373,37 @@ void HistoryTabTest::kindSummaries() {
   QCOMPARE(page->shownTab(), 3);
 }
 
+// Closed coin positions the server lists without a profit: their profit is worked
+// out from the prices, one coin per lot, in the rows and in the totals.
+void HistoryTabTest::closedCoinsCountOneCoinPerLot() {
+  HistoryTabShell h(1000);
+  ForexHistoryPage* page = h.page;
+  QVERIFY(page);
+  const auto coin = [](const char* id, const char* symbol, const char* side, double lots, double entry, double exit,
+                       const char* closedAt) {
+    Json p = test::closedPosition(id, symbol, side, 0, closedAt);
+    p["lots"] = lots;
+    p["entryPrice"] = entry;
+    p["exitPrice"] = exit;
+    return p;
+  };
+  h.book->closed.insert(test::kLiveId,
+                        Json::array({coin("s1", "SOLUSD", "BUY", 2, 150, 155, "2026-12-15T11:00:00Z"),
+                                     coin("x1", "XRPUSD", "SELL", 100, 0.62, 0.60, "2026-12-15T10:00:00Z"),
+                                     coin("l1", "LTCUSD", "BUY", 1, 80, 78, "2026-12-15T09:00:00Z")}));
+  test::await(page->model()->load());
+  QCOMPARE(tileIds(page->positionTiles()), (QStringList{"s1", "x1", "l1"}));
+
+  QStringList rowProfits;
+  for (const Mt5PositionTile* tile : page->positionTiles()) rowProfits.append(tile->look().profit.text);
+  QCOMPARE(rowProfits, (QStringList{"10.00", "2.00", "-2.00"}));
+  QCOMPARE(shownSummary(*page, HistoryTab::positions).first(), QStringLiteral("Profit: 10.00"));
+  QStringList dealProfits;
+  for (const ClosedDealTile* tile : page->dealClosedTiles()) dealProfits.append(tile->look().profit.text);
+  QCOMPARE(dealProfits, (QStringList{"10.00", "2.00", "-2.00"}));
+  QCOMPARE(shownSummary(*page, HistoryTab::deals).first(), QStringLiteral("Profit: 10.00"));
+}
+
 void HistoryTabTest::noAccount() {
   HistoryTabShell h(1000, false);
   QVERIFY(h.page);

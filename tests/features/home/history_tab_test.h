@@ -12,6 +12,7 @@ class HistoryTabTest : public QObject {
   void ledgerRowsOpenTheirDetail();
   void ledgerRowSurvivesAPushBetweenPressAndRelease();
   void kindSummaries();
+  void closedCoinsCountOneCoinPerLot();
   void noAccount();
   void screens_data();
   void screens();

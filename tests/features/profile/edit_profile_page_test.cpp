@@ -1,6 +1,7 @@
 #include "features/profile/edit_profile_page_test.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -112,9 +113,9 @@ void EditProfilePageTest::savesOnlyWhatIsFilled() {
   h.open();
   h.retype(F::firstName, QStringLiteral("  "));  // blanks pass and go as typed
   h.retype(F::lastName, QStringLiteral("Byron"));
-  h.retype(F::city, QString());
-  h.retype(F::twitter, QString());
-  h.retype(F::phone, QString());
+  // Typed and taken back: nothing saved there to keep.
+  h.retype(F::address, QStringLiteral("1 Main St"));
+  h.retype(F::address, QString());
   QTest::mouseClick(h.page->saveButton(), Qt::LeftButton);
   QVERIFY(test::waitUntil([&] { return h.top<EditProfilePage>() == nullptr; }));
   QCOMPARE(h.snack(), std::optional<QString>(EditProfilePage::kUpdated));
@@ -123,16 +124,59 @@ void EditProfilePageTest::savesOnlyWhatIsFilled() {
   const Json& body = puts[0];
   QCOMPARE(json::text(json::find(body, "firstName")), QStringLiteral("  "));
   QCOMPARE(json::text(json::find(body, "lastName")), QStringLiteral("Byron"));
-  QVERIFY(!body.contains("phone"));
+  QCOMPARE(json::text(json::find(body, "phone")), QStringLiteral("+15550100"));
   QCOMPARE(json::text(json::find(body["profile"], "bio")), QStringLiteral("Analyst"));
   const Json& location = body["profile"]["location"];
-  QVERIFY(!location.contains("city"));
   QVERIFY(!location.contains("address"));
+  QVERIFY(!location.contains("zip"));
+  QCOMPARE(json::text(json::find(location, "city")), QStringLiteral("London"));
   QCOMPARE(json::text(json::find(location, "country")), QStringLiteral("GB"));
   const Json& social = body["profile"]["social"];
-  QVERIFY(!social.contains("twitter"));
+  QCOMPARE(json::text(json::find(social, "twitter")), QStringLiteral("@ada"));
   QCOMPARE(json::text(json::find(social, "github")), QStringLiteral("ada"));
-  QCOMPARE(social.size(), std::size_t(1));
+  QCOMPARE(social.size(), std::size_t(2));
+}
+
+void EditProfilePageTest::emptiedSavedFieldIsRefusedInWords_data() {
+  QTest::addColumn<int>("field");
+  QTest::newRow("phone") << int(F::phone);
+  QTest::newRow("bio") << int(F::bio);
+  QTest::newRow("city") << int(F::city);
+  QTest::newRow("twitter") << int(F::twitter);
+}
+
+// The server keeps a value the update leaves out: emptying a saved field would be
+// reported as saved while the old value stays. The page says so under the field
+// and sends nothing; a new value goes.
+void EditProfilePageTest::emptiedSavedFieldIsRefusedInWords() {
+  QFETCH(int, field);
+  const F emptied = F(field);
+  EditPageHarness h;
+  h.open();
+  QVERIFY(!h.page->text(emptied).isEmpty());
+  h.retype(F::lastName, QStringLiteral("King"));
+  QWidget* input = h.page->input(emptied);
+  input->setFocus();
+  QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(input, Qt::Key_Backspace);
+  QCOMPARE(h.page->text(emptied), QString());
+  QTest::mouseClick(h.page->saveButton(), Qt::LeftButton);
+  QTest::qWait(80);
+  QCOMPARE(h.page->errorText(emptied), EditProfileForm::kCannotEmpty);
+  QVERIFY(input->property("error").toBool());
+  QCOMPARE(h.page->errorText(F::lastName), QString());
+  QVERIFY(h.puts().isEmpty());
+  QCOMPARE(h.top<EditProfilePage>(), h.page);
+  QVERIFY(!h.snack());
+
+  // A new value is saved, and the words go.
+  QTest::keyClicks(input, QStringLiteral("7"));
+  QTest::mouseClick(h.page->saveButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return h.top<EditProfilePage>() == nullptr; }));
+  QCOMPARE(h.snack(), std::optional<QString>(EditProfilePage::kUpdated));
+  QCOMPARE(h.puts().size(), qsizetype(1));
+  const QString sent = QString::fromStdString(h.puts()[0].dump());
+  QVERIFY2(sent.contains(QStringLiteral("\"7\"")), qPrintable(sent));
 }
 
 void EditProfilePageTest::savingCannotBePressedTwice() {
@@ -247,6 +291,37 @@ void EditProfilePageTest::screens() {
   QCOMPARE(h.page->errorText(F::firstName), QStringLiteral("Required"));
   const QString name = QStringLiteral("edit_profile_required_%1_%2").arg(width).arg(dark ? "dark" : "light");
   QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, name)));
+}
+
+void EditProfilePageTest::refusalScreens_data() {
+  test::addDesktopScreenRows();
+}
+
+// The words under emptied saved fields, whole and in sight, at the desktop sizes.
+void EditProfilePageTest::refusalScreens() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  test::useTheme(dark);
+  EditPageHarness h(window.width(), window.height());
+  h.open();
+  h.retype(F::phone, QString());
+  h.retype(F::city, QString());
+  QTest::mouseClick(h.page->saveButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return h.page->errorText(F::city) == EditProfileForm::kCannotEmpty; }));
+  QCOMPARE(h.page->errorText(F::phone), EditProfileForm::kCannotEmpty);
+  QVERIFY(h.puts().isEmpty());
+  for (QWidget* w = h.page->input(F::city); w; w = w->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(w)) scroll->ensureWidgetVisible(h.page->input(F::city), 0, 60);
+  }
+  QCoreApplication::processEvents();
+  for (auto* label : h.page->findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text() != EditProfileForm::kCannotEmpty) continue;
+    QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
+  }
+  const QStringList clipped = test::clippedLineFields(h.page);
+  QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+  QVERIFY(QFileInfo::exists(test::saveScreen(
+      &h.window, test::desktopScreenName(QStringLiteral("edit_profile_saved_value_kept"), window, dark))));
 }
 
 void EditProfilePageTest::fieldsKeepTheirLines_data() {

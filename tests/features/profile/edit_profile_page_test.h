@@ -10,6 +10,8 @@ class EditProfilePageTest : public QObject {
   void emptyNameSendsNothing_data();
   void emptyNameSendsNothing();
   void savesOnlyWhatIsFilled();
+  void emptiedSavedFieldIsRefusedInWords_data();
+  void emptiedSavedFieldIsRefusedInWords();
   void savingCannotBePressedTwice();
   void failedSaveKeepsTheInput();
   void laterLoadsKeepWhatWasTyped();
@@ -17,6 +19,8 @@ class EditProfilePageTest : public QObject {
   void formsKeepOneCentredColumn();
   void screens_data();
   void screens();
+  void refusalScreens_data();
+  void refusalScreens();
   void fieldsKeepTheirLines_data();
   void fieldsKeepTheirLines();
 };

@@ -98,6 +98,9 @@ void ChartIndicatorCatalogTest::activeSet_data() {
       << QStringList{"rsi-14", "ema-20"};
   QTest::newRow("display order kept") << std::optional<PreferenceValue>(QStringList{"obv", "sma-5", "macd"})
                                       << QStringList{"obv", "sma-5", "macd"};
+  QTest::newRow("lower studies beyond three dropped")
+      << std::optional<PreferenceValue>(QStringList{"obv", "rsi-14", "ema-20", "macd", "stoch", "sma-5", "cci-20"})
+      << QStringList{"obv", "rsi-14", "ema-20", "macd", "sma-5"};
   QTest::newRow("another type") << std::optional<PreferenceValue>(QStringLiteral("rsi-14")) << QStringList{};
   QTest::newRow("a number") << std::optional<PreferenceValue>(qint64(3)) << QStringList{};
   QTest::newRow("empty list") << std::optional<PreferenceValue>(QStringList{}) << QStringList{};

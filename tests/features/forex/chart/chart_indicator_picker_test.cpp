@@ -103,11 +103,19 @@ void ChartIndicatorPickerTest::toggleMovesAnIdToTheEnd() {
   QCOMPARE(model.selected(), QStringList({"macd", "stoch", "ema-20"}));
   model.toggle("rsi-14");
   QCOMPARE(model.selected(), QStringList({"macd", "stoch", "ema-20", "rsi-14"}));
-  // No limit.
+  // Every overlay goes on; no further lower study.
   for (const ChartIndicatorSpec& spec : ChartIndicatorCatalog::all()) {
     if (!model.isActive(spec.id)) model.toggle(spec.id);
   }
-  QCOMPARE(model.selected().size(), ChartIndicatorCatalog::all().size());
+  int overlays = 0;
+  for (const ChartIndicatorSpec& spec : ChartIndicatorCatalog::all()) {
+    overlays += spec.pane == ChartIndicatorPane::overlay ? 1 : 0;
+    QCOMPARE(model.isActive(spec.id), spec.pane == ChartIndicatorPane::overlay || spec.id == u"macd" ||
+                                          spec.id == u"stoch" || spec.id == u"rsi-14");
+  }
+  QCOMPARE(model.selected().size(), qsizetype(overlays + 3));
+  QCOMPARE(model.limitNotice(), std::optional<QString>("Only 3 lower-pane studies fit under the chart. "
+                                                       "Remove MACD, Stoch or RSI 14 to add Volume."));
 }
 
 void ChartIndicatorPickerTest::addedText_data() {

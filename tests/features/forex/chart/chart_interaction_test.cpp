@@ -886,7 +886,7 @@ void ChartInteractionTest::pickerAddsAStudy() {
 
 void ChartInteractionTest::pickerOrderDecidesTheSubpanesShown() {
   ChartHarness h;
-  QVERIFY(h.start({"rsi-14", "macd", "stoch", "cci-20"}));
+  QVERIFY(h.start({"rsi-14", "macd", "stoch"}));
   auto& chart = h.open(h.inputs());
   const auto shownSubpanes = [&] {
     h.paint();
@@ -898,16 +898,92 @@ void ChartInteractionTest::pickerOrderDecidesTheSubpanesShown() {
   auto picker = chart.openIndicatorPicker();
   auto* sheet = chart.findChild<ChartIndicatorPickerSheet*>();
   QVERIFY(sheet);
-  // Off and on again: RSI moves to the end and CCI takes its pane.
+  // Off and on again: RSI moves to the end, and so does its pane.
   sheet->toggle("rsi-14");
   sheet->toggle("rsi-14");
   sheet->doneButton()->click();
   test::await(std::move(picker));
-  QCOMPARE(chart.activeIndicatorIds(), QStringList({"macd", "stoch", "cci-20", "rsi-14"}));
-  QCOMPARE(shownSubpanes(), QStringList({"macd", "stoch", "cci-20"}));
+  QCOMPARE(chart.activeIndicatorIds(), QStringList({"macd", "stoch", "rsi-14"}));
+  QCOMPARE(shownSubpanes(), QStringList({"macd", "stoch", "rsi-14"}));
   QCOMPARE(h.preferences.getStringList(ChartIndicatorCatalog::kActiveIndicatorsKey),
-           QStringList({"macd", "stoch", "cci-20", "rsi-14"}));
+           QStringList({"macd", "stoch", "rsi-14"}));
   QCOMPARE(chart.chipRow()->chipIds(), chart.activeIndicatorIds());
+}
+
+namespace {
+
+// The ids of the lower studies the chart drew in its last frame.
+QStringList drawnSubpanes(ChartHarness& h) {
+  h.paint();
+  QStringList ids;
+  for (const ChartStudyView& view : h.chart->lastInput().subpanes) ids << view.spec->id;
+  return ids;
+}
+
+// The active ids that are lower studies, in order.
+QStringList activeSubpanes(const NativeCandlestickChart& chart) {
+  QStringList ids;
+  for (const QString& id : chart.activeIndicatorIds()) {
+    const ChartIndicatorSpec* spec = ChartIndicatorCatalog::byId(id);
+    if (spec && spec->pane == ChartIndicatorPane::subpane) ids << id;
+  }
+  return ids;
+}
+
+void tapPickerRow(ChartIndicatorPickerSheet& sheet, const QString& id) {
+  sheet.list()->showRow(id);
+  const auto row = sheet.list()->rowRect(id);
+  QVERIFY(row);
+  QTest::mouseClick(sheet.list(), Qt::LeftButton, {}, row->center().toPoint());
+}
+
+}  // namespace
+
+// Three lower panes are full: a fourth lower study is not added, and the sheet
+// says why and what to do; an overlay still goes on.
+void ChartInteractionTest::fourthLowerStudyIsRefusedInWords() {
+  ChartHarness h;
+  QVERIFY(h.start({"rsi-14", "macd", "stoch"}));
+  auto& chart = h.open(h.inputs());
+  ChartIndicatorChipRow* chips = chart.chipRow();
+  QTest::mouseClick(chips, Qt::LeftButton, {}, chips->chipRects()[0].center().toPoint());
+  auto* sheet = chart.findChild<ChartIndicatorPickerSheet*>();
+  QVERIFY(sheet);
+  tapPickerRow(*sheet, "cci-20");
+  QCOMPARE(sheet->model().selected(), QStringList({"rsi-14", "macd", "stoch"}));
+  auto* notice = sheet->findChild<QLabel*>(QStringLiteral("subpaneLimitNotice"));
+  QVERIFY(notice);
+  QVERIFY(notice->isVisible());
+  QCOMPARE(notice->text(), QStringLiteral("Only 3 lower-pane studies fit under the chart. "
+                                          "Remove RSI 14, MACD or Stoch to add CCI 20."));
+  QCOMPARE(notice->textFormat(), Qt::PlainText);
+  // An overlay goes on, and the notice goes.
+  tapPickerRow(*sheet, "ema-20");
+  QCOMPARE(sheet->model().selected(), QStringList({"rsi-14", "macd", "stoch", "ema-20"}));
+  QVERIFY(!notice->isVisible());
+  // With a pane freed, the same study goes on.
+  sheet->toggle("macd");
+  tapPickerRow(*sheet, "cci-20");
+  QCOMPARE(sheet->model().selected(), QStringList({"rsi-14", "stoch", "ema-20", "cci-20"}));
+  QVERIFY(!notice->isVisible());
+  sheet->doneButton()->click();
+  QTRY_COMPARE(chart.activeIndicatorIds(), QStringList({"rsi-14", "stoch", "ema-20", "cci-20"}));
+  QCOMPARE(drawnSubpanes(h), activeSubpanes(chart));
+}
+
+// A set saved by an older run with four lower studies: the chart keeps the three
+// it draws, so every chip it shows is a study on screen.
+void ChartInteractionTest::savedFourthLowerStudyIsNotKept() {
+  ChartHarness h;
+  QVERIFY(h.start({"rsi-14", "ema-20", "macd", "stoch", "cci-20"}));
+  auto& chart = h.open(h.inputs());
+  QCOMPARE(chart.activeIndicatorIds(), QStringList({"rsi-14", "ema-20", "macd", "stoch"}));
+  QCOMPARE(chart.chipRow()->chipIds(), chart.activeIndicatorIds());
+  QCOMPARE(drawnSubpanes(h), activeSubpanes(chart));
+  // The next change saves what the chart shows.
+  QTest::mouseClick(chart.chipRow(), Qt::LeftButton, {}, chart.chipRow()->chipRects()[2].center().toPoint());
+  QCOMPARE(h.preferences.getStringList(ChartIndicatorCatalog::kActiveIndicatorsKey),
+           QStringList({"rsi-14", "macd", "stoch"}));
 }
 
 void ChartInteractionTest::removingTheLastChipSavesAnEmptySet() {

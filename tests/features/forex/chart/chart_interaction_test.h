@@ -29,6 +29,8 @@ class ChartInteractionTest : public QObject {
   void wheelToolsAndTheCurrentTimeframe();
   void pickerAddsAStudy();
   void pickerOrderDecidesTheSubpanesShown();
+  void fourthLowerStudyIsRefusedInWords();
+  void savedFourthLowerStudyIsNotKept();
   void removingTheLastChipSavesAnEmptySet();
   void rightClickOnAChipRemovesNothing();
   void timeLabelsNeverOverprint();

@@ -1,6 +1,7 @@
 #include "features/forex/presentation/forex_chart_page_test.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -16,7 +17,9 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/snack_bar_view.h"
+#include "features/forex/chart/domain/indicators/chart_indicator_catalog.h"
 #include "features/forex/chart/presentation/native_candlestick_chart.h"
+#include "features/forex/chart/presentation/widgets/chart_indicator_picker_sheet.h"
 #include "features/forex/presentation/forex_chart_page_harness.h"
 #include "features/forex/presentation/models/forex_trade_book_model.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
@@ -832,6 +835,47 @@ void ForexChartPageTest::appBarToolsStayWhenTheTimeframeChanges() {
     QVERIFY(page.timeframeButton()->width() >= page.timeframeButton()->sizeHint().width());
     if (index == 4) test::saveScreen(&w.window, test::desktopScreenName("forex_chart_page_app_bar_h1", window, dark));
   }
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+}
+
+void ForexChartPageTest::fourthLowerStudyIsRefusedOnThePage_data() {
+  test::addDesktopScreenRows();
+}
+
+// The app bar's "Indicators" with three lower panes taken: a fourth lower study
+// stays off, and the sheet says which to remove.
+void ForexChartPageTest::fourthLowerStudyIsRefusedOnThePage() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  ChartPageFixture f;
+  ChartIndicatorCatalog::saveIndicatorIds(*f.fx.prefs, {"ema-20", "rsi-14", "macd", "stoch"});
+  ChartPageWindow w(f, window.width(), window.height());
+  f.settle();
+  ForexChartPage& page = *w.page;
+  QCOMPARE(page.chart()->activeSubpaneCount(), 3);
+  page.indicatorsButton()->click();
+  QVERIFY(test::waitUntil([&] { return w.window.findChild<ChartIndicatorPickerSheet*>() != nullptr; }));
+  auto* sheet = w.window.findChild<ChartIndicatorPickerSheet*>();
+  // Among the oscillators, where the trader looks for it.
+  QTest::mouseClick(sheet->tabs(), Qt::LeftButton, {}, sheet->tabs()->tabRects()[4].center().toPoint());
+  sheet->list()->showRow(QStringLiteral("cci-20"));
+  const auto row = sheet->list()->rowRect(QStringLiteral("cci-20"));
+  QVERIFY(row);
+  QTest::mouseClick(sheet->list(), Qt::LeftButton, {}, row->center().toPoint());
+  QCOMPARE(sheet->model().selected(), QStringList({"ema-20", "rsi-14", "macd", "stoch"}));
+  QVERIFY(sheet->limitNotice()->isVisible());
+  QCOMPARE(sheet->limitNotice()->text(), QStringLiteral("Only 3 lower-pane studies fit under the chart. "
+                                                        "Remove RSI 14, MACD or Stoch to add CCI 20."));
+  // The notice lies whole inside the sheet.
+  const QRect notice(sheet->limitNotice()->mapTo(sheet, QPoint(0, 0)), sheet->limitNotice()->size());
+  QVERIFY(sheet->rect().contains(notice));
+  QVERIFY(sheet->limitNotice()->height() >= sheet->limitNotice()->heightForWidth(sheet->limitNotice()->width()));
+  f.fx.settle(100);
+  test::saveScreen(&w.window, test::desktopScreenName("forex_chart_page_fourth_lower_study", window, dark));
+  BottomSheet::containing(sheet)->dismiss();
+  f.fx.settle(100);
+  QCOMPARE(page.chart()->activeIndicatorIds(), QStringList({"ema-20", "rsi-14", "macd", "stoch"}));
   AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 

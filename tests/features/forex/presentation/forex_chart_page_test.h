@@ -35,6 +35,8 @@ class ForexChartPageTest : public QObject {
   void pageToolsDriveTheChart();
   void appBarToolsStayWhenTheTimeframeChanges_data();
   void appBarToolsStayWhenTheTimeframeChanges();
+  void fourthLowerStudyIsRefusedOnThePage_data();
+  void fourthLowerStudyIsRefusedOnThePage();
   void closeDialogAndPickerFromTheChart();
   void lotDialogReadsTheTextAsTyped();
   void toolsStandOutAfterAThemeChange();

@@ -55,10 +55,11 @@ void ForexModifyPositionSheetTest::initTestCase() {
 }
 
 void ForexModifyPositionSheetTest::stepsClearsAndConfirms() {
+  test::TradeBookFixture t;
   auto window = makeWindow();
   ForexPosition p = eurusd();
   p.takeProfitPrice = 1.09;
-  auto result = showForexModifyPositionSheet(window.get(), p, std::nullopt);
+  auto result = showForexModifyPositionSheet(window.get(), t.services(), p, std::nullopt);
   auto* sheet = openSheet(window.get());
   QVERIFY(sheet);
   Mt5LevelStepperField* sl = sheet->stopLossField();
@@ -76,24 +77,25 @@ void ForexModifyPositionSheetTest::stepsClearsAndConfirms() {
   QCOMPARE(sl->text(), QStringLiteral("1.08490"));
   // A comma is read as the decimal point.
   sl->lineEdit()->clear();
-  QTest::keyClicks(sl->lineEdit(), "1,2345");
+  QTest::keyClicks(sl->lineEdit(), "1,0823");
   click(sl->plusButton());
-  QCOMPARE(sl->text(), QStringLiteral("1.23460"));
+  QCOMPARE(sl->text(), QStringLiteral("1.08240"));
 
   click(tp->clearLink());
   QCOMPARE(tp->text(), QString());
   QVERIFY(tp->clearLink()->isHidden());
   click(sheet->modifyButton());
   QCOMPARE(test::await(std::move(result)),
-           (std::optional<ForexModifyLevels>(ForexModifyLevels{.sl = 1.2346, .tp = std::nullopt})));
+           (std::optional<ForexModifyLevels>(ForexModifyLevels{.sl = 1.0824, .tp = std::nullopt})));
   QVERIFY(test::waitUntil([&] { return window->findChildren<BottomSheet*>().isEmpty(); }));
 }
 
 void ForexModifyPositionSheetTest::typoKeepsTheSheetOpen() {
+  test::TradeBookFixture t;
   auto window = makeWindow();
   ForexPosition p = eurusd();
   p.stopLossPrice = 1.08;
-  auto result = showForexModifyPositionSheet(window.get(), p, std::nullopt);
+  auto result = showForexModifyPositionSheet(window.get(), t.services(), p, std::nullopt);
   auto* sheet = openSheet(window.get());
   Mt5LevelStepperField* sl = sheet->stopLossField();
   QCOMPARE(sl->text(), QStringLiteral("1.08000"));
@@ -115,8 +117,9 @@ void ForexModifyPositionSheetTest::typoKeepsTheSheetOpen() {
 }
 
 void ForexModifyPositionSheetTest::dismissedGivesNone() {
+  test::TradeBookFixture t;
   auto window = makeWindow();
-  auto result = showForexModifyPositionSheet(window.get(), eurusd(), std::nullopt);
+  auto result = showForexModifyPositionSheet(window.get(), t.services(), eurusd(), std::nullopt);
   auto* overlay = window->findChild<BottomSheet*>();
   QTest::keyClick(overlay, Qt::Key_Escape);
   QCOMPARE(test::await(std::move(result)), std::nullopt);
@@ -133,7 +136,7 @@ struct OpenSheets {
   QCoro::Task<std::optional<QStringList>> studies;
 
   explicit OpenSheets(ForexTerminalServices services)
-      : modify(showForexModifyPositionSheet(modifyWindow.get(), eurusd(), std::nullopt)),
+      : modify(showForexModifyPositionSheet(modifyWindow.get(), services, eurusd(), std::nullopt)),
         studies(showChartIndicatorPickerSheet(studiesWindow.get(), {QStringLiteral("ema-20")})) {
     BottomSheet::open(accountsWindow.get(), new ForexAccountPickerSheet(std::move(services), {}));
   }
@@ -177,12 +180,13 @@ void ForexModifyPositionSheetTest::screens() {
   QFETCH(QString, theme);
   QFETCH(QString, side);
   AppThemeHost::instance().apply(theme == "dark" ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  test::TradeBookFixture t;
   auto window = makeWindow();
   ForexPosition p = eurusd();
   p.side = side;
   p.stopLossPrice = side == "BUY" ? 1.08012 : 1.09012;
   p.profit = side == "BUY" ? 8.8 : -8.8;
-  auto result = showForexModifyPositionSheet(window.get(), p, std::nullopt);
+  auto result = showForexModifyPositionSheet(window.get(), t.services(), p, std::nullopt);
   auto* sheet = openSheet(window.get());
   QCOMPARE(sheet->findChild<ThemedLabel*>("profit")->text(),
            side == "BUY" ? QStringLiteral("8.80") : QStringLiteral("-8.80"));

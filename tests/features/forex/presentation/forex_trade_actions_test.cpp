@@ -1,6 +1,9 @@
 #include "features/forex/presentation/forex_trade_actions_test.h"
 
+#include <QAbstractButton>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -27,6 +30,7 @@
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
 #include "features/forex/presentation/widgets/trade/section_band.h"
 #include "support/optional_metatypes.h"
+#include "support/screen_checks.h"
 
 using namespace qv;
 using test::TradeBookFixture;
@@ -454,6 +458,95 @@ void ForexTradeActionsTest::modifyRemovingBothLevels() {
   QCOMPARE(json::text(json::find(body, "accountId")), test::kLiveId);
   QVERIFY(!b.model().isBusy(kXauusdId));
   QVERIFY(b.snackLasts(ForexTradeBookModel::kBriefNoticeMs));
+}
+
+namespace {
+
+// The sheet's header as read: its texts in order.
+QString modifySheetHeader(const ForexModifyPositionSheet& sheet) {
+  QStringList texts;
+  for (const QLabel* label : sheet.findChildren<QLabel*>()) {
+    if (label->isVisibleTo(&sheet) && !label->text().isEmpty()) texts << label->text();
+  }
+  return texts.join(u'|');
+}
+
+void clickField(QWidget* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+}  // namespace
+
+// The sheet shows the price and profit the row behind it shows, tick after tick;
+// its steps and its check on "MODIFY" start from that price.
+void ForexTradeActionsTest::modifySheetFollowsTheLivePrice() {
+  TradeActionsBook b;
+  b.model().toggleExpanded(kEurusdId);
+  QTest::mouseClick(b.tile(kEurusdId)->modifyButton(), Qt::LeftButton);
+  ForexModifyPositionSheet* sheet = b.openSheet<ForexModifyPositionSheet>();
+  QVERIFY(sheet);
+  QVERIFY(modifySheetHeader(*sheet).contains(QStringLiteral("1.08450 \u2192 1.08612")));
+  QVERIFY(b.t.fx.pushPrice("EURUSD", 1.0900, 1.0902));
+  b.t.frame();
+  QCOMPARE(b.tile(kEurusdId)->look().profit.text, QStringLiteral("55.00"));
+  QCOMPARE(sheet->findChild<ThemedLabel*>("profit")->text(), QStringLiteral("55.00"));
+  QVERIFY2(modifySheetHeader(*sheet).contains(QStringLiteral("1.08450 \u2192 1.09000")),
+           qPrintable(modifySheetHeader(*sheet)));
+
+  // One pip under the bid the sheet shows.
+  Mt5LevelStepperField* sl = sheet->stopLossField();
+  clickField(sl->minusButton());
+  QCOMPARE(sl->text(), QStringLiteral("1.08990"));
+  // The bid falls past that stop: "MODIFY" says so under the field and sends nothing.
+  QVERIFY(b.t.fx.pushPrice("EURUSD", 1.0880, 1.0882));
+  b.t.frame();
+  QCOMPARE(sheet->findChild<ThemedLabel*>("profit")->text(), QStringLiteral("35.00"));
+  QTest::mouseClick(sheet->modifyButton(), Qt::LeftButton);
+  QCOMPARE(sl->error(), std::optional<QString>(QStringLiteral("Must be below the current price 1.08800")));
+  QVERIFY(!BottomSheet::containing(sheet)->completion()->isDone());
+  QCOMPARE(b.requestsTo(kModifyPath), 0);
+
+  // Three pips down from the price shown now: sent, and taken.
+  clickField(sl->clearLink());
+  for (int i = 0; i < 3; ++i) clickField(sl->minusButton());
+  QCOMPARE(sl->text(), QStringLiteral("1.08770"));
+  QTest::mouseClick(sheet->modifyButton(), Qt::LeftButton);
+  QVERIFY(b.waitForSnack(QStringLiteral("S/L \u00B7 T/P updated")));
+  QCOMPARE(b.lastBody(kModifyPath)["stopLossPrice"].get<double>(), 1.0877);
+}
+
+void ForexTradeActionsTest::modifySheetScreens_data() {
+  test::addDesktopScreenRows();
+}
+
+// The sheet over the trade book at the desktop sizes, its figures those of the
+// last tick, with a stop on the wrong side of the price refused in words.
+void ForexTradeActionsTest::modifySheetScreens() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const auto light = qScopeGuard([] { AppThemeHost::instance().apply(AppThemes::lightTheme()); });
+  TradeActionsBook b(std::nullopt, std::nullopt, window);
+  b.model().toggleExpanded(kXauusdId);
+  QTest::mouseClick(b.tile(kXauusdId)->modifyButton(), Qt::LeftButton);
+  ForexModifyPositionSheet* sheet = b.openSheet<ForexModifyPositionSheet>();
+  QVERIFY(sheet);
+  QVERIFY(b.t.fx.pushPrice("XAUUSD", 2024.10, 2024.60));
+  b.t.frame();
+  // A sell is valued at the ask: (2031.45 - 2024.60) x 0.05 x 100.
+  QCOMPARE(sheet->findChild<ThemedLabel*>("profit")->text(), QStringLiteral("34.25"));
+  Mt5LevelStepperField* tp = sheet->takeProfitField();
+  tp->lineEdit()->setFocus();
+  QTest::keyClicks(tp->lineEdit(), QStringLiteral("2030"));
+  QTest::mouseClick(sheet->modifyButton(), Qt::LeftButton);
+  QCOMPARE(tp->error(), std::optional<QString>(QStringLiteral("Must be below the current price 2 024.60")));
+  QCoreApplication::processEvents();
+  const QStringList clipped = test::clippedLineFields(sheet);
+  QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+  QVERIFY(!QImage(test::saveScreen(&b.w->window, test::desktopScreenName("forex_modify_sheet_live", window, dark)))
+               .isNull());
+  BottomSheet::containing(sheet)->dismiss();
+  QVERIFY(b.sheetsClosed());
 }
 
 void ForexTradeActionsTest::modifyRefusalRestoresFormerLevels() {

@@ -18,6 +18,9 @@ class ForexTradeActionsTest : public QObject {
   void modifyDismissedChangesNothing();
   void modifyRemovingBothLevels();
   void modifyRefusalRestoresFormerLevels();
+  void modifySheetFollowsTheLivePrice();
+  void modifySheetScreens_data();
+  void modifySheetScreens();
   void cancelPendingOrder();
   void refusedCancelKeepsTheOrder();
   void bulkSheetEntries();

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "core/async/retry_schedule.h"
 #include "core/theme/app_fonts.h"
@@ -321,6 +322,53 @@ void ForexTradeBookTest::cryptoProfitCountsCoins() {
   QVERIFY(coin->profit.has_value());
   QVERIFY2(qAbs(*coin->profit - 1.0) < 1e-6, qPrintable(QString::number(*coin->profit, 'f', 2)));
   QVERIFY(qAbs(model->view().figures.equity - (equityBefore + 1.0)) < 1e-6);
+}
+
+// On a Saturday, coins whose market status cannot be read are valued with their
+// ticks: their market never shuts.
+void ForexTradeBookTest::coinsTradeThroughTheWeekend() {
+  TradeBookFixture t(false);
+  t.fx.scriptTerminal(true);
+  // Listed without a category; the backend answers no status for them.
+  Json markets = test::terminalMarkets();
+  markets.push_back(test::market("SOLUSD"));
+  markets.push_back(test::market("LTCUSD"));
+  t.fx.marketsByAccount.insert(test::kLiveId, markets);
+  const auto terminalStatus = t.fx.statusReply;
+  t.fx.statusReply = [terminalStatus](const backend::RecordedRequest& r) {
+    const QString symbol = r.query.queryItemValue("symbol");
+    if (symbol == u"SOLUSD" || symbol == u"LTCUSD") {
+      return backend::Reply::json(Json{{"message", "No status"}}, 500);
+    }
+    return terminalStatus(r);
+  };
+  Json positions = test::terminalPositions();
+  for (const auto& [id, symbol, entry, lots] :
+       {std::tuple("sol-1", "SOLUSD", 150.0, 2.0), std::tuple("ltc-1", "LTCUSD", 80.0, 1.0)}) {
+    Json coin = test::position(id, symbol, "live-1", entry, lots);
+    coin["currentPrice"] = entry;
+    coin["profit"] = 0;
+    positions.push_back(coin);
+  }
+  t.fx.positionsByAccount.insert(test::kLiveId, positions);
+  t.fx.startWithAccount();
+  QVERIFY(test::waitUntil([&] {
+    return t.fx.s().openPositions().size() == 4 && t.fx.s().marketStatusFor(QStringLiteral("EURUSD")).has_value();
+  }));
+  QVERIFY(t.fx.s().marketFor(QStringLiteral("SOLUSD")));
+  QVERIFY(!t.fx.s().marketStatusFor(QStringLiteral("SOLUSD")));
+  auto model = t.model();
+  const double equityBefore = model->view().figures.equity;
+  QVERIFY(t.fx.pushPrice("SOLUSD", 155, 155.2));
+  QVERIFY(t.fx.pushPrice("LTCUSD", 78, 78.1));
+  t.frame();
+  // 2 SOL bought at 150 and valued at the bid of 155: 10.00; 1 LTC bought at 80, now 78: -2.00.
+  const std::optional<ForexPosition> sol = positionWithId(model->livePositions(), QStringLiteral("sol-1"));
+  const std::optional<ForexPosition> ltc = positionWithId(model->livePositions(), QStringLiteral("ltc-1"));
+  QCOMPARE(sol->currentPrice, std::optional(155.0));
+  QVERIFY2(qAbs(sol->profit.value_or(0) - 10.0) < 1e-6, qPrintable(QString::number(sol->profit.value_or(0), 'f', 2)));
+  QVERIFY2(qAbs(ltc->profit.value_or(0) + 2.0) < 1e-6, qPrintable(QString::number(ltc->profit.value_or(0), 'f', 2)));
+  QVERIFY(qAbs(model->view().figures.equity - (equityBefore + 8.0)) < 1e-6);
 }
 
 namespace {

@@ -16,6 +16,7 @@ class ForexTradeBookTest : public QObject {
   void ticksMoveProfitAndEquity();
   void saturdayIgnoresFxTicks();
   void cryptoProfitCountsCoins();
+  void coinsTradeThroughTheWeekend();
   void twentyTicksOneRebuild();
   void floatingProfitIsEveryPositionsProfit();
   void sumsFollowEachChange();

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 
 #include "core/theme/app_fonts.h"
@@ -595,6 +596,40 @@ void ForexWithdrawTest::upiPlaceholderIsWhole() {
     const QStringList clippedAfter = test::clippedLineFields(f.page);
     QVERIFY2(clippedAfter.isEmpty(), qPrintable(clippedAfter.join(QStringLiteral("; "))));
   }
+}
+
+void ForexWithdrawTest::noWithdrawalsBesideDeposits_data() {
+  test::addDesktopScreenRows();
+}
+
+// An account with eight deposits and no withdrawal: the withdrawals list says that
+// no withdrawal was made, not that the account has no transactions.
+void ForexWithdrawTest::noWithdrawalsBesideDeposits() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  WithdrawFixture f(bankAndUpiMethods(), window.width(), window.height());
+  Json deposits = Json::array();
+  for (int day = 1; day <= 8; ++day) {
+    deposits.push_back(Json{{"id", "d" + std::to_string(day)},
+                            {"type", "DEPOSIT"},
+                            {"amount", 500},
+                            {"status", "COMPLETED"},
+                            {"createdAt", "2026-12-0" + std::to_string(day) + "T10:00:00Z"},
+                            {"metadata", Json{{"forexAccountId", "live-1"}, {"gateway", "epayme"}}}});
+  }
+  f.fx.ledgerByAccount.insert(test::kLiveId, deposits);
+  QVERIFY(f.open());
+  Mt5LiveFundingTracker* tracker = f.page->tracker();
+  QVERIFY(test::waitUntil([&] { return tracker->state()->lastUpdate() && !tracker->state()->isLoading(); }));
+  QCOMPARE(tracker->emptyText(), QStringLiteral("No withdrawal transactions recorded yet for 12345678."));
+  // The list in sight, as a trader scrolls to it.
+  for (QWidget* w = tracker->parentWidget(); w; w = w->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(w)) scroll->ensureWidgetVisible(tracker, 0, 0);
+  }
+  QCoreApplication::processEvents();
+  const QString name = test::desktopScreenName(QStringLiteral("withdraw_page_no_withdrawals"), window, dark);
+  QVERIFY(!QImage(test::saveScreen(f.window.get(), name)).isNull());
 }
 
 void ForexWithdrawTest::trackerKeepsUpWithABusyBackend() {

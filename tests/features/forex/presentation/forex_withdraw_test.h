@@ -30,4 +30,6 @@ class ForexWithdrawTest : public QObject {
   void screens();
   void upiPlaceholderIsWhole_data();
   void upiPlaceholderIsWhole();
+  void noWithdrawalsBesideDeposits_data();
+  void noWithdrawalsBesideDeposits();
 };

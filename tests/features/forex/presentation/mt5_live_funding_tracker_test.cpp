@@ -466,6 +466,42 @@ void Mt5LiveFundingTrackerTest::failedLedgerShowsTheEmptyText() {
   f.quiet();
 }
 
+void Mt5LiveFundingTrackerTest::emptyTextNamesTheShownType_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("ledgerType");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("withdrawals of an account with deposits")
+      << QStringLiteral("WITHDRAW") << QStringLiteral("DEPOSIT")
+      << QStringLiteral("No withdrawal transactions recorded yet for 12345678.");
+  QTest::newRow("deposits of an account with withdrawals")
+      << QStringLiteral("DEPOSIT") << QStringLiteral("WITHDRAW")
+      << QStringLiteral("No deposit transactions recorded yet for 12345678.");
+  QTest::newRow("both kinds, only a bonus") << QString() << QStringLiteral("BONUS")
+                                            << QStringLiteral(
+                                                   "No deposit or withdrawal transactions recorded yet for "
+                                                   "12345678.");
+}
+
+// A tracker of one kind says that this kind is missing, not that the account has
+// no funding at all.
+void Mt5LiveFundingTrackerTest::emptyTextNamesTheShownType() {
+  QFETCH(QString, filter);
+  QFETCH(QString, ledgerType);
+  TrackerFixture f;
+  QList<Json> rows;
+  for (int i = 0; i < 8; ++i) {
+    const std::string id = "r" + std::to_string(i);
+    rows.append(fundingRow(id.c_str(), qPrintable(ledgerType), "COMPLETED", 100 + i, "2026-12-15T09:00:00Z"));
+  }
+  f.setLiveLedger(rows);
+  Mt5LiveFundingTrackerOptions options = f.optionsFor(f.live());
+  if (!filter.isEmpty()) options.typeFilter = filter;
+  auto t = f.tracker(options);
+  QVERIFY(t->state()->rows().isEmpty());
+  QTEST(t->emptyText(), "text");
+  f.quiet();
+}
+
 void Mt5LiveFundingTrackerTest::completedRowRefreshesTheAccounts() {
   TrackerFixture f;
   const int before = f.fx.server.countTo(test::kAccountsPath);

@@ -20,6 +20,8 @@ class Mt5LiveFundingTrackerTest : public QObject {
   void typeFilter();
   void onlyTheAccountsOwnLedgerIsRead();
   void failedLedgerShowsTheEmptyText();
+  void emptyTextNamesTheShownType_data();
+  void emptyTextNamesTheShownType();
   void completedRowRefreshesTheAccounts();
   void statusPingsOnlyForPendingGatewayRows();
   void loadDuringAReadReadsOnceMoreAfterIt();

@@ -117,7 +117,9 @@ void NativeCandlestickChart::syncEntryLabels() {
 }
 
 void NativeCandlestickChart::setActiveIndicatorIds(QStringList ids) {
-  activeIndicatorIds_ = std::move(ids);
+  static_assert(ChartGeometry::kMaxSubpanes == ChartIndicatorCatalog::kMaxSubpanes);
+  // Never a study active that no pane shows.
+  activeIndicatorIds_ = ChartIndicatorCatalog::withinSubpaneLimit(ids);
   chipRow_->setIndicatorIds(activeIndicatorIds_);
   viewChanged();
 }
@@ -126,7 +128,7 @@ void NativeCandlestickChart::removeIndicator(const QString& id) {
   QStringList rest = activeIndicatorIds_;
   rest.removeAll(id);
   setActiveIndicatorIds(rest);
-  ChartIndicatorCatalog::saveIndicatorIds(preferences_, rest);
+  ChartIndicatorCatalog::saveIndicatorIds(preferences_, activeIndicatorIds_);
 }
 
 QCoro::Task<void> NativeCandlestickChart::openIndicatorPicker() {
@@ -134,7 +136,7 @@ QCoro::Task<void> NativeCandlestickChart::openIndicatorPicker() {
   const std::optional<QStringList> chosen = co_await showChartIndicatorPickerSheet(this, activeIndicatorIds_);
   if (!self || !chosen) co_return;
   setActiveIndicatorIds(*chosen);
-  ChartIndicatorCatalog::saveIndicatorIds(preferences_, *chosen);
+  ChartIndicatorCatalog::saveIndicatorIds(preferences_, activeIndicatorIds_);
 }
 
 void NativeCandlestickChart::changeInterval(const ForexChartInterval& interval) {

@@ -3,12 +3,16 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "core/utils/forex_market_hours.h"
+
 namespace qv {
 
 namespace {
 
 double closedProfitContractSize(const QString& upperSymbol) {
   if (upperSymbol.startsWith(u"XAU") || upperSymbol.startsWith(u"XAG")) return 100;
+  // A coin trades by the coin: SOLUSD has the shape of a currency pair but not its lot.
+  if (ForexMarketHours::isCryptoSymbol(upperSymbol)) return 1;
   static const QRegularExpression pair(QStringLiteral("^[A-Z]{6}$"));
   if (pair.match(upperSymbol).hasMatch()) return 100000;
   return 1;

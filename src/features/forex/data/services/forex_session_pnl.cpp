@@ -63,7 +63,8 @@ bool ForexSession::isMarketOpenFallback(const QString& symbol) const {
   const auto market = marketFor(symbol);
   const QString category = market ? market->category.value_or(QString()).toUpper() : QString();
   const QString s = normalizeForexSymbol(symbol);
-  if (category.contains(u"CRYPTO") || s.startsWith(u"BTC") || s.startsWith(u"ETH") || s.startsWith(u"XRP") ||
+  // Coins trade round the clock: the same test that gives them one coin per lot.
+  if (category.contains(u"CRYPTO") || ForexMarketHours::isCryptoSymbol(s) || s.startsWith(u"XRP") ||
       s.endsWith(u"USDT")) {
     return true;
   }

@@ -37,6 +37,26 @@ ForexModifyPositionForm::Submission ForexModifyPositionForm::submit(const QStrin
   return out;
 }
 
+ForexModifyPositionForm::Submission ForexModifyPositionForm::confirm(const QString& stopLossText,
+                                                                     const QString& takeProfitText) const {
+  Submission out = submit(stopLossText, takeProfitText);
+  if (!out.levels) return out;
+  out.stopLossError = wrongSide(true, out.levels->sl);
+  out.takeProfitError = wrongSide(false, out.levels->tp);
+  if (out.stopLossError || out.takeProfitError) out.levels.reset();
+  return out;
+}
+
+std::optional<QString> ForexModifyPositionForm::wrongSide(bool stopLoss, std::optional<double> level) const {
+  const std::optional<double> price = position_.currentPrice;
+  if (!level || !price || !(*price > 0)) return std::nullopt;
+  const bool below = stopLoss == isBuy();
+  if (below ? *level < *price : *level > *price) return std::nullopt;
+  return (below ? QStringLiteral("Must be below the current price ")
+                : QStringLiteral("Must be above the current price ")) +
+         formatMt5Price(*price, position_.symbol, precision_);
+}
+
 QString ForexModifyPositionForm::stepped(const QString& text, int steps) const {
   std::optional<double> v = readForexNumber(text);
   if (!v || *v <= 0) v = referencePrice();

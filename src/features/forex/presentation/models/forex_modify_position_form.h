@@ -1,7 +1,9 @@
 #pragma once
 // What the modify-position sheet shows and reads, apart from its widgets: the
 // header texts, one pip of the position's market, stepping a level by pips and
-// reading the two level fields when the user confirms.
+// reading the two level fields when the user confirms. The sheet hands it the
+// position with its live price and profit, so steps and checks start from the
+// price on screen.
 
 #include <QString>
 #include <expected>
@@ -33,6 +35,8 @@ class ForexModifyPositionForm {
   ForexModifyPositionForm(ForexPosition position, std::optional<int> precision);
 
   const ForexPosition& position() const { return position_; }
+  // The same position with new live figures (price, profit).
+  void setPosition(ForexPosition position) { position_ = std::move(position); }
   int digits() const { return digits_; }
   double pip() const { return pip_; }
   // The current price, or the entry price when there is none.
@@ -60,9 +64,14 @@ class ForexModifyPositionForm {
   // An empty text is no level; a positive price is that level; anything else is an error.
   static std::expected<std::optional<double>, QString> readLevel(const QString& text);
   static Submission submit(const QString& stopLossText, const QString& takeProfitText);
+  // `submit`, and a level on the wrong side of the current price (the server
+  // refuses it: a buy's stop goes below the bid and its target above, a sell's the
+  // other way round) is an error under its field.
+  Submission confirm(const QString& stopLossText, const QString& takeProfitText) const;
 
  private:
   QString levelText(std::optional<double> level) const;
+  std::optional<QString> wrongSide(bool stopLoss, std::optional<double> level) const;
 
   ForexPosition position_;
   std::optional<int> precision_;

@@ -195,9 +195,7 @@ QCoro::Task<void> ForexTradeBookModel::refresh(bool silent) {
 }
 
 ForexPosition ForexTradeBookModel::live(const ForexPosition& position) const {
-  const ForexSession& session = *services_.session;
-  const std::optional<ForexPriceTick> tick = liveTickFor(latest_, position.symbol, *services_.clock);
-  return position.copyWith(livePositionPrice(position, tick), session.pnlForPosition(position, tick));
+  return liveValuedPosition(*services_.session, position, latest_, *services_.clock);
 }
 
 bool ForexTradeBookModel::isRebuildPending() const {

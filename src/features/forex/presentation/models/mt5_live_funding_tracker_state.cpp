@@ -160,6 +160,14 @@ bool Mt5LiveFundingTrackerState::isPolledGateway(const QString& gateway) {
   return gateway == u"epayme" || gateway == u"coinsbuy";
 }
 
+QString Mt5LiveFundingTrackerState::noRowsText() const {
+  const std::optional<QString>& filter = options_.typeFilter;
+  const QString kind = filter == u"DEPOSIT"    ? QStringLiteral("deposit")
+                       : filter == u"WITHDRAW" ? QStringLiteral("withdrawal")
+                                               : QStringLiteral("deposit or withdrawal");
+  return QStringLiteral("No %1 transactions recorded yet for %2.").arg(kind, options_.account.accountId);
+}
+
 QList<Json> Mt5LiveFundingTrackerState::shownLedger(const QList<Json>& merged,
                                                     const std::optional<QString>& typeFilter) {
   QList<Json> shown;

@@ -98,6 +98,9 @@ class Mt5LiveFundingTrackerState : public QObject {
   // A followed payment, or a shown row "PENDING", "PROCESSING" or "IN_PROGRESS":
   // the 4 s timer then loads.
   bool hasPendingOrActiveGateway() const;
+  // Shown when no row is: names the kind the tracker lists, so a withdrawals list
+  // never says the account has no deposits.
+  QString noRowsText() const;
   // Loads started so far.
   int loadsStarted() const { return loadsStarted_; }
   // Ledger reads sent so far (loads that overlap share them).

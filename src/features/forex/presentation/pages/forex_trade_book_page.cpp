@@ -741,7 +741,7 @@ QCoro::Task<void> ForexTradeBookPage::modifyPosition(QString positionId) {
   // Dismissing the sheet changes nothing: the row is marked only once levels are confirmed.
   if (!position || !model_->canModify(positionId)) co_return;
   const std::optional<ForexModifyLevels> levels =
-      co_await showForexModifyPositionSheet(this, *position, model_->digitsFor(position->symbol));
+      co_await showForexModifyPositionSheet(this, deps_.services, *position, model_->digitsFor(position->symbol));
   if (!self || !levels) co_return;
   co_await model_->modify(*position, *levels);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/utils/forex_market_hours.h"
 #include "core/utils/symbol_text.h"
 #include "features/forex/data/models/forex_position.h"
 
@@ -38,7 +39,7 @@ double defaultContractSize(const QString& symbol) {
   for (const char16_t* metal : {u"XAU", u"XAG", u"XPT", u"XPD"}) {
     if (s.startsWith(QStringView(metal))) return 100;
   }
-  if (s.startsWith(u"BTC") || s.startsWith(u"ETH")) return 1;
+  if (ForexMarketHours::isCryptoSymbol(s)) return 1;
   if (isSixAsciiLetters(s)) return 100000;
   return 1;
 }

@@ -19,8 +19,8 @@ double displayClosedPositionPnl(const ForexPosition& position);
 // 0 when a price or the lots are not positive or the prices are equal.
 double computeClosedPnl(const QString& side, const QString& symbol, double entry, double exit, double lots);
 
-// Contract size for closed profit: metals 100, BTC and ETH 1, six-letter pairs
-// 100000, everything else 1 (in that order, so BTCUSD is 1).
+// Contract size for closed profit: metals 100, coins 1 (ForexMarketHours::isCryptoSymbol),
+// six-letter pairs 100000, everything else 1 (in that order, so SOLUSD is 1).
 double defaultContractSize(const QString& symbol);
 
 }  // namespace qv

@@ -19,6 +19,12 @@ std::optional<double> livePositionPrice(const ForexPosition& position, const std
   return position.isBuy() ? liveTick->bidOrPrice() : liveTick->askOrPrice();
 }
 
+ForexPosition liveValuedPosition(const ForexSession& session, const ForexPosition& position,
+                                 const ForexLatestPrices& latest, const Clock& clock) {
+  const std::optional<ForexPriceTick> tick = liveTickFor(latest, position.symbol, clock);
+  return position.copyWith(livePositionPrice(position, tick), session.pnlForPosition(position, tick));
+}
+
 double livePositionProfit(const ForexSession& session, const ForexPosition& position, const ForexLatestPrices& latest,
                           const Clock& clock) {
   return session.pnlForPosition(position, liveTickFor(latest, position.symbol, clock));

@@ -30,6 +30,11 @@ std::optional<ForexPriceTick> liveTickFor(const ForexLatestPrices& latest, const
 // (the tick's price when that side is missing); without a tick its current price.
 std::optional<double> livePositionPrice(const ForexPosition& position, const std::optional<ForexPriceTick>& liveTick);
 
+// The position with its live price and profit: the figures of its row, and of the
+// sheets opened from it.
+ForexPosition liveValuedPosition(const ForexSession& session, const ForexPosition& position,
+                                 const ForexLatestPrices& latest, const Clock& clock);
+
 // The floating profit of a position in US dollars, by the session's rules.
 double livePositionProfit(const ForexSession& session, const ForexPosition& position, const ForexLatestPrices& latest,
                           const Clock& clock);

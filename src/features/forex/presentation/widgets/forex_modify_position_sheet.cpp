@@ -10,6 +10,7 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/hairline_divider.h"
 #include "core/widgets/themed_label.h"
+#include "features/forex/presentation/models/forex_modify_position_model.h"
 #include "features/forex/presentation/widgets/mt5_level_stepper_field.h"
 
 namespace qv {
@@ -28,15 +29,20 @@ ThemedLabel* fixedColourLabel(const QString& text, QColor colour, int weight, do
 
 }  // namespace
 
-QCoro::Task<std::optional<ForexModifyLevels>> showForexModifyPositionSheet(QWidget* context, ForexPosition position,
+QCoro::Task<std::optional<ForexModifyLevels>> showForexModifyPositionSheet(QWidget* context,
+                                                                           ForexTerminalServices services,
+                                                                           ForexPosition position,
                                                                            std::optional<int> precision) {
-  auto* sheet = BottomSheet::open(context, new ForexModifyPositionSheet(std::move(position), precision));
+  auto* content = new ForexModifyPositionSheet(std::move(services), std::move(position), precision);
+  auto* sheet = BottomSheet::open(context, content);
   co_return co_await sheet->result<ForexModifyLevels>();
 }
 
-ForexModifyPositionSheet::ForexModifyPositionSheet(ForexPosition position, std::optional<int> precision,
-                                                   QWidget* parent)
-    : QWidget(parent), form_(std::move(position), precision) {
+ForexModifyPositionSheet::ForexModifyPositionSheet(ForexTerminalServices services, ForexPosition position,
+                                                   std::optional<int> precision, QWidget* parent)
+    : QWidget(parent),
+      model_(new ForexModifyPositionModel(std::move(services), position, this)),
+      form_(model_->livePosition(), precision) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 4, 20, 20);
   column->setSpacing(14);
@@ -72,6 +78,14 @@ ForexModifyPositionSheet::ForexModifyPositionSheet(ForexPosition position, std::
     field->redraw();
   }
   connect(modify_, &QPushButton::clicked, this, &ForexModifyPositionSheet::confirm);
+  connect(model_, &ForexModifyPositionModel::changed, this, &ForexModifyPositionSheet::render);
+}
+
+void ForexModifyPositionSheet::render() {
+  form_.setPosition(model_->livePosition());
+  detail_->setText(form_.detailText());
+  profit_->setText(form_.profitText());
+  profit_->refreshStyle();  // its colour follows the sign
 }
 
 QWidget* ForexModifyPositionSheet::buildHeader() {
@@ -97,13 +111,16 @@ QWidget* ForexModifyPositionSheet::buildHeader() {
   first->addWidget(fixedColourLabel(form_.sideText(), form_.isBuy() ? kBlue : kRed, 600, 15));
   first->addStretch(1);
   lines->addLayout(first);
-  lines->addWidget(new ThemedLabel(
-      form_.detailText(), [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textSecondary(), 400, 12); }));
+  detail_ = new ThemedLabel(form_.detailText(),
+                            [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textSecondary(), 400, 12); });
+  lines->addWidget(detail_);
   row->addLayout(lines, 1);
 
-  auto* profit = fixedColourLabel(form_.profitText(), form_.isProfitUp() ? kBlue : kRed, 800, 15);
-  profit->setObjectName(QStringLiteral("profit"));
-  row->addWidget(profit, 0, Qt::AlignVCenter);
+  profit_ = new ThemedLabel(form_.profitText(), [this](const GlobalThemeExtensions&) {
+    return AppFonts::inter(form_.isProfitUp() ? kBlue : kRed, 800, 15);
+  });
+  profit_->setObjectName(QStringLiteral("profit"));
+  row->addWidget(profit_, 0, Qt::AlignVCenter);
   for (auto* label : header->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   return header;
 }
@@ -121,7 +138,7 @@ void ForexModifyPositionSheet::clear(Mt5LevelStepperField* field) {
 }
 
 void ForexModifyPositionSheet::confirm() {
-  const auto submission = ForexModifyPositionForm::submit(stopLoss_->text(), takeProfit_->text());
+  const auto submission = form_.confirm(stopLoss_->text(), takeProfit_->text());
   stopLoss_->setError(submission.stopLossError);
   takeProfit_->setError(submission.takeProfitError);
   if (!submission.levels) return;

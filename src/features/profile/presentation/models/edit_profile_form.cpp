@@ -37,33 +37,61 @@ const EditProfileFieldSpec& editProfileField(EditProfileField field) {
   return editProfileFields()[std::size_t(field)];
 }
 
-void EditProfileForm::load(const ProfileEntity& profile) {
-  setValue(F::firstName, profile.firstName);
-  setValue(F::lastName, profile.lastName);
-  setValue(F::phone, profile.phone.value_or(QString()));
-  if (!profile.profile) return;
+namespace {
+
+// The profile's values by field; none where the profile has no part for it.
+std::array<std::optional<QString>, kEditProfileFieldCount> profileValues(const ProfileEntity& profile) {
+  std::array<std::optional<QString>, kEditProfileFieldCount> out{};
+  const auto put = [&out](F f, const std::optional<QString>& v) { out[std::size_t(f)] = v.value_or(QString()); };
+  put(F::firstName, profile.firstName);
+  put(F::lastName, profile.lastName);
+  put(F::phone, profile.phone);
+  if (!profile.profile) return out;
   const ProfileInfoEntity& info = *profile.profile;
-  setValue(F::bio, info.bio.value_or(QString()));
+  put(F::bio, info.bio);
   if (const std::optional<LocationEntity>& l = info.location) {
-    setValue(F::address, l->address.value_or(QString()));
-    setValue(F::city, l->city.value_or(QString()));
-    setValue(F::zip, l->zip.value_or(QString()));
-    setValue(F::country, l->country.value_or(QString()));
+    put(F::address, l->address);
+    put(F::city, l->city);
+    put(F::zip, l->zip);
+    put(F::country, l->country);
   }
   if (const std::optional<SocialLinksEntity>& s = info.social) {
-    setValue(F::twitter, s->twitter.value_or(QString()));
-    setValue(F::instagram, s->instagram.value_or(QString()));
-    setValue(F::github, s->github.value_or(QString()));
-    setValue(F::telegram, s->telegram.value_or(QString()));
-    setValue(F::dribbble, s->dribbble.value_or(QString()));
-    setValue(F::gitlab, s->gitlab.value_or(QString()));
+    put(F::twitter, s->twitter);
+    put(F::instagram, s->instagram);
+    put(F::github, s->github);
+    put(F::telegram, s->telegram);
+    put(F::dribbble, s->dribbble);
+    put(F::gitlab, s->gitlab);
   }
+  return out;
+}
+
+}  // namespace
+
+void EditProfileForm::load(const ProfileEntity& profile) {
+  const auto loaded = profileValues(profile);
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    if (loaded[i]) values_[i] = *loaded[i];
+  }
+  rememberSaved(profile);
+}
+
+void EditProfileForm::rememberSaved(const ProfileEntity& profile) {
+  const auto loaded = profileValues(profile);
+  for (std::size_t i = 0; i < loaded.size(); ++i) saved_[i] = loaded[i].value_or(QString());
+}
+
+std::optional<QString> EditProfileForm::error(EditProfileField field) const {
+  if (!value(field).isEmpty()) return std::nullopt;
+  if (field == F::firstName || field == F::lastName) return kRequired;
+  if (!saved_[std::size_t(field)].isEmpty()) return kCannotEmpty;
+  return std::nullopt;
 }
 
 QList<EditProfileField> EditProfileForm::invalidFields() const {
   QList<EditProfileField> invalid;
-  for (const EditProfileField f : {F::firstName, F::lastName}) {
-    if (value(f).isEmpty()) invalid.append(f);
+  for (const EditProfileFieldSpec& spec : editProfileFields()) {
+    if (error(spec.field)) invalid.append(spec.field);
   }
   return invalid;
 }

@@ -183,6 +183,8 @@ QWidget* EditProfilePage::buildField(EditProfileField field) {
   auto* error = new ThemedLabel(EditProfileForm::kRequired, [](const GlobalThemeExtensions& t) {
     return AppFonts::inter(t.priceDownColor(), 500, 11.5);
   });
+  error->setTextFormat(Qt::PlainText);
+  error->setWordWrap(true);
   error->hide();
   errors_[std::size_t(field)] = error;
   column->addWidget(error);
@@ -237,6 +239,8 @@ void EditProfilePage::onStateChanged() {
   if (const auto* loaded = std::get_if<ProfileLoaded>(&state); loaded && !edited_) {
     form_.load(loaded->profile);
     fill(form_);
+  } else if (loaded) {
+    form_.rememberSaved(loaded->profile);
   }
   render();
   const GlobalThemeExtensions t(this);
@@ -276,8 +280,11 @@ void EditProfilePage::save() {
   readInputs();
   const QList<EditProfileField> invalid = form_.invalidFields();
   for (const EditProfileFieldSpec& spec : editProfileFields()) {
-    const bool failed = invalid.contains(spec.field);
-    errors_[std::size_t(spec.field)]->setVisible(failed);
+    const std::optional<QString> error = form_.error(spec.field);
+    const bool failed = error.has_value();
+    ThemedLabel* label = errors_[std::size_t(spec.field)];
+    if (error) label->setText(*error);
+    label->setVisible(failed);
     QWidget* field = input(spec.field);
     if (field->property("error").toBool() != failed) {
       field->setProperty("error", failed);

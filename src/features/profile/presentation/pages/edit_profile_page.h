@@ -3,9 +3,10 @@
 // handles in four cards, saved through the app-wide ProfileBloc. It asks for the
 // profile once when it opens; a loaded profile fills the fields only while the
 // user has not edited any of them, so nothing typed is ever overwritten. "Save"
-// checks the two names, then sends every other emptied field as none; the page
-// closes after "Profile updated successfully!" and stays with the input after an
-// error.
+// checks the two names and refuses, under the field, to empty one that holds a
+// saved value (the server keeps what it is not sent), then sends every other
+// empty field as none; the page closes after "Profile updated successfully!" and
+// stays with the input after an error.
 
 #include <QWidget>
 #include <array>
@@ -35,7 +36,7 @@ class EditProfilePage : public QWidget {
   explicit EditProfilePage(std::shared_ptr<ProfileBloc> bloc, QWidget* parent = nullptr);
   ~EditProfilePage() override;
 
-  // "Save": checks the names; when they pass, sends the update.
+  // "Save": checks the fields; when they pass, sends the update.
   void save();
 
   // What is on screen, for tests.
@@ -45,7 +46,7 @@ class EditProfilePage : public QWidget {
   // The text of a field as shown.
   QString text(EditProfileField field) const;
   QWidget* input(EditProfileField field) const;
-  // "Required" under the field, or empty.
+  // The words under the field ("Required", or that a saved value cannot be removed), or empty.
   QString errorText(EditProfileField field) const;
   // The card headings in order.
   QStringList cardTitles() const { return cardTitles_; }

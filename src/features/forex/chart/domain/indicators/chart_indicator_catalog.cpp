@@ -244,7 +244,18 @@ QStringList ChartIndicatorCatalog::loadSavedIndicatorIds(const PreferencesStore&
   if (!stored) return ids;
   for (const auto& id : *stored)
     if (byId(id) && !ids.contains(id)) ids.push_back(id);
-  return ids;
+  return withinSubpaneLimit(ids);
+}
+
+QStringList ChartIndicatorCatalog::withinSubpaneLimit(const QStringList& ids) {
+  QStringList kept;
+  int lower = 0;
+  for (const QString& id : ids) {
+    const ChartIndicatorSpec* spec = byId(id);
+    if (spec && spec->pane == ChartIndicatorPane::subpane && ++lower > kMaxSubpanes) continue;
+    kept.push_back(id);
+  }
+  return kept;
 }
 
 void ChartIndicatorCatalog::saveIndicatorIds(PreferencesStore& store, const QStringList& ids) {

@@ -15,13 +15,19 @@ class PreferencesStore;
 class ChartIndicatorCatalog {
  public:
   static inline const QString kActiveIndicatorsKey = QStringLiteral("qv_chart_active_indicators_v3");
+  // Lower panes the chart draws under its candles: a lower study beyond them would
+  // be active without showing anywhere.
+  static constexpr int kMaxSubpanes = 3;
 
   static const QList<ChartIndicatorSpec>& all();
   // The entry with this id, or null.
   static const ChartIndicatorSpec* byId(const QString& id);
 
-  // The stored active ids in display order: unknown and repeated ids dropped;
-  // nothing stored, or a value of another type, gives none.
+  // The ids in order without the lower studies after the first kMaxSubpanes.
+  static QStringList withinSubpaneLimit(const QStringList& ids);
+  // The stored active ids in display order: unknown and repeated ids dropped, and
+  // lower studies beyond the panes drawn (a set saved by an older run may hold
+  // more); nothing stored, or a value of another type, gives none.
   static QStringList loadSavedIndicatorIds(const PreferencesStore& store);
   // Stores the ids as a list (an empty set as []); a failed write is ignored.
   static void saveIndicatorIds(PreferencesStore& store, const QStringList& ids);

@@ -6,8 +6,33 @@
 
 namespace qv {
 
+namespace {
+
+// "Only 3 lower-pane studies fit under the chart. Remove RSI 14, MACD or Stoch to add CCI 20."
+QString subpaneLimitText(const QList<const ChartIndicatorSpec*>& taken, const ChartIndicatorSpec& refused) {
+  QStringList labels;
+  for (const ChartIndicatorSpec* spec : taken) labels << spec->shortLabel;
+  const QString last = labels.takeLast();
+  const QString named = labels.isEmpty() ? last : labels.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+  return QStringLiteral("Only %1 lower-pane studies fit under the chart. Remove %2 to add %3.")
+      .arg(QString::number(ChartIndicatorCatalog::kMaxSubpanes), named, refused.shortLabel);
+}
+
+}  // namespace
+
 void ChartIndicatorPickerModel::toggle(const QString& id) {
-  if (!selected_.removeOne(id)) selected_.append(id);
+  limitNotice_.reset();
+  if (selected_.removeOne(id)) return;
+  const ChartIndicatorSpec* spec = ChartIndicatorCatalog::byId(id);
+  if (spec && spec->pane == ChartIndicatorPane::subpane) {
+    QList<const ChartIndicatorSpec*> lower = selectedSpecs();
+    lower.removeIf([](const ChartIndicatorSpec* s) { return s->pane != ChartIndicatorPane::subpane; });
+    if (lower.size() >= ChartIndicatorCatalog::kMaxSubpanes) {
+      limitNotice_ = subpaneLimitText(lower, *spec);
+      return;
+    }
+  }
+  selected_.append(id);
 }
 
 QList<const ChartIndicatorSpec*> ChartIndicatorPickerModel::selectedSpecs() const {

@@ -1,8 +1,10 @@
 #pragma once
 // The indicator picker's state without widgets: a working copy of the active
-// set (insertion order kept; a toggle removes an id or adds it at the end, with
-// no limit), the search text as typed and the category filter, and the grouped
-// listing they give. Nothing reaches the chart until the sheet returns the copy.
+// set (insertion order kept; a toggle removes an id or adds it at the end), the
+// search text as typed and the category filter, and the grouped listing they
+// give. Overlays have no limit; a lower study is refused, in words, once every
+// lower pane the chart draws is taken. Nothing reaches the chart until the sheet
+// returns the copy.
 
 #include <QList>
 #include <QString>
@@ -26,7 +28,12 @@ class ChartIndicatorPickerModel {
   const QStringList& selected() const { return selected_; }
   bool isActive(const QString& id) const { return selected_.contains(id); }
   void toggle(const QString& id);
-  void deleteAll() { selected_.clear(); }
+  void deleteAll() {
+    selected_.clear();
+    limitNotice_.reset();
+  }
+  // Why the last lower study tapped was not added, until the next change of the set.
+  const std::optional<QString>& limitNotice() const { return limitNotice_; }
   // Selected entries with a catalogue entry, in set order (the chips).
   QList<const ChartIndicatorSpec*> selectedSpecs() const;
   // "None added", or the number of ids (known or not) and " added".
@@ -47,6 +54,7 @@ class ChartIndicatorPickerModel {
 
  private:
   QStringList selected_;
+  std::optional<QString> limitNotice_;
   QString query_;
   std::optional<ChartIndicatorCategory> filter_;
 };

@@ -120,6 +120,15 @@ ChartIndicatorPickerSheet::ChartIndicatorPickerSheet(QStringList current, QWidge
 
   chips_ = new PickerChipWrap(*this);
   column->addWidget(chips_);
+  // Under the chips it names: which lower studies to remove for the one tapped.
+  limitNotice_ =
+      new ThemedLabel({}, [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.colors().error, 600, 12); });
+  limitNotice_->setObjectName(QStringLiteral("subpaneLimitNotice"));
+  limitNotice_->setTextFormat(Qt::PlainText);
+  limitNotice_->setWordWrap(true);
+  limitNotice_->setContentsMargins(int(kSideInset), 2, int(kSideInset), 4);
+  limitNotice_->hide();
+  column->addWidget(limitNotice_);
   tabs_ = new PickerCategoryTabs(*this);
   column->addWidget(tabs_);
 
@@ -180,6 +189,8 @@ void ChartIndicatorPickerSheet::render() {
   clear_->move(search_->width() - clear_->width() - 6, (search_->height() - clear_->height()) / 2);
   chips_->setSpecs(model_.selectedSpecs());
   chips_->setVisible(!model_.selected().isEmpty());
+  limitNotice_->setText(model_.limitNotice().value_or(QString()));
+  limitNotice_->setVisible(model_.limitNotice().has_value());
   tabs_->update();
   list_->setSections(model_.sections());
 }

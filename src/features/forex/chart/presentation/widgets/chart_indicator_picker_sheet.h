@@ -43,6 +43,8 @@ class ChartIndicatorPickerSheet : public QWidget {
   QToolButton* clearButton() const { return clear_; }
   QLabel* addedLabel() const { return added_; }
   PickerChipWrap* chips() const { return chips_; }
+  // Says why a lower study was not added; hidden otherwise.
+  QLabel* limitNotice() const { return limitNotice_; }
   PickerCategoryTabs* tabs() const { return tabs_; }
   PickerIndicatorList* list() const { return list_; }
 
@@ -62,6 +64,7 @@ class ChartIndicatorPickerSheet : public QWidget {
   QLineEdit* search_;
   QToolButton* clear_;
   PickerChipWrap* chips_;
+  QLabel* limitNotice_;
   PickerCategoryTabs* tabs_;
   PickerIndicatorList* list_;
 };

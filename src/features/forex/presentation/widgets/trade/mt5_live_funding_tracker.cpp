@@ -310,9 +310,7 @@ void Mt5LiveFundingTracker::render() {
   empty_->setVisible(empty);
   list_->setVisible(!empty);
   if (empty) {
-    const QString message = s.isLoading() ? kCheckingText
-                                          : QStringLiteral("No deposit or withdrawal transactions recorded yet for ") +
-                                                s.options().account.accountId + QStringLiteral(".");
+    const QString message = s.isLoading() ? kCheckingText : s.noRowsText();
     empty_->setTexts(message, s.lastUpdate() ? s.lastUpdate()->toString(QStringLiteral("HH:mm:ss")) : QString());
   }
   if (s.rows() != shownRows_) rebuildRows();
