@@ -295,8 +295,13 @@ class ForexSession : public QObject {
   // account refresh follows them all instead). `tradersChoice`: the trader chose it,
   // and it is saved as the preferred account; an automatic pick is not.
   void setActive(const std::optional<ForexAccount>& account, bool followOnSocket = true, bool tradersChoice = false);
+  // The trader's saved choice (an id, or a number saved before); none when nothing is saved.
+  std::optional<QString> savedChoice() const;
   // Whether the preferred account saved names this account (by id or number).
   bool isSavedChoice(const ForexAccount& account) const;
+  // At start the saved choice is not listed: no account is active, and the trader
+  // is told it is no longer available.
+  void markSavedChoiceRemoved();
   // Emits `accountStandingChanged` when the standing moved.
   void publishStanding();
   void onBalance(const ForexAccountBalanceUpdate& update);
