@@ -560,7 +560,7 @@ class Sequence {
     if (held.isEmpty()) return place();
     const ForexOrder& o = oneOf(held);
     begin(QStringLiteral("trader cancels order %1").arg(o.id));
-    runDetached(h_.s().trading().cancelOrder(o.id));
+    runDetached(h_.s().trading().cancelOrder(h_.s().activeAccount() ? h_.s().activeAccount()->id : QString(), o.id));
   }
 
   void tryAgain() {

@@ -239,16 +239,21 @@ class ForexSession : public QObject {
   ForexLoadRecovery& loadRecovery() { return *loadRecovery_; }
 
   // ---- Optimistic trade updates (the steps ForexTrading takes) ----
-  void applyOptimisticEntryFromOrderResult(const Json& orderResult, const QString& accountId,
-                                           std::optional<qint64> leverage, const QString& orderType,
-                                           const QString& side, double requestedPrice, double lots,
-                                           const QString& symbol, std::optional<double> stopLossPrice = std::nullopt,
-                                           std::optional<double> takeProfitPrice = std::nullopt);
+  // Answers the id the entry is held under; empty when nothing was entered.
+  QString applyOptimisticEntryFromOrderResult(const Json& orderResult, const QString& accountId,
+                                              std::optional<qint64> leverage, const QString& orderType,
+                                              const QString& side, double requestedPrice, double lots,
+                                              const QString& symbol, std::optional<double> stopLossPrice = std::nullopt,
+                                              std::optional<double> takeProfitPrice = std::nullopt);
   void applyOptimisticModify(const QString& positionId, std::optional<double> stopLossPrice,
                              std::optional<double> takeProfitPrice, bool clearStopLoss = false,
                              bool clearTakeProfit = false);
   void applyOptimisticClose(const QString& positionId);
   void applyOptimisticCancel(const QString& orderId);
+  // The backend refused an order whose row was shown before its answer: the row
+  // entered under this temporary id goes at once. A row the backend gave an id, or
+  // one of another order that took its place, stays.
+  void withdrawOptimisticEntry(const QString& id);
   QCoro::Task<void> refreshTicketsAfterOrder();
 
   // ---- Live profit and market hours ----
