@@ -321,6 +321,27 @@ void ForexTradingTest::lateNotFoundMarksOnlyItsOwnAccount() {
   const ForexTradeResult placed = test::await(fx.s().trading().placeOrder(demoOrder, ForexShowRule::onSuccess));
   QVERIFY2(placed.ok(), qPrintable(placed.message));
   QCOMPARE(fx.server.countTo(kOrderPath), sent + 1);
+
+  // The answer marked LIVE. Chosen again while its reads fail for other reasons,
+  // nothing is traded on it until one of them succeeds.
+  bool liveReadsFail = true;
+  fx.server.on("GET", test::kPositionsPath, [&](const backend::RecordedRequest& r) {
+    const QString id = r.query.queryItemValue("accountId");
+    if (liveReadsFail && id == test::kLiveId) return Reply::json(Json{{"message", "Service unavailable"}}, 503);
+    return Reply::json(Json{{"data", fx.positionsByAccount.value(id, Json::array())}});
+  });
+  fx.s().selectAccountById(test::kLiveId);
+  QVERIFY(test::waitUntil([&] { return fx.client->requestsInFlight() == 0; }));
+  fx.settle();
+  QVERIFY(fx.s().accountStanding() == ForexAccountStanding::notFound);
+  const ForexTradeResult refused = test::await(fx.s().trading().placeOrder(marketBuy(), ForexShowRule::onSuccess));
+  QCOMPARE(refused.message, ForexSession::kAccountNotFoundText);
+  QCOMPARE(fx.server.countTo(kOrderPath), sent + 1);
+  liveReadsFail = false;
+  test::await(fx.s().refreshTickets());
+  QVERIFY(fx.s().accountStanding() == ForexAccountStanding::usual);
+  QVERIFY2(test::await(fx.s().trading().placeOrder(marketBuy(), ForexShowRule::onSuccess)).ok(),
+           "LIVE trades again once its read succeeded");
 }
 
 void ForexTradingTest::refusedOrderShownBeforeItsAnswerLeavesNoRow_data() {

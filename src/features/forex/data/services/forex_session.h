@@ -187,9 +187,9 @@ class ForexSession : public QObject {
   // "Try Again": the accounts are loaded again now, and with them the tickets.
   void retryAccount();
   // A read or a trade action of `accountId` (its id or number; empty: the active
-  // account) was answered "Account not found": while it is the active account, it
-  // is marked so (`accountStanding`), nothing is traded on it, and the accounts are
-  // loaded again with growing pauses until one of its reads succeeds.
+  // account) was answered "Account not found": that account alone is marked so, and
+  // nothing is traded on it until one of its reads succeeds. While it is the active
+  // account (`accountStanding`), the accounts are loaded again with growing pauses.
   void accountNotFound(const QString& accountId);
 
   // ---- Markets, statuses, watchlist ----

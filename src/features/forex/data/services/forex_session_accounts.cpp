@@ -255,8 +255,15 @@ const ForexAccount* ForexSession::accountMatching(const QString& text) const {
 }
 
 void ForexSession::accountNotFound(const QString& accountId) {
-  // An answer for an account no longer active says nothing of the one shown.
-  if (signedOut_ || !activeAccount_ || (!accountId.isEmpty() && !matches(*activeAccount_, accountId))) return;
+  if (signedOut_) return;
+  if (!activeAccount_ || (!accountId.isEmpty() && !matches(*activeAccount_, accountId))) {
+    // An answer for an account no longer active says nothing of the one shown. It
+    // marks that account: chosen again, it trades once one of its reads succeeds.
+    if (accountId.isEmpty()) return;
+    const ForexAccount* listed = accountMatching(accountId);
+    unknownAccountIds_.insert(listed ? listed->id : accountId);
+    return;
+  }
   unknownAccountIds_.insert(activeAccount_->id);
   staleAccounts_->failed();
   publishStanding();
