@@ -4,7 +4,8 @@
 // every 4 s). A news burst is about 2,500 ticks a second; the goal is 1,000,000,
 // set beside a bare simdjson parse of the same frames. Also: the price hub under
 // a burst of 1,000 ticks for 26 symbols in one frame with three pages listening,
-// and the session's merge of a pushed list of 500 positions. BM_IdleStream plays
+// and the session's merge of a pushed list of 500 positions of the active account,
+// each merge benchmark failing unless the session holds them. BM_IdleStream plays
 // four seconds of an idle quotes stream (26 symbols, a tick every 20 ms) through
 // the socket and the session, the prices cache kept in memory (/0, the baseline)
 // or in the preferences file on disk (/1: the store rewrites its file through
@@ -212,13 +213,39 @@ QList<ForexPosition> pushedPositions(double stopLoss) {
   return list;
 }
 
+// A pipeline whose session has account a1 active: pushed lists of a1's positions
+// are merged into its held list (with no account active they are dropped).
+Pipeline& newPipelineWithAccount() {
+  Pipeline& p = newPipeline();
+  p.session->selectAccountById(QStringLiteral("a1"));
+  return p;
+}
+
+// Fails the benchmark unless the session holds the pushed list's positions, with
+// the stop-loss of `pushed` (the last list pushed); counts them.
+bool holdsPushed(benchmark::State& state, const Pipeline& p, const QList<ForexPosition>& pushed) {
+  const QList<ForexPosition>& held = p.session->openPositions();
+  state.counters["positions"] = double(held.size());
+  const bool same =
+      held.size() == pushed.size() &&
+      std::equal(held.cbegin(), held.cend(), pushed.cbegin(), [](const ForexPosition& a, const ForexPosition& b) {
+        return a.id == b.id && a.stopLossPrice == b.stopLossPrice;
+      });
+  if (same) return true;
+  state.SkipWithError(qPrintable(
+      QStringLiteral("the session holds %1 of the %2 pushed positions").arg(held.size()).arg(pushed.size())));
+  return false;
+}
+
 // A pushed list that repeats every held entry, stop, target and size: no publication.
 void BM_MergeUnchangedPositions(benchmark::State& state) {
-  Pipeline& p = newPipeline();
+  Pipeline& p = newPipelineWithAccount();
   const auto list = pushedPositions(0.99);
   emit p.socket->positionsStream(list);
+  if (!holdsPushed(state, p, list)) return;
   for (auto _ : state) emit p.socket->positionsStream(list);
   state.SetItemsProcessed(state.iterations() * list.size());
+  holdsPushed(state, p, list);
 }
 BENCHMARK(BM_MergeUnchangedPositions)->Unit(benchmark::kMicrosecond);
 
@@ -227,10 +254,11 @@ BENCHMARK(BM_MergeUnchangedPositions)->Unit(benchmark::kMicrosecond);
 // of pushes); with 1,000 every push has its own window and also writes the 500
 // positions to the cache, the most a steady stream of pushes can cost.
 void BM_MergeChangedPositions(benchmark::State& state) {
-  Pipeline& p = newPipeline();
+  Pipeline& p = newPipelineWithAccount();
   const auto a = pushedPositions(0.99);
   const auto b = pushedPositions(0.98);
   emit p.socket->positionsStream(a);
+  if (!holdsPushed(state, p, a)) return;
   bool flip = false;
   for (auto _ : state) {
     emit p.socket->positionsStream(flip ? a : b);
@@ -238,6 +266,7 @@ void BM_MergeChangedPositions(benchmark::State& state) {
     flip = !flip;
   }
   state.SetItemsProcessed(state.iterations() * a.size());
+  holdsPushed(state, p, flip ? b : a);
 }
 BENCHMARK(BM_MergeChangedPositions)->Arg(0)->Arg(ForexSession::kPositionsCacheWriteMs)->Unit(benchmark::kMicrosecond);
 

@@ -40,6 +40,9 @@ QV_DECLARE_EXCEPTION(AuthException, AppException)
 QV_DECLARE_EXCEPTION(UnauthorizedException, AuthException)
 QV_DECLARE_EXCEPTION(ForbiddenException, AppException)
 QV_DECLARE_EXCEPTION(NotFoundException, AppException)
+// A 4xx answer of no kind above (409, 429 ...): a ServerException to every caller,
+// told apart only where it matters that the request was refused, not carried out.
+QV_DECLARE_EXCEPTION(RequestRefusedException, ServerException)
 QV_DECLARE_EXCEPTION(CacheException, AppException)
 // The app's own format error, distinct from any parser error of the platform.
 QV_DECLARE_EXCEPTION(FormatException, AppException)
@@ -57,5 +60,13 @@ class ValidationException : public AppException {
  private:
   std::optional<Json> errors_;
 };
+
+// Whether the server refused the request with a 4xx answer: it was not carried
+// out. A 5xx answer, a time-out or a dropped connection leaves that unknown.
+inline bool isRefusedByServer(const std::exception& error) {
+  return dynamic_cast<const RequestRefusedException*>(&error) || dynamic_cast<const BadRequestException*>(&error) ||
+         dynamic_cast<const AuthException*>(&error) || dynamic_cast<const ForbiddenException*>(&error) ||
+         dynamic_cast<const NotFoundException*>(&error) || dynamic_cast<const ValidationException*>(&error);
+}
 
 }  // namespace qv

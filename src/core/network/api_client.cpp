@@ -185,6 +185,7 @@ std::optional<QString> apiMessage(const Json& data) {
     case 500:
       throw ServerException(text("Internal server error"));
     default:
+      if (status >= 400 && status < 500) throw RequestRefusedException(text("Server error occurred"));
       throw ServerException(text("Server error occurred"));
   }
 }

@@ -47,6 +47,7 @@ QString kindOf(std::exception_ptr error) {
     if (t == typeid(NotFoundException)) return "NotFound";
     if (t == typeid(ValidationException)) return "Validation";
     if (t == typeid(ServerException)) return "Server";
+    if (t == typeid(RequestRefusedException)) return "Refused";  // a ServerException to every caller
     if (t == typeid(NetworkException)) return "Network";
     return "OtherAppException";
   } catch (...) {
@@ -255,35 +256,41 @@ void ApiClientTest::statusTable_data() {
   QTest::addColumn<bool>("isText");
   QTest::addColumn<QString>("kind");
   QTest::addColumn<QString>("message");
+  // A 4xx answer: the server refused the request, so it was not carried out.
+  QTest::addColumn<bool>("refused");
 
   QTest::newRow("400 own message") << 400 << QByteArray(R"({"message":"Email is required"})") << false << "BadRequest"
-                                   << "Email is required";
+                                   << "Email is required" << true;
   QTest::newRow("400 fixed") << 400 << QByteArray("{}") << false << "BadRequest"
-                             << "Bad request";
+                             << "Bad request" << true;
   QTest::newRow("401 own message") << 401 << QByteArray(R"({"message":"Token expired"})") << false << "Unauthorized"
-                                   << "Token expired";
+                                   << "Token expired" << true;
   QTest::newRow("401 empty message") << 401 << QByteArray(R"({"message":""})") << false << "Unauthorized"
-                                     << "Unauthorized access";
+                                     << "Unauthorized access" << true;
   QTest::newRow("403 fixed") << 403 << QByteArray(R"({"error":"nope"})") << false << "Forbidden"
-                             << "Access forbidden";
+                             << "Access forbidden" << true;
   QTest::newRow("404 plain text") << 404 << QByteArray("No such ticket") << true << "NotFound"
-                                  << "No such ticket";
+                                  << "No such ticket" << true;
   QTest::newRow("404 empty body") << 404 << QByteArray() << true << "NotFound"
-                                  << "Resource not found";
+                                  << "Resource not found" << true;
+  QTest::newRow("409 own message") << 409 << QByteArray(R"({"message":"Duplicate order"})") << false << "Refused"
+                                   << "Duplicate order" << true;
   QTest::newRow("422 fixed") << 422 << QByteArray("{}") << false << "Validation"
-                             << "Validation failed";
+                             << "Validation failed" << true;
+  QTest::newRow("429 fixed") << 429 << QByteArray("{}") << false << "Refused"
+                             << "Server error occurred" << true;
   QTest::newRow("500 without message") << 500 << QByteArray(R"({"error":"boom"})") << false << "Server"
-                                       << "Internal server error";
+                                       << "Internal server error" << false;
   QTest::newRow("500 numeric message") << 500 << QByteArray(R"({"message":42})") << false << "Server"
-                                       << "Internal server error";
+                                       << "Internal server error" << false;
   QTest::newRow("502") << 502 << QByteArray("{}") << false << "Server"
-                       << "Server error occurred";
+                       << "Server error occurred" << false;
   QTest::newRow("503 plain text") << 503 << QByteArray("Down for maintenance") << true << "Server"
-                                  << "Down for maintenance";
+                                  << "Down for maintenance" << false;
   QTest::newRow("302 not followed (PUT)") << 302 << QByteArray() << true << "Server"
-                                          << "Server error occurred";
+                                          << "Server error occurred" << false;
   QTest::newRow("400 numeric message") << 400 << QByteArray(R"({"message":7})") << false << "BadRequest"
-                                       << "Bad request";
+                                       << "Bad request" << true;
 }
 
 void ApiClientTest::statusTable() {
@@ -292,6 +299,7 @@ void ApiClientTest::statusTable() {
   QFETCH(bool, isText);
   QFETCH(QString, kind);
   QFETCH(QString, message);
+  QFETCH(bool, refused);
   Reply reply = isText ? Reply::text(body, status) : Reply::json(json::parse(body), status);
   primary_->on("PUT", "/api/thing", reply);
   auto error = failureOf(client_->put("/api/thing", Json::object()));
@@ -301,6 +309,8 @@ void ApiClientTest::statusTable() {
     std::rethrow_exception(error);
   } catch (const AppException& e) {
     QVERIFY(!e.code().has_value());  // the status itself is not kept
+    QCOMPARE(isRefusedByServer(e), refused);
+    if (kind == u"Refused") QVERIFY(dynamic_cast<const ServerException*>(&e));
   }
   QVERIFY(!client_->failedOver());
 }

@@ -118,9 +118,11 @@ class Sequence {
     publishAccounts();
     h_.server.setGate([this](const RecordedRequest& r) { return answer(r); });
     h_.newSession();
+    watch();
   }
 
   ~Sequence() {
+    *alive_ = false;
     // Held answers go out, so nothing waits on them when the harness ends.
     h_.server.setGate({});
     h_.server.releaseHeld();
@@ -135,7 +137,12 @@ class Sequence {
     runDetached(h_.s().initialize());
     if (auto broken = finish()) return broken;
     for (int i = 0; i < steps; ++i) {
-      step();
+      // The rest of a scenario goes first, one checked step at a time.
+      if (script_.isEmpty()) {
+        step();
+      } else {
+        script_.takeFirst()();
+      }
       if (auto broken = finish()) return broken;
     }
     return std::nullopt;
@@ -165,9 +172,18 @@ class Sequence {
   }
 
   enum class Fault { none, error, timeout };
-  enum class TradeFault { none, notFound, error, late };
+  // `refused`: a 4xx answer other than "Account not found"; `lateNotFound`: that
+  // answer held back until the server sends its late answers.
+  enum class TradeFault { none, notFound, error, late, refused, lateNotFound };
 
   static Reply notFound() { return ForexSessionHarness::accountNotFound(); }
+  // The backend refuses it on its own grounds: nothing was done.
+  Reply refusal() {
+    static const std::pair<int, const char*> kinds[] = {
+        {409, "Duplicate order"}, {422, "Lot size too small"}, {400, "Market is closed"}};
+    const auto& [status, text] = kinds[pick(3)];
+    return Reply::json(Json{{"message", text}}, status);
+  }
   static Reply serverError() { return Reply::json(Json{{"message", "Internal server error"}}, 500); }
   // No answer in time: held until the clock passes the client's limit, or sent late.
   Reply late(Reply reply) {
@@ -191,7 +207,7 @@ class Sequence {
     if (r.method == "GET" && (r.path == test::kPositionsPath || r.path == test::kOrdersPath)) {
       const QString id = r.query.queryItemValue("accountId");
       if (h_.unknownAccounts.contains(id)) {
-        saidUnknown_.insert(id);
+        toldUnknown(id);
         return notFound();
       }
       if (readFault_ != Fault::none) return failing(readFault_);
@@ -205,7 +221,13 @@ class Sequence {
                            : r.path == kClosePath ? QStringLiteral("a close")
                                                   : QStringLiteral("a change of levels");
       checkTradeRequest(account, what);
-      if (auto refused = tradeFault(account)) return refused;
+      if (auto refused = tradeFault(account)) {
+        if (r.path == kOrderPath && !refused->held && !refused->drop && refused->status >= 400 &&
+            refused->status < 500) {
+          refusedOrders_.insert(orderKey(account, json::text(json::find(body, "type"))));
+        }
+        return refused;
+      }
       if (r.path == kOrderPath) return placed(account, body);
       if (r.path == kClosePath) {
         removeRow(h_.positionsByAccount, json::text(json::find(body, "positionId")));
@@ -240,9 +262,16 @@ class Sequence {
   std::optional<Reply> tradeFault(const QString& account) {
     const TradeFault fault = std::exchange(nextTrade_, TradeFault::none);
     if (h_.unknownAccounts.contains(account) || fault == TradeFault::notFound) {
-      saidUnknown_.insert(account);
+      toldUnknown(account);
       return notFound();
     }
+    if (fault == TradeFault::lateNotFound) {
+      // Whether the session ever hears it depends on when it is sent, and whether
+      // its request timed out first: only the mark it may leave is checked.
+      everSaidUnknown_.insert(account);
+      return late(notFound());
+    }
+    if (fault == TradeFault::refused) return refusal();
     if (fault == TradeFault::error) return serverError();
     lateTrade_ = fault == TradeFault::late;
     return std::nullopt;
@@ -271,6 +300,13 @@ class Sequence {
                                                {"status", "PENDING"}});
     return tradeAnswer(Json{{"data", {{"id", "o-" + id}, {"price", 1.07}, {"message", "Placed"}}}});
   }
+
+  void toldUnknown(const QString& account) {
+    saidUnknown_.insert(account);
+    everSaidUnknown_.insert(account);
+  }
+
+  static QString orderKey(const QString& account, const QString& type) { return account + u'|' + type.toUpper(); }
 
   static void removeRow(QHash<QString, Json>& books, const QString& id) {
     for (Json& rows : books) {
@@ -334,6 +370,11 @@ class Sequence {
         {4, [this] { trader([this] { tryAgain(); }); }},
         {2, [this] { trader([this] { restart(); }); }},
         {1, [this] { trader([this] { signOut(); }); }},
+        // Scenarios of a few steps each.
+        {2, [this] { trader([this] { restartWithSavedChoiceDropped(); }); }},
+        {2, [this] { trader([this] { choiceBeforeTheFirstAnswer(); }); }},
+        {2, [this] { trader([this] { oneClickOrderRefused(); }); }},
+        {3, [this] { trader([this] { tradeAnsweredAfterTheAccountChanged(); }); }},
     };
     int total = 0;
     for (const Weighted& s : steps) total += s.weight;
@@ -362,11 +403,12 @@ class Sequence {
     begin(QStringLiteral("server lists %1 (now: %2)").arg(id, listedText()));
   }
 
-  void dropAccount() {
+  void dropAccount(std::optional<QString> which = std::nullopt) {
     if (listed_.isEmpty()) return addAccount();
     // The shown account more often than the others: that is where the rules bite.
     const auto& shown = h_.s().activeAccount();
-    const QString id = shown && listed_.contains(shown->id) && pick(2) == 0 ? shown->id : oneOf(listed_);
+    QString id = shown && listed_.contains(shown->id) && pick(2) == 0 ? shown->id : oneOf(listed_);
+    if (which && listed_.contains(*which)) id = *which;
     listed_.removeAll(id);
     const bool closed = pick(2) == 0;
     if (closed) h_.unknownAccounts.insert(id);
@@ -418,10 +460,14 @@ class Sequence {
     begin(QStringLiteral("server: accounts reads %1").arg(faultText(accountsFault_)));
   }
 
-  void setTradeFault() {
-    nextTrade_ = TradeFault(1 + pick(3));
-    static const QStringList texts = {
-        {}, QStringLiteral("404 \"Account not found\""), QStringLiteral("500"), QStringLiteral("no answer for now")};
+  void setTradeFault(std::optional<TradeFault> fault = std::nullopt) {
+    nextTrade_ = fault.value_or(TradeFault(1 + pick(4)));
+    static const QStringList texts = {{},
+                                      QStringLiteral("404 \"Account not found\""),
+                                      QStringLiteral("500"),
+                                      QStringLiteral("no answer for now"),
+                                      QStringLiteral("a refusal (4xx)"),
+                                      QStringLiteral("404 \"Account not found\", held back")};
     begin(QStringLiteral("server will answer the next trade action with ") + texts.at(int(nextTrade_)));
   }
 
@@ -514,10 +560,10 @@ class Sequence {
     choose(id, QStringLiteral("trader taps the sheet row %1").arg(id), true);
   }
 
-  void place() {
+  void place(std::optional<bool> forceMarket = std::nullopt, std::optional<bool> forceOneClick = std::nullopt) {
     const auto& shown = h_.s().activeAccount();
     if (!shown) return openSheet();  // no screen sends an order without an account
-    const bool market = pick(2) == 0;
+    const bool market = forceMarket.value_or(pick(2) == 0);
     const ForexEntryIntent intent{.accountId = shown->id,
                                   .leverage = shown->leverage,
                                   .symbol = QStringLiteral("EURUSD"),
@@ -526,10 +572,35 @@ class Sequence {
                                   .lots = 0.1,
                                   .shownPrice = market ? 1.0862 : 1.07,
                                   .price = market ? std::nullopt : std::optional(1.07)};
-    const bool oneClick = pick(2) == 0;
+    const bool oneClick = forceOneClick.value_or(pick(2) == 0);
     begin(QStringLiteral("trader places a %1 order on %2 from the %3")
               .arg(market ? "market" : "limit", shown->id, oneClick ? "chart's one-click bar" : "order ticket"));
-    runDetached(h_.s().trading().placeOrder(intent, oneClick ? ForexShowRule::beforeAnswer : ForexShowRule::onSuccess));
+    runDetached(placeAndCheck(intent, oneClick ? ForexShowRule::beforeAnswer : ForexShowRule::onSuccess));
+  }
+
+  static QSet<QString> temporaryRows(const ForexSession& s) {
+    QSet<QString> out;
+    for (const ForexPosition& p : s.openPositions()) {
+      if (p.id.startsWith(u"opt-")) out.insert(p.id);
+    }
+    for (const ForexOrder& o : s.pendingOrders()) {
+      if (o.id.startsWith(u"opt-")) out.insert(o.id);
+    }
+    return out;
+  }
+
+  // An order the backend refused (4xx) leaves no row of its own once its answer is in.
+  QCoro::Task<void> placeAndCheck(ForexEntryIntent intent, ForexShowRule rule) {
+    const auto alive = alive_;
+    const QPointer<ForexSession> session = h_.session.get();
+    const QSet<QString> before = temporaryRows(*session);
+    const ForexTradeResult result = co_await session->trading().placeOrder(intent, rule);
+    if (!*alive || !session || session != h_.session.get()) co_return;
+    if (!refusedOrders_.remove(orderKey(intent.accountId, intent.type))) co_return;
+    for (const QString& id : temporaryRows(*session) - before) {
+      breaks(QStringLiteral("the %1 order refused by the server (\"%2\") left its row %3")
+                 .arg(intent.type.toLower(), result.message, id));
+    }
   }
 
   void closeOrModify() {
@@ -557,10 +628,11 @@ class Sequence {
 
   void cancel() {
     const QList<ForexOrder> held = h_.s().pendingOrders();
-    if (held.isEmpty()) return place();
+    const auto& shown = h_.s().activeAccount();
+    if (held.isEmpty() || !shown) return place();
     const ForexOrder& o = oneOf(held);
-    begin(QStringLiteral("trader cancels order %1").arg(o.id));
-    runDetached(h_.s().trading().cancelOrder(o.id));
+    begin(QStringLiteral("trader cancels order %1 (%2)").arg(o.id, shown->id));
+    runDetached(h_.s().trading().cancelOrder(shown->id, o.id));
   }
 
   void tryAgain() {
@@ -578,8 +650,100 @@ class Sequence {
     windowOpen_ = windowAtStart_ = true;
     sheet_.clear();
     saidUnknown_.clear();  // a new session learns it again from its own reads
+    everSaidUnknown_.clear();
     h_.restart();
+    watch();
     runDetached(h_.s().initialize());
+  }
+
+  // ---- Scenarios: a few steps that run one after another ----
+
+  void then(std::function<void()> next) { script_.append(std::move(next)); }
+
+  // The trader's choice X is saved; the backend drops X; the terminal restarts.
+  void restartWithSavedChoiceDropped() {
+    const std::optional<QString> saved = savedChoice();
+    const QList<ForexAccount> shown = h_.s().accounts();
+    if (!saved || !listed_.contains(*saved)) {
+      if (shown.isEmpty()) return openScreen();
+      const QString id = oneOf(shown).id;
+      const bool throughSheet = pick(2) == 0;
+      choose(id,
+             QStringLiteral("trader chooses %1 from the %2 (it is saved)").arg(id, throughSheet ? "sheet" : "wallet"),
+             throughSheet);
+    } else {
+      begin(QStringLiteral("the trader's choice %1 is saved").arg(*saved));
+    }
+    then([this] { dropAccount(savedChoice()); });
+    // The cache of the accounts lists it still, or no longer.
+    if (pick(2) == 0) then([this] { openScreen(); });
+    then([this] { restart(); });
+  }
+
+  // The terminal starts while the accounts read fails; the trader chooses from the
+  // cached list; the first answer that succeeds lists the choice, or no longer does.
+  void choiceBeforeTheFirstAnswer() {
+    accountsFault_ = Fault::error;
+    begin(QStringLiteral("server: accounts reads fail with 500"));
+    then([this] { restart(); });
+    then([this] {
+      const QList<ForexAccount> cached = h_.s().accounts();
+      if (cached.isEmpty()) return openSheet();
+      const QString id = oneOf(cached).id;
+      const bool throughSheet = pick(2) == 0;
+      choose(id, QStringLiteral("trader chooses %1 from the cached %2").arg(id, throughSheet ? "sheet" : "wallet"),
+             throughSheet);
+    });
+    then([this] {
+      accountsFault_ = Fault::none;
+      const auto saved = savedChoice();
+      if (saved && listed_.contains(*saved) && pick(3) > 0) return dropAccount(saved);
+      begin(QStringLiteral("server: accounts reads answer again"));
+    });
+    then([this] {
+      accountsFault_ = Fault::none;
+      tryAgain();
+    });
+  }
+
+  // The one-click bar shows an order before its answer; the backend refuses it.
+  void oneClickOrderRefused() {
+    setTradeFault(pick(3) == 0 ? TradeFault::notFound : TradeFault::refused);
+    then([this] { place(true, true); });
+  }
+
+  // A trade action's answer arrives after the trader switched accounts or the
+  // backend dropped the account: a cancel answered "Account not found", or an order
+  // filled late.
+  void tradeAnsweredAfterTheAccountChanged() {
+    const auto& shown = h_.s().activeAccount();
+    if (!shown) return openSheet();
+    const bool cancelling = !h_.s().pendingOrders().isEmpty() && pick(3) > 0;
+    setTradeFault(cancelling ? TradeFault::lateNotFound : TradeFault::late);
+    then([this, cancelling] { cancelling ? cancel() : place(); });
+    if (pick(3) > 0) {
+      then([this] {
+        const auto& now = h_.s().activeAccount();
+        QStringList others;
+        for (const ForexAccount& a : h_.s().accounts()) {
+          if (!now || a.id != now->id) others.append(a.id);
+        }
+        if (others.isEmpty()) return openSheet();
+        const QString id = oneOf(others);
+        choose(id, QStringLiteral("trader switches to %1 from the wallet").arg(id), false);
+      });
+    } else {
+      then([this] {
+        const auto& now = h_.s().activeAccount();
+        dropAccount(now ? std::optional(now->id) : std::nullopt);
+      });
+      then([this] { openScreen(); });
+    }
+    then([this] {
+      // Armed for the action above only, also when nothing was sent.
+      if (nextTrade_ == TradeFault::lateNotFound || nextTrade_ == TradeFault::late) nextTrade_ = TradeFault::none;
+      sendLateAnswers();
+    });
   }
 
   void signOut() {
@@ -588,6 +752,7 @@ class Sequence {
     signedOut_ = true;
     sheet_.clear();
     saidUnknown_.clear();  // the next user's session learns it again from its own reads
+    everSaidUnknown_.clear();
     h_.s().clearUserData();
   }
 
@@ -705,17 +870,67 @@ class Sequence {
       }
     }
 
-    // No held row belongs to an account other than the active one.
+    checkHeldRows(QString());
+    checkStartPick(QString());
+
+    // An "Account not found" answer marks only the account it was for.
+    if (now && s.accountStanding() == ForexAccountStanding::notFound && !everSaidUnknown_.contains(now->id)) {
+      breaks(QStringLiteral("%1 is marked as not found, but the server never answered \"Account not found\" for it")
+                 .arg(nameOf(now)));
+    }
+  }
+
+  // A rule broken, said once with where it was first seen.
+  void breaks(const QString& rule, const QString& when = {}) {
+    if (brokenRules_.contains(rule)) return;
+    brokenRules_.insert(rule);
+    broken_.append(rule + when);
+  }
+
+  // The checks made on every change the session announces, not only once a step
+  // has settled: a row held for a moment is held all the same.
+  void watch() {
+    ForexSession* s = h_.session.get();
+    const auto announced = [this](const char* what) {
+      return [this, what, alive = alive_] {
+        if (!*alive) return;  // the harness ends: the checks' state is gone
+        const QString when = QStringLiteral(" (as the session announced %1)").arg(QLatin1String(what));
+        checkHeldRows(when);
+        checkStartPick(when);
+      };
+    };
+    QObject::connect(s, &ForexSession::openPositionsStream, s, announced("its positions"));
+    QObject::connect(s, &ForexSession::pendingOrdersStream, s, announced("its orders"));
+    QObject::connect(s, &ForexSession::activeAccountStream, s, announced("the active account"));
+    QObject::connect(s, &ForexSession::ticketsLoadChanged, s, announced("its tickets loaded"));
+  }
+
+  // At start (and at sign-in) the saved choice is the only account that may become active.
+  void checkStartPick(const QString& when) {
+    if (!windowAtStart_ || choice_ || !savedBefore_) return;
+    const std::optional<ForexAccount>& now = h_.s().activeAccount();
+    if (now && !names(*now, *savedBefore_)) {
+      breaks(QStringLiteral("%1 became active at start while the saved choice is %2").arg(nameOf(now), *savedBefore_),
+             when);
+    }
+  }
+
+  // No held row belongs to an account other than the active one.
+  void checkHeldRows(const QString& when) {
+    const ForexSession& s = h_.s();
+    const std::optional<ForexAccount>& now = s.activeAccount();
     const auto rowCheck = [&](const QString& what, const QString& id, const std::optional<QString>& account) {
       const QString owner = account.value_or(QString());
       if (!now) {
-        broken_.append(QStringLiteral("%1 %2 of %3 is held with no account active")
-                           .arg(what, id, owner.isEmpty() ? QStringLiteral("no account") : owner));
+        breaks(QStringLiteral("%1 %2 of %3 is held with no account active")
+                   .arg(what, id, owner.isEmpty() ? QStringLiteral("no account") : owner),
+               when);
       } else if (!owner.isEmpty() && !names(*now, owner)) {
-        broken_.append(QStringLiteral("%1 %2 of %3 is held under %4").arg(what, id, owner, nameOf(now)));
+        breaks(QStringLiteral("%1 %2 of %3 is held under %4").arg(what, id, owner, nameOf(now)), when);
       } else if (owner.isEmpty() && !s.ticketsLoaded()) {
-        broken_.append(QStringLiteral("%1 %2, which names no account, is held under %3 before its own read succeeded")
-                           .arg(what, id, nameOf(now)));
+        breaks(QStringLiteral("%1 %2, which names no account, is held under %3 before its own read succeeded")
+                   .arg(what, id, nameOf(now)),
+               when);
       }
     };
     for (const ForexPosition& p : s.openPositions()) rowCheck(QStringLiteral("position"), p.id, p.accountId);
@@ -742,6 +957,10 @@ class Sequence {
   // Accounts whose last answer from the backend to this session (since its start or
   // sign-in) was "Account not found".
   QSet<QString> saidUnknown_;
+  // Accounts the backend answered "Account not found" for, to this session.
+  QSet<QString> everSaidUnknown_;
+  // Orders it refused with a 4xx answer, by account and type, until their check.
+  QSet<QString> refusedOrders_;
   int made_ = 0;
   // An accounts answer listing accounts went out during this step.
   bool listedAnswered_ = false;
@@ -749,7 +968,8 @@ class Sequence {
   QList<QStringList> answeredLists_;
 
   // The trader.
-  QStringList sheet_;  // the rows of an account sheet left open
+  QStringList sheet_;                    // the rows of an account sheet left open
+  QList<std::function<void()>> script_;  // the rest of a scenario
   bool signedOut_ = false;
 
   // The step and the checks.
@@ -762,6 +982,8 @@ class Sequence {
   std::optional<ForexAccount> before_;
   std::optional<QString> savedBefore_;
   QStringList broken_;
+  QSet<QString> brokenRules_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace forex_sequence

@@ -611,6 +611,115 @@ void ForexSessionTest::savedBlockedChoiceStaysActive() {
   QVERIFY(neverLive());
 }
 
+void ForexSessionTest::savedChoiceNotListedAtStartLeavesNoAccount_data() {
+  // The accounts the cache of the last run lists; the backend now lists LIVE alone.
+  QTest::addColumn<QStringList>("cached");
+  QTest::newRow("cache without the choice (dropped last run)") << QStringList({test::kLiveId});
+  QTest::newRow("cache with the choice, first answer without") << QStringList({test::kDemoId, test::kLiveId});
+  QTest::newRow("no cache, first answer without") << QStringList();
+}
+
+void ForexSessionTest::savedChoiceNotListedAtStartLeavesNoAccount() {
+  // The trader chose DEMO; the backend has dropped it since. At the next start only
+  // DEMO may become active: no LIVE account takes its place, before or after any answer.
+  QFETCH(QStringList, cached);
+  ForexSessionHarness h;
+  h.scriptTerminal();
+  QHash<QString, int> orders;
+  takeOrders(h, orders);
+  h.prefs->setString(ForexSession::kActiveAccountKey, test::kDemoId);
+  Json cache = Json::array();
+  for (const Json& a : h.accounts) {
+    if (cached.contains(json::text(json::find(a, "id")))) cache.push_back(a);
+  }
+  if (!cached.isEmpty()) h.prefs->setString(ForexSession::kCachedAccountsKey, json::toQString(cache.dump()));
+  h.accounts.erase(0);  // the DEMO record
+  const auto active = record<std::optional<ForexAccount>>(h.s(), &ForexSession::activeAccountStream);
+  const auto neverLive = [&] {
+    return std::none_of(active->cbegin(), active->cend(), [](const auto& a) { return a && a->id == test::kLiveId; });
+  };
+
+  test::await(h.s().initialize());
+  QVERIFY2(neverLive(), "LIVE became active from the cache");
+  QVERIFY(h.waitForRequests(test::kAccountsPath, 1));
+  QVERIFY(idle(h));
+  for (int i = 0; i < 3; ++i) h.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(idle(h));
+
+  // No account is active: the trader is told and chooses.
+  QVERIFY2(neverLive(), "LIVE became active after the first answer");
+  QVERIFY(!h.s().activeAccount());
+  QVERIFY(h.s().accountStanding() == ForexAccountStanding::removed);
+  QCOMPARE(h.s().accountStandingText().value_or(QString()), ForexSession::kAccountRemovedText);
+  QCOMPARE(h.countFor(test::kPositionsPath, test::kLiveId), 0);
+  QVERIFY(h.s().openPositions().isEmpty());
+  QCOMPARE(savedChoice(h), test::kDemoId);
+  QVERIFY(orders.isEmpty());
+
+  // The trader's choice of LIVE is taken and saved.
+  QVERIFY(!h.s().selectAccountById(test::kLiveId));
+  QVERIFY(test::waitUntil([&] { return h.s().openPositions().size() == 2; }));
+  QVERIFY(h.s().accountStanding() == ForexAccountStanding::usual);
+  QCOMPARE(savedChoice(h), test::kLiveId);
+  QVERIFY(idle(h));
+}
+
+void ForexSessionTest::choiceBeforeTheFirstAnswerIsTheSavedChoice_data() {
+  QTest::addColumn<bool>("stillListed");  // the first answer that succeeds lists the chosen DEMO
+  QTest::newRow("first answer without the choice") << false;
+  QTest::newRow("first answer with the choice") << true;
+}
+
+void ForexSessionTest::choiceBeforeTheFirstAnswerIsTheSavedChoice() {
+  QFETCH(bool, stillListed);
+  ForexSessionHarness h;
+  h.scriptTerminal();
+  QHash<QString, int> orders;
+  takeOrders(h, orders);
+  h.startWithAccount();
+  QVERIFY(idle(h));
+  QCOMPARE(h.s().activeAccount()->id, test::kLiveId);  // the session's own pick, not saved
+
+  // The next start: LIVE from the cache, and the accounts read fails for now.
+  h.restart();
+  h.server.on("GET", test::kAccountsPath, backend::Reply::json(Json{{"message", "Service unavailable"}}, 503));
+  test::await(h.s().initialize());
+  QVERIFY(test::waitUntil([&] { return h.s().loadRecovery().isFailing(ForexLoad::accounts); }));
+  QVERIFY(idle(h));
+  QCOMPARE(h.s().activeAccount()->id, test::kLiveId);
+
+  // The trader chooses DEMO from the cached list: taken and saved.
+  QVERIFY(!h.s().selectAccountById(test::kDemoId));
+  QCOMPARE(h.s().activeAccount()->id, test::kDemoId);
+  QCOMPARE(savedChoice(h), test::kDemoId);
+  QVERIFY(idle(h));
+  const auto active = record<std::optional<ForexAccount>>(h.s(), &ForexSession::activeAccountStream);
+  const int liveReads = h.countFor(test::kPositionsPath, test::kLiveId);
+
+  // The backend answers again.
+  if (!stillListed) h.accounts.erase(0);  // the DEMO record
+  h.server.on("GET", test::kAccountsPath, [&](const backend::RecordedRequest&) {
+    return backend::Reply::json(Json{{"data", h.accounts}});
+  });
+  test::await(h.s().refreshAccounts());
+  for (int i = 0; i < 3; ++i) h.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(idle(h));
+
+  for (const auto& a : *active)
+    QVERIFY2(!a || a->id == test::kDemoId, qPrintable((a ? a->id : QString()) + " became active"));
+  QCOMPARE(savedChoice(h), test::kDemoId);
+  QCOMPARE(h.countFor(test::kPositionsPath, test::kLiveId), liveReads);
+  if (stillListed) {
+    QCOMPARE(h.s().activeAccount()->id, test::kDemoId);
+    QVERIFY(h.s().accountStanding() == ForexAccountStanding::usual);
+  } else {
+    QVERIFY(!h.s().activeAccount());
+    QVERIFY(h.s().accountStanding() == ForexAccountStanding::removed);
+    QCOMPARE(h.s().accountStandingText().value_or(QString()), ForexSession::kAccountRemovedText);
+  }
+  QVERIFY(orders.isEmpty());
+}
+
 void ForexSessionTest::emptyAnswerDoesNotArmAnotherPick_data() {
   QTest::addColumn<QString>("chosen");  // empty: the session's own pick (LIVE) stays unsaved
   QTest::addColumn<bool>("dropFirst");  // the chosen account is dropped before the empty answer
@@ -932,10 +1041,15 @@ void ForexSessionTest::selectAccountByIdMakesDemoPlaceholder() {
   QCOMPARE(h.prefs->getString(ForexSession::kActiveAccountKey), QStringLiteral("x9"));
   QVERIFY(h.waitForRequests(test::kMarketsPath, 1));
 
+  // The placeholder is the trader's choice: an answer that does not list it makes
+  // no other account active, and the trader chooses again.
   h.accounts = Json::array({account("a1", "1001", "LIVE"), account("a2", "2002", "DEMO")});
   h.loadAccounts();
-  h.s().selectAccountById("unknown");  // keeps the active account
-  QCOMPARE(h.s().activeAccount()->id, QStringLiteral("a1"));
+  QVERIFY(!h.s().activeAccount());
+  QVERIFY(h.s().accountStanding() == ForexAccountStanding::removed);
+  QCOMPARE(h.s().selectAccountById("unknown").value_or(QString()), ForexSession::kAccountRemovedText);
+  QVERIFY(!h.s().activeAccount());
+  QCOMPARE(h.prefs->getString(ForexSession::kActiveAccountKey), QStringLiteral("x9"));
   h.s().selectAccountById("2002");  // matched by its login
   QCOMPARE(h.s().activeAccount()->id, QStringLiteral("a2"));
   QCOMPARE(h.prefs->getString(ForexSession::kActiveAccountKey), QStringLiteral("a2"));

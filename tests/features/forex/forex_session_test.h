@@ -23,6 +23,10 @@ class ForexSessionTest : public QObject {
   void choiceOfAnAccountNoLongerListedPicksNothing_data();
   void choiceOfAnAccountNoLongerListedPicksNothing();
   void savedBlockedChoiceStaysActive();
+  void savedChoiceNotListedAtStartLeavesNoAccount_data();
+  void savedChoiceNotListedAtStartLeavesNoAccount();
+  void choiceBeforeTheFirstAnswerIsTheSavedChoice_data();
+  void choiceBeforeTheFirstAnswerIsTheSavedChoice();
   void emptyAnswerDoesNotArmAnotherPick_data();
   void emptyAnswerDoesNotArmAnotherPick();
   void orderAnswerWithNoAccountActiveIsNotHeld_data();

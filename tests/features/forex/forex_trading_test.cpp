@@ -148,7 +148,8 @@ QList<std::pair<const char*, Operation>> operationTable() {
         [](ForexTrading& t) { return t.closeSeveral(test::kLiveId, {QStringLiteral("7f3a91")}); },
         [](const ForexSession& s) { return !heldPosition(s, QStringLiteral("7f3a91")); }, withoutFirst, false}},
       {"cancel a pending order",
-       {"DELETE", kCancelPath, Json::object(), [](ForexTrading& t) { return t.cancelOrder(QStringLiteral("9c02")); },
+       {"DELETE", kCancelPath, Json::object(),
+        [](ForexTrading& t) { return t.cancelOrder(test::kLiveId, QStringLiteral("9c02")); },
         [](const ForexSession& s) { return !holdsOrder(s, QStringLiteral("9c02")); },
         [](ForexSessionHarness& fx) { fx.ordersByAccount.insert(test::kLiveId, Json::array()); }, false}},
   };
@@ -281,6 +282,128 @@ void ForexTradingTest::tradeAnsweredAccountNotFoundMarksTheAccount() {
   fx.settle(150);
   QCOMPARE(fx.server.countTo(op.path), 1);
   QCOMPARE(fx.s().activeAccount()->id, test::kLiveId);
+}
+
+void ForexTradingTest::lateNotFoundMarksOnlyItsOwnAccount_data() {
+  QTest::addColumn<int>("operation");
+  const auto all = operationTable();
+  for (int i = 0; i < all.size(); ++i) QTest::addRow("%s", all[i].first) << i;
+}
+
+void ForexTradingTest::lateNotFoundMarksOnlyItsOwnAccount() {
+  // An action on LIVE is answered "Account not found" after the trader switched to
+  // DEMO: the answer says nothing of DEMO, which goes on trading.
+  QFETCH(int, operation);
+  const Operation op = operationTable()[operation].second;
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  fx.server.on(op.method, op.path, ForexSessionHarness::accountNotFound().after(400));
+  QCoro::Task<ForexTradeResult> running = op.run(fx.s().trading());
+  QVERIFY(fx.server.waitForRequests(1, 5000, op.path));
+  fx.s().selectAccountById(test::kDemoId);
+  QVERIFY(test::waitUntil([&] { return fx.s().ticketsLoaded(); }));
+
+  const ForexTradeResult result = test::await(std::move(running));
+  QVERIFY(result.failed());
+  QCOMPARE(result.message, ForexSession::kAccountNotFoundText);
+  QVERIFY(test::waitUntil([&] { return fx.client->requestsInFlight() == 0; }));
+  fx.settle();
+  QCOMPARE(fx.s().activeAccount()->id, test::kDemoId);
+  QVERIFY(fx.s().accountStanding() == ForexAccountStanding::usual);
+  QVERIFY(!fx.s().accountStandingText());
+
+  // An order on DEMO goes out and is taken.
+  fx.server.on("POST", kOrderPath,
+               Reply::json(Json{{"data", {{"positionId", "d-new"}, {"entryPrice", 1.0863}, {"message", "Filled"}}}}));
+  const int sent = fx.server.countTo(kOrderPath);
+  ForexEntryIntent demoOrder = marketBuy();
+  demoOrder.accountId = test::kDemoId;
+  const ForexTradeResult placed = test::await(fx.s().trading().placeOrder(demoOrder, ForexShowRule::onSuccess));
+  QVERIFY2(placed.ok(), qPrintable(placed.message));
+  QCOMPARE(fx.server.countTo(kOrderPath), sent + 1);
+
+  // The answer marked LIVE. Chosen again while its reads fail for other reasons,
+  // nothing is traded on it until one of them succeeds.
+  bool liveReadsFail = true;
+  fx.server.on("GET", test::kPositionsPath, [&](const backend::RecordedRequest& r) {
+    const QString id = r.query.queryItemValue("accountId");
+    if (liveReadsFail && id == test::kLiveId) return Reply::json(Json{{"message", "Service unavailable"}}, 503);
+    return Reply::json(Json{{"data", fx.positionsByAccount.value(id, Json::array())}});
+  });
+  fx.s().selectAccountById(test::kLiveId);
+  QVERIFY(test::waitUntil([&] { return fx.client->requestsInFlight() == 0; }));
+  fx.settle();
+  QVERIFY(fx.s().accountStanding() == ForexAccountStanding::notFound);
+  const ForexTradeResult refused = test::await(fx.s().trading().placeOrder(marketBuy(), ForexShowRule::onSuccess));
+  QCOMPARE(refused.message, ForexSession::kAccountNotFoundText);
+  QCOMPARE(fx.server.countTo(kOrderPath), sent + 1);
+  liveReadsFail = false;
+  test::await(fx.s().refreshTickets());
+  QVERIFY(fx.s().accountStanding() == ForexAccountStanding::usual);
+  QVERIFY2(test::await(fx.s().trading().placeOrder(marketBuy(), ForexShowRule::onSuccess)).ok(),
+           "LIVE trades again once its read succeeded");
+}
+
+void ForexTradingTest::refusedOrderShownBeforeItsAnswerLeavesNoRow_data() {
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<bool>("refused");  // else the outcome is unknown until a read
+  QTest::newRow("400") << 400 << "Market is closed" << true;
+  QTest::newRow("404 account not found") << 404 << "Account not found" << true;
+  QTest::newRow("409") << 409 << "Duplicate order" << true;
+  QTest::newRow("422") << 422 << "Lot size too small" << true;
+  QTest::newRow("500") << 500 << "Internal server error" << false;
+  QTest::newRow("502") << 502 << "Bad gateway" << false;
+}
+
+void ForexTradingTest::refusedOrderShownBeforeItsAnswerLeavesNoRow() {
+  // The one-click bar shows the order's row before the answer. Meanwhile the
+  // account's reads fail, so no read drops the row on its behalf.
+  QFETCH(int, status);
+  QFETCH(QString, message);
+  QFETCH(bool, refused);
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  if (status == 404) {
+    fx.unknownAccounts.insert(test::kLiveId);
+  } else {
+    fx.server.on("GET", test::kPositionsPath, Reply::json(Json{{"message", "Service unavailable"}}, 503));
+  }
+  fx.server.on("POST", kOrderPath, Reply::json(Json{{"message", json::toStd(message)}}, status).after(300));
+  const auto temporary = [&] {
+    const QList<ForexPosition>& held = fx.s().openPositions();
+    return std::any_of(held.cbegin(), held.cend(), [](const ForexPosition& p) { return p.id.startsWith(u"opt-pos-"); });
+  };
+  const QStringList before = test::idsOf(fx.s().openPositions());
+
+  QCoro::Task<ForexTradeResult> placing = fx.s().trading().placeOrder(marketBuy(), ForexShowRule::beforeAnswer);
+  QVERIFY(fx.server.waitForRequests(1, 5000, kOrderPath));
+  QVERIFY(temporary());  // shown while under way
+  const ForexTradeResult result = test::await(std::move(placing));
+  QVERIFY(result.failed());
+  QVERIFY2(result.message.contains(refused && status == 404 ? QStringLiteral("cannot find") : message),
+           qPrintable(result.message));
+  // What the screens show the moment the answer is in.
+  QCOMPARE(temporary(), !refused);
+
+  for (int i = 0; i < 3; ++i) fx.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(test::waitUntil([&] { return fx.client->requestsInFlight() == 0; }));
+  fx.settle();
+  QCOMPARE(temporary(), !refused);
+  fx.s().flushCacheWrites();
+  const QString cached = fx.prefs->getString(ForexSession::kCachedPositionsKey).value_or(QString());
+  QCOMPARE(cached.contains(u"opt-pos-"), !refused);
+  if (refused) {
+    QCOMPARE(test::idsOf(fx.s().openPositions()), before);
+    return;
+  }
+  // Once a read succeeds, it settles what the backend holds: no such order.
+  fx.server.on("GET", test::kPositionsPath, [&](const backend::RecordedRequest&) {
+    return Reply::json(Json{{"data", test::terminalPositions()}});
+  });
+  fx.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(test::waitUntil([&] { return !temporary(); }));
+  QCOMPARE(test::idsOf(fx.s().openPositions()), before);
 }
 
 void ForexTradingTest::operationOutlivesItsCaller() {

@@ -12,6 +12,10 @@ class ForexTradingTest : public QObject {
   void nothingIsSentForAnAccountTheServerCannotFind();
   void tradeAnsweredAccountNotFoundMarksTheAccount_data();
   void tradeAnsweredAccountNotFoundMarksTheAccount();
+  void lateNotFoundMarksOnlyItsOwnAccount_data();
+  void lateNotFoundMarksOnlyItsOwnAccount();
+  void refusedOrderShownBeforeItsAnswerLeavesNoRow_data();
+  void refusedOrderShownBeforeItsAnswerLeavesNoRow();
   void operationOutlivesItsCaller();
   void refreshAskedBeforeATradeIsDropped();
   void unansweredOrderIsCheckedNotPlacedTwice_data();

@@ -187,9 +187,9 @@ class ForexSession : public QObject {
   // "Try Again": the accounts are loaded again now, and with them the tickets.
   void retryAccount();
   // A read or a trade action of `accountId` (its id or number; empty: the active
-  // account) was answered "Account not found": while it is the active account, it
-  // is marked so (`accountStanding`), nothing is traded on it, and the accounts are
-  // loaded again with growing pauses until one of its reads succeeds.
+  // account) was answered "Account not found": that account alone is marked so, and
+  // nothing is traded on it until one of its reads succeeds. While it is the active
+  // account (`accountStanding`), the accounts are loaded again with growing pauses.
   void accountNotFound(const QString& accountId);
 
   // ---- Markets, statuses, watchlist ----
@@ -240,16 +240,21 @@ class ForexSession : public QObject {
   ForexLoadRecovery& loadRecovery() { return *loadRecovery_; }
 
   // ---- Optimistic trade updates (the steps ForexTrading takes) ----
-  void applyOptimisticEntryFromOrderResult(const Json& orderResult, const QString& accountId,
-                                           std::optional<qint64> leverage, const QString& orderType,
-                                           const QString& side, double requestedPrice, double lots,
-                                           const QString& symbol, std::optional<double> stopLossPrice = std::nullopt,
-                                           std::optional<double> takeProfitPrice = std::nullopt);
+  // Answers the id the entry is held under; empty when nothing was entered.
+  QString applyOptimisticEntryFromOrderResult(const Json& orderResult, const QString& accountId,
+                                              std::optional<qint64> leverage, const QString& orderType,
+                                              const QString& side, double requestedPrice, double lots,
+                                              const QString& symbol, std::optional<double> stopLossPrice = std::nullopt,
+                                              std::optional<double> takeProfitPrice = std::nullopt);
   void applyOptimisticModify(const QString& positionId, std::optional<double> stopLossPrice,
                              std::optional<double> takeProfitPrice, bool clearStopLoss = false,
                              bool clearTakeProfit = false);
   void applyOptimisticClose(const QString& positionId);
   void applyOptimisticCancel(const QString& orderId);
+  // The backend refused an order whose row was shown before its answer: the row
+  // entered under this temporary id goes at once. A row the backend gave an id, or
+  // one of another order that took its place, stays.
+  void withdrawOptimisticEntry(const QString& id);
   QCoro::Task<void> refreshTicketsAfterOrder();
 
   // ---- Live profit and market hours ----
@@ -296,8 +301,13 @@ class ForexSession : public QObject {
   // account refresh follows them all instead). `tradersChoice`: the trader chose it,
   // and it is saved as the preferred account; an automatic pick is not.
   void setActive(const std::optional<ForexAccount>& account, bool followOnSocket = true, bool tradersChoice = false);
+  // The trader's saved choice (an id, or a number saved before); none when nothing is saved.
+  std::optional<QString> savedChoice() const;
   // Whether the preferred account saved names this account (by id or number).
   bool isSavedChoice(const ForexAccount& account) const;
+  // At start the saved choice is not listed: no account is active, and the trader
+  // is told it is no longer available.
+  void markSavedChoiceRemoved();
   // Emits `accountStandingChanged` when the standing moved.
   void publishStanding();
   void onBalance(const ForexAccountBalanceUpdate& update);

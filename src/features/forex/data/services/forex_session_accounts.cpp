@@ -40,12 +40,15 @@ QList<ForexAccount> ForexSession::sortLiveFirst(const QList<ForexAccount>& accou
 std::optional<ForexAccount> ForexSession::pickPreferredAccount(const QList<ForexAccount>& accounts) const {
   if (accounts.isEmpty()) return std::nullopt;
   const QList<ForexAccount> sorted = sortLiveFirst(accounts);
-  // The trader's saved choice, while listed, also when it is blocked: the screens
-  // say so and nothing is traded on it, but no other account takes its place.
-  if (const auto saved = prefs_->getString(kActiveAccountKey)) {
+  // The trader's saved choice is the only account that may become active: while
+  // listed, also when it is blocked (the screens say so and nothing is traded on
+  // it); while not listed, none is, and the trader chooses. The pick of LIVE first
+  // is only for a start with no choice saved.
+  if (const auto saved = savedChoice()) {
     for (const ForexAccount& a : sorted) {
       if (matches(a, *saved)) return a;
     }
+    return std::nullopt;
   }
   for (const ForexAccount& a : sorted) {
     if (a.isTradable() && isLive(a)) return a;
@@ -77,9 +80,27 @@ std::optional<ForexAccount> ForexSession::accountAfterLoad() const {
   return *listed;
 }
 
+std::optional<QString> ForexSession::savedChoice() const {
+  auto saved = prefs_->getString(kActiveAccountKey);
+  if (saved && saved->isEmpty()) return std::nullopt;
+  return saved;
+}
+
 bool ForexSession::isSavedChoice(const ForexAccount& account) const {
-  const auto saved = prefs_->getString(kActiveAccountKey);
+  const auto saved = savedChoice();
   return saved && matches(account, *saved);
+}
+
+void ForexSession::markSavedChoiceRemoved() {
+  if (removedAccount_) return;
+  const auto saved = savedChoice();
+  if (!saved) return;
+  // Only its id is known: no answer lists it any more.
+  ForexAccount gone;
+  gone.id = *saved;
+  gone.accountId = *saved;
+  removedAccount_ = gone;
+  publishStanding();
 }
 
 void ForexSession::setActive(const std::optional<ForexAccount>& account, bool followOnSocket, bool tradersChoice) {
@@ -174,6 +195,9 @@ QCoro::Task<QList<ForexAccount>> ForexSession::refreshAccounts() {
     removedAccount_ = activeAccount_;
     setActive(std::nullopt);
     runDetached(refreshTickets());  // with no account: the lists empty
+  } else {
+    // The first answer does not list the saved choice: the same, from the start.
+    markSavedChoiceRemoved();
   }
   // Follow every account after a refresh; a later selection narrows it again.
   OrderedTextSet ids;
@@ -231,8 +255,15 @@ const ForexAccount* ForexSession::accountMatching(const QString& text) const {
 }
 
 void ForexSession::accountNotFound(const QString& accountId) {
-  // An answer for an account no longer active says nothing of the one shown.
-  if (signedOut_ || !activeAccount_ || (!accountId.isEmpty() && !matches(*activeAccount_, accountId))) return;
+  if (signedOut_) return;
+  if (!activeAccount_ || (!accountId.isEmpty() && !matches(*activeAccount_, accountId))) {
+    // An answer for an account no longer active says nothing of the one shown. It
+    // marks that account: chosen again, it trades once one of its reads succeeds.
+    if (accountId.isEmpty()) return;
+    const ForexAccount* listed = accountMatching(accountId);
+    unknownAccountIds_.insert(listed ? listed->id : accountId);
+    return;
+  }
   unknownAccountIds_.insert(activeAccount_->id);
   staleAccounts_->failed();
   publishStanding();

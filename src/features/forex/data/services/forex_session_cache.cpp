@@ -128,6 +128,7 @@ void ForexSession::hydrateCachedState() {
           activeProvisional_ = activeAccount_ && !isSavedChoice(*activeAccount_);
           emit accountsStream(accounts_);
           emit activeAccountStream(activeAccount_);
+          if (!activeAccount_) markSavedChoiceRemoved();
         }
       }
     }
@@ -157,6 +158,8 @@ void ForexSession::hydrateCachedState() {
         for (const Json& o : *objects) {
           ForexPosition p = ForexPosition::fromJson(o);
           if (p.id.isEmpty() || p.status.toUpper() != u"OPEN" || !belongsToActiveAccount(p)) continue;
+          // With the saved choice gone there is no account to show them under.
+          if (removedAccount_) continue;
           restored.append(p);
         }
         if (!restored.isEmpty()) {

@@ -38,17 +38,17 @@ std::optional<QString> idAt(const Json& result, std::initializer_list<std::strin
 
 }  // namespace
 
-void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, const QString& accountId,
-                                                       std::optional<qint64> leverage, const QString& orderType,
-                                                       const QString& side, double requestedPrice, double lots,
-                                                       const QString& symbol, std::optional<double> stopLossPrice,
-                                                       std::optional<double> takeProfitPrice) {
+QString ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, const QString& accountId,
+                                                          std::optional<qint64> leverage, const QString& orderType,
+                                                          const QString& side, double requestedPrice, double lots,
+                                                          const QString& symbol, std::optional<double> stopLossPrice,
+                                                          std::optional<double> takeProfitPrice) {
   // Placed for an account no longer active (the trader switched while it was under
   // way, or it is gone and the trader is choosing): it belongs to that account's
   // lists, read when it is active again.
   if (!activeAccount_ ||
       (!accountId.isEmpty() && accountId != activeAccount_->id && accountId != activeAccount_->accountId)) {
-    return;
+    return {};
   }
   ++ticketWrites_;
   const QString type = orderType.toUpper();
@@ -68,7 +68,7 @@ void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, 
     } else if (const auto p = positivePriceAt(result)) {
       entry = *p;
     }
-    if (!(entry > 0)) return;
+    if (!(entry > 0)) return {};
 
     ForexPosition position;
     position.id = id;
@@ -128,12 +128,12 @@ void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, 
       for (const ForexPosition& p : openPositions_) ids.append(p.id);
       runDetached(socket_->subscribePositions(ids));
     }
-    return;
+    return id;
   }
 
   const QString id = idAt(result, {"id"}).value_or(kOrderPlaceholder + QString::number(nowMs));
   const double price = positivePriceAt(result).value_or(requestedPrice);
-  if (!(price > 0)) return;
+  if (!(price > 0)) return {};
   ForexOrder order;
   order.id = id;
   order.symbol = sym;
@@ -151,6 +151,7 @@ void ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, 
   held.insert(id, order);
   pendingOrders_ = held.values();
   publishTickets(true);
+  return id;
 }
 
 void ForexSession::applyOptimisticModify(const QString& positionId, std::optional<double> stopLossPrice,
@@ -196,6 +197,19 @@ void ForexSession::applyOptimisticCancel(const QString& orderId) {
   if (rest.size() == pendingOrders_.size()) return;
   pendingOrders_ = rest;
   publishTickets(false);  // the cache holds positions only
+}
+
+void ForexSession::withdrawOptimisticEntry(const QString& id) {
+  // Not a trade written: nothing was placed, so a read under way still brings the
+  // backend's lists as they stand.
+  if (id.startsWith(kPositionPlaceholder) && positionIndex().contains(id)) {
+    dropHeldPositions(openPositions_, positionIndex_, {id}, positionsChange_);
+    socket_->forgetPosition(id);
+    publishTickets(true);
+    return;
+  }
+  if (!id.startsWith(kOrderPlaceholder)) return;
+  if (pendingOrders_.removeIf([&](const ForexOrder& o) { return o.id == id; }) > 0) publishTickets(false);
 }
 
 QCoro::Task<void> ForexSession::refreshTicketsAfterOrder() {

@@ -121,10 +121,11 @@ QCoro::Task<ForexTradeResult> ForexTrading::placeOrder(ForexEntryIntent intent, 
   const bool before = rule == ForexShowRule::beforeAnswer;
 
   // Shown at once under a temporary id; the answer's record replaces it.
+  QString shownId;
   if (before) {
-    session->applyOptimisticEntryFromOrderResult(Json::object(), intent.accountId, intent.leverage, intent.type,
-                                                 intent.side, intent.shownPrice, intent.lots, intent.symbol,
-                                                 intent.stopLoss, intent.takeProfit);
+    shownId = session->applyOptimisticEntryFromOrderResult(Json::object(), intent.accountId, intent.leverage,
+                                                           intent.type, intent.side, intent.shownPrice, intent.lots,
+                                                           intent.symbol, intent.stopLoss, intent.takeProfit);
   }
   const ForexOrderRequest request{.accountId = intent.accountId,
                                   .symbol = intent.symbol,
@@ -145,8 +146,15 @@ QCoro::Task<ForexTradeResult> ForexTrading::placeOrder(ForexEntryIntent intent, 
     if (session) runDetached(session->refreshTicketsAfterOrder());
     co_return checkingWith(kCheckingText);
   } catch (const std::exception& e) {
-    // The refresh drops a temporary entry.
-    if (before && session) runDetached(session->refreshTicketsAfterOrder());
+    if (before && session) {
+      // Refused: nothing was placed, so the row shown for it goes now, whatever the
+      // reads do. After a server error the outcome is unknown, and a read settles it.
+      if (isRefusedByServer(e)) {
+        session->withdrawOptimisticEntry(shownId);
+      } else {
+        runDetached(session->refreshTicketsAfterOrder());
+      }
+    }
     co_return refusedWith(session, e, intent.accountId);
   }
   if (!session) co_return failedWith(kSessionGone);
@@ -270,15 +278,14 @@ QCoro::Task<ForexTradeResult> ForexTrading::closeSeveral(QString accountId, QStr
   co_return result;
 }
 
-QCoro::Task<ForexTradeResult> ForexTrading::cancelOrder(QString orderId) {
+QCoro::Task<ForexTradeResult> ForexTrading::cancelOrder(QString accountId, QString orderId) {
   const QString key = QStringLiteral("cancel:") + orderId;
   if (runningKeys_->contains(key)) co_return skipped();
   RunningKey running(runningKeys_, key, this);
   const std::shared_ptr<ForexService> service = service_;
   const QPointer<ForexSession> session = session_;
   if (!session) co_return failedWith(kSessionGone);
-  // A pending order belongs to the account shown.
-  if (auto refusal = session->tradeRefusal()) co_return failedWith(std::move(*refusal));
+  if (auto refusal = session->tradeRefusal(accountId)) co_return failedWith(std::move(*refusal));
   try {
     QCoro::Task<void> sent = service->cancelOrder(orderId);
     co_await std::move(sent);
@@ -286,8 +293,7 @@ QCoro::Task<ForexTradeResult> ForexTrading::cancelOrder(QString orderId) {
     if (session) runDetached(session->refreshTicketsAfterOrder());
     co_return checkingWith(kCheckingCancel);
   } catch (const std::exception& e) {
-    // A pending order belongs to the account shown.
-    co_return refusedWith(session, e, QString());
+    co_return refusedWith(session, e, accountId);
   }
   if (!session) co_return failedWith(kSessionGone);
   try {

@@ -5,10 +5,11 @@
 // same position, order or identical order while the first runs sends nothing),
 // changes the session's lists at once where its screen shows the change before
 // the answer, puts them back when the backend refuses, and asks the session for
-// fresh tickets afterwards. Nothing is sent for an account the backend last
-// answered "not found" for, or one it no longer lists: the operation fails at once
-// with the session's words (`ForexSession::tradeRefusal`). Screens keep only their own state (busy flags,
-// notices, which sheet is open) and show the typed result.
+// fresh tickets afterwards. Each operation names the account it is sent for, and
+// its answer marks that account alone. Nothing is sent for an account the backend
+// last answered "not found" for, or one it no longer lists: the operation fails at
+// once with the session's words (`ForexSession::tradeRefusal`). Screens keep only
+// their own state (busy flags, notices, which sheet is open) and show the typed result.
 //
 //   ForexTrading& trading = session->trading();
 //   const ForexTradeResult r = co_await trading.close(accountId, positionId);
@@ -110,8 +111,9 @@ class ForexTrading : public QObject {
   // Never fails as a whole: `closed` lists what went, `message` says what to show.
   QCoro::Task<ForexTradeResult> closeSeveral(QString accountId, QStringList positionIds);
   // Ends once the tickets asked for afterwards have arrived, so a screen may keep
-  // the cancelled row in its place until then.
-  QCoro::Task<ForexTradeResult> cancelOrder(QString orderId);
+  // the cancelled row in its place until then. `accountId`: the account the order
+  // is cancelled for, the only one its answer may mark.
+  QCoro::Task<ForexTradeResult> cancelOrder(QString accountId, QString orderId);
 
   // True while an operation with this key runs ("close:<id>", "modify:<id>", ...).
   bool isRunning(const QString& key) const { return runningKeys_->contains(key); }

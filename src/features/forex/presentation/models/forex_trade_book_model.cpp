@@ -486,7 +486,7 @@ QCoro::Task<void> ForexTradeBookModel::cancelOrder(ForexOrder order) {
   setCancelling(id, true);
   // Ends once the tickets asked for afterwards arrived: the row stays in its place,
   // marked cancelling, until then, so the rows below do not move up under the pointer.
-  const ForexTradeResult result = co_await services_.session->trading().cancelOrder(id);
+  const ForexTradeResult result = co_await services_.session->trading().cancelOrder(account_->id, id);
   if (!self) co_return;  // the page went while the request ran
   if (result.ok()) {
     emit notice(QStringLiteral("Order canceled"), true);
