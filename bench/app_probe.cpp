@@ -25,9 +25,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "app/app_startup.h"
 #include "app/diagnostics.h"
@@ -46,12 +48,14 @@
 #include "features/home/presentation/pages/home_page.h"
 #include "injection/service_registry.h"
 #include "probe_report.h"
+#include "stall_sampler.h"
 
 namespace {
 
 // The application, timing what the interface thread does while asked: each event
 // it hands out from the event loop that takes `kSlowEventMs` or more is kept with
-// its receiver, to name what a stall was spent on.
+// its receiver, what it cost the thread and, when it ran long, the stacks sampled
+// in it (StallSampler), to name what a stall was spent on.
 class ProbeApplication : public QApplication {
  public:
   using QApplication::QApplication;
@@ -61,19 +65,27 @@ class ProbeApplication : public QApplication {
   void timeEvents(bool on) {
     timing_ = on;
     if (!on) return;
+    if (!sampler_) sampler_ = std::make_unique<probe::StallSampler>();
     slow_.clear();
     timedFrom_ = probe::epochMillis();
   }
-  // "<ms> <ms after timing began> <receiver class>(<object name>) <event type>", slowest first.
+  // Slowest first, one line each:
+  //   <ms> <ms after timing began> <receiver class>(<object name>) <event type> cpu <ms> waits <n> preempted <n>
+  // then, for an event sampled, its stacks, each frame on a line of its own.
   QStringList slowEvents() const {
-    QList<std::pair<double, QString>> sorted = slow_;
-    std::ranges::sort(sorted, std::greater<>{}, &std::pair<double, QString>::first);
+    QList<Slow> sorted = slow_;
+    std::ranges::sort(sorted, std::greater<>{}, &Slow::ms);
     QStringList lines;
-    for (const auto& slow : sorted) lines.append(slow.second);
+    for (const Slow& slow : sorted) {
+      lines.append(slow.line);
+      for (const QString& frame : sampler_->describe(slow.event)) lines.append(QStringLiteral("  ") + frame);
+    }
     return lines;
   }
 
   bool notify(QObject* receiver, QEvent* event) override {
+    // Other threads' events come through here too: only the interface thread's count.
+    if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
     if (!timing_ || depth_ > 0) {
       ++depth_;
       const bool done = QApplication::notify(receiver, event);
@@ -87,21 +99,37 @@ class ProbeApplication : public QApplication {
     const double at = probe::epochMillis() - timedFrom_;
     QElapsedTimer clock;
     clock.start();
+    const quint64 number = sampler_->enter();
     ++depth_;
     const bool done = QApplication::notify(receiver, event);
     --depth_;
+    const probe::StallSampler::Cost cost = sampler_->leave();
     const double ms = clock.nsecsElapsed() / 1e6;
     if (timing_ && ms >= kSlowEventMs) {
-      slow_.append({ms, QStringLiteral("%1 %2 %3").arg(ms, 0, 'f', 1).arg(at, 0, 'f', 1).arg(what)});
+      slow_.append({ms,
+                    QStringLiteral("%1 %2 %3 cpu %4 waits %5 preempted %6")
+                        .arg(ms, 0, 'f', 1)
+                        .arg(at, 0, 'f', 1)
+                        .arg(what)
+                        .arg(cost.cpuMs, 0, 'f', 1)
+                        .arg(cost.waits)
+                        .arg(cost.preempted),
+                    number});
     }
     return done;
   }
 
  private:
+  struct Slow {
+    double ms = 0;
+    QString line;
+    quint64 event = 0;
+  };
   bool timing_ = false;
   double timedFrom_ = 0;
   int depth_ = 0;
-  QList<std::pair<double, QString>> slow_;
+  QList<Slow> slow_;
+  std::unique_ptr<probe::StallSampler> sampler_;
 };
 
 ProbeApplication* probeApp() {
@@ -370,9 +398,9 @@ bool pressEscapeOnX(QWidget* window) {
 // trader's look at the outcome and the page they return to. Prints
 //   completed-shown-ms <ms>  from the payment page settled to the dialog shown
 //   escape-stall-ms <ms>     the longest stall over the watch
-// and, on the standard error, each slow event of the watch (ProbeApplication),
-// then ends the program: 4 when the dialog never showed, 5 when Escape did not
-// close it or could not be pressed.
+// and, on the standard error, each slow event of the watch with what it cost the
+// thread and the stacks sampled in it (ProbeApplication), then ends the program: 4 when the dialog never showed, 5 when
+// Escape did not close it or could not be pressed.
 void escapeDepositCompleted(QWidget* window, int pauseMs, int afterMs) {
   constexpr int kDialogLimitMs = 30'000;
   constexpr int kWatchMs = 1500;
@@ -428,7 +456,7 @@ void escapeDepositCompleted(QWidget* window, int pauseMs, int afterMs) {
           if (walk->dialog && walk->dialog->isVisible()) return end(5, "Escape did not close \"Deposit Completed\"");
           std::printf("escape-stall-ms %.2f\n", stalls->longestMs());
           for (const QString& line : probeApp()->slowEvents()) {
-            std::fprintf(stderr, "slow-event %s\n", qPrintable(line));
+            std::fprintf(stderr, "%s%s\n", line.startsWith(u' ') ? "" : "slow-event ", qPrintable(line));
           }
           end(0, nullptr);
         }

@@ -5,7 +5,11 @@ set(QV_SCREENS_DIR "${PROJECT_BINARY_DIR}/screens")
 
 option(QV_UNITY_BUILD "Compile the sources of each target in batches (unity build)" ON)
 set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
-option(QV_WARNINGS_AS_ERRORS "Treat warnings as errors in the client's code and its tools" ON)
+# Warnings fail the build only where asked: the default preset (what scripts/test
+# and CI build) turns it on. Optimised and sanitized builds see warnings the
+# compiler raises about its own inlined library code (GCC 12 at -O3 reports a
+# std::string concatenation out of bounds), which must not stop a user's build.
+option(QV_WARNINGS_AS_ERRORS "Treat warnings as errors in the client's code and its tools" OFF)
 
 # lld links the large test programs several times faster than ld.bfd.
 include(CheckLinkerFlag)

@@ -104,6 +104,10 @@ void ApiClientTest::init() {
 }
 
 void ApiClientTest::cleanup() {
+  // Every exchange a test left running ends before the clock it is timed on goes:
+  // one still waiting (a test that failed half-way) would wake in a later test.
+  http::closeExchanges();
+  const bool ended = test::waitUntil([&] { return !client_ || client_->requestsInFlight() == 0; });
   http::reopenExchanges();  // after a test that stopped them, whatever its outcome
   client_.reset();
   primary_.reset();
@@ -112,6 +116,7 @@ void ApiClientTest::cleanup() {
   connection_.reset();
   clock_.reset();
   AppConfig::resetForTesting();
+  QVERIFY2(ended, "a request of the test's client did not end");
 }
 
 void ApiClientTest::configure(const QString& base, const QString& fallback) {
@@ -410,7 +415,7 @@ void ApiClientTest::perRequestTimeoutOverridesDefault() {
   const qint64 start = clock_->nowMs();
   test::RunningTask<ApiResponse> login(client_->post("/api/auth/login/flutter", Json::object(), quick));
   QVERIFY(primary_->waitForRequests(1));
-  QVERIFY(login.advanceUntil(*clock_, 250, 40'000));
+  QVERIFY(login.stepClockUntil(*clock_, 250));
   const qint64 took = clock_->nowMs() - start;
   QVERIFY2(took >= 8'000 && took < 30'000, qPrintable(QString::number(took)));
   QCOMPARE(login.errorMessage(), QStringLiteral("Connection timeout"));
@@ -419,7 +424,7 @@ void ApiClientTest::perRequestTimeoutOverridesDefault() {
   const qint64 start2 = clock_->nowMs();
   test::RunningTask<ApiResponse> plain(client_->post("/api/auth/login/flutter", Json::object()));
   QVERIFY(primary_->waitForRequests(2));
-  QVERIFY(plain.advanceUntil(*clock_, 250, 40'000));
+  QVERIFY(plain.stepClockUntil(*clock_, 250));
   QVERIFY(clock_->nowMs() - start2 >= 30'000);
   QCOMPARE(plain.errorMessage(), QStringLiteral("Connection timeout"));
 }
@@ -431,7 +436,7 @@ void ApiClientTest::timeoutSwitchesOnceToFallback() {
 
   test::RunningTask<ApiResponse> task(client_->get("/api/forex/accounts"));
   QVERIFY(primary_->waitForRequests(1));
-  QVERIFY(task.advanceUntil(*clock_, 250, 40'000, [&] { return client_->failedOver(); }));
+  QVERIFY(task.stepClockUntil(*clock_, 250, [&] { return client_->failedOver(); }));
   QVERIFY(test::waitUntil([&] { return task.done(); }));
   QVERIFY(task.value().has_value());
   QCOMPARE(task.value()->data.dump(), (Json{{"from", "fallback"}}).dump());
@@ -459,7 +464,7 @@ void ApiClientTest::secondFailureGetsNoSecondSwitch() {
   fallback_->on("GET", "/b", Reply::json(Json::object()).after(60'000));
   test::RunningTask<ApiResponse> task(client_->get("/b"));
   QVERIFY(fallback_->waitForRequests(1, 5000, "/b"));
-  QVERIFY(task.advanceUntil(*clock_, 250, 40'000));
+  QVERIFY(task.stepClockUntil(*clock_, 250));
   QCOMPARE(task.errorMessage(), QStringLiteral("Connection timeout"));
   settle();
   QCOMPARE(fallback_->countTo("/b"), 1);
@@ -537,7 +542,7 @@ void ApiClientTest::resendOnlyWhatIsSafe() {
   if (failure == "connect") clock_->advance(600'000);
   if (failure == "receive") {
     QVERIFY(primary_->waitForRequests(1, 5000, path));
-    QVERIFY(task.advanceUntil(*clock_, 250, 40'000, [&] { return client_->failedOver(); }));
+    QVERIFY(task.stepClockUntil(*clock_, 250, [&] { return client_->failedOver(); }));
   }
   QVERIFY(test::waitUntil([&] { return task.done(); }));
   settle();
@@ -584,7 +589,7 @@ void ApiClientTest::outsideFailuresNeverSwitch() {
   test::RunningTask<ApiResponse> task(client_->get(address));
   if (timesOut) {
     QVERIFY(outside_->waitForRequests(1));
-    QVERIFY(task.advanceUntil(*clock_, 250, 40'000));
+    QVERIFY(task.stepClockUntil(*clock_, 250));
   } else {
     QVERIFY(test::waitUntil([&] { return task.done(); }));
   }
@@ -600,7 +605,7 @@ void ApiClientTest::outsideFailuresNeverSwitch() {
   fallback_->on("GET", "/api/settings", Reply::json(Json::object()));
   test::RunningTask<ApiResponse> backendCall(client_->get("/api/settings"));
   QVERIFY(primary_->waitForRequests(1, 5000, "/api/settings"));
-  QVERIFY(backendCall.advanceUntil(*clock_, 250, 40'000, [&] { return client_->failedOver(); }));
+  QVERIFY(backendCall.stepClockUntil(*clock_, 250, [&] { return client_->failedOver(); }));
   QVERIFY(test::waitUntil([&] { return backendCall.done(); }));
   QVERIFY(backendCall.value().has_value());
   QVERIFY(client_->failedOver());
@@ -837,7 +842,7 @@ void ApiClientTest::errorAnswersOptionKeepsFailuresAndFailover() {
   fallback_->on("GET", "/api/blog/author", Reply::json(Json{{"message", "Not an author"}}, 404));
   test::RunningTask<ApiResponse> task(client_->get("/api/blog/author", {}, options));
   QVERIFY(primary_->waitForRequests(1, 5000, "/api/blog/author"));
-  QVERIFY(task.advanceUntil(*clock_, 250, 40'000, [&] { return client_->failedOver(); }));
+  QVERIFY(task.stepClockUntil(*clock_, 250, [&] { return client_->failedOver(); }));
   QVERIFY(test::waitUntil([&] { return task.done(); }));
   QVERIFY(task.value().has_value());
   QCOMPARE(task.value()->status, 404);

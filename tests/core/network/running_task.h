@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QThread>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -50,6 +52,27 @@ class RunningTask {
       clock.advance(stepMs);
     }
     return condition();
+  }
+
+  // Moves `clock` by `stepMs` at a time, events let through between steps, until
+  // `condition` holds (by default: the task completed), however far the clock has
+  // to go; false when it still does not after `timeoutMs` of real time. For waits
+  // whose clock distance is no part of what is checked: the client may learn that
+  // its request went out some steps after the server read it (a loaded machine
+  // delays its network thread), and its time-outs only start then.
+  bool stepClockUntil(ManualClock& clock, qint64 stepMs, std::function<bool()> condition = {}, int timeoutMs = 30'000) {
+    if (!condition) condition = [this] { return done(); };
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      if (condition()) return true;
+      if (waited.elapsed() > timeoutMs) return false;
+      // A moment off the processor for the network thread, so the clock does not
+      // race ahead of a client that has yet to hear from it.
+      QThread::msleep(1);
+      clock.advance(stepMs);
+    }
   }
 
  private:

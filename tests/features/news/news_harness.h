@@ -11,6 +11,7 @@
 #include "backend/loopback_backend.h"
 #include "core/config/app_config.h"
 #include "core/network/api_client.h"
+#include "core/network/end_exchanges.h"
 #include "core/network/network_info.h"
 #include "core/storage/in_memory_preferences_store.h"
 #include "core/storage/in_memory_secure_store.h"
@@ -72,7 +73,10 @@ struct NewsHarness {
     NewsRemoteDataSourceImpl::resetCachesForTesting();
   }
   ~NewsHarness() {
+    // A request still waiting (a test that failed half-way) ends before the clock it is timed on goes.
+    http::closeExchanges();
     (void)QTest::qWaitFor([this] { return client->requestsInFlight() == 0; }, 5000);
+    http::reopenExchanges();
     repository.reset();
     remote.reset();
     NewsRemoteDataSourceImpl::resetCachesForTesting();

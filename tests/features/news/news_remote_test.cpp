@@ -266,7 +266,7 @@ void NewsRemoteTest::newsTimeoutLeavesTheBackendAlone() {
   h_->news.on("GET", test::NewsHarness::kListPath, Reply::json(newsAnswer(Json::array())).after(60'000));
   test::RunningTask<QList<NewsModel>> slow(h_->remote->getLatestNews(std::nullopt, 20, 0));
   QVERIFY(h_->news.waitForRequests(1));
-  QVERIFY(slow.advanceUntil(h_->clock, 250, 40'000));
+  QVERIFY(slow.stepClockUntil(h_->clock, 250));
   QCOMPARE(slow.errorMessage(), QString("Connection timeout"));
   QCOMPARE(h_->client->baseUrl(), backendBase);
   QVERIFY(!h_->client->failedOver());
@@ -277,7 +277,7 @@ void NewsRemoteTest::newsTimeoutLeavesTheBackendAlone() {
   h_->fallback.on("GET", "/api/settings", Reply::json(Json::object()));
   test::RunningTask<ApiResponse> call(h_->client->get("/api/settings"));
   QVERIFY(h_->backend.waitForRequests(1, 5000, "/api/settings"));
-  QVERIFY(call.advanceUntil(h_->clock, 250, 40'000, [&] { return h_->client->failedOver(); }));
+  QVERIFY(call.stepClockUntil(h_->clock, 250, [&] { return h_->client->failedOver(); }));
   QVERIFY(test::waitUntil([&] { return call.done(); }));
   QVERIFY(call.value().has_value());
   QCOMPARE(AppConfig::baseUrl(), h_->fallback.baseUrl());
