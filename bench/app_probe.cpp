@@ -55,25 +55,76 @@ namespace {
 // The application, timing what the interface thread does while asked: each event
 // it hands out from the event loop that takes `kSlowEventMs` or more is kept with
 // its receiver, what it cost the thread and, when it ran long, the stacks sampled
-// in it (StallSampler), to name what a stall was spent on.
+// in it (StallSampler), to name what a stall was spent on. A stall of the watch
+// (StallWatch: its timer not served for `kStallMs` or more) is told with the
+// events that ran in it, which together may hold the thread longer than any one.
 class ProbeApplication : public QApplication {
  public:
   using QApplication::QApplication;
 
   static constexpr double kSlowEventMs = 15;
+  static constexpr double kStallMs = 40;
 
-  void timeEvents(bool on) {
-    timing_ = on;
-    if (!on) return;
+  // Sets up the sampling (its thread, the unwinder's library) ahead of the watch,
+  // which would otherwise count the set-up.
+  void prepareTiming() {
     if (!sampler_) sampler_ = std::make_unique<probe::StallSampler>();
+  }
+  // On with the watch's first tick, off with its last (StallWatch::start, stop).
+  void timeEvents(bool on) {
+    prepareTiming();
+    const double now = probe::epochMillis();
+    if (!on && timing_ && now - timedFrom_ - lastTickAt_ >= kStallMs) {
+      stalls_.append({now - timedFrom_ - lastTickAt_, lastTickAt_, sinceTick_});
+    }
+    timing_ = on;
+    sampler_->watch(on);
+    if (!on) return;
     slow_.clear();
-    timedFrom_ = probe::epochMillis();
+    stalls_.clear();
+    sinceTick_.clear();
+    lastTickAt_ = 0;
+    timedFrom_ = now;
+  }
+  // Longest first, for each stall of the watch:
+  //   <ms> <ms after timing began> events <ms> (<n>) between-events <ms>
+  // then the events of a millisecond or more that ran in it, longest first, each
+  // "  <ms> <receiver class>(<object name>) <event type>".
+  QStringList stalls() const {
+    QList<Stall> sorted = stalls_;
+    std::ranges::sort(sorted, std::greater<>{}, &Stall::ms);
+    QStringList lines;
+    for (Stall stall : sorted) {
+      double inEvents = 0;
+      for (const Part& part : stall.parts) inEvents += part.ms;
+      lines.append(QStringLiteral("%1 %2 events %3 (%4) between-events %5")
+                       .arg(stall.ms, 0, 'f', 1)
+                       .arg(stall.at, 0, 'f', 1)
+                       .arg(inEvents, 0, 'f', 1)
+                       .arg(stall.parts.size())
+                       .arg(std::max(0.0, stall.ms - inEvents), 0, 'f', 1));
+      std::ranges::sort(stall.parts, std::greater<>{}, &Part::ms);
+      for (const Part& part : stall.parts) {
+        lines.append(QStringLiteral("  %1 %2").arg(part.ms, 0, 'f', 1).arg(part.what));
+      }
+    }
+    return lines;
   }
   // Slowest first, one line each:
-  //   <ms> <ms after timing began> <receiver class>(<object name>) <event type> cpu <ms> waits <n> preempted <n>
-  // then, for an event sampled, its stacks, each frame on a line of its own.
+  //   <ms> <ms after timing began> <receiver class>(<object name>) <event type> <cost>
+  //   <ms> <ms after timing began> between-events <cost>
+  // (<cost>: cpu <ms> waits <n> preempted <n> queued <ms> page-reads <n>)
+  // then, for one sampled, its stacks, each frame on a line of its own.
   QStringList slowEvents() const {
     QList<Slow> sorted = slow_;
+    for (const probe::StallSampler::Gap& gap : sampler_->gaps()) {
+      sorted.append({gap.ms,
+                     QStringLiteral("%1 %2 between-events %3")
+                         .arg(gap.ms, 0, 'f', 1)
+                         .arg(gap.atMs, 0, 'f', 1)
+                         .arg(costText(gap.cost)),
+                     gap.tag});
+    }
     std::ranges::sort(sorted, std::greater<>{}, &Slow::ms);
     QStringList lines;
     for (const Slow& slow : sorted) {
@@ -81,6 +132,15 @@ class ProbeApplication : public QApplication {
       for (const QString& frame : sampler_->describe(slow.event)) lines.append(QStringLiteral("  ") + frame);
     }
     return lines;
+  }
+
+  static QString costText(const probe::StallSampler::Cost& cost) {
+    return QStringLiteral("cpu %1 waits %2 preempted %3 queued %4 page-reads %5")
+        .arg(cost.cpuMs, 0, 'f', 1)
+        .arg(cost.waits)
+        .arg(cost.preempted)
+        .arg(cost.queuedMs, 0, 'f', 1)
+        .arg(cost.pageReads);
   }
 
   bool notify(QObject* receiver, QEvent* event) override {
@@ -97,6 +157,11 @@ class ProbeApplication : public QApplication {
                              .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName())
                              .arg(static_cast<int>(event->type()));
     const double at = probe::epochMillis() - timedFrom_;
+    if (receiver->objectName() == QLatin1String(probe::StallWatch::kTimerName)) {
+      if (lastTickAt_ >= 0 && at - lastTickAt_ >= kStallMs) stalls_.append({at - lastTickAt_, lastTickAt_, sinceTick_});
+      sinceTick_.clear();
+      lastTickAt_ = at;
+    }
     QElapsedTimer clock;
     clock.start();
     const quint64 number = sampler_->enter();
@@ -105,16 +170,10 @@ class ProbeApplication : public QApplication {
     --depth_;
     const probe::StallSampler::Cost cost = sampler_->leave();
     const double ms = clock.nsecsElapsed() / 1e6;
+    if (ms >= 1) sinceTick_.append({ms, what});
     if (timing_ && ms >= kSlowEventMs) {
-      slow_.append({ms,
-                    QStringLiteral("%1 %2 %3 cpu %4 waits %5 preempted %6")
-                        .arg(ms, 0, 'f', 1)
-                        .arg(at, 0, 'f', 1)
-                        .arg(what)
-                        .arg(cost.cpuMs, 0, 'f', 1)
-                        .arg(cost.waits)
-                        .arg(cost.preempted),
-                    number});
+      slow_.append(
+          {ms, QStringLiteral("%1 %2 %3 %4").arg(ms, 0, 'f', 1).arg(at, 0, 'f', 1).arg(what, costText(cost)), number});
     }
     return done;
   }
@@ -125,8 +184,20 @@ class ProbeApplication : public QApplication {
     QString line;
     quint64 event = 0;
   };
+  struct Part {
+    double ms = 0;
+    QString what;
+  };
+  struct Stall {
+    double ms = 0;
+    double at = 0;
+    QList<Part> parts;
+  };
   bool timing_ = false;
   double timedFrom_ = 0;
+  double lastTickAt_ = -1;
+  QList<Part> sinceTick_;
+  QList<Stall> stalls_;
   int depth_ = 0;
   QList<Slow> slow_;
   std::unique_ptr<probe::StallSampler> sampler_;
@@ -398,13 +469,15 @@ bool pressEscapeOnX(QWidget* window) {
 // trader's look at the outcome and the page they return to. Prints
 //   completed-shown-ms <ms>  from the payment page settled to the dialog shown
 //   escape-stall-ms <ms>     the longest stall over the watch
-// and, on the standard error, each slow event of the watch with what it cost the
-// thread and the stacks sampled in it (ProbeApplication), then ends the program: 4 when the dialog never showed, 5 when
+// and, on the standard error, each stall of the watch with the events in it, and
+// each slow event with what it cost the thread and the stacks sampled in it
+// (ProbeApplication), then ends the program: 4 when the dialog never showed, 5 when
 // Escape did not close it or could not be pressed.
 void escapeDepositCompleted(QWidget* window, int pauseMs, int afterMs) {
   constexpr int kDialogLimitMs = 30'000;
   constexpr int kWatchMs = 1500;
   walkToPaymentPage(window, pauseMs, [window, afterMs] {
+    probeApp()->prepareTiming();
     auto* poll = new QTimer(qApp);
     poll->setInterval(5);
     auto* stalls = new probe::StallWatch;
@@ -455,6 +528,9 @@ void escapeDepositCompleted(QWidget* window, int pauseMs, int afterMs) {
           probeApp()->timeEvents(false);
           if (walk->dialog && walk->dialog->isVisible()) return end(5, "Escape did not close \"Deposit Completed\"");
           std::printf("escape-stall-ms %.2f\n", stalls->longestMs());
+          for (const QString& line : probeApp()->stalls()) {
+            std::fprintf(stderr, "%s%s\n", line.startsWith(u' ') ? "" : "stall ", qPrintable(line));
+          }
           for (const QString& line : probeApp()->slowEvents()) {
             std::fprintf(stderr, "%s%s\n", line.startsWith(u' ') ? "" : "slow-event ", qPrintable(line));
           }

@@ -105,7 +105,11 @@ class FirstPaintWatch : public QObject {
 // watched: how long the window (and every socket's frames) stood still.
 class StallWatch : public QObject {
  public:
+  // The name of its timer, whose events a probe can tell from the others.
+  static constexpr const char* kTimerName = "stall-watch";
+
   StallWatch() {
+    timer_.setObjectName(QLatin1String(kTimerName));
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(1);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
