@@ -1,12 +1,17 @@
 #include "core/storage/file_preferences_store.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMultiHash>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 #include "core/json/wire_limits.h"
 #include "core/storage/owner_only_file.h"
+#include "core/utils/vector_state.h"
 
 Q_LOGGING_CATEGORY(lcPreferences, "qv.storage.preferences")
 
@@ -51,9 +56,28 @@ std::optional<Json> toJson(const PreferenceValue& value) {
       value);
 }
 
+// The stores of this program that are open, by file: a store opening a file
+// first lets those finish their writes to it. Touched on the interface thread only.
+QMultiHash<QString, FilePreferencesStore*>& openStores() {
+  static QMultiHash<QString, FilePreferencesStore*> stores;
+  return stores;
+}
+
 }  // namespace
 
 FilePreferencesStore::FilePreferencesStore(QString filePath) : path_(std::move(filePath)) {
+  const QString file = QFileInfo(path_).absoluteFilePath();
+  for (FilePreferencesStore* other : openStores().values(file)) other->finishWrites();
+  openStores().insert(file, this);
+  QObject::connect(&writer_, &QFutureWatcherBase::finished, &writer_, [this] {
+    if (!writeWaiting_) return;
+    writeWaiting_ = false;
+    startBackgroundWrite();  // with the newest values
+  });
+  // The registry's stores are never destroyed: what waits is written as the program quits.
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    QObject::connect(app, &QCoreApplication::aboutToQuit, &writer_, [this] { finishWrites(); });
+  }
   if (!QFile::exists(path_)) return;
   const auto bytes = ownerOnly::readFile(path_, static_cast<qint64>(wire::kMaxRestBodyBytes));
   if (!bytes) {
@@ -66,6 +90,11 @@ FilePreferencesStore::FilePreferencesStore(QString filePath) : path_(std::move(f
   } else {
     qCInfo(lcPreferences) << "Preferences file is not a JSON object; starting empty";
   }
+}
+
+FilePreferencesStore::~FilePreferencesStore() {
+  finishWrites();
+  openStores().remove(QFileInfo(path_).absoluteFilePath(), this);
 }
 
 QString FilePreferencesStore::defaultPath() {
@@ -103,9 +132,47 @@ QStringList FilePreferencesStore::keys() const {
   return out;
 }
 
-bool FilePreferencesStore::save(const Json& values) const {
+bool FilePreferencesStore::setValueInBackground(const QString& key, const PreferenceValue& value) {
+  auto encoded = toJson(value);
+  if (!encoded) return false;
+  values_[json::toStd(key)] = std::move(*encoded);
+  ++changes_;
+  if (writer_.isRunning()) {
+    writeWaiting_ = true;  // the newest values follow the write under way
+  } else {
+    startBackgroundWrite();
+  }
+  return true;
+}
+
+void FilePreferencesStore::startBackgroundWrite() {
+  writer_.setFuture(QtConcurrent::run([this, values = values_, change = changes_] {
+    clearUpperVectorState();  // a pool thread: see vector_state.h
+    write(values, change);
+  }));
+}
+
+void FilePreferencesStore::finishWrites() {
+  writer_.waitForFinished();  // runs it here when no worker has taken it yet
+  if (!writeWaiting_) return;
+  writeWaiting_ = false;
+  write(values_, changes_);
+}
+
+bool FilePreferencesStore::save(const Json& values) {
+  return write(values, ++changes_);
+}
+
+bool FilePreferencesStore::write(const Json& values, quint64 change) {
+  QMutexLocker lock(&fileMutex_);
+  if (change <= written_) return true;  // a newer state is on disk
   // It holds the user record and cached account data: for this user's eyes only.
-  return ownerOnly::writeFile(path_, QByteArray::fromStdString(values.dump(2)));
+  if (!ownerOnly::writeFile(path_, QByteArray::fromStdString(values.dump(2)))) {
+    qCInfo(lcPreferences) << "Preferences file could not be written";
+    return false;
+  }
+  written_ = change;
+  return true;
 }
 
 }  // namespace qv

@@ -21,6 +21,13 @@ class PreferencesStore {
   virtual bool setValue(const QString& key, const PreferenceValue& value) = 0;
   virtual bool remove(const QString& key) = 0;
   virtual QStringList keys() const = 0;
+  // Stores a value whose loss costs no more than a cache's (data fetched again
+  // later) without making the caller wait for the disk: it reads back at once and
+  // is written soon after, away from the caller's thread. False only when the value
+  // cannot be stored at all.
+  virtual bool setValueInBackground(const QString& key, const PreferenceValue& value) { return setValue(key, value); }
+  // Returns once every value stored so far is on disk.
+  virtual void finishWrites() {}
 
   bool containsKey(const QString& key) const { return value(key).has_value(); }
   std::optional<QString> getString(const QString& key) const { return get<QString>(key); }
@@ -33,6 +40,7 @@ class PreferencesStore {
   bool setBool(const QString& key, bool v) { return setValue(key, v); }
   bool setInt(const QString& key, qint64 v) { return setValue(key, v); }
   bool setDouble(const QString& key, double v) { return setValue(key, v); }
+  bool setStringInBackground(const QString& key, const QString& v) { return setValueInBackground(key, v); }
 
  private:
   template <class T>

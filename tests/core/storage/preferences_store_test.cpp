@@ -8,6 +8,7 @@
 #include "core/storage/file_preferences_store.h"
 #include "support/hostile_input.h"
 #include "support/test_support.h"
+#include "support/worker_gate.h"
 
 using namespace qv;
 
@@ -15,6 +16,13 @@ namespace {
 
 QString freshPreferencesPath() {
   return test::freshTempPath(QStringLiteral("preferences.json"));
+}
+
+// What the file on disk holds, read past any store.
+Json fileValues(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return Json();
+  return json::parse(file.readAll().toStdString());
 }
 
 }  // namespace
@@ -125,4 +133,65 @@ void PreferencesStoreTest::hostileFileStartsEmpty() {
   QVERIFY(store.keys().isEmpty());
   QVERIFY(store.setString("b", "2"));
   QCOMPARE(FilePreferencesStore(path).getString("b"), QStringLiteral("2"));
+}
+
+// A value stored in the background reads back at once and waits for a worker to
+// reach the file; a change stored now is on disk at once, background values with
+// it; the background write that then comes late writes nothing older.
+void PreferencesStoreTest::backgroundWriteNeverPutsBackAnOlderState() {
+  const QString path = freshPreferencesPath();
+  FilePreferencesStore store(path);
+  {
+    test::WorkerGate gate;
+    QVERIFY(store.setStringInBackground("prices", "p1"));
+    QCOMPARE(store.getString("prices"), QStringLiteral("p1"));
+    QVERIFY(fileValues(path).is_null());
+    QVERIFY(store.setString("theme", "dark"));
+    QCOMPARE(fileValues(path).dump(), (Json{{"prices", "p1"}, {"theme", "dark"}}).dump());
+    QVERIFY(store.setStringInBackground("prices", "p2"));
+    QVERIFY(store.remove("theme"));
+    QCOMPARE(fileValues(path).dump(), (Json{{"prices", "p2"}}).dump());
+    gate.open();
+  }
+  store.finishWrites();
+  QCOMPARE(fileValues(path).dump(), (Json{{"prices", "p2"}}).dump());
+}
+
+void PreferencesStoreTest::backgroundValuesAreOnDiskBeforeTheFileIsNeeded_data() {
+  QTest::addColumn<QString>("moment");
+  QTest::newRow("the store ends") << "end";
+  QTest::newRow("the program quits") << "quit";
+  QTest::newRow("another store opens the file") << "open";
+}
+
+// While every worker is busy elsewhere, the value waiting for one is written all
+// the same at the moments the file is needed.
+void PreferencesStoreTest::backgroundValuesAreOnDiskBeforeTheFileIsNeeded() {
+  QFETCH(QString, moment);
+  const QString path = freshPreferencesPath();
+  test::WorkerGate gate;
+  auto store = std::make_unique<FilePreferencesStore>(path);
+  QVERIFY(store->setStringInBackground("accounts", "a1"));
+  if (moment == "end") {
+    store.reset();
+  } else if (moment == "quit") {
+    QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+  } else {
+    QCOMPARE(FilePreferencesStore(path).getString("accounts"), QStringLiteral("a1"));
+  }
+  QCOMPARE(fileValues(path).dump(), (Json{{"accounts", "a1"}}).dump());
+}
+
+// A background write the disk refuses leaves the value readable, and the next
+// write that succeeds carries it.
+void PreferencesStoreTest::failedBackgroundWriteIsCarriedByTheNext() {
+  const QString path = freshPreferencesPath();
+  FilePreferencesStore store(path);
+  QVERIFY(QDir().mkpath(path));  // a directory where the file should be
+  QVERIFY(store.setStringInBackground("prices", "p1"));
+  store.finishWrites();
+  QCOMPARE(store.getString("prices"), QStringLiteral("p1"));
+  QVERIFY(QDir(path).removeRecursively());
+  QVERIFY(store.setString("theme", "dark"));
+  QCOMPARE(fileValues(path).dump(), (Json{{"prices", "p1"}, {"theme", "dark"}}).dump());
 }

@@ -13,4 +13,8 @@ class PreferencesStoreTest : public QObject {
   void fileAndFolderAreOwnerOnly();
   void hostileFileStartsEmpty_data();
   void hostileFileStartsEmpty();
+  void backgroundWriteNeverPutsBackAnOlderState();
+  void backgroundValuesAreOnDiskBeforeTheFileIsNeeded_data();
+  void backgroundValuesAreOnDiskBeforeTheFileIsNeeded();
+  void failedBackgroundWriteIsCarriedByTheNext();
 };

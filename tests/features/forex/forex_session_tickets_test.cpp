@@ -88,6 +88,31 @@ double cachedBid(const PreferencesStore& prefs, const char* symbol) {
   return 0;
 }
 
+// What the preferences file on disk holds under `key` (a JSON text), parsed;
+// null when the file or the key is missing.
+Json preferencesFileEntry(const QString& path, const QString& key) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return Json();
+  const Json values = json::parse(file.readAll().toStdString());
+  const Json* text = json::find(values, json::toStd(key));
+  return text && text->is_string() ? json::parse(text->get<std::string>()) : Json();
+}
+
+QStringList accountIdsInFile(const QString& path) {
+  QStringList ids;
+  for (const Json& a : preferencesFileEntry(path, ForexSession::kCachedAccountsKey)) {
+    ids.append(json::text(json::find(a, "id")));
+  }
+  return ids;
+}
+
+double bidInFile(const QString& path, const char* symbol) {
+  for (const Json& tick : preferencesFileEntry(path, ForexSession::kCachedPricesKey)) {
+    if (json::text(json::find(tick, "symbol")) == QLatin1String(symbol)) return tick.value("bid", 0.0);
+  }
+  return 0;
+}
+
 // A price frame as the socket receives it.
 QString priceFrame(const char* symbol, double bid) {
   return json::toQString(Json{{"type", "price"}, {"symbol", symbol}, {"bid", bid}, {"ask", bid + 0.0002}}.dump());
@@ -1251,6 +1276,64 @@ void ForexSessionTicketsTest::positionsCacheFileIsWrittenOnAWorker() {
   test::await(f.h.s().initialize());
   QCOMPARE(idsOf(f.h.s().openPositions()), QStringList({"p1", "p2", "p3", "p4"}));
   f.h.settle();
+}
+
+void ForexSessionTicketsTest::accountsAndPricesCachesReachTheFileOnAWorker_data() {
+  QTest::addColumn<bool>("accounts");  // else a price tick
+  QTest::newRow("an accounts answer") << true;
+  QTest::newRow("a price tick") << false;
+}
+
+// The preferences file is flushed to the disk at every write, which a busy disk
+// holds for a good part of a second: the accounts and prices caches, written after
+// every accounts answer and every few seconds of prices, go to the file from a
+// worker. The session shows the change while the write waits, the file gets it
+// once a worker is free, and the exit writes what still waits.
+void ForexSessionTicketsTest::accountsAndPricesCachesReachTheFileOnAWorker() {
+  QFETCH(bool, accounts);
+  FileCacheSession f;
+  f.start({"p1"});
+  f.h.s().flushCacheWrites();
+  QCOMPARE(accountIdsInFile(f.path), QStringList({"a1"}));
+  const auto changeWaitsForAWorker = [&](double bid) {
+    if (accounts) {
+      const QByteArray n = QByteArray::number(f.h.accounts.size() + 1);
+      f.h.accounts.push_back(account(("a" + n).constData(), ("100" + n).constData(), "DEMO"));
+      test::await(f.h.s().refreshAccounts());
+    } else {
+      f.h.clock.advance(ForexSession::kPricesPersistIntervalMs + 1);
+      QVERIFY(f.h.pushPrice("EURUSD", bid, bid + 0.0002));
+    }
+  };
+  {
+    WorkerGate gate;
+    changeWaitsForAWorker(1.1000);
+    if (accounts) {
+      QCOMPARE(idsOf(f.h.s().accounts()), QStringList({"a1", "a2"}));
+      QCOMPARE(accountIdsInFile(f.path), QStringList({"a1"}));
+    } else {
+      QCOMPARE(f.h.socket->latestPrices().value("EURUSD").bid, 1.1000);
+      QCOMPARE(bidInFile(f.path, "EURUSD"), 0.0);
+    }
+    gate.open();
+  }
+  if (accounts) {
+    QVERIFY(test::waitUntil([&] { return accountIdsInFile(f.path) == QStringList({"a1", "a2"}); }));
+  } else {
+    QVERIFY(test::waitUntil([&] { return bidInFile(f.path, "EURUSD") == 1.1000; }));
+  }
+  {
+    // The program ends while a write waits for a worker: the exit writes it.
+    WorkerGate gate;
+    changeWaitsForAWorker(1.1010);
+    f.h.s().flushCacheWrites();
+    if (accounts) {
+      QCOMPARE(accountIdsInFile(f.path), QStringList({"a1", "a2", "a3"}));
+    } else {
+      QCOMPARE(bidInFile(f.path, "EURUSD"), 1.1010);
+    }
+    gate.open();
+  }
 }
 
 // A cache written into the preferences by an earlier version still loads and moves

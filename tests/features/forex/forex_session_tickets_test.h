@@ -42,6 +42,8 @@ class ForexSessionTicketsTest : public QObject {
   void positionsCacheFromThePreferencesStillLoads();
   void signOutWhileTheCacheIsWrittenLeavesNoFile();
   void signOutKeepsThePricesWrite();
+  void accountsAndPricesCachesReachTheFileOnAWorker_data();
+  void accountsAndPricesCachesReachTheFileOnAWorker();
   void pushesMergeIntoTheHeldBook_data();
   void pushesMergeIntoTheHeldBook();
   void cacheTextSerialisesOnlyChangedPositions();

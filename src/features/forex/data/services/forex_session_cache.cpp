@@ -9,11 +9,14 @@ namespace qv {
 
 namespace {
 
+// Written in the background: the store flushes every write to the disk, which a
+// busy disk holds for a good part of a second, and these come with every price
+// interval and every accounts answer. What they lose at worst is refetched at start.
 template <class T>
 void writeArray(PreferencesStore& prefs, const QString& key, const QList<T>& items) {
   Json array = Json::array();
   for (const T& item : items) array.push_back(item.toJson());
-  prefs.setString(key, json::toQString(array.dump()));
+  prefs.setStringInBackground(key, json::toQString(array.dump()));
 }
 
 // The JSON objects of a stored array; none when the text is missing or empty, or
@@ -99,6 +102,7 @@ void ForexSession::flushCacheWrites() {
   }
   // The prices of the last seconds too, which wait for the end of their interval.
   if (pricesCacheDirty_) persistPricesCache();
+  prefs_->finishWrites();  // the program may end next
 }
 
 void ForexSession::hydrateCachedState() {
