@@ -11,10 +11,12 @@ namespace {
 constexpr qint64 kDoubleTapMs = 400;
 
 // The chart's side of the gestures: an 800 × 600 area without sub-panes over
-// the prices 1 to 2, so y = 16 + (2 − price) × 558.
+// the prices 1 to 2, so y = 16 + (2 − price) × 558; a dragged level widens the
+// range from 0.5 to 2.5.
 struct FakeChartHost : ChartGestureHost {
   QSizeF size{800, 600};
   PriceRange range{1.0, 2.0};
+  PriceRange reach{0.5, 2.5};
   QList<ForexPosition> list;
   int digitsValue = 5;
   qsizetype count = 100;
@@ -27,6 +29,7 @@ struct FakeChartHost : ChartGestureHost {
 
   QSizeF lastSize() const override { return size; }
   PriceRange priceRangeFor(QSizeF) const override { return range; }
+  PriceRange levelReachFor(QSizeF) const override { return reach; }
   int subpaneCount() const override { return 0; }
   std::span<const ForexPosition> positions() const override { return {list.constData(), size_t(list.size())}; }
   int digits() const override { return digitsValue; }
@@ -139,11 +142,17 @@ void ChartGesturesTest::levelDragFollowsThePointer_data() {
   QTest::addColumn<double>("endY");
   QTest::addColumn<int>("kind");
   QTest::addColumn<double>("price");
-  // The position: entry 1.5, stop-loss 1.2, take-profit 1.8.
-  QTest::newRow("stop-loss to the middle") << yOf(1.2) << yOf(1.5) << int(LevelKind::stopLoss) << 1.5;
-  QTest::newRow("grabbed 17.5 px off") << yOf(1.2) + 17.5 << yOf(1.4) << int(LevelKind::stopLoss) << 1.4;
-  QTest::newRow("take-profit above the top inset is the high") << yOf(1.8) << 2.0 << int(LevelKind::takeProfit) << 2.0;
-  QTest::newRow("below the main bottom is the low") << yOf(1.8) - 10 << 900.0 << int(LevelKind::takeProfit) << 1.0;
+  QTest::addColumn<double>("crosshairY");
+  // The position: entry 1.5, stop-loss 1.2, take-profit 1.8. Trade lines are
+  // drawn from y 26 to 562; past them the crosshair stays with the line.
+  QTest::newRow("stop-loss to the middle") << yOf(1.2) << yOf(1.5) << int(LevelKind::stopLoss) << 1.5 << yOf(1.5);
+  QTest::newRow("grabbed 17.5 px off") << yOf(1.2) + 17.5 << yOf(1.4) << int(LevelKind::stopLoss) << 1.4 << yOf(1.4);
+  QTest::newRow("take-profit above the top inset goes on at the same scale")
+      << yOf(1.8) << 2.0 << int(LevelKind::takeProfit) << 2.02509 << 26.0;
+  QTest::newRow("just below the main bottom")
+      << yOf(1.8) - 10 << 580.0 << int(LevelKind::takeProfit) << 0.98925 << 562.0;
+  QTest::newRow("far below stops where the range stops widening")
+      << yOf(1.8) - 10 << 900.0 << int(LevelKind::takeProfit) << 0.5 << 562.0;
 }
 
 void ChartGesturesTest::levelDragFollowsThePointer() {
@@ -151,6 +160,7 @@ void ChartGesturesTest::levelDragFollowsThePointer() {
   QFETCH(double, endY);
   QFETCH(int, kind);
   QFETCH(double, price);
+  QFETCH(double, crosshairY);
   GestureRig rig;
   rig.host.list = {position("p1", 1.5, 1.2, 1.8)};
   rig.drag({300, startY}, {420, endY});
@@ -160,7 +170,7 @@ void ChartGesturesTest::levelDragFollowsThePointer() {
   QCOMPARE(level->price, price);
   QCOMPARE(level->position.id, QString("p1"));
   // The crosshair point follows the drag; the offset does not move.
-  QCOMPARE(rig.gestures.state().crosshairPoint, std::optional<QPointF>(QPointF(420, endY)));
+  QCOMPARE(rig.gestures.state().crosshairPoint, std::optional<QPointF>(QPointF(420, crosshairY)));
   QCOMPARE(rig.host.offset, 0.0);
 }
 

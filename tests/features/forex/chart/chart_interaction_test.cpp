@@ -143,6 +143,26 @@ QString priceTagIn(const NativeCandlestickChart& chart, QColor color) {
   return {};
 }
 
+// The text of the price tag drawn in `color` nearest to `y` (a buy position's
+// entry and take-profit tags share their colour).
+QString priceTagNear(const NativeCandlestickChart& chart, QColor color, double y) {
+  const ChartScene& scene = chart.scene();
+  QString nearest;
+  double distance = std::numeric_limits<double>::infinity();
+  for (const ChartOp* op : scene.opsOf(ChartPart::priceTag)) {
+    if (op->kind != ChartOpKind::rects || op->color != color) continue;
+    for (const QRectF& box : scene.rects(*op)) {
+      if (std::abs(box.center().y() - y) >= distance) continue;
+      for (const ChartTextItem& text : scene.textsOf(ChartPart::priceTag)) {
+        if (!box.contains(text.topLeft)) continue;
+        nearest = text.shaped->text;
+        distance = std::abs(box.center().y() - y);
+      }
+    }
+  }
+  return nearest;
+}
+
 // Every bar the feed holds between the series' first and last candle that the
 // series lacks, as "from .. to (n bars)" runs.
 QStringList missingBars(const test::ClosedMarketFeed& feed, const CandleList& candles, qint64 step) {
@@ -783,6 +803,98 @@ void ChartInteractionTest::aDraggedLevelStaysUnderThePointer() {
   QTRY_VERIFY(!dialogOver(&chart));
 }
 
+void ChartInteractionTest::aLevelDraggedPastThePaneStaysDrawn_data() {
+  QTest::addColumn<QSize>("window");
+  QTest::addColumn<bool>("lowerStudies");
+  QTest::addColumn<bool>("takeProfit");
+  QTest::addColumn<bool>("up");
+  for (const QSize window : {QSize(1280, 800), QSize(1920, 1080)}) {
+    for (const bool lowerStudies : {false, true}) {
+      const QString size = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
+      const QString studies = lowerStudies ? QStringLiteral(", three lower studies") : QString();
+      QTest::newRow(qPrintable("stop-loss below the pane, " + size + studies))
+          << window << lowerStudies << false << false;
+      QTest::newRow(qPrintable("take-profit above the pane, " + size + studies))
+          << window << lowerStudies << true << true;
+    }
+  }
+}
+
+void ChartInteractionTest::aLevelDraggedPastThePaneStaysDrawn() {
+  QFETCH(QSize, window);
+  QFETCH(bool, lowerStudies);
+  QFETCH(bool, takeProfit);
+  QFETCH(bool, up);
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
+  ChartHarness h;
+  QVERIFY(h.start(lowerStudies ? QStringList{"rsi-14", "macd", "stoch"} : QStringList{}));
+  NativeCandlestickChartInputs in = h.inputs();
+  auto& chart = h.open(in, window);
+  QCOMPARE(chart.activeSubpaneCount(), lowerStudies ? 3 : 0);
+  const PriceRange range = chart.lastInput().range;
+  const double span = range.high - range.low;
+  const double sl = range.low + 0.3 * span;
+  const double tp = range.low + 0.8 * span;
+  in.positions = {chartPosition(range.low + 0.5 * span, sl, tp, 2.5)};
+  chart.setInputs(in);
+  h.paint();
+  const ChartGeometry geometry(chart.lastSize(), chart.activeSubpaneCount());
+  const ChartPart part = takeProfit ? ChartPart::takeProfitLine : ChartPart::stopLossLine;
+  const QColor color = QColor::fromRgba(takeProfit ? ChartColors::kBuy : ChartColors::kSell);
+  const QColor crosshair = chart.lastInput().colors.crosshair;
+  // In 4 px moves from the line to 60 px past the pane's edge: above the chart
+  // area, or below the sub-panes and the time axis.
+  QPoint at(window.width() / 2, qRound(hitAreaOf(chart).yOf(takeProfit ? tp : sl)));
+  const int step = up ? -4 : 4;
+  const double past = up ? -60 : window.height() + 60;
+  QTest::mousePress(&chart, Qt::LeftButton, {}, at);
+  QString tag;
+  std::optional<double> last;
+  int moves = 0;
+  while (up ? at.y() + step >= past : at.y() + step <= past) {
+    at += QPoint(0, step);
+    QTest::mouseMove(&chart, at);
+    ++moves;
+    h.paint();
+    const QString where = QString("move %1, pointer at y %2").arg(moves).arg(at.y());
+    if (!chart.draggedLevel()) continue;  // not past the drag distance yet
+    const double price = chart.draggedLevel()->price;
+    // The level follows the pointer one way or holds; it never turns back.
+    if (last) {
+      QVERIFY2(up ? price >= *last : price <= *last,
+               qPrintable(where + QString(": %1 after %2").arg(price, 0, 'f', 5).arg(*last, 0, 'f', 5)));
+    }
+    last = price;
+    const auto lines = chart.scene().linesOf(part);
+    QVERIFY2(lines.size() == 1,
+             qPrintable(where + QString(": %1 lines at %2").arg(lines.size()).arg(price, 0, 'f', 5)));
+    QVERIFY2(lines[0].y1() >= ChartGeometry::kTopInset && lines[0].y1() <= geometry.mainBottom(),
+             qPrintable(where + QString(": the line at y %1").arg(lines[0].y1())));
+    tag = priceTagNear(chart, color, lines[0].y1());
+    QVERIFY2(tag == QString::number(price, 'f', 5) && priceTagIn(chart, crosshair) == tag,
+             qPrintable(where + QString(": level %1, tag \"%2\", crosshair tag \"%3\"")
+                                    .arg(price, 0, 'f', 5)
+                                    .arg(tag, priceTagIn(chart, crosshair))));
+  }
+  QVERIFY(last);
+  QVERIFY(up ? *last > tp : *last < sl);
+  if (lowerStudies && takeProfit) {
+    test::saveScreen(&chart, test::desktopScreenName("forex_chart_take_profit_held_above_the_pane", window, false));
+  }
+  QTest::mouseRelease(&chart, Qt::LeftButton, {}, at);
+  ConfirmDialog* dialog = dialogOver(&chart);
+  QVERIFY(dialog);
+  // The dialog offers the price the line showed last, and the line stays there.
+  QVERIFY2(labelTexts(dialog).contains("EURUSD BUY\n" + tag),
+           qPrintable(QString("line showed %1; dialog says %2").arg(tag, labelTexts(dialog).join(" | "))));
+  h.paint();
+  const auto lines = chart.scene().linesOf(part);
+  QCOMPARE(lines.size(), size_t(1));
+  QCOMPARE(priceTagNear(chart, color, lines[0].y1()), tag);
+  dialog->cancelButton()->click();
+  QTRY_VERIFY(!dialogOver(&chart));
+}
+
 void ChartInteractionTest::clickOpensTheWheelAndH1Reloads() {
   ChartHarness h;
   QVERIFY(h.start());
@@ -1189,6 +1301,18 @@ void ChartInteractionTest::closedMarketAndLevelDragScreens() {
   }
   QVERIFY(std::abs(chart.scene().linesOf(ChartPart::stopLossLine)[0].y1() - at.y()) < 1);
   test::saveScreen(&chart, test::desktopScreenName("forex_chart_stop_loss_dragged_below_the_candles", window, dark));
+  // On past the bottom of the window: the line and its tag stay at the pane's edge.
+  while (at.y() < window.height() + 40) {
+    at += QPoint(0, 8);
+    QTest::mouseMove(&chart, at);
+    h.paint();
+  }
+  const auto held = chart.scene().linesOf(ChartPart::stopLossLine);
+  QCOMPARE(held.size(), size_t(1));
+  QCOMPARE(held[0].y1(), geometry.levelLineBottom());
+  QCOMPARE(priceTagIn(chart, QColor::fromRgba(ChartColors::kSell)),
+           QString::number(chart.draggedLevel()->price, 'f', 5));
+  test::saveScreen(&chart, test::desktopScreenName("forex_chart_stop_loss_held_at_the_pane_edge", window, dark));
   QTest::mouseRelease(&chart, Qt::LeftButton, {}, at);
   QVERIFY(dialogOver(&chart));
   dialogOver(&chart)->cancelButton()->click();

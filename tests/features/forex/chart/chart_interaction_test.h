@@ -25,6 +25,8 @@ class ChartInteractionTest : public QObject {
   void aLevelIsGrabbedOnlyByAnUpOrDownDrag();
   void draggedLevelWidensANearRange();
   void aDraggedLevelStaysUnderThePointer();
+  void aLevelDraggedPastThePaneStaysDrawn_data();
+  void aLevelDraggedPastThePaneStaysDrawn();
   void clickOpensTheWheelAndH1Reloads();
   void wheelToolsAndTheCurrentTimeframe();
   void pickerAddsAStudy();

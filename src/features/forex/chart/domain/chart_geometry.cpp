@@ -23,6 +23,32 @@ double ChartGeometry::yToPrice(double y, const PriceRange& range) const {
   return range.high - share * (range.high - range.low);
 }
 
+double ChartGeometry::yToPriceBeyond(double y, const PriceRange& range) const {
+  return range.high - (y - kTopInset) / std::max(mainBottom() - kTopInset, 1.0) * (range.high - range.low);
+}
+
+double ChartGeometry::clampToLevelLines(double y) const {
+  return std::max(kLevelLineTop, std::min(y, levelLineBottom()));
+}
+
+PriceRange ChartGeometry::stretchedToDraw(double price, const PriceRange& range) const {
+  const double height = mainBottom() - kTopInset;
+  const double bottom = levelLineBottom();
+  const PriceRange widened{std::min(range.low, price), std::max(range.high, price)};
+  if (!(bottom > kLevelLineTop) || !(range.high > range.low)) return widened;
+  const double y = priceToY(price, range);
+  if (y > bottom) {
+    // Keep the high; the low goes down until the price lies at the band's bottom.
+    return {range.high - (range.high - price) * height / (bottom - kTopInset), range.high};
+  }
+  if (y < kLevelLineTop) {
+    // Keep the low; the high goes up until the price lies at the band's top.
+    const double share = (kLevelLineTop - kTopInset) / height;
+    return {range.low, (price - share * range.low) / (1 - share)};
+  }
+  return widened;
+}
+
 std::vector<double> ChartGeometry::stackApart(std::span<const double> wishedTops, std::span<const double> heights,
                                               double gap, double lo, double hi) {
   const size_t n = wishedTops.size();

@@ -22,6 +22,10 @@ class ChartGeometry {
   static constexpr double kChipRowHeight = 24;
   // Trade-level labels stay below the header and the chip row.
   static constexpr double kLevelLabelTop = kChipRowTop + kChipRowHeight + 4;
+  // Trade lines are drawn from this y down to 12 px above the main bottom, pinned
+  // there when their price lies beyond.
+  static constexpr double kLevelLineTop = 26;
+  static constexpr double kLevelLineBottomInset = 12;
 
   // Tops for boxes of `heights` that wish to sit at `wishedTops`, moved apart so
   // that none overlaps another (at least `gap` between them) and kept inside
@@ -44,6 +48,16 @@ class ChartGeometry {
   double priceToY(double price, const PriceRange& range) const;
   // Dragging: above the top inset gives the high, below the main bottom the low.
   double yToPrice(double y, const PriceRange& range) const;
+  // The same mapping carried on past the main area's edges.
+  double yToPriceBeyond(double y, const PriceRange& range) const;
+
+  double levelLineBottom() const { return mainBottom() - kLevelLineBottomInset; }
+  // `y` held within the trade lines' band.
+  double clampToLevelLines(double y) const;
+  // The range, stretched on the side where a trade line at `price` would be
+  // pinned, so that the line is drawn at that edge of the band at its own price;
+  // otherwise the range, widened to the price if rounding took it just outside.
+  PriceRange stretchedToDraw(double price, const PriceRange& range) const;
 
   // Left edge of the first visible slot; the newest candle's centre lies 6.5
   // spacings left of the plot right.

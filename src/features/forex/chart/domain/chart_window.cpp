@@ -34,18 +34,34 @@ PriceRange ChartWindow::priceRangeOf(const VisibleSlice& slice) const {
   return priceRangeOf(std::span<const Candle>(slice.candles.constData(), size_t(slice.candles.size())));
 }
 
+namespace {
+
+PriceRange lowAndHigh(std::span<const Candle> visible) {
+  PriceRange r{visible.front().low, visible.front().high};
+  for (const auto& c : visible) {
+    r.low = std::min(r.low, c.low);
+    r.high = std::max(r.high, c.high);
+  }
+  return r;
+}
+
+}  // namespace
+
+PriceRange ChartWindow::levelReachOf(std::span<const Candle> visible) const {
+  if (visible.empty()) return {0, 1};
+  const PriceRange r = lowAndHigh(visible);
+  const double reach = 2.5 * std::max(r.high - r.low, 10 * std::pow(10.0, -digits));
+  const double lastClose = visible.back().close;
+  return {lastClose - reach, lastClose + reach};
+}
+
 PriceRange ChartWindow::priceRangeOf(std::span<const Candle> visible) const {
   if (visible.empty()) return {0, 1};
-  double lo = visible.front().low;
-  double hi = visible.front().high;
-  for (const auto& c : visible) {
-    lo = std::min(lo, c.low);
-    hi = std::max(hi, c.high);
-  }
+  auto [lo, hi] = lowAndHigh(visible);
   const double pip = std::pow(10.0, -digits);
   if (draggedPrice) {
-    const double lastClose = visible.back().close;
-    if (std::abs(*draggedPrice - lastClose) <= 2.5 * std::max(hi - lo, 10 * pip)) {
+    const PriceRange reach = levelReachOf(visible);
+    if (*draggedPrice >= reach.low && *draggedPrice <= reach.high) {
       lo = std::min(lo, *draggedPrice);
       hi = std::max(hi, *draggedPrice);
     }

@@ -29,6 +29,9 @@ struct ChartWindow {
   PriceRange visiblePriceRange(const CandleList& candles, QSizeF size) const;
   PriceRange priceRangeOf(const VisibleSlice& slice) const;
   PriceRange priceRangeOf(std::span<const Candle> visible) const;
+  // The prices a dragged level widens the range to: 2.5 times the visible span
+  // (at least 10 pips) either side of the last visible close.
+  PriceRange levelReachOf(std::span<const Candle> visible) const;
 
   static constexpr double kMinUsableWidth = 40;
   static constexpr int kMinVisibleCandles = 2;

@@ -448,7 +448,9 @@ void ChartPainter::addTradeLevel(ChartPart part, QColor color, bool dashed, QStr
   const bool above = price > range.high;
   const bool below = price < range.low;
   if ((above || below) && !showOutsideRange) return;
-  TradeLevel level{part, color, dashed, !above && !below, clampPinned(priceToY_(price), 26, mainBottom - 12)};
+  TradeLevel level{
+      part, color, dashed, !above && !below,
+      clampPinned(priceToY_(price), ChartGeometry::kLevelLineTop, mainBottom - ChartGeometry::kLevelLineBottomInset)};
   if (level.inRange) {
     ChartTextLine tag;
     level.tag = &texts_.text(ChartTextStyle::priceTag, tag.appendFixed(price, in_->digits).view());

@@ -150,13 +150,21 @@ void NativeCandlestickChart::changeInterval(const ForexChartInterval& interval) 
   loadInitial();
 }
 
+std::span<const Candle> NativeCandlestickChart::visibleCandles(double width) const {
+  const CandleList& candles = series_->candles();
+  const auto [start, end] = ChartWindow{spacing(), series_->rightOffset()}.visibleBounds(candles.size(), width);
+  return {candles.constData() + start, size_t(end - start)};
+}
+
 PriceRange NativeCandlestickChart::priceRangeFor(QSizeF size) const {
   const DraggedLevel<ForexPosition>* level = shownLevel();
   const ChartWindow window{spacing(), series_->rightOffset(), inputs_.digits,
                            level ? std::optional<double>(level->price) : std::nullopt};
-  const CandleList& candles = series_->candles();
-  const auto [start, end] = window.visibleBounds(candles.size(), size.width());
-  return window.priceRangeOf(std::span<const Candle>(candles.constData() + start, size_t(end - start)));
+  return window.priceRangeOf(visibleCandles(size.width()));
+}
+
+PriceRange NativeCandlestickChart::levelReachFor(QSizeF size) const {
+  return ChartWindow{spacing(), series_->rightOffset(), inputs_.digits}.levelReachOf(visibleCandles(size.width()));
 }
 
 std::span<const ForexPosition> NativeCandlestickChart::positions() const {

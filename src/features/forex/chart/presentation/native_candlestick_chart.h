@@ -154,6 +154,7 @@ class NativeCandlestickChart : public QWidget, private ChartGestureHost {
  private:
   // What the gestures read and ask of the chart.
   PriceRange priceRangeFor(QSizeF size) const override;
+  PriceRange levelReachFor(QSizeF size) const override;
   int subpaneCount() const override { return activeSubpaneCount(); }
   std::span<const ForexPosition> positions() const override;
   int digits() const override { return inputs_.digits; }
@@ -167,6 +168,7 @@ class NativeCandlestickChart : public QWidget, private ChartGestureHost {
   void viewChanged() override;
 
   QColor background() const;
+  std::span<const Candle> visibleCandles(double width) const;
   QCoro::Task<void> confirmLevelChange(DraggedLevel<ForexPosition> level, std::optional<PriceRange> drawnIn);
   void syncOverlays();
   const DraggedLevel<ForexPosition>* shownLevel() const;

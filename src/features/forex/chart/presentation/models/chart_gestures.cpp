@@ -31,6 +31,7 @@ void ChartGestures::scaleStart(QPointF focal, int pointers) {
   lastFocal_ = focal;
   startFocal_ = focal;
   levelUnderPress_.reset();
+  dragScale_.reset();
   state_.levelRange.reset();
   if (pointers != 1) return;
   levelUnderPress_ = hitArea().levelNear(host_.positions(), focal);
@@ -49,13 +50,20 @@ void ChartGestures::scaleUpdate(QPointF focal, double scale, int pointers) {
   if (state_.draggedLevel) {
     const QSizeF size = host_.lastSize();
     const ChartGeometry geometry(size, host_.subpaneCount());
-    // The range as the level stood (widened for it when near): the price is the
-    // one under the pointer in the range the frame is then drawn in.
-    const PriceRange range = host_.priceRangeFor(size);
-    const double price = geometry.yToPrice(focal.y(), range);
-    state_.draggedLevel = state_.draggedLevel->copyWith(snapPrice(host_.digits(), price));
-    state_.levelRange = range;
-    state_.crosshairPoint = focal;
+    // Read in the range the drag began in (widened for the level when near): in
+    // a range widened anew at each move, a level past the pane's edge would run
+    // away with every move and snap back once too far to widen the range.
+    if (!dragScale_) dragScale_ = host_.priceRangeFor(size);
+    const PriceRange& scale = *dragScale_;
+    // Past the edge the level goes on with the pointer at the same scale, as far
+    // as a dragged level widens the range, and its line stays drawn at the edge.
+    const PriceRange reach = host_.levelReachFor(size);
+    const double price =
+        snapPrice(host_.digits(), std::clamp(geometry.yToPriceBeyond(focal.y(), scale), std::min(scale.low, reach.low),
+                                             std::max(scale.high, reach.high)));
+    state_.draggedLevel = state_.draggedLevel->copyWith(price);
+    state_.levelRange = geometry.stretchedToDraw(price, scale);
+    state_.crosshairPoint = QPointF(focal.x(), geometry.clampToLevelLines(focal.y()));
   } else if (pointers >= 2) {
     state_.spacing = std::clamp(scaleStartSpacing_ * scale, kMinSpacing, kMaxSpacing);
     host_.setRightOffset(scaleStartOffset_);
@@ -92,6 +100,7 @@ void ChartGestures::loadOlderNearTheLeftEdge() {
 void ChartGestures::scaleEnd() {
   scaling_ = false;
   levelUnderPress_.reset();
+  dragScale_.reset();
   const auto level = std::exchange(state_.draggedLevel, std::nullopt);
   const auto range = std::exchange(state_.levelRange, std::nullopt);
   if (!level) return;
@@ -187,6 +196,7 @@ void ChartGestures::setCrosshairPoint(std::optional<QPointF> point) {
 
 void ChartGestures::setDraggedLevel(std::optional<DraggedLevel<ForexPosition>> level) {
   state_.draggedLevel = std::move(level);
+  dragScale_.reset();
   state_.levelRange.reset();
   host_.viewChanged();
 }

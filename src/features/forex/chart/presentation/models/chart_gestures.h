@@ -26,6 +26,8 @@ class ChartGestureHost {
   virtual QSizeF lastSize() const = 0;
   // The visible price range of an area of that size, with the level being dragged.
   virtual PriceRange priceRangeFor(QSizeF size) const = 0;
+  // The prices a dragged level may reach in an area of that size.
+  virtual PriceRange levelReachFor(QSizeF size) const = 0;
   virtual int subpaneCount() const = 0;
   virtual std::span<const ForexPosition> positions() const = 0;
   virtual int digits() const = 0;
@@ -49,9 +51,9 @@ struct ChartViewState {
   std::optional<QPointF> crosshairPoint;
   bool radialMenuOpen = false;
   std::optional<DraggedLevel<ForexPosition>> draggedLevel;
-  // The price range the dragged level was read in from the pointer. The drag's
-  // frames are drawn in it, so the line and its tag stay under the pointer while
-  // each move widens the range for the next.
+  // The price range the dragged level is drawn in: the one the pointer is read
+  // in, so the line and its tag stay under the pointer, stretched while the
+  // pointer is past the edge of the lines' band so the line stays drawn there.
   std::optional<PriceRange> levelRange;
 };
 
@@ -124,6 +126,9 @@ class ChartGestures {
   QPointF startFocal_;
   // The level a one-pointer press lies on, until the first move takes it or pans.
   std::optional<DraggedLevel<ForexPosition>> levelUnderPress_;
+  // The range a level drag reads the pointer in, from its first move to its end:
+  // one scale for the whole drag, so the level moves with the pointer one way only.
+  std::optional<PriceRange> dragScale_;
   std::optional<QPointF> pendingTap_;
   std::unique_ptr<ClockTimer> tapTimer_;
 };
