@@ -878,6 +878,17 @@ void ChartInteractionTest::aLevelDraggedPastThePaneStaysDrawn() {
   }
   QVERIFY(last);
   QVERIFY(up ? *last > tp : *last < sl);
+  // Back over the candles the line is under the pointer again; out once more to
+  // the same place, the level is the same.
+  const QPoint inside(at.x(), qRound(up ? geometry.mainBottom() * 0.25 : geometry.mainBottom() * 0.75));
+  QTest::mouseMove(&chart, inside);
+  h.paint();
+  QVERIFY(std::abs(chart.scene().linesOf(part).at(0).y1() - inside.y()) < 1);
+  QVERIFY(up ? chart.draggedLevel()->price < *last : chart.draggedLevel()->price > *last);
+  QTest::mouseMove(&chart, at);
+  h.paint();
+  QCOMPARE(chart.draggedLevel()->price, *last);
+  QCOMPARE(priceTagNear(chart, color, chart.scene().linesOf(part).at(0).y1()), tag);
   if (lowerStudies && takeProfit) {
     test::saveScreen(&chart, test::desktopScreenName("forex_chart_take_profit_held_above_the_pane", window, false));
   }
