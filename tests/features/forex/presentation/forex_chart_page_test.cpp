@@ -1345,14 +1345,16 @@ void ForexChartPageTest::tapWhereTryAgainWasNeverTrades() {
       if (!under.isEmpty()) covered << at + QStringLiteral(": ") + under.join(", ");
       if (moment == 0) on.save(screen);
       const int orders = f.fx.server.countTo(test::kOrderPath);
-      const int loads = f.fx.server.countTo(test::kAccountsPath);
 
       f.fx.clock.advance(moment);
       QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
       const bool shown = on.host()->currentView() && on.host()->currentView()->isVisible();
+      const int loads = f.fx.server.countTo(test::kAccountsPath);
       clickWindowAt(w.window, spot);
-      if (shown)
-        QVERIFY2(test::waitUntil([&] { return f.fx.server.countTo(test::kAccountsPath) > loads; }), qPrintable(at));
+      if (shown) {
+        QVERIFY2(test::waitUntil([&] { return f.fx.server.countTo(test::kAccountsPath) > loads; }),
+                 qPrintable(at + QStringLiteral(": Try Again read no accounts")));
+      }
       f.fx.settle(100);
       QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
       QVERIFY2(f.fx.server.countTo(test::kOrderPath) == orders,
