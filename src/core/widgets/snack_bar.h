@@ -5,7 +5,9 @@
 // shown: it goes (or is dropped from the queue) when that page is popped or
 // covered by another page, so a page that closes itself shows its message
 // after popping. It floats above the page's fixed bottom controls (a submit
-// bar, a reply box, the navigation bar), never over them.
+// bar, a reply box, the navigation bar, the controls of an open sheet), never
+// over them, and never over a button that trades: a tap meant for its button
+// must not land on one once it has gone.
 //
 //   SnackBarHost::of(this)->show({.message = "Copied " + id, .durationMs = 1200});
 //   SnackBarHost::of(this)->replace({.message = error, .background = t.colors().error,
@@ -13,8 +15,10 @@
 //   SnackBarHost::of(this)->removeAll();   // sign-out
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -54,11 +58,18 @@ struct SnackBarSpec {
   void addAction(QString label, std::function<void()> run);
 };
 
+// Marks a button that sends an order: no snack bar lies over it, wherever it sits,
+// and one on screen moves away when the button comes under it (a sheet opens or
+// grows under the message).
+void keepSnackBarsOff(QWidget* tradeButton);
+
 class SnackBarHost : public QObject {
   Q_OBJECT
  public:
   // The host of the window holding `anyWidgetInWindow`, made on first use.
   static SnackBarHost* of(QWidget* anyWidgetInWindow);
+  // The host of `window`, when it has one.
+  static SnackBarHost* existing(QWidget* window);
 
   // Durations run on this clock (tests pass a manual one).
   void setClock(Clock& clock) { clock_ = &clock; }
@@ -72,6 +83,9 @@ class SnackBarHost : public QObject {
   // Closes the one on screen and drops every queued one, except sign-out notices,
   // which start again from the beginning.
   void removeAll();
+  // Moves the one on screen off the controls again once the current layout pass
+  // is over (a control came under it).
+  void placeSoon();
 
   // The message on screen, or none.
   std::optional<QString> currentMessage() const;
@@ -101,7 +115,8 @@ class SnackBarHost : public QObject {
   void showNext();
   void closeCurrent();
   void place();
-  int bottomClearance(const QRect& band) const;
+  // The areas on screen of the window's fixed controls, or of its trade buttons alone.
+  QList<QRect> controlAreas(bool tradeOnly) const;
 
   QWidget* window_;
   Clock* clock_;
@@ -109,6 +124,7 @@ class SnackBarHost : public QObject {
   QPointer<SnackBarView> view_;
   std::optional<Entry> shown_;
   std::unique_ptr<ClockTimer> timer_;
+  bool placing_ = false;
 };
 
 }  // namespace qv

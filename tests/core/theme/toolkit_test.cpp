@@ -221,6 +221,63 @@ void ToolkitTest::snackBarStaysAboveTheBottomControls() {
   host->removeAll();
 }
 
+// A button that trades is never under a message, not even in a list that scrolls;
+// nor is a control of an open sheet. A sheet opened under a message, or one that
+// grows under it, moves it off their controls, and it stays on top.
+void ToolkitTest::snackBarKeepsOffTradeButtonsAndSheetControls() {
+  auto window = makeWindow(QSize(1000, 700));
+  auto* column = new QVBoxLayout(window.get());
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* list = new QScrollArea;
+  list->setWidgetResizable(true);
+  auto* rows = new QWidget;
+  auto* rowsColumn = new QVBoxLayout(rows);
+  rowsColumn->addStretch(1);
+  auto* buy = new QLabel("BUY");  // not a button: it takes taps on its own
+  buy->setFixedHeight(46);
+  keepSnackBarsOff(buy);
+  rowsColumn->addWidget(buy);
+  list->setWidget(rows);
+  column->addWidget(list);
+  QCoreApplication::processEvents();
+  const auto areaOf = [&](QWidget* w) { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); };
+  auto* host = SnackBarHost::of(window.get());
+  host->show({.message = "Order refused", .actionLabel = "Try Again", .action = [] {}});
+  SnackBarView* view = host->currentView();
+  QVERIFY(!view->geometry().intersects(areaOf(buy)));
+  QVERIFY(view->geometry().bottom() < areaOf(buy).top());
+
+  // A sheet opened under the message, then grown by a row of controls at its top.
+  auto* content = new QWidget;
+  auto* sheetColumn = new QVBoxLayout(content);
+  auto* levels = new QPushButton("S / L");
+  levels->setFixedHeight(40);
+  levels->hide();
+  auto* field = new QLineEdit;
+  auto* sell = new QPushButton("SELL");
+  sell->setFixedHeight(46);
+  keepSnackBarsOff(sell);
+  sheetColumn->addWidget(levels);
+  sheetColumn->addWidget(new QLabel("Margin"));
+  sheetColumn->addWidget(field);
+  sheetColumn->addWidget(sell);
+  BottomSheet* sheet = BottomSheet::open(window.get(), content);
+  // Off every control, and the first to take a tap where it shows.
+  const auto clear = [&] {
+    const QRect notice = view->geometry();
+    QWidget* top = window->childAt(notice.center());
+    return (top == view || view->isAncestorOf(top)) && !notice.intersects(areaOf(buy)) &&
+           !notice.intersects(areaOf(sell)) && !notice.intersects(areaOf(field)) &&
+           !(levels->isVisible() && notice.intersects(areaOf(levels)));
+  };
+  QVERIFY(test::waitUntil(clear));
+  const QRect before = view->geometry();
+  levels->show();
+  QVERIFY(test::waitUntil([&] { return levels->isVisible() && view->geometry() != before && clear(); }));
+  sheet->dismiss();
+  host->removeAll();
+}
+
 void ToolkitTest::backActionGoesBack_data() {
   QTest::addColumn<QString>("trigger");
   for (const char* trigger : {"escape", "alt+left", "mouse back"}) QTest::newRow(trigger) << QString(trigger);

@@ -11,6 +11,7 @@ class ToolkitTest : public QObject {
   void snackBarFloatsAtTheBottom();
   void snackBarLeavesWithItsPage();
   void snackBarStaysAboveTheBottomControls();
+  void snackBarKeepsOffTradeButtonsAndSheetControls();
   void backActionGoesBack_data();
   void backActionGoesBack();
   void bottomSheetReturnsItsValue();

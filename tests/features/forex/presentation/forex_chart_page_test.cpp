@@ -142,12 +142,16 @@ struct ChartTradeScreen {
   }
   Mt5OrderTicketSheet* ticket() { return shownOverlay<Mt5OrderTicketSheet>(w.window); }
   // The ticket opened from the chart's tool, its BUY pressed.
-  void pressTicketBuy() {
+  void pressTicketBuy() { pressTicket(QStringLiteral("BUY")); }
+  void pressTicket(const QString& side) {
+    openTicket();
+    QTest::mouseClick(side == u"SELL" ? ticket()->sellButton() : ticket()->buyButton(), Qt::LeftButton);
+  }
+  void openTicket() {
     if (!ticket()) w.page->ticketButton()->click();
     QVERIFY(test::waitUntil([&] { return ticket() != nullptr; }));
     QVERIFY(test::waitUntil([&] { return ticket()->buyButton()->isVisible(); }));
     QTest::qWait(50);
-    QTest::mouseClick(ticket()->buyButton(), Qt::LeftButton);
   }
   void closeTicket() {
     host()->removeAll();
@@ -155,6 +159,31 @@ struct ChartTradeScreen {
     QVERIFY(test::waitUntil([&] { return ticket() == nullptr; }));
   }
 };
+
+// The trade buttons on screen, of the one-click bar and of the ticket, that lie
+// under `area` of the window, by name.
+QStringList tradeButtonsUnder(ChartTradeScreen& on, const QRect& area) {
+  QList<std::pair<QString, QWidget*>> buttons = {{"bar SELL", on.w.page->tradeBar()->sellPanel()},
+                                                 {"bar BUY", on.w.page->tradeBar()->buyPanel()}};
+  if (Mt5OrderTicketSheet* ticket = on.ticket()) {
+    buttons.append({{"ticket SELL", ticket->sellButton()},
+                    {"ticket BUY", ticket->buyButton()},
+                    {"ticket PLACE", ticket->placeButton()}});
+  }
+  QStringList under;
+  for (const auto& [name, button] : buttons) {
+    const QRect shown(button->mapTo(&on.w.window, QPoint(0, 0)), button->size());
+    if (button->isVisible() && shown.intersects(area)) under << name;
+  }
+  return under;
+}
+
+// A click of the trader's at `spot` of the window: it reaches whatever is on top there.
+void clickWindowAt(QWidget& window, QPoint spot) {
+  QWidget* target = window.childAt(spot);
+  if (!target) target = &window;
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, spot));
+}
 
 // The entry label of the scripted EURUSD buy (0.10 lots at 1.08450) as last painted.
 QString eurBuyLabel(NativeCandlestickChart& chart) {
@@ -1261,6 +1290,80 @@ void ForexChartPageTest::blockedAccountOffersTheChoiceAndTryAgain() {
   QVERIFY(f.fx.waitForRequests(test::kOrderPath, orders + 1));
   QCOMPARE(f.fx.server.requestsTo(test::kOrderPath).last().json().value("accountId", ""), "live-1");
   QVERIFY(test::waitUntil([&] { return on.ticket() == nullptr; }));
+}
+
+void ForexChartPageTest::tapWhereTryAgainWasNeverTrades_data() {
+  test::addDesktopScreenRows();
+}
+
+// An order refused "Account not found" (from the one-click bar, from the ticket, and
+// from the bar with the ticket opened under its notice) says so with Try Again,
+// which lies over no trade button. A tap where Try Again was, at moments while it
+// shows and after it has gone, sends no order; while it shows, it reads the
+// accounts again.
+void ForexChartPageTest::tapWhereTryAgainWasNeverTrades() {
+  QFETCH(QSize, window);
+  QFETCH(bool, dark);
+  ChartTradeScreen on(window, dark);
+  ChartPageFixture& f = on.f;
+  ChartPageWindow& w = on.w;
+  on.quoted();
+  const QString words = ForexSession::kAccountNotFoundText;
+  const int shows = SnackBarSpec::kDefaultDurationMs;
+  // Ms after the refusal: while the notice shows, as it goes, after the account's
+  // read that follows a refusal, and long after.
+  const QList<int> moments = {0, shows - 100, shows, shows + 100, shows + 1000, 3 * shows};
+  enum class From { bar, ticket, barUnderTicket };
+  const QList<std::pair<From, QString>> froms = {{From::bar, "forex_chart_one_click_refusal_clear_of_trade"},
+                                                 {From::ticket, "forex_chart_ticket_refusal_clear_of_trade"},
+                                                 {From::barUnderTicket, "forex_chart_ticket_under_refusal"}};
+  double quote = 1.08612;
+  for (const auto& [from, screen] : froms) {
+    QStringList covered;
+    for (const int moment : moments) {
+      const QString at = screen + QStringLiteral(" at %1 ms").arg(moment);
+      QVERIFY(test::waitUntil([&] {
+        return f.fx.s().accountStanding() == ForexAccountStanding::usual && f.fx.client->requestsInFlight() == 0;
+      }));
+      on.host()->removeAll();
+      // A quote fresh after the time gone by.
+      quote += 0.00001;
+      QVERIFY(f.fx.pushPrice("EURUSD", quote, quote + 0.00015));
+      f.frame();
+      f.fx.server.enqueue("POST", test::kOrderPath, test::ForexSessionHarness::accountNotFound());
+      if (from == From::ticket) {
+        on.pressTicket(QStringLiteral("SELL"));
+      } else {
+        if (on.ticket()) on.closeTicket();
+        QTest::mouseClick(w.page->tradeBar()->buyPanel(), Qt::LeftButton);
+      }
+      QVERIFY2(on.says(words, QStringLiteral("Try Again")), qPrintable(at));
+      if (from == From::barUnderTicket) on.openTicket();
+      QPushButton* tryAgain = on.host()->currentView()->actionButton();
+      const QPoint spot = tryAgain->mapTo(&w.window, tryAgain->rect().center());
+      const QStringList under = tradeButtonsUnder(on, on.host()->currentView()->geometry());
+      if (!under.isEmpty()) covered << at + QStringLiteral(": ") + under.join(", ");
+      if (moment == 0) on.save(screen);
+      const int orders = f.fx.server.countTo(test::kOrderPath);
+
+      f.fx.clock.advance(moment);
+      QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
+      const bool shown = on.host()->currentView() && on.host()->currentView()->isVisible();
+      const int loads = f.fx.server.countTo(test::kAccountsPath);
+      clickWindowAt(w.window, spot);
+      if (shown) {
+        QVERIFY2(test::waitUntil([&] { return f.fx.server.countTo(test::kAccountsPath) > loads; }),
+                 qPrintable(at + QStringLiteral(": Try Again read no accounts")));
+      }
+      f.fx.settle(100);
+      QVERIFY(test::waitUntil([&] { return f.fx.client->requestsInFlight() == 0; }));
+      QVERIFY2(f.fx.server.countTo(test::kOrderPath) == orders,
+               qPrintable(at + QStringLiteral(": a tap where Try Again was sent an order")));
+    }
+    QVERIFY2(covered.isEmpty(),
+             qPrintable(QStringLiteral("the notice lies over trade buttons: ") + covered.join("; ")));
+  }
+  if (on.ticket()) on.closeTicket();
 }
 
 // While the server cannot find the account, a close or a level change from the chart

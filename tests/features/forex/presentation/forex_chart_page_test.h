@@ -48,5 +48,7 @@ class ForexChartPageTest : public QObject {
   void firstAccountNotFoundAnswerOffersTryAgain();
   void blockedAccountOffersTheChoiceAndTryAgain_data();
   void blockedAccountOffersTheChoiceAndTryAgain();
+  void tapWhereTryAgainWasNeverTrades_data();
+  void tapWhereTryAgainWasNeverTrades();
   void chartRefusalsOfTheAccountOfferTryAgain();
 };

@@ -7,6 +7,7 @@
 
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/qv_icons.h"
+#include "core/widgets/snack_bar.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 #include "features/forex/presentation/widgets/trade/mt5_price_text.h"
 #include "features/forex/presentation/widgets/trade/mt5_text_run.h"
@@ -167,6 +168,9 @@ Mt5OneClickTradeBar::Mt5OneClickTradeBar(Mt5OneClickTradeBarActions actions, QWi
   };
   sell_ = new Mt5OneClickSidePanel(QStringLiteral("SELL"), Mt5OneClickSidePanel::kSellRed, call(actions_.onSell));
   buy_ = new Mt5OneClickSidePanel(QStringLiteral("BUY"), Mt5OneClickSidePanel::kBuyBlue, call(actions_.onBuy));
+  // A notice never covers them: a tap on its button must not trade once it has gone.
+  keepSnackBarsOff(sell_);
+  keepSnackBarsOff(buy_);
 
   auto* stepper = new QWidget;
   stepper->setObjectName(QStringLiteral("oneClickLotStepper"));

@@ -461,6 +461,8 @@ QWidget* Mt5OrderTicketSheet::buildActions() {
   column->addWidget(marketActions_);
   place_ = new TicketActionButton(QStringLiteral("PLACE"), QString(), kTicketBlue);
   column->addWidget(place_);
+  // A notice never covers them: a tap on its button must not trade once it has gone.
+  for (QWidget* trade : {sell_, buy_, place_}) keepSnackBarsOff(trade);
   connect(sell_, &QAbstractButton::clicked, this, [this] { submit(kTicketSellSide); });
   connect(buy_, &QAbstractButton::clicked, this, [this] { submit(kTicketBuySide); });
   connect(place_, &QAbstractButton::clicked, this, [this] { submit(model_->modeInfo().side); });
