@@ -109,36 +109,53 @@ void ForexCalculationsTest::liveRetailTickOnSaturday() {
 void ForexCalculationsTest::requiredMargin_data() {
   QTest::addColumn<int>("leverage");
   QTest::addColumn<QString>("symbol");
-  QTest::addColumn<OptDouble>("usdJpy");
+  QTest::addColumn<OptDouble>("quoteRate");  // the margin currency's rate to the account's; none unknown
   QTest::addColumn<double>("contract");
   QTest::addColumn<double>("lots");
   QTest::addColumn<double>("price");
-  QTest::addColumn<double>("margin");
-  QTest::newRow("USD base ignores price") << 100 << "USDJPY" << OptDouble() << 100000.0 << 1.0 << 151.2 << 1000.0;
-  QTest::newRow("USD base, other price") << 100 << "usd/jpy" << OptDouble(150) << 100000.0 << 1.0 << 2.0 << 1000.0;
-  QTest::newRow("EURUSD 0.1 at 1.1") << 100 << "EURUSD" << OptDouble() << 100000.0 << 0.1 << 1.1 << 110.0;
-  QTest::newRow("EURJPY with USDJPY") << 100 << "EURJPY" << OptDouble(150) << 100000.0 << 1.0 << 160.0 << 1066.67;
-  QTest::newRow("EURJPY default rate") << 100 << "EURJPY" << OptDouble() << 100000.0 << 1.0 << 160.0 << 1066.67;
-  QTest::newRow("EURJPY zero rate -> default")
-      << 100 << "EUR/JPY" << OptDouble(0) << 100000.0 << 1.0 << 160.0 << 1066.67;
-  QTest::newRow("gold, no conversion") << 200 << "XAUUSD" << OptDouble() << 100.0 << 0.5 << 2000.0 << 500.0;
-  QTest::newRow("index, quote USD") << 10 << "US30" << OptDouble() << 1.0 << 2.0 << 39000.0 << 7800.0;
-  QTest::newRow("0 lots") << 100 << "EURUSD" << OptDouble() << 100000.0 << 0.0 << 1.1 << 0.0;
-  QTest::newRow("0 price") << 100 << "EURUSD" << OptDouble() << 100000.0 << 1.0 << 0.0 << 0.0;
-  QTest::newRow("0 leverage") << 0 << "EURUSD" << OptDouble() << 100000.0 << 1.0 << 1.1 << 0.0;
-  QTest::newRow("0 contract") << 100 << "EURUSD" << OptDouble() << 0.0 << 1.0 << 1.1 << 0.0;
-  QTest::newRow("NaN lots") << 100 << "EURUSD" << OptDouble() << 100000.0 << kNaN << 1.1 << 0.0;
+  QTest::addColumn<OptDouble>("margin");
+  QTest::newRow("USD base ignores price")
+      << 100 << "USDJPY" << OptDouble(1) << 100000.0 << 1.0 << 151.2 << OptDouble(1000);
+  QTest::newRow("USD base, other price") << 100 << "usd/jpy" << OptDouble(1) << 100000.0 << 1.0 << 2.0
+                                         << OptDouble(1000);
+  QTest::newRow("EURUSD 0.1 at 1.1") << 100 << "EURUSD" << OptDouble(1) << 100000.0 << 0.1 << 1.1 << OptDouble(110);
+  QTest::newRow("EURJPY with USDJPY") << 100 << "EURJPY" << OptDouble(1 / 150.0) << 100000.0 << 1.0 << 160.0
+                                      << OptDouble(1066.67);
+  QTest::newRow("EURGBP with GBPUSD") << 100 << "EURGBP" << OptDouble(1.27044) << 100000.0 << 1.0 << 0.85582
+                                      << OptDouble(1087.27);
+  QTest::newRow("EURCHF with USDCHF") << 100 << "EUR/CHF" << OptDouble(1 / 0.88205) << 100000.0 << 1.0 << 0.96185
+                                      << OptDouble(1090.47);
+  QTest::newRow("EURJPY without a rate") << 100 << "EURJPY" << OptDouble() << 100000.0 << 1.0 << 160.0 << OptDouble();
+  QTest::newRow("EURJPY zero rate") << 100 << "EUR/JPY" << OptDouble(0) << 100000.0 << 1.0 << 160.0 << OptDouble();
+  QTest::newRow("gold, no conversion") << 200 << "XAUUSD" << OptDouble(1) << 100.0 << 0.5 << 2000.0 << OptDouble(500);
+  QTest::newRow("index, quote USD") << 10 << "US30" << OptDouble(1) << 1.0 << 2.0 << 39000.0 << OptDouble(7800);
+  QTest::newRow("0 lots") << 100 << "EURUSD" << OptDouble(1) << 100000.0 << 0.0 << 1.1 << OptDouble(0);
+  QTest::newRow("0 lots, no rate") << 100 << "EURGBP" << OptDouble() << 100000.0 << 0.0 << 0.85 << OptDouble(0);
+  QTest::newRow("0 price") << 100 << "EURUSD" << OptDouble(1) << 100000.0 << 1.0 << 0.0 << OptDouble(0);
+  QTest::newRow("0 leverage") << 0 << "EURUSD" << OptDouble(1) << 100000.0 << 1.0 << 1.1 << OptDouble(0);
+  QTest::newRow("0 contract") << 100 << "EURUSD" << OptDouble(1) << 0.0 << 1.0 << 1.1 << OptDouble(0);
+  QTest::newRow("NaN lots") << 100 << "EURUSD" << OptDouble(1) << 100000.0 << kNaN << 1.1 << OptDouble(0);
 }
 
 void ForexCalculationsTest::requiredMargin() {
   QFETCH(int, leverage);
   QFETCH(QString, symbol);
-  QFETCH(OptDouble, usdJpy);
+  QFETCH(OptDouble, quoteRate);
   QFETCH(double, contract);
   QFETCH(double, lots);
   QFETCH(double, price);
-  QFETCH(double, margin);
-  QCOMPARE(ForexMarginCalculator::calculate(leverage, symbol, usdJpy, contract, lots, price), margin);
+  QFETCH(OptDouble, margin);
+  // The rate asked for is the margin's currency: US dollars for a USD-based pair,
+  // else the quote.
+  const QString normal = normalizeForexSymbol(symbol);
+  const QString expected = normal.startsWith(u"USD") || normal.size() != 6 ? QStringLiteral("USD") : normal.right(3);
+  QStringList asked;
+  const ForexCurrencyRate toAccount = [&](const QString& currency) {
+    asked.append(currency);
+    return quoteRate;
+  };
+  QCOMPARE(ForexMarginCalculator::calculate(leverage, symbol, toAccount, contract, lots, price), margin);
+  for (const QString& currency : asked) QCOMPARE(currency, expected);
 }
 
 void ForexCalculationsTest::equity_data() {
@@ -254,26 +271,44 @@ void ForexCalculationsTest::historyClosedPositions() {
 }
 
 void ForexCalculationsTest::displayClosedPnl_data() {
+  QTest::addColumn<QString>("symbol");
   QTest::addColumn<OptDouble>("profit");
   QTest::addColumn<OptDouble>("exit");
   QTest::addColumn<OptDouble>("current");
   QTest::addColumn<double>("lots");
-  QTest::addColumn<double>("pnl");
-  QTest::newRow("server profit") << OptDouble(12.5) << OptDouble(1.3) << OptDouble() << 1.0 << 12.5;
-  QTest::newRow("zero profit, current price") << OptDouble(0) << OptDouble() << OptDouble(1.21) << 1.0 << 1000.0;
-  QTest::newRow("exit before current") << OptDouble() << OptDouble(1.19) << OptDouble(1.21) << 1.0 << -1000.0;
-  QTest::newRow("no prices, no profit") << OptDouble() << OptDouble() << OptDouble() << 1.0 << 0.0;
-  QTest::newRow("no lots keeps zero profit") << OptDouble(0) << OptDouble(1.21) << OptDouble() << 0.0 << 0.0;
+  QTest::addColumn<OptDouble>("gbpRate");  // GBP into the account's dollars; none unknown
+  QTest::addColumn<OptDouble>("pnl");
+  QTest::newRow("server profit") << "EURUSD" << OptDouble(12.5) << OptDouble(1.3) << OptDouble() << 1.0 << OptDouble()
+                                 << OptDouble(12.5);
+  QTest::newRow("zero profit, current price")
+      << "EURUSD" << OptDouble(0) << OptDouble() << OptDouble(1.21) << 1.0 << OptDouble() << OptDouble(1000);
+  QTest::newRow("exit before current") << "EURUSD" << OptDouble() << OptDouble(1.19) << OptDouble(1.21) << 1.0
+                                       << OptDouble() << OptDouble(-1000);
+  QTest::newRow("no prices, no profit") << "EURUSD" << OptDouble() << OptDouble() << OptDouble() << 1.0 << OptDouble()
+                                        << OptDouble(0);
+  QTest::newRow("no lots keeps zero profit")
+      << "EURUSD" << OptDouble(0) << OptDouble(1.21) << OptDouble() << 0.0 << OptDouble() << OptDouble(0);
+  // 1.2 to 1.5: 30 000 yen a lot, at the exit price 1.5 yen a dollar.
+  QTest::newRow("USD-based at its exit price")
+      << "USDJPY" << OptDouble(0) << OptDouble(1.5) << OptDouble() << 1.0 << OptDouble() << OptDouble(20000);
+  QTest::newRow("GBP quote at its rate") << "EURGBP" << OptDouble() << OptDouble(1.21) << OptDouble() << 1.0
+                                         << OptDouble(1.27) << OptDouble(1270);
+  QTest::newRow("GBP quote without a rate: none")
+      << "EURGBP" << OptDouble() << OptDouble(1.21) << OptDouble() << 1.0 << OptDouble() << OptDouble();
+  QTest::newRow("GBP quote without a rate: the server's 0")
+      << "EURGBP" << OptDouble(0) << OptDouble(1.21) << OptDouble() << 1.0 << OptDouble() << OptDouble(0);
 }
 
 void ForexCalculationsTest::displayClosedPnl() {
+  QFETCH(QString, symbol);
   QFETCH(OptDouble, profit);
   QFETCH(OptDouble, exit);
   QFETCH(OptDouble, current);
   QFETCH(double, lots);
-  QFETCH(double, pnl);
+  QFETCH(OptDouble, gbpRate);
+  QFETCH(OptDouble, pnl);
   ForexPosition p;
-  p.symbol = "EURUSD";
+  p.symbol = symbol;
   p.side = "BUY";
   p.status = "CLOSED";
   p.entryPrice = 1.2;
@@ -281,8 +316,15 @@ void ForexCalculationsTest::displayClosedPnl() {
   p.profit = profit;
   p.exitPrice = exit;
   p.currentPrice = current;
-  const double got = displayClosedPositionPnl(p);
-  QVERIFY2(std::fabs(got - pnl) < 1e-6, qPrintable(QString::number(got, 'g', 17)));
+  // A dollar account: US dollars count as they are, pounds at `gbpRate`.
+  const ForexCurrencyRate toAccount = [&](const QString& currency) -> OptDouble {
+    if (currency == u"USD") return 1.0;
+    if (currency == u"GBP") return gbpRate;
+    return std::nullopt;
+  };
+  const OptDouble got = displayClosedPositionPnl(p, toAccount);
+  QCOMPARE(got.has_value(), pnl.has_value());
+  if (got) QVERIFY2(std::fabs(*got - *pnl) < 1e-6, qPrintable(QString::number(*got, 'g', 17)));
 }
 
 void ForexCalculationsTest::defaultContractSize_data() {

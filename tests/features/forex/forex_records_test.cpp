@@ -222,19 +222,20 @@ void ForexRecordsTest::positionProfit_data() {
       "unrealizedPnl": 3, "realizedPnl": 9})")
                                          << 3.0;
   QTest::newRow("closed: realised kept") << QByteArray(R"({"status": "CLOSED", "realizedPnl": 12.5})") << 12.5;
+  // A closed position keeps what the server said: the profit worked out from the
+  // prices would be in the quote currency, and the history converts it.
   const char* sell = R"({"status": "closed", "realizedPnl": 0, "entryPrice": 1.1000, "exitPrice": 1.1050,
       "lots": 0.1, "side": "SELL", "symbol": "%1"})";
-  QTest::newRow("closed: EURUSD sell") << QString(sell).arg("EURUSD").toUtf8() << (1.1000 - 1.1050) * 0.1 * 100000;
-  QTest::newRow("closed: XAGUSD uses 100") << QString(sell).arg("XAGUSD").toUtf8() << (1.1000 - 1.1050) * 0.1 * 100;
-  QTest::newRow("closed: US30 uses 1") << QString(sell).arg("US30").toUtf8() << (1.1000 - 1.1050) * 0.1;
-  QTest::newRow("closed: BTCUSD counts coins") << QString(sell).arg("btcusd").toUtf8() << (1.1000 - 1.1050) * 0.1;
-  QTest::newRow("closed: SOLUSD counts coins") << QString(sell).arg("SOLUSD").toUtf8() << (1.1000 - 1.1050) * 0.1;
-  QTest::newRow("closed: buy from closePrice")
-      << QByteArray(R"({"status": "CLOSED", "openPrice": 2, "closePrice": 3, "size": 2, "symbol": "XAUUSD"})") << 200.0;
-  QTest::newRow("closed: no exit gives 0") << QByteArray(R"({"status": "CLOSED", "realizedPnl": 0,
+  QTest::newRow("closed: EURUSD keeps the server's 0") << QString(sell).arg("EURUSD").toUtf8() << 0.0;
+  QTest::newRow("closed: USDJPY keeps the server's 0") << QString(sell).arg("USDJPY").toUtf8() << 0.0;
+  QTest::newRow("closed: EURGBP keeps the server's 0") << QString(sell).arg("EURGBP").toUtf8() << 0.0;
+  QTest::newRow("closed: no profit keys, prices") << QByteArray(R"({"status": "CLOSED", "openPrice": 2,
+      "closePrice": 3, "size": 2, "symbol": "XAUUSD"})")
+                                                  << -999.0;
+  QTest::newRow("closed: no exit keeps the server's 0") << QByteArray(R"({"status": "CLOSED", "realizedPnl": 0,
       "entryPrice": 1.1, "lots": 1, "symbol": "EURUSD"})")
-                                           << 0.0;
-  QTest::newRow("closed: no profit keys gives 0") << QByteArray(R"({"status": "CLOSED"})") << 0.0;
+                                                        << 0.0;
+  QTest::newRow("closed: no profit keys gives none") << QByteArray(R"({"status": "CLOSED"})") << -999.0;
 }
 
 void ForexRecordsTest::positionProfit() {

@@ -47,7 +47,7 @@ struct Case {
   std::optional<ForexPriceTick> tick = ::tick(1.1, 1.1002, 1000);
   double freeMargin = 100;
   double lots = 0.1;
-  double requiredMargin = 50;
+  std::optional<double> requiredMargin = 50;
   bool halted = false;
   ForexOrderIntent order;
 };
@@ -122,6 +122,11 @@ void ForexTradeEligibilityTest::reasons_data() {
   QTest::newRow("margin 0.02 over") << with([](Case& c) { c.requiredMargin = 100.02; }) << E::kInsufficientMargin;
   QTest::newRow("negative margin") << with([](Case& c) { c.requiredMargin = -1; }) << E::kInsufficientMargin;
   QTest::newRow("NaN margin") << with([](Case& c) { c.requiredMargin = kNaN; }) << E::kInsufficientMargin;
+  // No rate for the symbol's currency: the server decides.
+  QTest::newRow("margin not known") << with([](Case& c) {
+    c.requiredMargin = std::nullopt;
+    c.freeMargin = 0;
+  }) << "";
 }
 
 void ForexTradeEligibilityTest::reasons() {

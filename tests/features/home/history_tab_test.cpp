@@ -404,6 +404,59 @@ void HistoryTabTest::closedCoinsCountOneCoinPerLot() {
   QCOMPARE(shownSummary(*page, HistoryTab::deals).first(), QStringLiteral("Profit: 10.00"));
 }
 
+// Closed positions the server lists without a profit (or with 0): the profit
+// worked out from their prices is in the quote currency, and shows in the
+// account's dollars as the live profit would: a USD-based pair at its own exit
+// price, a cross at the live rate of its quote. Without that rate the row shows
+// the server's figure, or "–" when it gave none, and the totals leave it out.
+void HistoryTabTest::closedProfitIsInTheAccountsCurrency_data() {
+  QTest::addColumn<bool>("yenQuoted");  // a USDJPY quote has come
+  QTest::addColumn<QStringList>("profits");
+  QTest::addColumn<QString>("total");
+  QTest::newRow("with the yen's rate") << true << QStringList{"662.25", "666.67", "500.00", "666.67"}
+                                       << "Profit: 2 495.58";
+  QTest::newRow("without it") << false << QStringList{"662.25", "\u2013", "500.00", "0.00"} << "Profit: 1 162.25";
+}
+
+void HistoryTabTest::closedProfitIsInTheAccountsCurrency() {
+  QFETCH(bool, yenQuoted);
+  QFETCH(QStringList, profits);
+  QFETCH(QString, total);
+  HistoryTabShell h(1000);
+  ForexHistoryPage* page = h.page;
+  QVERIFY(page);
+  const auto closed = [](const char* id, const char* symbol, const char* side, double lots, double entry, double exit,
+                         const char* closedAt, bool serverZero) {
+    Json p = test::closedPosition(id, symbol, side, 0, closedAt);
+    if (!serverZero) p.erase("profit");
+    p["lots"] = lots;
+    p["entryPrice"] = entry;
+    p["exitPrice"] = exit;
+    return p;
+  };
+  h.book->closed.insert(test::kLiveId,
+                        Json::array({closed("y1", "USDJPY", "BUY", 1, 150, 151, "2026-12-15T11:00:00Z", true),
+                                     closed("j1", "EURJPY", "BUY", 1, 160, 161, "2026-12-15T10:00:00Z", false),
+                                     closed("e1", "EURUSD", "SELL", 0.5, 1.1, 1.09, "2026-12-15T09:00:00Z", true),
+                                     closed("j2", "EURJPY", "SELL", 1, 161, 160, "2026-12-15T08:00:00Z", true)}));
+  if (yenQuoted) QVERIFY(h.fx.pushPrice("USDJPY", 149.99, 150.01));
+  test::await(page->model()->load());
+  QCOMPARE(tileIds(page->positionTiles()), (QStringList{"y1", "j1", "e1", "j2"}));
+
+  QStringList rowProfits;
+  for (const Mt5PositionTile* tile : page->positionTiles()) rowProfits.append(tile->look().profit.text);
+  QCOMPARE(rowProfits, profits);
+  QCOMPARE(shownSummary(*page, HistoryTab::positions).first(), total);
+  QStringList dealProfits;
+  for (const ClosedDealTile* tile : page->dealClosedTiles()) dealProfits.append(tile->look().profit.text);
+  QCOMPARE(dealProfits, profits);
+  QCOMPARE(shownSummary(*page, HistoryTab::deals).first(), total);
+  h.fx.settle(100);
+  const QString name =
+      yenQuoted ? QStringLiteral("history_closed_profit_rated") : QStringLiteral("history_closed_profit_unrated");
+  QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, name)));
+}
+
 void HistoryTabTest::noAccount() {
   HistoryTabShell h(1000, false);
   QVERIFY(h.page);

@@ -13,6 +13,8 @@ class HistoryTabTest : public QObject {
   void ledgerRowSurvivesAPushBetweenPressAndRelease();
   void kindSummaries();
   void closedCoinsCountOneCoinPerLot();
+  void closedProfitIsInTheAccountsCurrency_data();
+  void closedProfitIsInTheAccountsCurrency();
   void noAccount();
   void screens_data();
   void screens();

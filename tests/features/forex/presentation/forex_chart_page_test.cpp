@@ -20,6 +20,7 @@
 #include "features/forex/chart/domain/indicators/chart_indicator_catalog.h"
 #include "features/forex/chart/presentation/native_candlestick_chart.h"
 #include "features/forex/chart/presentation/widgets/chart_indicator_picker_sheet.h"
+#include "features/forex/cross_pair_fixture.h"
 #include "features/forex/presentation/forex_chart_page_harness.h"
 #include "features/forex/presentation/models/forex_trade_book_model.h"
 #include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
@@ -486,7 +487,7 @@ void ForexChartPageTest::eligibilityAllowsACentOfSlack() {
   auto model = f.model();
   showSymbol(f, *model, QStringLiteral("USDJPY"));
   model->onPriceTick(f.tick(QStringLiteral("USDJPY"), 149.20, 149.23));
-  QCOMPARE(model->requiredMargin(QStringLiteral("BUY"), 50.01), 50.01);
+  QCOMPARE(model->requiredMargin(QStringLiteral("BUY"), 50.01), std::optional(50.01));
   QCOMPARE(model->eligibilityFor(QStringLiteral("BUY"), 50.01, 50.00), std::nullopt);
   QCOMPARE(model->eligibilityFor(QStringLiteral("SELL"), 50.02, 50.00), QStringLiteral("Insufficient free margin"));
 
@@ -496,6 +497,52 @@ void ForexChartPageTest::eligibilityAllowsACentOfSlack() {
   double floating = 0;
   for (const ForexPosition& p : model->positions()) floating += model->liveAdjusted(p).profit.value_or(0);
   QCOMPARE(model->freeMargin(), 1000 + floating - 200);
+}
+
+// The bar checks a 1-lot BUY against the free margin with the margin in the
+// account's dollars (the quote's amount at the live profit's rate); without a
+// rate it does not check a figure it cannot know, and the server decides.
+void ForexChartPageTest::oneClickMarginIsInTheAccountsCurrency_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<double>("balance");
+  QTest::addColumn<QString>("unquoted");  // a dollar pair left without a quote
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("EURAUD on 1 500") << "EURAUD" << 1500.0 << "" << false;
+  QTest::newRow("EURGBP on 1 000") << "EURGBP" << 1000.0 << "" << true;
+  QTest::newRow("EURCHF on 1 000") << "EURCHF" << 1000.0 << "" << true;
+  QTest::newRow("GBPCHF on 1 500") << "GBPCHF" << 1500.0 << "" << false;
+  QTest::newRow("USDCHF on 1 000") << "USDCHF" << 1000.0 << "" << false;
+  QTest::newRow("EURJPY on 1 000") << "EURJPY" << 1000.0 << "" << true;
+  QTest::newRow("EURJPY without USDJPY") << "EURJPY" << 1000.0 << "USDJPY" << false;
+}
+
+void ForexChartPageTest::oneClickMarginIsInTheAccountsCurrency() {
+  QFETCH(QString, symbol);
+  QFETCH(double, balance);
+  QFETCH(QString, unquoted);
+  QFETCH(bool, refused);
+  ChartPageFixture f(false, false);
+  test::startCrossTerminal(f.fx, balance);
+  ChartPageWindow w(f);
+  f.settle();
+  ForexChartPageModel& model = *w.page->model();
+  showSymbol(f, model, symbol);
+  QVERIFY(test::pushCrossQuotes(f.fx, unquoted));
+  f.frame();
+  QVERIFY(test::waitUntil([&] { return model.tick() && model.tick()->symbol == symbol; }));
+  model.setTypedLots(QStringLiteral("1"));
+  QCOMPARE(model.oneClickLots(), 1.0);
+  QCOMPARE(model.freeMargin(), balance);
+  const std::optional<QString> reason =
+      refused ? std::optional(QStringLiteral("Insufficient free margin")) : std::nullopt;
+  QCOMPARE(model.view().bar.buyReason, reason);
+
+  f.frame();
+  auto* bar = w.page->tradeBar();
+  QVERIFY(test::waitUntil([&] { return bar->buyPanel()->takesTaps() == !refused; }));
+  QTest::mouseClick(bar->buyPanel(), Qt::LeftButton);
+  f.fx.settle(200);
+  QCOMPARE(f.fx.server.countTo(test::kOrderPath), refused ? 0 : 1);
 }
 
 void ForexChartPageTest::positionLabelFollowsTheLiveProfit() {

@@ -20,6 +20,8 @@ class ForexChartPageTest : public QObject {
   void lotsClampToTheMarketsGrid_data();
   void lotsClampToTheMarketsGrid();
   void eligibilityAllowsACentOfSlack();
+  void oneClickMarginIsInTheAccountsCurrency_data();
+  void oneClickMarginIsInTheAccountsCurrency();
   void positionLabelFollowsTheLiveProfit();
   void figuresFollowTicksWhateverTheSymbolForm_data();
   void figuresFollowTicksWhateverTheSymbolForm();

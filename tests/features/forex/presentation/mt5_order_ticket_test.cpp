@@ -17,6 +17,7 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/snack_bar_view.h"
+#include "features/forex/cross_pair_fixture.h"
 #include "features/forex/data/services/forex_trading.h"
 #include "features/forex/forex_session_harness.h"
 #include "features/forex/presentation/models/mt5_order_ticket_model.h"
@@ -663,8 +664,8 @@ void Mt5OrderTicketTest::marginLineUsesAskSellChecksBid() {
   auto ticket = h.ticket();
   for (int i = 0; i < 18; ++i) ticket->stepLots(0.5);
   QCOMPARE(ticket->lots(), 9.01);
-  QCOMPARE(ticket->requiredMargin("BUY"), 10812.0);
-  QCOMPARE(ticket->requiredMargin("SELL"), 9010.0);
+  QCOMPARE(ticket->requiredMargin("BUY"), std::optional(10812.0));
+  QCOMPARE(ticket->requiredMargin("SELL"), std::optional(9010.0));
   // Free margin: the balance and the floating profit at these prices
   // (EURUSD 0.1 lots bought at 1.0845: -845.00; the XAUUSD sell: -37.25).
   QCOMPARE(ticket->freeMargin(), 10250 - 845.0 - 37.25);
@@ -690,7 +691,7 @@ void Mt5OrderTicketTest::cryptoMarginCountsCoins() {
   auto ticket = h.ticket(QStringLiteral("BTCUSD"));
   QCOMPARE(ticket->lots(), 0.01);
   // 0.01 coin at 60,000 with leverage 100: 6.00.
-  QCOMPARE(ticket->requiredMargin("BUY"), 6.0);
+  QCOMPARE(ticket->requiredMargin("BUY"), std::optional(6.0));
   QCOMPARE(ticket->marginText().section(QStringLiteral(" / "), 0, 0), formatMt5Money(6));
   QSignalSpy notices(ticket.get(), &Mt5OrderTicketModel::notice);
   test::await(ticket->submit(QStringLiteral("BUY")));
@@ -699,6 +700,78 @@ void Mt5OrderTicketTest::cryptoMarginCountsCoins() {
   }
   QCOMPARE(h.orders().size(), 1);
   QCOMPARE(textOf(h.orders()[0], "symbol"), QStringLiteral("BTCUSD"));
+}
+
+// A 1-lot BUY at 1:100 needs its value in the account's dollars: the quote
+// currency's amount at the rate the live profit converts with (GBPUSD direct,
+// USDCHF inverted). The ticket shows that figure and checks the free margin
+// against it; without a rate it says the margin is not known and leaves the
+// order to the server.
+void Mt5OrderTicketTest::marginIsInTheAccountsCurrency_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<double>("balance");
+  QTest::addColumn<QString>("unquoted");  // a dollar pair left without a quote
+  QTest::addColumn<QString>("margin");
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("EURAUD on 1 500") << "EURAUD" << 1500.0 << ""
+                                   << "1 086.13" << false;
+  QTest::newRow("GBPCHF on 1 500") << "GBPCHF" << 1500.0 << ""
+                                   << "1 273.09" << false;
+  QTest::newRow("EURGBP on 1 000") << "EURGBP" << 1000.0 << ""
+                                   << "1 087.27" << true;
+  QTest::newRow("EURCHF on 1 000") << "EURCHF" << 1000.0 << ""
+                                   << "1 090.47" << true;
+  QTest::newRow("GBPCHF on 1 000") << "GBPCHF" << 1000.0 << ""
+                                   << "1 273.09" << true;
+  QTest::newRow("EURUSD keeps its figure") << "EURUSD" << 1000.0 << ""
+                                           << "1 086.27" << true;
+  QTest::newRow("USDCHF keeps its figure") << "USDCHF" << 1000.0 << ""
+                                           << "1 000.00" << false;
+  QTest::newRow("EURJPY keeps its figure") << "EURJPY" << 1000.0 << ""
+                                           << "1 066.67" << true;
+  QTest::newRow("EURGBP without GBPUSD") << "EURGBP" << 1000.0 << "GBPUSD"
+                                         << "\u2013" << false;
+  QTest::newRow("EURJPY without USDJPY") << "EURJPY" << 1000.0 << "USDJPY"
+                                         << "\u2013" << false;
+}
+
+void Mt5OrderTicketTest::marginIsInTheAccountsCurrency() {
+  QFETCH(QString, symbol);
+  QFETCH(double, balance);
+  QFETCH(QString, unquoted);
+  QFETCH(QString, margin);
+  QFETCH(bool, refused);
+  ForexSessionHarness fx;
+  test::startCrossTerminal(fx, balance);
+  fx.server.on("POST", kOrderPath,
+               backend::Reply::json(Json{{"data", Json{{"positionId", "p-90"}, {"entryPrice", 1.0}}}}));
+  QVERIFY(test::pushCrossQuotes(fx, unquoted));
+  fx.clock.advance(FrameCoalescer::kFrameMs);
+  Mt5OrderTicketModel ticket({.session = std::shared_ptr<ForexSession>(fx.session.get(), [](ForexSession*) {}),
+                              .socket = fx.socket,
+                              .service = fx.service,
+                              .clock = &fx.clock},
+                             symbol);
+  QCOMPARE(ticket.lots(), 0.01);
+  for (int i = 0; i < 2; ++i) ticket.stepLots(0.5);
+  ticket.stepLots(-0.01);
+  QCOMPARE(ticket.lots(), 1.0);
+  QCOMPARE(ticket.marginText(), margin + QStringLiteral(" / ") + formatMt5Money(balance));
+
+  QSignalSpy notices(&ticket, &Mt5OrderTicketModel::notice);
+  test::await(ticket.submit(QStringLiteral("BUY")));
+  fx.settle();
+  if (refused) {
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices[0][0].value<Mt5TicketNotice>().message, QStringLiteral("Insufficient free margin"));
+    QCOMPARE(fx.server.countTo(kOrderPath), 0);
+  } else {
+    for (const QList<QVariant>& n : notices) {
+      QVERIFY2(n[0].value<Mt5TicketNotice>().message != u"Insufficient free margin", qPrintable(ticket.marginText()));
+    }
+    QCOMPARE(fx.server.countTo(kOrderPath), 1);
+    QCOMPARE(textOf(fx.server.requestsTo(kOrderPath)[0].json(), "symbol"), symbol);
+  }
 }
 
 void Mt5OrderTicketTest::pickerClearsFieldsAndSelectsTheSymbol() {

@@ -29,6 +29,8 @@ class Mt5OrderTicketTest : public QObject {
   void answersAfterClosingAreIgnored();
   void marginLineUsesAskSellChecksBid();
   void cryptoMarginCountsCoins();
+  void marginIsInTheAccountsCurrency_data();
+  void marginIsInTheAccountsCurrency();
   void pickerClearsFieldsAndSelectsTheSymbol();
   void orderTypesShowWhole_data();
   void orderTypesShowWhole();

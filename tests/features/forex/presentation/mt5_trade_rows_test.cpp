@@ -135,16 +135,22 @@ void Mt5TradeRowsTest::openPositionWithoutProfitShowsZero() {
   QCOMPARE(look.profit.color, kBlue);
 }
 
-void Mt5TradeRowsTest::closedPositionWorksOutAZeroProfit() {
+void Mt5TradeRowsTest::closedPositionShowsTheHistorysFigure() {
+  // The history hands the row its profit in the account's currency, worked out
+  // already; the row works nothing out from the prices.
   ForexPosition p = position();
   p.entryPrice = 1.1;
   p.exitPrice = 1.101;
-  p.profit = 0;
+  p.profit = 10;
   p.status = QStringLiteral("CLOSED");
-  const Mt5PositionTileLook look = lookOf({.position = p, .isHistory = true});
-  // (1.101 - 1.1) x 0.1 lots x 100 000
+  Mt5PositionTileLook look = lookOf({.position = p, .isHistory = true});
   QCOMPARE(look.profit.text, QStringLiteral("10.00"));
   QCOMPARE(look.profit.color, kBlue);
+  // Without a figure in the account's currency: "–", in no side's colour.
+  p.profit = std::nullopt;
+  look = lookOf({.position = p, .isHistory = true});
+  QCOMPARE(look.profit.text, QStringLiteral("\u2013"));
+  QVERIFY(look.profit.color != kBlue && look.profit.color != kRed);
 }
 
 void Mt5TradeRowsTest::closingDisablesEverything() {

@@ -12,7 +12,7 @@ class Mt5TradeRowsTest : public QObject {
   void positionSides();
   void positionTexts();
   void openPositionWithoutProfitShowsZero();
-  void closedPositionWorksOutAZeroProfit();
+  void closedPositionShowsTheHistorysFigure();
   void closingDisablesEverything();
   void expandedButtonRow();
   void labelOnlyCellIsCut();

@@ -1,22 +1,8 @@
 #include "features/forex/data/models/forex_position.h"
 
-#include <QRegularExpression>
-#include <cmath>
-
-#include "core/utils/forex_market_hours.h"
-
 namespace qv {
 
 namespace {
-
-double closedProfitContractSize(const QString& upperSymbol) {
-  if (upperSymbol.startsWith(u"XAU") || upperSymbol.startsWith(u"XAG")) return 100;
-  // A coin trades by the coin: SOLUSD has the shape of a currency pair but not its lot.
-  if (ForexMarketHours::isCryptoSymbol(upperSymbol)) return 1;
-  static const QRegularExpression pair(QStringLiteral("^[A-Z]{6}$"));
-  if (pair.match(upperSymbol).hasMatch()) return 100000;
-  return 1;
-}
 
 // Works on the raw object: the server's own "status" decides, not the derived one,
 // so a position with "closedAt" but "status" "OPEN" is still resolved as open.
@@ -28,18 +14,10 @@ std::optional<double> resolveProfit(const Json& j) {
     const auto unrealized = json::numberOrNull(json::firstOf(j, {"unrealizedPnl", "unrealized_pnl"}));
     return unrealized ? unrealized : realized;
   }
-  if (realized && *realized != 0) return realized;
-  // A closed position reported without profit: work it out from its prices.
-  const double entry = json::numberOrZero(json::firstOf(j, {"entryPrice", "openPrice"}));
-  const auto exit = json::numberOrNull(json::firstOf(j, {"exitPrice", "closePrice", "currentPrice"}));
-  const double lots = json::numberOrZero(json::firstOf(j, {"lots", "volume", "size"}));
-  if (entry > 0 && exit && *exit > 0 && lots > 0 && std::abs(entry - *exit) > 1e-12) {
-    const QString symbol = json::text(json::find(j, "symbol")).toUpper();
-    const bool sell = json::text(json::find(j, "side"), QStringLiteral("BUY")).toUpper() == u"SELL";
-    const double move = sell ? entry - *exit : *exit - entry;
-    return move * lots * closedProfitContractSize(symbol);
-  }
-  return realized.value_or(0.0);
+  // A closed position keeps the server's own figure, none when it gave none: worked
+  // out from its prices it would be in the quote currency, which the history turns
+  // into the account's with the live rates (closed_pnl.h).
+  return realized;
 }
 
 }  // namespace

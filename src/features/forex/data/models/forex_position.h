@@ -17,7 +17,8 @@ struct ForexPosition {
   double lots = 0;
   double entryPrice = 0;
   std::optional<double> currentPrice;
-  // Unrealised profit of an open position, realised (or worked out) of a closed one.
+  // Unrealised profit of an open position, realised of a closed one (none when the
+  // server gave none).
   std::optional<double> profit;
   std::optional<double> swap;
   std::optional<double> commission;

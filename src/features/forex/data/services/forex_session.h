@@ -262,6 +262,10 @@ class ForexSession : public QObject {
   // server's profit when the market is closed or no usable price or rate is at hand.
   double pnlForPosition(const ForexPosition& position, const std::optional<ForexPriceTick>& tick) const;
   double contractSizeFor(const QString& symbol) const;
+  // The rate that turns an amount in the currency `from` into `to`, each through its
+  // US dollar rate as the live profit converts ("JPY" to "USD": 1 / USDJPY); 1 for
+  // the same currency; none while a rate is not known.
+  std::optional<double> conversionRate(const QString& from, const QString& to) const;
   bool isMarketOpen(const QString& symbol) const;
   std::optional<ForexMarketStatus> marketStatusFor(const QString& symbol) const;
 

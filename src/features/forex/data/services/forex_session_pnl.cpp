@@ -102,6 +102,16 @@ std::optional<double> ForexSession::quoteToUsdRate(const QString& code) const {
   return std::nullopt;
 }
 
+std::optional<double> ForexSession::conversionRate(const QString& from, const QString& to) const {
+  const QString fromCode = from.trimmed().toUpper();
+  const QString toCode = to.trimmed().toUpper();
+  if (fromCode == toCode) return 1.0;
+  const auto fromUsd = quoteToUsdRate(fromCode);
+  const auto toUsd = quoteToUsdRate(toCode);
+  if (!fromUsd || !toUsd) return std::nullopt;
+  return *fromUsd / *toUsd;
+}
+
 double ForexSession::pnlForPosition(const ForexPosition& position, const std::optional<ForexPriceTick>& tick) const {
   if (!isMarketOpen(position.symbol)) return weakChecked(fallbackProfit(position));
 

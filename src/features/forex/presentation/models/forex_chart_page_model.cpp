@@ -15,7 +15,6 @@
 #include "features/forex/data/services/forex_trading.h"
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/utils/forex_live_values.h"
-#include "features/forex/presentation/utils/forex_margin_calculator.h"
 #include "features/forex/presentation/utils/forex_request_gate.h"
 #include "features/forex/presentation/utils/forex_shown_account.h"
 #include "features/forex/presentation/utils/forex_trade_eligibility.h"
@@ -315,13 +314,8 @@ double ForexChartPageModel::sidePrice(const QString& side) const {
   return side == kChartBuy ? tick_->askOrPrice() : tick_->bidOrPrice();
 }
 
-double ForexChartPageModel::requiredMargin(const QString& side, double lots) const {
-  const qint64 leverage = account_ ? account_->leverage.value_or(kDefaultLeverage) : kDefaultLeverage;
-  const auto latest = services_.socket->latestPrices();
-  const auto usdJpy = latest.constFind(QStringLiteral("USDJPY"));
-  const std::optional<double> usdJpyPrice = usdJpy != latest.cend() ? std::optional(usdJpy->price) : std::nullopt;
-  return ForexMarginCalculator::calculate(static_cast<int>(leverage), symbol_, usdJpyPrice,
-                                          services_.session->contractSizeFor(symbol_), lots, sidePrice(side));
+std::optional<double> ForexChartPageModel::requiredMargin(const QString& side, double lots) const {
+  return orderMargin(*services_.session, account_, symbol_, lots, sidePrice(side));
 }
 
 std::optional<ForexPriceTick> ForexChartPageModel::liveTick(const QString& symbol) const {

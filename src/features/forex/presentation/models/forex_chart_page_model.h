@@ -80,7 +80,6 @@ class ForexChartPageModel : public QObject {
   static inline const QString kCloseFailed = QStringLiteral("Failed to close: ");
   static inline const QString kFallbackTimeframe = QStringLiteral("M15");
   static constexpr double kDefaultLots = 0.1;
-  static constexpr qint64 kDefaultLeverage = 100;
 
   // Takes the session's state, listens to its streams and the socket's, and starts
   // the account and ticket refreshes, the market status and the halt status. The
@@ -137,7 +136,8 @@ class ForexChartPageModel : public QObject {
   // Why `side` cannot trade `lots` now; none when it can.
   std::optional<QString> eligibilityFor(const QString& side, double lots) const;
   std::optional<QString> eligibilityFor(const QString& side, double lots, double freeMargin) const;
-  double requiredMargin(const QString& side, double lots) const;
+  // In the account's currency; none while the rate of the symbol's currency is not known.
+  std::optional<double> requiredMargin(const QString& side, double lots) const;
   double freeMargin() const;
   // The position with its price and profit from the page's latest tick of its symbol.
   ForexPosition liveAdjusted(const ForexPosition& position) const;

@@ -12,6 +12,7 @@
 #include "features/forex/data/services/forex_session.h"
 #include "features/forex/presentation/utils/closed_pnl.h"
 #include "features/forex/presentation/utils/forex_ledger_look.h"
+#include "features/forex/presentation/utils/forex_live_values.h"
 
 namespace qv {
 
@@ -287,9 +288,18 @@ QList<ForexPosition> ForexHistoryModel::filteredClosed() const {
   QList<ForexPosition> shown;
   for (const ForexPosition& p : closed_) {
     if (symbolFilter_ && p.symbol.toUpper() != *symbolFilter_) continue;
-    if (withinPeriod(closedPositionTime(p))) shown.append(p);
+    if (!withinPeriod(closedPositionTime(p))) continue;
+    ForexPosition row = p;
+    row.profit = closedProfit(p);
+    shown.append(std::move(row));
   }
   return shown;
+}
+
+std::optional<double> ForexHistoryModel::closedProfit(const ForexPosition& position) const {
+  const ForexCurrencyRate toAccount =
+      services_.session ? accountCurrencyRate(*services_.session, account_) : ForexCurrencyRate();
+  return displayClosedPositionPnl(position, toAccount);
 }
 
 QList<ForexOrder> ForexHistoryModel::filteredOrders() const {
@@ -365,7 +375,7 @@ QList<Json> ForexHistoryModel::madeUpLedgerRows() const {
   }
   double closedNet = 0;
   for (const ForexPosition& p : closed_) {
-    closedNet += displayClosedPositionPnl(p) + p.swap.value_or(0) + p.commission.value_or(0);
+    closedNet += closedProfit(p).value_or(0) + p.swap.value_or(0) + p.commission.value_or(0);
   }
   const double unexplained = activeAccountBalance() - closedNet;
   if (deposits <= kSyntheticThreshold && unexplained > kSyntheticThreshold) {
@@ -401,7 +411,8 @@ std::optional<Json> ForexHistoryModel::kindSummaryRow(ClientLedgerKind kind, con
 ForexHistorySummary ForexHistoryModel::summary() const {
   ForexHistorySummary s;
   for (const ForexPosition& p : filteredClosed()) {
-    s.closedProfit += displayClosedPositionPnl(p);
+    // Only figures in the account's currency count; one that is not known adds nothing.
+    s.closedProfit += p.profit.value_or(0);
     s.swap += p.swap.value_or(0);
     s.commission += p.commission.value_or(0);
   }

@@ -109,7 +109,12 @@ class ForexHistoryModel : public QObject {
   QStringList symbolChoices() const;
 
   bool withinPeriod(const std::optional<QDateTime>& time) const;
+  // The closed positions of the filters, each with the profit it shows as its
+  // `profit`: in the account's currency, none when it cannot be put in it.
   QList<ForexPosition> filteredClosed() const;
+  // A closed position's profit in the account's currency (displayClosedPositionPnl
+  // at the live rates); none when it cannot be put in it.
+  std::optional<double> closedProfit(const ForexPosition& position) const;
   QList<ForexOrder> filteredOrders() const;
   // The period-filtered ledger; with the whole history, the made-up bonus, credit
   // and deposit rows in front.

@@ -13,7 +13,6 @@
 #include "features/forex/data/services/forex_web_socket_service.h"
 #include "features/forex/presentation/utils/forex_equity.h"
 #include "features/forex/presentation/utils/forex_live_values.h"
-#include "features/forex/presentation/utils/forex_margin_calculator.h"
 #include "features/forex/presentation/utils/forex_price_digits.h"
 #include "features/forex/presentation/utils/forex_price_input.h"
 #include "features/forex/presentation/utils/forex_request_gate.h"
@@ -215,7 +214,7 @@ double Mt5OrderTicketModel::marketPriceFor(const QString& side) const {
   return side == kTicketBuy ? tick_->askOrPrice() : tick_->bidOrPrice();
 }
 
-double Mt5OrderTicketModel::requiredMargin(const QString& side) const {
+std::optional<double> Mt5OrderTicketModel::requiredMargin(const QString& side) const {
   double price = 0;
   if (!modeInfo().isPending()) {
     price = marketPriceFor(side);
@@ -224,13 +223,8 @@ double Mt5OrderTicketModel::requiredMargin(const QString& side) const {
   } else if (tick_) {
     price = tick_->price;
   }
-  const auto& account = services_.session->activeAccount();
-  const qint64 leverage = account ? account->leverage.value_or(kDefaultLeverage) : kDefaultLeverage;
-  const auto latest = services_.socket->latestPrices();
-  const auto usdJpy = latest.constFind(QStringLiteral("USDJPY"));
-  const std::optional<double> usdJpyPrice = usdJpy != latest.cend() ? std::optional(usdJpy->price) : std::nullopt;
-  return ForexMarginCalculator::calculate(static_cast<int>(leverage), symbol_, usdJpyPrice,
-                                          services_.session->contractSizeFor(symbol_), lots_, price);
+  const ForexSession& session = *services_.session;
+  return orderMargin(session, session.activeAccount(), symbol_, lots_, price);
 }
 
 double Mt5OrderTicketModel::freeMargin() const {
@@ -249,7 +243,8 @@ double Mt5OrderTicketModel::freeMargin() const {
 
 QString Mt5OrderTicketModel::marginText() const {
   const QString side = modeInfo().isPending() ? modeInfo().side : kTicketBuy;
-  return formatMt5Money(requiredMargin(side)) + QStringLiteral(" / ") + formatMt5Money(freeMargin());
+  const std::optional<double> required = requiredMargin(side);
+  return (required ? formatMt5Money(*required) : kMt5Missing) + QStringLiteral(" / ") + formatMt5Money(freeMargin());
 }
 
 // ---- Submit ----

@@ -72,7 +72,6 @@ class Mt5OrderTicketModel : public QObject {
  public:
   static constexpr double kMinLots = 0.01;
   static constexpr double kMaxLots = 100;
-  static constexpr qint64 kDefaultLeverage = 100;
   static inline const QString kNoAccount = QStringLiteral("Select an active trading account");
   // The quick lot steps in the order of the lot row.
   static constexpr std::array<double, 6> kLotSteps = {-0.5, -0.1, -0.01, 0.01, 0.1, 0.5};
@@ -107,11 +106,12 @@ class Mt5OrderTicketModel : public QObject {
   QString fieldText(Mt5TicketField field) const { return fields_[index(field)]; }
   void setFieldText(Mt5TicketField field, const QString& text) { fields_[index(field)] = text; }
 
-  // Margin an order of the ticket's lots needs for `side` ("BUY" or "SELL").
-  double requiredMargin(const QString& side) const;
+  // Margin an order of the ticket's lots needs for `side` ("BUY" or "SELL"), in the
+  // account's currency; none while the rate of the symbol's currency is not known.
+  std::optional<double> requiredMargin(const QString& side) const;
   double freeMargin() const;
-  // "12.34 / 10 000.00": the margin at the mode's side ("BUY" in the market mode)
-  // and the free margin.
+  // "12.34 / 10 000.00": the margin at the mode's side ("BUY" in the market mode),
+  // "–" while it is not known, and the free margin.
   QString marginText() const;
   bool isBusy() const;
   ForexRequestGate* gate() const { return gate_; }

@@ -279,7 +279,7 @@ void ForexHistoryPage::renderPositions(const QList<ForexPosition>& closed, const
                     .arg(p.id)
                     .arg(model_->isPositionExpanded(p.id))
                     .arg(digitsFor(p.symbol).value_or(-1))
-                    .arg(formatMt5Money(p.profit.value_or(0))));
+                    .arg(p.profit ? formatMt5Money(*p.profit) : kMt5Missing));
   }
   if (keys == v.keys) return;
   auto* column = static_cast<QVBoxLayout*>(v.rows->layout());
@@ -371,7 +371,10 @@ void ForexHistoryPage::renderDeals(const QList<ForexPosition>& closed, const QLi
   QStringList keys;
   for (const Json& row : ledger) keys.append(historyLedgerKey(row));
   for (const ForexPosition& p : closed) {
-    keys.append(QStringLiteral("deal|%1|%2").arg(p.id).arg(digitsFor(p.symbol).value_or(-1)));
+    keys.append(QStringLiteral("deal|%1|%2|%3")
+                    .arg(p.id)
+                    .arg(digitsFor(p.symbol).value_or(-1))
+                    .arg(p.profit ? formatMt5Money(*p.profit) : kMt5Missing));
   }
   if (keys == v.keys) {
     updateLedgerTilesInPlace(dealLedgerTiles_, ledger);

@@ -11,7 +11,6 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/qv_icons.h"
 #include "core/widgets/themed_label.h"
-#include "features/forex/presentation/utils/closed_pnl.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 #include "features/forex/presentation/widgets/trade/mt5_trade_rows.h"
 
@@ -102,9 +101,14 @@ ClosedDealLook ClosedDealLook::of(const ForexPosition& p, std::optional<int> dig
   const std::optional<double> price = p.exitPrice ? p.exitPrice : p.currentPrice ? p.currentPrice : p.entryPrice;
   look.volume = {formatMt5Lots(p.lots) + QStringLiteral(" at ") + formatMt5Price(price, p.symbol, digits),
                  t.textSecondary(), 13.5, 600};
-  const double profit = displayClosedPositionPnl(p);
-  look.profit = {formatMt5Money(profit), QColor::fromRgba(profit >= 0 ? Mt5Colors::kBuyBlue : Mt5Colors::kSellRed), 15,
-                 700};
+  // The figure the history worked out, in the account's currency; "–" without one.
+  if (p.profit) {
+    const double profit = *p.profit;
+    look.profit = {formatMt5Money(profit), QColor::fromRgba(profit >= 0 ? Mt5Colors::kBuyBlue : Mt5Colors::kSellRed),
+                   15, 700};
+  } else {
+    look.profit = {kMt5Missing, t.textSecondary(), 15, 700};
+  }
   return look;
 }
 

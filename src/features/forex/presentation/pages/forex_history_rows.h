@@ -26,8 +26,9 @@ struct ClosedDealLook {
   Mt5TextRun side;    // "sell, out" (red) or "buy, out" (blue)
   Mt5TextRun time;
   Mt5TextRun volume;  // "0.10 at 1.08612"
-  Mt5TextRun profit;  // blue from 0 up, red below
+  Mt5TextRun profit;  // blue from 0 up, red below; "–" when the position has no profit
 
+  // `position` as the history shows it, its `profit` in the account's currency.
   static ClosedDealLook of(const ForexPosition& position, std::optional<int> digits, const GlobalThemeExtensions& t);
 };
 

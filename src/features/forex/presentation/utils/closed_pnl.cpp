@@ -18,13 +18,34 @@ bool isHistoryClosedPosition(const ForexPosition& position) {
   return status == u"CLOSED" || status == u"FILLED";
 }
 
-double displayClosedPositionPnl(const ForexPosition& position) {
-  if (position.profit && *position.profit != 0) return *position.profit;
-  const std::optional<double> exit = position.exitPrice ? position.exitPrice : position.currentPrice;
-  if (exit && position.entryPrice > 0 && position.lots > 0) {
-    return computeClosedPnl(position.side, position.symbol, position.entryPrice, *exit, position.lots);
+namespace {
+
+// The rate that turns a closed position's profit in its quote currency into the
+// account's currency; none while it is not known.
+std::optional<double> closedProfitRate(const QString& symbol, double exit, const ForexCurrencyRate& toAccount) {
+  if (!toAccount) return std::nullopt;
+  const QString s = normalizeForexSymbol(symbol);
+  if (!isSixAsciiLetters(s) || s.endsWith(u"USD")) return toAccount(QStringLiteral("USD"));
+  // A USD-based pair's price is its quote currency per dollar: the exit price
+  // turns the profit back into dollars.
+  if (s.startsWith(u"USD")) {
+    const auto usd = toAccount(QStringLiteral("USD"));
+    return usd ? std::optional(*usd / exit) : std::nullopt;
   }
-  return position.profit.value_or(0);
+  return toAccount(s.right(3));
+}
+
+}  // namespace
+
+std::optional<double> displayClosedPositionPnl(const ForexPosition& position, const ForexCurrencyRate& toAccount) {
+  if (position.profit && *position.profit != 0) return position.profit;
+  const std::optional<double> exit = position.exitPrice ? position.exitPrice : position.currentPrice;
+  if (!exit || !(position.entryPrice > 0) || !(position.lots > 0)) return position.profit.value_or(0);
+  const double inQuote = computeClosedPnl(position.side, position.symbol, position.entryPrice, *exit, position.lots);
+  if (inQuote == 0) return 0.0;
+  const std::optional<double> rate = closedProfitRate(position.symbol, *exit, toAccount);
+  if (!rate || !std::isfinite(*rate) || !(*rate > 0)) return position.profit;
+  return inQuote * *rate;
 }
 
 double computeClosedPnl(const QString& side, const QString& symbol, double entry, double exit, double lots) {

@@ -60,4 +60,18 @@ std::optional<double> activeFloatingPnl(const ForexSession* session, const Forex
                                session->activeAccount(), clock);
 }
 
+ForexCurrencyRate accountCurrencyRate(const ForexSession& session, const std::optional<ForexAccount>& account) {
+  const QString currency =
+      account && !account->currency.trimmed().isEmpty() ? account->currency : QStringLiteral("USD");
+  return [&session, currency](const QString& from) { return session.conversionRate(from, currency); };
+}
+
+std::optional<double> orderMargin(const ForexSession& session, const std::optional<ForexAccount>& account,
+                                  const QString& symbol, double lots, double price) {
+  constexpr qint64 kDefaultLeverage = 100;
+  const qint64 leverage = account ? account->leverage.value_or(kDefaultLeverage) : kDefaultLeverage;
+  return ForexMarginCalculator::calculate(static_cast<int>(leverage), symbol, accountCurrencyRate(session, account),
+                                          session.contractSizeFor(symbol), lots, price);
+}
+
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include "features/forex/data/models/forex_position.h"
 #include "features/forex/data/models/forex_price_tick.h"
 #include "features/forex/presentation/utils/forex_equity.h"
+#include "features/forex/presentation/utils/forex_margin_calculator.h"
 
 namespace qv {
 
@@ -52,5 +53,14 @@ std::optional<double> accountFloatingProfit(const ForexSession& session, const F
 // (none without a session; without a socket the positions' own figures count).
 std::optional<double> activeFloatingPnl(const ForexSession* session, const ForexWebSocketService* socket,
                                         const Clock& clock);
+
+// Turns amounts into `account`'s currency (US dollars without one) at the rates the
+// live profit converts with.
+ForexCurrencyRate accountCurrencyRate(const ForexSession& session, const std::optional<ForexAccount>& account);
+
+// The margin an order of `lots` of `symbol` at `price` needs on `account` (leverage
+// 100 without one), in the account's currency; none while its rate is not known.
+std::optional<double> orderMargin(const ForexSession& session, const std::optional<ForexAccount>& account,
+                                  const QString& symbol, double lots, double price);
 
 }  // namespace qv

@@ -17,28 +17,24 @@ QString alphanumericSymbol(const QString& symbol) {
 
 }  // namespace
 
-double ForexMarginCalculator::calculate(int leverage, const QString& symbol, std::optional<double> usdJpyPrice,
-                                        double contractSize, double lots, double price) {
+std::optional<double> ForexMarginCalculator::calculate(int leverage, const QString& symbol,
+                                                       const ForexCurrencyRate& toAccount, double contractSize,
+                                                       double lots, double price) {
   // Written with negated comparisons so NaN inputs also give 0.
-  if (!(lots > 0) || !(price > 0) || leverage <= 0 || !(contractSize > 0)) return 0;
+  if (!(lots > 0) || !(price > 0) || leverage <= 0 || !(contractSize > 0)) return 0.0;
 
   const QString s = alphanumericSymbol(symbol);
   const bool usdBase = s.startsWith(u"USD") && s.size() >= 6;
   const QString quote = s.size() == 6 ? s.right(3) : QStringLiteral("USD");
 
-  double m = 0;
-  if (usdBase) {
-    // The margin of a USD-based pair is already in USD: the price plays no part.
-    m = lots * contractSize;
-  } else {
-    m = lots * price * contractSize;
-    if (quote == u"JPY") {
-      const bool haveRate = usdJpyPrice && *usdJpyPrice > 0;
-      m /= haveRate ? *usdJpyPrice : kDefaultUsdJpy;
-    }
-  }
-  m /= leverage;
-  if (!std::isfinite(m) || m <= 0) return 0;
+  // The margin of a USD-based pair is its lots in US dollars: the price plays no
+  // part. Any other symbol's is its value in its quote currency.
+  const QString currency = usdBase ? QStringLiteral("USD") : quote;
+  const std::optional<double> rate = toAccount ? toAccount(currency) : std::nullopt;
+  if (!rate || !std::isfinite(*rate) || !(*rate > 0)) return std::nullopt;
+  double m = usdBase ? lots * contractSize : lots * price * contractSize;
+  m = m * *rate / leverage;
+  if (!std::isfinite(m) || m <= 0) return 0.0;
   return QString::number(m, 'f', 2).toDouble();
 }
 

@@ -18,7 +18,7 @@ bool isPositiveFinite(double x) {
 std::optional<QString> ForexTradeEligibility::disabledReason(
     bool accountActive, const std::optional<ForexMarketStatus>& status, std::optional<double> orderPrice,
     const QString& orderType, bool symbolEnabled, const std::optional<ForexPriceTick>& tick, double freeMargin,
-    double lots, double requiredMargin, bool tradingHalted, const Clock& clock) {
+    double lots, std::optional<double> requiredMargin, bool tradingHalted, const Clock& clock) {
   if (!accountActive) return kNoActiveAccount;
   if (!symbolEnabled) return kSymbolNotEnabled;
   if (!status) return kCheckingMarketStatus;
@@ -28,7 +28,8 @@ std::optional<QString> ForexTradeEligibility::disabledReason(
   if (!isPositiveFinite(lots)) return kInvalidLots;
   const bool pending = orderType.toUpper() != u"MARKET";
   if (pending && !(orderPrice && isPositiveFinite(*orderPrice))) return kInvalidOrderPrice;
-  if (!std::isfinite(requiredMargin) || requiredMargin < 0 || requiredMargin > freeMargin + kMarginTolerance) {
+  if (!requiredMargin) return std::nullopt;
+  if (!std::isfinite(*requiredMargin) || *requiredMargin < 0 || *requiredMargin > freeMargin + kMarginTolerance) {
     return kInsufficientMargin;
   }
   return std::nullopt;
@@ -48,7 +49,7 @@ std::optional<QString> forexTradeDisabledReason(const std::optional<ForexAccount
                                                 const std::optional<ForexMarketStatus>& marketStatus,
                                                 bool symbolListApplies, const QString& symbol,
                                                 const std::optional<ForexPriceTick>& tick, double freeMargin,
-                                                double lots, double requiredMargin, bool tradingHalted,
+                                                double lots, std::optional<double> requiredMargin, bool tradingHalted,
                                                 const ForexOrderIntent& order, const Clock& clock) {
   bool symbolEnabled = !symbolListApplies;
   if (!symbolEnabled) {

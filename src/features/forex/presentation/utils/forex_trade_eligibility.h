@@ -39,10 +39,12 @@ class ForexTradeEligibility {
   static constexpr double kMarginTolerance = 0.01;
 
   // The first reason a trade is refused, in a fixed order; none when it is allowed.
+  // A required margin that is not known (no rate for the symbol's currency) is not
+  // checked: the server decides.
   static std::optional<QString> disabledReason(bool accountActive, const std::optional<ForexMarketStatus>& status,
                                                std::optional<double> orderPrice, const QString& orderType,
                                                bool symbolEnabled, const std::optional<ForexPriceTick>& tick,
-                                               double freeMargin, double lots, double requiredMargin,
+                                               double freeMargin, double lots, std::optional<double> requiredMargin,
                                                bool tradingHalted, const Clock& clock = Clock::system());
 
   // Bid and ask present, positive, not crossed, and stamped within the freshness window.
@@ -55,7 +57,7 @@ class ForexTradeEligibility {
 std::optional<QString> forexTradeDisabledReason(
     const std::optional<ForexAccount>& account, const QStringList& allowedSymbols,
     const std::optional<ForexMarketStatus>& marketStatus, bool symbolListApplies, const QString& symbol,
-    const std::optional<ForexPriceTick>& tick, double freeMargin, double lots, double requiredMargin,
+    const std::optional<ForexPriceTick>& tick, double freeMargin, double lots, std::optional<double> requiredMargin,
     bool tradingHalted, const ForexOrderIntent& order = {}, const Clock& clock = Clock::system());
 
 // False for none; otherwise whether the account's status allows trading.

@@ -13,7 +13,6 @@
 #include "core/theme/tabular_figures.h"
 #include "core/utils/status_text.h"
 #include "core/widgets/stray_press_guard.h"
-#include "features/forex/presentation/utils/closed_pnl.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
 
 namespace qv {
@@ -200,12 +199,14 @@ Mt5PositionTileLook Mt5PositionTileLook::of(const Mt5PositionTileInput& in, cons
                      formatMt5Price(shownPrice, pos.symbol, in.digits),
                  t.textSecondary(), 13.5, 600};
 
-  const double profit = in.isHistory ? displayClosedPositionPnl(pos) : pos.profit.value_or(0);
-  const bool gain = profit >= 0;  // NaN counts as a loss
+  const std::optional<double> profit = in.isHistory ? pos.profit : std::optional(pos.profit.value_or(0));
   if (in.isClosing) {
     look.profit = {Mt5PositionTile::kClosingLabel, t.textTertiary(), 14.5, 800};
+  } else if (!profit) {
+    look.profit = {kMt5Missing, t.textSecondary(), 14.5, 800};
   } else {
-    look.profit = {formatMt5Money(profit), sideColorFor(gain), 14.5, 800};
+    const bool gain = *profit >= 0;  // NaN counts as a loss
+    look.profit = {formatMt5Money(*profit), sideColorFor(gain), 14.5, 800};
   }
 
   look.showGrid = in.expanded;

@@ -69,8 +69,10 @@ struct Mt5PositionTileInput {
   std::function<void()> onTap;
   std::function<void()> onLongPress;
   std::optional<int> digits;  // the market's precision
-  bool isHistory = false;     // closed, shown in the history
-  bool isClosing = false;     // a close request for it is under way
+  // Closed, shown in the history with its `profit` as the history worked it out:
+  // "–" when none.
+  bool isHistory = false;
+  bool isClosing = false;  // a close request for it is under way
   std::function<void()> onModify;
   std::function<void()> onClose;
 };
