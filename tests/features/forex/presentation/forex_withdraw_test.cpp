@@ -372,31 +372,50 @@ void ForexWithdrawTest::railSwitchKeepsEachRailsTexts() {
 void ForexWithdrawTest::methodIds_data() {
   QTest::addColumn<QByteArray>("methods");
   QTest::addColumn<int>("rail");
-  QTest::addColumn<QString>("id");  // "-": none
+  QTest::addColumn<QString>("id");  // "-": no "paymentMethodId" in the request
+  const int upi = int(WithdrawRail::upi), card = int(WithdrawRail::card), crypto = int(WithdrawRail::crypto);
   const QByteArray bankUpi = R"([{"id": 7, "title": "Bank Transfer"}, {"id": 9, "title": "UPI"}])";
-  QTest::newRow("card takes Bank Transfer") << bankUpi << int(WithdrawRail::card) << "7";
-  QTest::newRow("UPI takes UPI") << bankUpi << int(WithdrawRail::upi) << "9";
-  QTest::newRow("crypto falls back to the first") << bankUpi << int(WithdrawRail::crypto) << "7";
+  const QByteArray upiOnly = R"([{"id": 9, "title": "UPI"}])";
+  QTest::newRow("bank+UPI, card: Bank Transfer") << bankUpi << card << "7";
+  QTest::newRow("bank+UPI, UPI: UPI") << bankUpi << upi << "9";
+  QTest::newRow("bank+UPI, crypto: none matches") << bankUpi << crypto << "-";
+  QTest::newRow("UPI only, card: none matches") << upiOnly << card << "-";
+  QTest::newRow("UPI only, crypto: none matches") << upiOnly << crypto << "-";
+  QTest::newRow("UPI only, UPI: UPI") << upiOnly << upi << "9";
   QTest::newRow("name when no title") << QByteArray(
                                              R"([{"id": "u", "title": "UPI"}, {"id": "c5", "name": "USDT TRC20"}])")
-                                      << int(WithdrawRail::crypto) << "c5";
-  QTest::newRow("title before name") << QByteArray(R"([{"id": 1, "title": "Wire", "name": "upi"}, {"id": 2}])")
-                                     << int(WithdrawRail::upi) << "1";
+                                      << crypto << "c5";
+  QTest::newRow("title before name: the name is not read")
+      << QByteArray(R"([{"id": 1, "title": "Wire", "name": "upi"}, {"id": 2}])") << upi << "-";
   QTest::newRow("matched without id: the next match")
-      << QByteArray(R"([{"title": "Visa"}, {"id": 4, "title": "Mastercard"}])") << int(WithdrawRail::card) << "4";
-  QTest::newRow("first without id: none")
-      << QByteArray(R"([{"title": "Wire"}, {"id": 4, "title": "SEPA"}])") << int(WithdrawRail::upi) << "-";
-  QTest::newRow("no methods") << QByteArray("[]") << int(WithdrawRail::upi) << "-";
+      << QByteArray(R"([{"title": "Visa"}, {"id": 4, "title": "Mastercard"}])") << card << "4";
+  QTest::newRow("matched only without id: none")
+      << QByteArray(R"([{"title": "UPI"}, {"id": 4, "title": "SEPA"}])") << upi << "-";
+  QTest::newRow("none matches: none") << QByteArray(R"([{"id": 3, "title": "Wire"}, {"id": 4, "title": "SEPA"}])")
+                                      << upi << "-";
+  QTest::newRow("no methods") << QByteArray("[]") << upi << "-";
 }
 
+// The method id a withdrawal carries, as the backend receives it.
 void ForexWithdrawTest::methodIds() {
   QFETCH(QByteArray, methods);
   QFETCH(int, rail);
   QFETCH(QString, id);
-  QList<Json> list;
-  for (const Json& m : json::parse(methods)) list.append(m);
-  const std::optional<QString> found = withdrawMethodIdForRail(list, WithdrawRail(rail));
-  QCOMPARE(found.value_or(QStringLiteral("-")), id);
+  WithdrawFixture f(json::parse(methods));
+  QVERIFY(f.open());
+  ForexWithdrawModel* m = f.model();
+  m->setAmountText(QStringLiteral("30"));
+  m->selectRail(WithdrawRail(rail));
+  m->setUpiId(QStringLiteral("trader@upi"));
+  m->setCardNumber(QStringLiteral("4111111111111111"));
+  m->setCardholder(QStringLiteral("A Trader"));
+  m->setWalletAddress(QStringLiteral("TXa1b2c3"));
+  test::await(m->submit());
+  QCOMPARE(f.sent(), 1);
+  const Json body = f.lastBody();
+  QCOMPARE(withdrawJson(body["type"]), withdrawJson(json::toStd(WithdrawRailInfo::of(WithdrawRail(rail)).type)));
+  const Json* sent = json::find(body, "paymentMethodId");
+  QCOMPARE(sent ? withdrawJson(*sent) : QStringLiteral("-"), id == u"-" ? id : withdrawJson(json::toStd(id)));
 }
 
 void ForexWithdrawTest::methodIdSentAsText() {

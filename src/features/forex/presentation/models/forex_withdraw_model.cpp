@@ -95,9 +95,7 @@ std::optional<QString> withdrawMethodIdForRail(const QList<Json>& methods, Withd
     const QString id = json::text(json::find(method, "id"));
     if (!id.isEmpty()) return id;
   }
-  const QString first = json::text(json::find(methods.first(), "id"));
-  if (first.isEmpty()) return std::nullopt;
-  return first;
+  return std::nullopt;
 }
 
 QString withdrawMaxAmountText(double balance) {

@@ -59,9 +59,9 @@ struct WithdrawDestinationTexts {
 // message that tells what is missing.
 std::variant<Json, QString> withdrawDestination(WithdrawRail rail, const WithdrawDestinationTexts& texts);
 
-// The payout method for `rail`: the first method whose title (else name),
-// lower-cased, holds one of the rail's keywords; else the first method; none
-// without methods or when the id found is empty.
+// The payout method for `rail`: the first method with an id whose title (else
+// name), lower-cased, holds one of the rail's keywords; none when no method
+// matches, so a payout never names another rail's method.
 std::optional<QString> withdrawMethodIdForRail(const QList<Json>& methods, WithdrawRail rail);
 
 // `balance` in two decimals rounded down to the cent, so the whole balance is
