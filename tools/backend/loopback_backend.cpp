@@ -467,4 +467,27 @@ bool LoopbackBackend::waitForFrames(int count, int timeoutMs, const QString& pat
   return spinUntil([&] { return framesReceived(path) >= count; }, timeoutMs);
 }
 
+QString idempotencyKeyOf(const RecordedRequest& request) {
+  const QByteArray header = request.header("Idempotency-Key");
+  if (!header.isEmpty()) return QString::fromUtf8(header);
+  return json::text(json::find(request.json(), "idempotencyKey"));
+}
+
+LoopbackBackend::Handler idempotentRoute(LoopbackBackend::Handler handler) {
+  auto answered = std::make_shared<QHash<QString, Reply>>();
+  return [handler = std::move(handler), answered](const RecordedRequest& request) {
+    const QString key = idempotencyKeyOf(request);
+    if (key.isEmpty()) return handler(request);
+    if (const auto it = answered->constFind(key); it != answered->cend()) return *it;
+    Reply first = handler(request);
+    Reply kept = first;
+    kept.delayMs = 0;
+    kept.drop = false;
+    kept.dripEveryMs = 0;
+    kept.held = false;
+    answered->insert(key, kept);
+    return first;
+  };
+}
+
 }  // namespace qv::backend

@@ -193,4 +193,14 @@ class LoopbackBackend : public QAbstractHttpServer {
   std::optional<QStringList> socketPaths_;
 };
 
+// The idempotency key of a request: its "Idempotency-Key" header, else its
+// body's "idempotencyKey"; empty when it has neither.
+QString idempotencyKeyOf(const RecordedRequest& request);
+
+// A route that honours idempotency keys as a payment backend does: a request whose
+// key was answered before gets that first answer again, at once, and `handler`
+// does not run (nothing is filed twice); a request without a key always runs it.
+// Only the answer is kept, not how it went out (a delay, a drop, a hold).
+LoopbackBackend::Handler idempotentRoute(LoopbackBackend::Handler handler);
+
 }  // namespace qv::backend

@@ -32,9 +32,7 @@ Reply sessionReply(const SimSession& session, const char* text) {
 // Scoped to the method and path (the exchange adds the user): a key sent earlier
 // with an order never answers a close.
 QString idempotencyKey(const RecordedRequest& request) {
-  const QByteArray header = request.header("Idempotency-Key");
-  const QString key = !header.isEmpty() ? QString::fromUtf8(header).left(200)
-                                        : json::text(json::find(request.json(), "idempotencyKey")).left(200);
+  const QString key = idempotencyKeyOf(request).left(200);
   if (key.isEmpty()) return key;
   return QString::fromLatin1(request.method) + u' ' + request.path + u'\x1f' + key;
 }
@@ -396,7 +394,8 @@ void SimBackend::installFundingRoutes() {
     server_->on("POST", base, signedIn([this, gateway](const RecordedRequest& r, const QString& user) {
                   const Json body = r.json();
                   return answer(exchange_.startGatewayDeposit(user, json::text(json::find(body, "forexAccountId")),
-                                                              json::numberOrZero(json::find(body, "amount")), gateway));
+                                                              json::numberOrZero(json::find(body, "amount")), gateway,
+                                                              idempotencyKey(r)));
                 }));
     server_->on("GET", base + QStringLiteral("/status"),
                 signedIn([this](const RecordedRequest& r, const QString& user) {
@@ -415,7 +414,7 @@ void SimBackend::installFundingRoutes() {
                       const QString account = r.path.mid(prefix.size(), r.path.size() - prefix.size() - suffix.size());
                       const Json body = r.json();
                       return answer(exchange_.withdraw(user, account, json::numberOrZero(json::find(body, "amount")),
-                                                       json::text(json::find(body, "type"))));
+                                                       json::text(json::find(body, "type")), idempotencyKey(r)));
                     }));
   // The payout methods of a fiat currency: a UPI one and a bank transfer.
   server_->onPrefix(

@@ -586,7 +586,12 @@ SimAnswer SimulatedExchange::deposit(const QString& userId, const QString& accou
 }
 
 SimAnswer SimulatedExchange::startGatewayDeposit(const QString& userId, const QString& accountId, double amount,
-                                                 const QString& gateway) {
+                                                 const QString& gateway, const QString& key) {
+  return once(userId, key, [&] { return startGatewayDepositOnce(userId, accountId, amount, gateway); });
+}
+
+SimAnswer SimulatedExchange::startGatewayDepositOnce(const QString& userId, const QString& accountId, double amount,
+                                                     const QString& gateway) {
   Account* a = accountOf(userId, accountId);
   if (!a) return SimAnswer::error(404, QStringLiteral("Account not found"));
   if (!(amount > 0) || amount > 1'000'000) return SimAnswer::error(400, QStringLiteral("Invalid amount"));
@@ -646,7 +651,12 @@ SimAnswer SimulatedExchange::cancelGatewayDeposit(const QString& userId, const Q
 }
 
 SimAnswer SimulatedExchange::withdraw(const QString& userId, const QString& accountId, double amount,
-                                      const QString& method) {
+                                      const QString& method, const QString& key) {
+  return once(userId, key, [&] { return withdrawOnce(userId, accountId, amount, method); });
+}
+
+SimAnswer SimulatedExchange::withdrawOnce(const QString& userId, const QString& accountId, double amount,
+                                          const QString& method) {
   Account* a = accountOf(userId, accountId);
   if (!a) return SimAnswer::error(404, QStringLiteral("Account not found"));
   if (!(amount > 0)) return SimAnswer::error(400, QStringLiteral("Invalid amount"));

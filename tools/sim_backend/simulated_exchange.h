@@ -85,7 +85,9 @@ class SimulatedExchange {
   SimAnswer deposit(const QString& userId, const QString& accountId, double amount);
   // A payment started with a gateway ("epayme" or "coinsbuy"): a PENDING deposit row
   // and the gateway's page address, on a host nothing serves.
-  SimAnswer startGatewayDeposit(const QString& userId, const QString& accountId, double amount, const QString& gateway);
+  // `key` is the idempotency key: a repeated key answers the first payment, starting none.
+  SimAnswer startGatewayDeposit(const QString& userId, const QString& accountId, double amount, const QString& gateway,
+                                const QString& key = {});
   // Pending gateway deposits `kGatewaySettleMs` old turn COMPLETED and credit their
   // account; the new balances come back as pushes.
   std::vector<SimPush> settleDueDeposits();
@@ -96,7 +98,9 @@ class SimulatedExchange {
   // A payout request up to the free margin: the amount is held from the balance
   // at once (the new balance comes back as a push) and the request waits as a
   // PENDING withdrawal row, its payout rail ("UPI", "CARD", "CRYPTO") as its method.
-  SimAnswer withdraw(const QString& userId, const QString& accountId, double amount, const QString& method);
+  // A repeated idempotency key `key` answers the first request and files nothing.
+  SimAnswer withdraw(const QString& userId, const QString& accountId, double amount, const QString& method,
+                     const QString& key = {});
 
   // ---- Positions and orders ----
   SimAnswer positions(const QString& userId, const QString& accountId, const QString& status) const;
@@ -179,6 +183,9 @@ class SimulatedExchange {
   std::optional<size_t> gatewayDepositOf(const QString& userId, const QString& reference) const;
   Position* positionOf(const QString& userId, const QString& accountId, const QString& positionId);
   SimAnswer once(const QString& userId, const QString& key, const std::function<SimAnswer()>& run);
+  SimAnswer startGatewayDepositOnce(const QString& userId, const QString& accountId, double amount,
+                                    const QString& gateway);
+  SimAnswer withdrawOnce(const QString& userId, const QString& accountId, double amount, const QString& method);
   QString nextId();
   std::vector<SimPush> closeWithPushes(Position& p, double price);
   std::vector<SimPush> openWithPushes(Position p);

@@ -711,9 +711,19 @@ void ForexServiceTest::depositCallsAndStatus() {
   QCOMPARE(requests[3].query.queryItemValue("reference"), QStringLiteral("r1"));
   QCOMPARE(requests[4].path, QStringLiteral("/api/finance/deposit/fiat/coinsbuy/status"));
 
+  QVERIFY(!requests[0].hasHeader("Idempotency-Key"));
+
   server_->setFallback([](const RecordedRequest&) { return Reply::json(Json::array()); });
   QCOMPARE(test::await(service_->depositStatus(QStringLiteral("epayme"), QStringLiteral("r1"))).dump(),
            std::string("{}"));
+
+  // A form's key goes as a header with either start.
+  test::await(service_->depositEpayme(QStringLiteral("fa1"), QStringLiteral("card"), 100, QStringLiteral("k-1")));
+  test::await(service_->depositCoinsbuy(QStringLiteral("fa1"), 150, QStringLiteral("k-2")));
+  QCOMPARE(server_->requestsTo(QStringLiteral("/api/finance/deposit/fiat/epayme")).last().header("Idempotency-Key"),
+           QByteArray("k-1"));
+  QCOMPARE(server_->requestsTo(QStringLiteral("/api/finance/deposit/fiat/coinsbuy")).last().header("Idempotency-Key"),
+           QByteArray("k-2"));
 }
 
 void ForexServiceTest::unknownGatewaySendsNothing() {
@@ -755,6 +765,12 @@ void ForexServiceTest::withdrawBody() {
       server_->requestsTo(path)[0].json().dump(),
       std::string(
           R"({"amount":75.0,"type":"CRYPTO","currency":"USDT","chain":"TRC20","customFields":{"address":"T123"}})"));
+  QVERIFY(!server_->requestsTo(path)[0].hasHeader("Idempotency-Key"));
+  // The form's key travels as a header; the body stays the same.
+  request.idempotencyKey = QStringLiteral("mobile:withdraw:fa1:1:2");
+  test::await(service_->withdraw(request));
+  QCOMPARE(server_->requestsTo(path)[1].header("Idempotency-Key"), QByteArray("mobile:withdraw:fa1:1:2"));
+  QCOMPARE(server_->requestsTo(path)[1].json().dump(), server_->requestsTo(path)[0].json().dump());
 }
 
 // ---- Bulk close and registration ----------------------------------------------------

@@ -292,6 +292,15 @@ void SimulatedExchangeTest::bulkCloseAndCancel() {
   QCOMPARE(json::text(&request["referenceId"]), json::text(&out.body["reference"]));
   QVERIFY(d.exchange.settleDueDeposits().empty());  // a payout request is not a gateway deposit
   QCOMPARE(d.exchange.deposit("usr-other", d.demo, 10).status, 404);
+
+  // A payout sent again with its key is answered as the first and holds nothing more.
+  const std::size_t rows = d.exchange.transactions(kUser, d.demo)["items"].size();
+  const SimAnswer keyed = d.exchange.withdraw(kUser, d.demo, 30, "UPI", "w-1");
+  QCOMPARE(keyed.pushes[0].frame["data"]["balance"].get<double>(), 10170.0);
+  const SimAnswer again = d.exchange.withdraw(kUser, d.demo, 30, "UPI", "w-1");
+  QCOMPARE(again.body.dump(), keyed.body.dump());
+  QVERIFY(again.pushes.empty());
+  QCOMPARE(d.exchange.transactions(kUser, d.demo)["items"].size(), rows + 1);
 }
 
 void SimulatedExchangeTest::oneLiveAndOneDemoAccountPerUser() {
@@ -345,4 +354,10 @@ void SimulatedExchangeTest::gatewayDepositSettlesAfter5s() {
   QCOMPARE(json::text(&d.exchange.transactions(kUser, d.live)["items"][1]["status"]), QStringLiteral("COMPLETED"));
   // Settled payments cannot be cancelled any more.
   QCOMPARE(json::text(&d.exchange.cancelGatewayDeposit(kUser, reference).body["status"]), QStringLiteral("COMPLETED"));
+
+  // A start sent again with its key answers the payment it started and starts none.
+  const std::size_t rows = d.exchange.transactions(kUser, d.live)["items"].size();
+  const SimAnswer keyed = d.exchange.startGatewayDeposit(kUser, d.live, 100, "epayme", "d-1");
+  QCOMPARE(d.exchange.startGatewayDeposit(kUser, d.live, 100, "epayme", "d-1").body.dump(), keyed.body.dump());
+  QCOMPARE(d.exchange.transactions(kUser, d.live)["items"].size(), rows + 1);
 }

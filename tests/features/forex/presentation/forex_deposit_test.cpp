@@ -522,6 +522,103 @@ void ForexDepositTest::backendFailure() {
   QCOMPARE(f.page->tracker()->state()->options().trackedReference, std::nullopt);
 }
 
+void ForexDepositTest::unansweredStartIsCheckedNotStartedTwice_data() {
+  QTest::addColumn<QString>("answer");  // how the answer to the started payment goes
+  QTest::addColumn<bool>("listed");     // whether the ledger lists it at once
+  for (const char* answer : {"after the client's limit", "connection dropped", "server error 502"}) {
+    QTest::addRow("%s, listed", answer) << QString::fromLatin1(answer) << true;
+    QTest::addRow("%s, not listed yet", answer) << QString::fromLatin1(answer) << false;
+  }
+}
+
+// The backend starts the gateway payment, but its answer never reaches the client:
+// the page says the outcome is unknown, reads the tracker and the account at once
+// and says what they show; sending again is the same request, which opens the
+// payment the backend started instead of starting a second one.
+void ForexDepositTest::unansweredStartIsCheckedNotStartedTwice() {
+  QFETCH(QString, answer);
+  QFETCH(bool, listed);
+  DepositFixture f;
+  f.fx.client->setDefaultTimeouts(5'000, 300);
+  int started = 0;
+  f.fx.server.on("POST", kEpaymePath, backend::idempotentRoute([&](const backend::RecordedRequest&) {
+                   ++started;
+                   if (listed) {
+                     f.fx.ledgerByAccount.insert(
+                         test::kLiveId,
+                         Json::array({Json{{"id", "t1"},
+                                           {"type", "DEPOSIT"},
+                                           {"amount", 100},
+                                           {"status", "PENDING"},
+                                           {"createdAt", "2026-12-15T11:59:00Z"},
+                                           {"metadata", Json{{"gateway", "epayme"}, {"reference", "R1"}}}}}));
+                   }
+                   if (answer.startsWith(u"server error")) {
+                     return backend::Reply::json(Json{{"message", "Bad gateway"}}, 502);
+                   }
+                   backend::Reply taken = backend::Reply::json(checkoutAnswer());
+                   taken.drop = answer.startsWith(u"connection");
+                   return taken.drop ? taken : taken.after(1'500);
+                 }));
+  // A dropped connection stays dropped for a transport that tries again at once.
+  bool dropping = answer.startsWith(u"connection");
+  f.fx.server.setGate([&](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    if (dropping && started > 0 && r.path == kEpaymePath) return backend::Reply::dropConnection();
+    return std::nullopt;
+  });
+  const auto sameKey = [&](const QByteArray& key) {
+    const auto sent = f.fx.server.requestsTo(kEpaymePath);
+    return std::all_of(sent.cbegin(), sent.cend(), [&](const auto& r) { return r.header("Idempotency-Key") == key; });
+  };
+  f.open();
+  QVERIFY(test::waitUntil([&] { return !f.page->tracker()->state()->isLoading(); }));
+  QStringList said;
+  QObject::connect(f.model(), &ForexDepositModel::notice, f.page,
+                   [&](const FundingNotice& n) { said.append(n.message); });
+  const int accountReads = f.fx.server.countTo(test::kAccountsPath);
+  const int trackerLoads = f.page->tracker()->state()->loadsStarted();
+
+  f.submit();
+  QVERIFY(test::waitUntil([&] { return !said.isEmpty() && !f.model()->isBusy(); }));
+  f.fx.settle();
+  const QString checking = QStringLiteral("No answer from the server: checking whether the payment was started\u2026");
+  const QString found =
+      QStringLiteral("The payment was started: it is listed below as PENDING. Sending again opens its payment page.");
+  const QString notListed = QStringLiteral(
+      "No payment is listed yet: sending again repeats the same request and cannot start a second payment.");
+  QCOMPARE(said.join(u'|'), QStringList({checking, listed ? found : notListed}).join(u'|'));
+  // What the reads showed takes the place of the notice that waited for them.
+  QCOMPARE(f.snack(), std::optional<QString>(listed ? found : notListed));
+  QVERIFY(SnackBarHost::of(f.window.get())->currentView()->background() != QColor::fromRgba(0xFFD93025));
+  QCOMPARE(f.paymentPage(), nullptr);
+  QVERIFY(f.fx.server.countTo(test::kAccountsPath) > accountReads);
+  QVERIFY(f.page->tracker()->state()->loadsStarted() > trackerLoads);
+  QCOMPARE(f.page->tracker()->rowWidgets().size(), listed ? 1 : 0);
+  QCOMPARE(started, 1);
+  const QByteArray key = f.fx.server.requestsTo(kEpaymePath).first().header("Idempotency-Key");
+  QVERIFY(!key.isEmpty());
+  QVERIFY(sameKey(key));
+
+  // Sent again, the connection back: the same request, answered with the payment already started.
+  dropping = false;
+  said.clear();
+  const int sentBefore = f.fx.server.countTo(kEpaymePath);
+  f.submit();
+  QVERIFY(test::waitUntil([&] { return f.fx.server.countTo(kEpaymePath) > sentBefore; }));
+  QVERIFY(sameKey(key));
+  if (answer.startsWith(u"server error")) {
+    QVERIFY(test::waitUntil([&] { return !f.model()->isBusy(); }));
+    f.fx.settle();
+    QCOMPARE(said.join(u'|'), QStringList({checking, listed ? found : notListed}).join(u'|'));
+  } else {
+    QVERIFY(test::waitUntil([&] { return f.paymentPage() != nullptr; }));
+    QCOMPARE(f.paymentPage()->appBar()->title(), QStringLiteral("Card (ePayme)"));
+    QCOMPARE(f.page->tracker()->state()->options().trackedReference, std::optional<QString>("R1"));
+  }
+  QCOMPARE(started, 1);
+  f.fx.server.setGate({});
+}
+
 void ForexDepositTest::paymentPageClosedWithoutResult() {
   DepositFixture f;
   f.fx.server.on("POST", kEpaymePath, backend::Reply::json(checkoutAnswer()));

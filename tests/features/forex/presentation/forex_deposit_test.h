@@ -25,6 +25,8 @@ class ForexDepositTest : public QObject {
   void answerWithoutAnAddress_data();
   void answerWithoutAnAddress();
   void backendFailure();
+  void unansweredStartIsCheckedNotStartedTwice_data();
+  void unansweredStartIsCheckedNotStartedTwice();
   void paymentPageClosedWithoutResult();
   void buttonShowsItsStateAsTheGatewayCloses();
   void pushedBalanceOfThePageAccount();

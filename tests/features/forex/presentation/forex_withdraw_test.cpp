@@ -12,6 +12,7 @@
 #include "core/theme/app_themes.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/snack_bar_view.h"
 #include "features/forex/forex_session_harness.h"
 #include "features/forex/presentation/pages/forex_funding_pages.h"
 #include "features/forex/presentation/pages/forex_withdraw_page.h"
@@ -372,31 +373,50 @@ void ForexWithdrawTest::railSwitchKeepsEachRailsTexts() {
 void ForexWithdrawTest::methodIds_data() {
   QTest::addColumn<QByteArray>("methods");
   QTest::addColumn<int>("rail");
-  QTest::addColumn<QString>("id");  // "-": none
+  QTest::addColumn<QString>("id");  // "-": no "paymentMethodId" in the request
+  const int upi = int(WithdrawRail::upi), card = int(WithdrawRail::card), crypto = int(WithdrawRail::crypto);
   const QByteArray bankUpi = R"([{"id": 7, "title": "Bank Transfer"}, {"id": 9, "title": "UPI"}])";
-  QTest::newRow("card takes Bank Transfer") << bankUpi << int(WithdrawRail::card) << "7";
-  QTest::newRow("UPI takes UPI") << bankUpi << int(WithdrawRail::upi) << "9";
-  QTest::newRow("crypto falls back to the first") << bankUpi << int(WithdrawRail::crypto) << "7";
+  const QByteArray upiOnly = R"([{"id": 9, "title": "UPI"}])";
+  QTest::newRow("bank+UPI, card: Bank Transfer") << bankUpi << card << "7";
+  QTest::newRow("bank+UPI, UPI: UPI") << bankUpi << upi << "9";
+  QTest::newRow("bank+UPI, crypto: none matches") << bankUpi << crypto << "-";
+  QTest::newRow("UPI only, card: none matches") << upiOnly << card << "-";
+  QTest::newRow("UPI only, crypto: none matches") << upiOnly << crypto << "-";
+  QTest::newRow("UPI only, UPI: UPI") << upiOnly << upi << "9";
   QTest::newRow("name when no title") << QByteArray(
                                              R"([{"id": "u", "title": "UPI"}, {"id": "c5", "name": "USDT TRC20"}])")
-                                      << int(WithdrawRail::crypto) << "c5";
-  QTest::newRow("title before name") << QByteArray(R"([{"id": 1, "title": "Wire", "name": "upi"}, {"id": 2}])")
-                                     << int(WithdrawRail::upi) << "1";
+                                      << crypto << "c5";
+  QTest::newRow("title before name: the name is not read")
+      << QByteArray(R"([{"id": 1, "title": "Wire", "name": "upi"}, {"id": 2}])") << upi << "-";
   QTest::newRow("matched without id: the next match")
-      << QByteArray(R"([{"title": "Visa"}, {"id": 4, "title": "Mastercard"}])") << int(WithdrawRail::card) << "4";
-  QTest::newRow("first without id: none")
-      << QByteArray(R"([{"title": "Wire"}, {"id": 4, "title": "SEPA"}])") << int(WithdrawRail::upi) << "-";
-  QTest::newRow("no methods") << QByteArray("[]") << int(WithdrawRail::upi) << "-";
+      << QByteArray(R"([{"title": "Visa"}, {"id": 4, "title": "Mastercard"}])") << card << "4";
+  QTest::newRow("matched only without id: none")
+      << QByteArray(R"([{"title": "UPI"}, {"id": 4, "title": "SEPA"}])") << upi << "-";
+  QTest::newRow("none matches: none") << QByteArray(R"([{"id": 3, "title": "Wire"}, {"id": 4, "title": "SEPA"}])")
+                                      << upi << "-";
+  QTest::newRow("no methods") << QByteArray("[]") << upi << "-";
 }
 
+// The method id a withdrawal carries, as the backend receives it.
 void ForexWithdrawTest::methodIds() {
   QFETCH(QByteArray, methods);
   QFETCH(int, rail);
   QFETCH(QString, id);
-  QList<Json> list;
-  for (const Json& m : json::parse(methods)) list.append(m);
-  const std::optional<QString> found = withdrawMethodIdForRail(list, WithdrawRail(rail));
-  QCOMPARE(found.value_or(QStringLiteral("-")), id);
+  WithdrawFixture f(json::parse(methods));
+  QVERIFY(f.open());
+  ForexWithdrawModel* m = f.model();
+  m->setAmountText(QStringLiteral("30"));
+  m->selectRail(WithdrawRail(rail));
+  m->setUpiId(QStringLiteral("trader@upi"));
+  m->setCardNumber(QStringLiteral("4111111111111111"));
+  m->setCardholder(QStringLiteral("A Trader"));
+  m->setWalletAddress(QStringLiteral("TXa1b2c3"));
+  test::await(m->submit());
+  QCOMPARE(f.sent(), 1);
+  const Json body = f.lastBody();
+  QCOMPARE(withdrawJson(body["type"]), withdrawJson(json::toStd(WithdrawRailInfo::of(WithdrawRail(rail)).type)));
+  const Json* sent = json::find(body, "paymentMethodId");
+  QCOMPARE(sent ? withdrawJson(*sent) : QStringLiteral("-"), id == u"-" ? id : withdrawJson(json::toStd(id)));
 }
 
 void ForexWithdrawTest::methodIdSentAsText() {
@@ -424,6 +444,112 @@ void ForexWithdrawTest::backendFailureKeepsTheForm() {
   QCOMPARE(f.page->upiField()->text(), QStringLiteral("trader@upi"));
   QCOMPARE(f.page->submitButton()->text(), QStringLiteral("WITHDRAW $25.00 USD"));
   QVERIFY(f.page->submitButton()->isEnabled());
+}
+
+void ForexWithdrawTest::unansweredWithdrawalIsCheckedNotFiledTwice_data() {
+  QTest::addColumn<QString>("answer");  // how the answer to the filed withdrawal goes
+  QTest::addColumn<bool>("listed");     // whether the ledger lists it at once
+  for (const char* answer : {"after the client's limit", "connection dropped", "server error 502"}) {
+    QTest::addRow("%s, listed", answer) << QString::fromLatin1(answer) << true;
+    QTest::addRow("%s, not listed yet", answer) << QString::fromLatin1(answer) << false;
+  }
+}
+
+// The backend files the withdrawal, but its answer never reaches the client: the
+// page says the outcome is unknown, reads the tracker and the account at once and
+// says what they show; the same form sent again is the same request, never a
+// second withdrawal.
+void ForexWithdrawTest::unansweredWithdrawalIsCheckedNotFiledTwice() {
+  QFETCH(QString, answer);
+  QFETCH(bool, listed);
+  WithdrawFixture f;
+  f.fx.client->setDefaultTimeouts(5'000, 300);
+  int filed = 0;
+  f.fx.server.on("POST", kWithdrawPath, backend::idempotentRoute([&](const backend::RecordedRequest& r) {
+                   ++filed;
+                   if (listed) {
+                     f.fx.ledgerByAccount.insert(test::kLiveId,
+                                                 Json::array({Json{{"id", "wd-1"},
+                                                                   {"type", "WITHDRAW"},
+                                                                   {"amount", r.json()["amount"]},
+                                                                   {"status", "PENDING"},
+                                                                   {"createdAt", "2026-12-15T11:58:00Z"}}}));
+                   }
+                   if (answer.startsWith(u"server error")) {
+                     return backend::Reply::json(Json{{"message", "Bad gateway"}}, 502);
+                   }
+                   backend::Reply taken = backend::Reply::json(Json{{"success", true}, {"status", "PENDING"}});
+                   taken.drop = answer.startsWith(u"connection");
+                   return taken.drop ? taken : taken.after(1'500);
+                 }));
+  // A dropped connection stays dropped for a transport that tries again at once.
+  bool dropping = answer.startsWith(u"connection");
+  f.fx.server.setGate([&](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    if (dropping && filed > 0 && r.path == kWithdrawPath) return backend::Reply::dropConnection();
+    return std::nullopt;
+  });
+  const auto sameKey = [&](const QByteArray& key) {
+    const auto sent = f.fx.server.requestsTo(kWithdrawPath);
+    return std::all_of(sent.cbegin(), sent.cend(), [&](const auto& r) { return r.header("Idempotency-Key") == key; });
+  };
+  QVERIFY(f.open());
+  QVERIFY(test::waitUntil([&] { return !f.page->tracker()->state()->isLoading(); }));
+  QStringList said;
+  QObject::connect(f.model(), &ForexWithdrawModel::notice, f.page,
+                   [&](const FundingNotice& n) { said.append(n.message); });
+  const int accountReads = f.fx.server.countTo(test::kAccountsPath);
+  const int trackerLoads = f.page->tracker()->state()->loadsStarted();
+  f.typeAmount(QStringLiteral("100"));
+  test::type(f.page->upiField(), QStringLiteral("trader@upi"));
+
+  QVERIFY(f.submitAndSettle());
+  const QString checking = QStringLiteral("No answer from the server: checking whether the withdrawal was filed\u2026");
+  const QString found = QStringLiteral("The withdrawal was filed: it is listed below as PENDING.");
+  const QString notListed = QStringLiteral(
+      "No withdrawal is listed yet: sending again repeats the same request and cannot file a second one.");
+  QCOMPARE(said.join(u'|'), QStringList({checking, listed ? found : notListed}).join(u'|'));
+  // What the reads showed takes the place of the notice that waited for them.
+  QCOMPARE(f.snack(), std::optional<QString>(listed ? found : notListed));
+  QVERIFY(SnackBarHost::of(f.window.get())->currentView()->background() != QColor::fromRgba(0xFFD93025));
+  // Read at once: the account and the tracker.
+  QVERIFY(f.fx.server.countTo(test::kAccountsPath) > accountReads);
+  QVERIFY(f.page->tracker()->state()->loadsStarted() > trackerLoads);
+  QCOMPARE(f.page->tracker()->rowWidgets().size(), listed ? 1 : 0);
+  QCOMPARE(filed, 1);
+  if (answer.startsWith(u"after")) {
+    const QString name = listed ? QStringLiteral("withdraw_page_no_answer_listed")
+                                : QStringLiteral("withdraw_page_no_answer_not_listed");
+    QVERIFY(!QImage(test::saveScreen(f.window.get(), name)).isNull());
+  }
+  const QByteArray key = f.fx.server.requestsTo(kWithdrawPath).first().header("Idempotency-Key");
+  QVERIFY(!key.isEmpty());
+  QVERIFY(sameKey(key));
+
+  // Tapped again, the connection back.
+  dropping = false;
+  said.clear();
+  const int sentBefore = f.sent();
+  if (listed) {
+    // Filed: the form is done, as after an answer.
+    QCOMPARE(f.page->amountField()->text(), QString());
+    f.submit();
+    f.fx.settle(150);
+    QCOMPARE(said.join(u'|'), ForexWithdrawModel::kEnterValidAmount);
+    QCOMPARE(f.sent(), sentBefore);
+  } else {
+    // The same form: the same request, answered with the first answer; nothing new is filed.
+    QCOMPARE(f.page->amountField()->text(), QStringLiteral("100"));
+    QVERIFY(f.submitAndSettle());
+    QVERIFY(sameKey(key));
+    QCOMPARE(said.last(), answer.startsWith(u"server error") ? notListed : ForexWithdrawModel::kSubmitted);
+  }
+  QCOMPARE(filed, 1);
+  // A changed form is a new request.
+  f.typeAmount(QStringLiteral("40"));
+  QVERIFY(f.submitAndSettle());
+  QCOMPARE(filed, 2);
+  QVERIFY(f.fx.server.requestsTo(kWithdrawPath).last().header("Idempotency-Key") != key);
+  f.fx.server.setGate({});
 }
 
 namespace {

@@ -20,6 +20,8 @@ class ForexWithdrawTest : public QObject {
   void methodIds();
   void methodIdSentAsText();
   void backendFailureKeepsTheForm();
+  void unansweredWithdrawalIsCheckedNotFiledTwice_data();
+  void unansweredWithdrawalIsCheckedNotFiledTwice();
   void destinationNeverReachesADiagnostic();
   void busyWhileTheRequestRuns();
   void refreshStatus();

@@ -33,6 +33,13 @@ Json bodyObject(const Json& body) {
   return body.is_object() ? body : Json::object();
 }
 
+// The request options that carry `key` as the "Idempotency-Key" header; none without one.
+RequestOptions keyedOptions(const std::optional<QString>& key) {
+  RequestOptions options;
+  if (key) options.headers.append({QByteArrayLiteral("Idempotency-Key"), key->toUtf8()});
+  return options;
+}
+
 // The accounts and markets lists: an answer that is no JSON at all (invalid
 // UTF-8, NaN, a cut text reach us as the raw text) is refused rather than read
 // as an empty list, so the terminal shows why nothing came and asks again.
@@ -360,9 +367,7 @@ QCoro::Task<Json> ForexService::bulkClosePositions(QString accountId, QStringLis
 }
 
 QCoro::Task<void> ForexService::deleteWithKey(QString path, QString idempotencyKey) {
-  RequestOptions options;
-  options.headers.append({QByteArrayLiteral("Idempotency-Key"), idempotencyKey.toUtf8()});
-  co_await client_->del(path, std::nullopt, options);
+  co_await client_->del(path, std::nullopt, keyedOptions(idempotencyKey));
 }
 
 QCoro::Task<void> ForexService::cancelOrder(QString orderId) {
@@ -398,22 +403,26 @@ QCoro::Task<QList<double>> ForexService::listEpaymeAllowedUsd() {
   co_return defaultEpaymeAmounts();
 }
 
-QCoro::Task<Json> ForexService::depositEpayme(QString forexAccountId, QString paymentMethod, double amount) {
+QCoro::Task<Json> ForexService::depositEpayme(QString forexAccountId, QString paymentMethod, double amount,
+                                              std::optional<QString> idempotencyKey) {
   Json body = Json::object();
   body["forexAccountId"] = json::toStd(forexAccountId);
   body["amount"] = amount;
   body["currency"] = "USD";
   body["paymentMethod"] = json::toStd(paymentMethod);
-  const ApiResponse response = co_await client_->post(QStringLiteral("/api/finance/deposit/fiat/epayme"), body);
+  const ApiResponse response =
+      co_await client_->post(QStringLiteral("/api/finance/deposit/fiat/epayme"), body, keyedOptions(idempotencyKey));
   co_return bodyObject(response.data);
 }
 
-QCoro::Task<Json> ForexService::depositCoinsbuy(QString forexAccountId, double amount) {
+QCoro::Task<Json> ForexService::depositCoinsbuy(QString forexAccountId, double amount,
+                                                std::optional<QString> idempotencyKey) {
   Json body = Json::object();
   body["forexAccountId"] = json::toStd(forexAccountId);
   body["amount"] = amount;
   body["currency"] = "USD";
-  const ApiResponse response = co_await client_->post(QStringLiteral("/api/finance/deposit/fiat/coinsbuy"), body);
+  const ApiResponse response =
+      co_await client_->post(QStringLiteral("/api/finance/deposit/fiat/coinsbuy"), body, keyedOptions(idempotencyKey));
   co_return bodyObject(response.data);
 }
 
@@ -465,7 +474,8 @@ QCoro::Task<Json> ForexService::withdraw(ForexWithdrawRequest request) {
   if (request.paymentMethodId) body["paymentMethodId"] = json::toStd(*request.paymentMethodId);
   body["customFields"] = request.customFields;
   const ApiResponse response = co_await client_->post(
-      QStringLiteral("/api/forex/account/") + pathSegment(request.accountId) + QStringLiteral("/withdraw"), body);
+      QStringLiteral("/api/forex/account/") + pathSegment(request.accountId) + QStringLiteral("/withdraw"), body,
+      keyedOptions(request.idempotencyKey));
   co_return bodyObject(response.data);
 }
 

@@ -61,6 +61,9 @@ struct ForexWithdrawRequest {
   std::optional<QString> chain;
   std::optional<QString> paymentMethodId;
   Json customFields = Json::object();  // the payout details
+  // Sent as the "Idempotency-Key" header: the backend files one withdrawal per key,
+  // so sending the same form again after no answer cannot file a second one.
+  std::optional<QString> idempotencyKey;
 };
 
 class ForexService {
@@ -97,8 +100,12 @@ class ForexService {
   // Funding.
   // Never fails: [50, 100, 200, 400, 1000] when the amounts cannot be read.
   QCoro::Task<QList<double>> listEpaymeAllowedUsd();
-  QCoro::Task<Json> depositEpayme(QString forexAccountId, QString paymentMethod, double amount);
-  QCoro::Task<Json> depositCoinsbuy(QString forexAccountId, double amount);
+  // `idempotencyKey`, when given, goes as the "Idempotency-Key" header: the backend
+  // starts one payment per key and answers a repeat with the first payment.
+  QCoro::Task<Json> depositEpayme(QString forexAccountId, QString paymentMethod, double amount,
+                                  std::optional<QString> idempotencyKey = std::nullopt);
+  QCoro::Task<Json> depositCoinsbuy(QString forexAccountId, double amount,
+                                    std::optional<QString> idempotencyKey = std::nullopt);
   // `gateway` is "epayme" or "coinsbuy"; any other fails with std::invalid_argument, sending nothing.
   QCoro::Task<Json> depositStatus(QString gateway, QString reference);
   QCoro::Task<Json> coinsbuyCancel(QString referenceId);

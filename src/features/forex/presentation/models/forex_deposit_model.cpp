@@ -159,6 +159,7 @@ Mt5LiveFundingTrackerOptions ForexDepositModel::trackerOptions() const {
 void ForexDepositModel::selectRail(DepositRail rail) {
   if (rail == rail_) return;
   rail_ = rail;
+  endFormKey();
   emit changed();
 }
 
@@ -188,13 +189,35 @@ QCoro::Task<void> ForexDepositModel::runPayment(double amount) {
   const QString accountRecordId = account_.id;
   const Clock* clock = services.clock;
 
+  const QString key = formKey(QStringLiteral("deposit"));
+  const QSet<QString> shownBefore = shownRowKeys();
+
   Json answer;
-  if (rail.rail == DepositRail::crypto) {
-    answer = co_await services.service->depositCoinsbuy(accountRecordId, amount);
-  } else {
-    answer = co_await services.service->depositEpayme(accountRecordId, rail.paymentMethod, amount);
+  bool unanswered = false;
+  try {
+    QCoro::Task<Json> started = rail.rail == DepositRail::crypto
+                                    ? services.service->depositCoinsbuy(accountRecordId, amount, key)
+                                    : services.service->depositEpayme(accountRecordId, rail.paymentMethod, amount, key);
+    answer = co_await std::move(started);
+  } catch (const std::exception& e) {
+    if (fundingFailureOf(e) == FundingFailure::refused) {
+      if (self) endFormKey();
+      throw;
+    }
+    unanswered = true;
   }
   if (!self) co_return;
+  if (unanswered) {
+    // The form and its key stay: sending it again is the same request, which the
+    // backend answers with the payment it started, if it started one.
+    QCoro::Task<std::optional<Json>> checking = checkAfterNoAnswer(amount, shownBefore, kCheckingText, kNotListed);
+    const std::optional<Json> row = co_await std::move(checking);
+    if (self && row)
+      emit notice(
+          {.message = kStartedPrefix + FundingStatusRowLook::of(*row).chipText + kStartedSuffix, .settlesShown = true});
+    co_return;
+  }
+  endFormKey();
   const std::optional<QString> url = extractPaymentUrl(answer);
   const QString reference = extractReference(answer, rail.gateway, clock->nowMs());
   lastGateway_ = rail.gateway;

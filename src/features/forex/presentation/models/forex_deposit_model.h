@@ -67,6 +67,15 @@ class ForexDepositModel : public FundingFormModel {
   static inline const QString kEnterValidAmount = QStringLiteral("Enter a valid amount");
   static inline const QString kNoPaymentUrl = QStringLiteral("Gateway did not return a payment URL");
   static inline const QString kFailedPrefix = QStringLiteral("Payment failed: ");
+  // No answer came to the start (a time-out, a dropped connection, a server
+  // error): the payment may have been started. The tracker and the account are read at once.
+  static inline const QString kCheckingText =
+      QStringLiteral("No answer from the server: checking whether the payment was started\u2026");
+  // What the read showed: started (the prefix, its status, the suffix), or not listed.
+  static inline const QString kStartedPrefix = QStringLiteral("The payment was started: it is listed below as ");
+  static inline const QString kStartedSuffix = QStringLiteral(". Sending again opens its payment page.");
+  static inline const QString kNotListed = QStringLiteral(
+      "No payment is listed yet: sending again repeats the same request and cannot start a second payment.");
   static inline const QString kTrackerTitle = QStringLiteral("RECENT DEPOSITS (REAL-TIME STATUS)");
   static constexpr int kTrackerLimit = 8;
 

@@ -95,9 +95,7 @@ std::optional<QString> withdrawMethodIdForRail(const QList<Json>& methods, Withd
     const QString id = json::text(json::find(method, "id"));
     if (!id.isEmpty()) return id;
   }
-  const QString first = json::text(json::find(methods.first(), "id"));
-  if (first.isEmpty()) return std::nullopt;
-  return first;
+  return std::nullopt;
 }
 
 QString withdrawMaxAmountText(double balance) {
@@ -171,12 +169,14 @@ void ForexWithdrawModel::pickMax() {
 void ForexWithdrawModel::selectRail(WithdrawRail rail) {
   if (rail == rail_) return;
   rail_ = rail;
+  endFormKey();
   emit changed();
 }
 
 void ForexWithdrawModel::setDestinationText(QString WithdrawDestinationTexts::*field, const QString& text) {
   if (destination_.*field == text) return;
   destination_.*field = text;
+  endFormKey();
   emit changed();
 }
 
@@ -225,7 +225,8 @@ QCoro::Task<void> ForexWithdrawModel::submit() {
                                .currency = account_.currency,
                                .chain = std::nullopt,
                                .paymentMethodId = withdrawMethodIdForRail(methods_, rail_),
-                               .customFields = std::move(std::get<Json>(destination))};
+                               .customFields = std::move(std::get<Json>(destination)),
+                               .idempotencyKey = formKey(QStringLiteral("withdraw"))};
   if (rail_ == WithdrawRail::crypto) request.chain = destination_.chain;
   // Made before the wait: g++ 12 destroys temporaries of a co_await expression twice.
   QCoro::Task<void> sending = send(std::move(request));
@@ -236,11 +237,34 @@ QCoro::Task<void> ForexWithdrawModel::send(ForexWithdrawRequest request) {
   QPointer<ForexWithdrawModel> self(this);
   const ForexTerminalServices services = services_;
   const bool cardPayout = request.type == WithdrawRailInfo::of(WithdrawRail::card).type;
+  const double amount = request.amount;
+  const QSet<QString> shownBefore = shownRowKeys();
   setBusy(true);
+  std::optional<FundingFailure> failure;
+  QString failureText;
   try {
     QCoro::Task<Json> filed = services.service->withdraw(std::move(request));
     co_await std::move(filed);
+  } catch (const std::exception& e) {
+    failure = fundingFailureOf(e);
+    failureText = errorMessageText(e);
+  }
+  if (!self) co_return;
+  if (failure == FundingFailure::refused) {
+    endFormKey();
+    emit notice({.message = kFailedPrefix + failureText, .failure = true});
+  } else if (failure == FundingFailure::unknown) {
+    // The form and its key stay: sending it again is the same request.
+    QCoro::Task<std::optional<Json>> checking = checkAfterNoAnswer(amount, shownBefore, kCheckingText, kNotListed);
+    const std::optional<Json> row = co_await std::move(checking);
     if (!self) co_return;
+    if (row) {
+      endFormKey();
+      clearAfterFiling(cardPayout);
+      emit notice({.message = kFiledPrefix + FundingStatusRowLook::of(*row).chipText + u'.', .settlesShown = true});
+    }
+  } else {
+    endFormKey();
     try {
       co_await services.session->refreshAccounts();
     } catch (const std::exception&) {
@@ -248,18 +272,19 @@ QCoro::Task<void> ForexWithdrawModel::send(ForexWithdrawRequest request) {
     }
     if (!self) co_return;
     emit trackerRefreshRequested();
-    // An accepted card payout leaves no card number in the form.
-    if (cardPayout) {
-      blankText(destination_.cardNumber);
-      blankText(destination_.cardholder);
-    }
-    setAmountText(QString());
+    clearAfterFiling(cardPayout);
     emit notice({.message = kSubmitted});
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    emit notice({.message = kFailedPrefix + errorMessageText(e), .failure = true});
   }
   if (self) setBusy(false);
+}
+
+void ForexWithdrawModel::clearAfterFiling(bool cardPayout) {
+  // A filed card payout leaves no card number in the form.
+  if (cardPayout) {
+    blankText(destination_.cardNumber);
+    blankText(destination_.cardholder);
+  }
+  setAmountText(QString());
 }
 
 }  // namespace qv

@@ -59,9 +59,9 @@ struct WithdrawDestinationTexts {
 // message that tells what is missing.
 std::variant<Json, QString> withdrawDestination(WithdrawRail rail, const WithdrawDestinationTexts& texts);
 
-// The payout method for `rail`: the first method whose title (else name),
-// lower-cased, holds one of the rail's keywords; else the first method; none
-// without methods or when the id found is empty.
+// The payout method for `rail`: the first method with an id whose title (else
+// name), lower-cased, holds one of the rail's keywords; none when no method
+// matches, so a payout never names another rail's method.
 std::optional<QString> withdrawMethodIdForRail(const QList<Json>& methods, WithdrawRail rail);
 
 // `balance` in two decimals rounded down to the cent, so the whole balance is
@@ -78,6 +78,14 @@ class ForexWithdrawModel : public FundingFormModel {
   static inline const QString kEnterValidAmount = QStringLiteral("Enter a valid amount");
   static inline const QString kSubmitted = QStringLiteral("Withdrawal submitted \u2014 live status updated below.");
   static inline const QString kFailedPrefix = QStringLiteral("Failed to withdraw: ");
+  // No answer came (a time-out, a dropped connection, a server error): the
+  // withdrawal may have been filed. The tracker and the account are read at once.
+  static inline const QString kCheckingText =
+      QStringLiteral("No answer from the server: checking whether the withdrawal was filed\u2026");
+  // What the read showed: filed (followed by its status and "."), or not listed.
+  static inline const QString kFiledPrefix = QStringLiteral("The withdrawal was filed: it is listed below as ");
+  static inline const QString kNotListed = QStringLiteral(
+      "No withdrawal is listed yet: sending again repeats the same request and cannot file a second one.");
   static inline const QString kTrackerTitle = QStringLiteral("RECENT WITHDRAWALS (REAL-TIME STATUS)");
   static constexpr int kTrackerLimit = 8;
 
@@ -119,6 +127,8 @@ class ForexWithdrawModel : public FundingFormModel {
  private:
   QCoro::Task<void> loadMethods();
   QCoro::Task<void> send(ForexWithdrawRequest request);
+  // The form after the backend took the withdrawal: no amount, no card number.
+  void clearAfterFiling(bool cardPayout);
   void setDestinationText(QString WithdrawDestinationTexts::*field, const QString& text);
 
   WithdrawRail rail_ = WithdrawRail::upi;

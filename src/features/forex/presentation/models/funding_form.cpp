@@ -1,10 +1,14 @@
 #include "features/forex/presentation/models/funding_form.h"
 
+#include <QPointer>
 #include <cmath>
 
 #include "core/async/detached.h"
+#include "core/errors/exceptions.h"
 #include "features/forex/data/models/forex_account_balance_update.h"
+#include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
+#include "features/forex/presentation/models/mt5_live_funding_tracker_state.h"
 #include "features/forex/presentation/utils/forex_price_input.h"
 
 namespace qv {
@@ -12,6 +16,12 @@ namespace qv {
 namespace {
 
 constexpr double kQuickAmountTolerance = 0.001;
+// A ledger row of the amount sent: the backend may round it to the cent.
+constexpr double kFiledAmountTolerance = 0.005;
+
+QString rowKey(const Json& row) {
+  return json::text(json::firstOf(row, {"id", "referenceId"}));
+}
 
 }  // namespace
 
@@ -54,7 +64,66 @@ double FundingFormModel::liveBalance() const {
 void FundingFormModel::setAmountText(const QString& text) {
   if (text == amountText_) return;
   amountText_ = text;
+  endFormKey();
   emit changed();
+}
+
+QString FundingFormModel::formKey(const QString& action) {
+  if (!formKey_) formKey_ = ForexService::makeIdempotencyKey(action, account_.id);
+  return *formKey_;
+}
+
+void FundingFormModel::endFormKey() {
+  formKey_.reset();
+  formRowKey_.clear();
+}
+
+QSet<QString> FundingFormModel::shownRowKeys() const {
+  QSet<QString> keys;
+  if (!tracker_) return keys;
+  for (const Json& row : tracker_->rows()) keys.insert(rowKey(row));
+  return keys;
+}
+
+QCoro::Task<std::optional<Json>> FundingFormModel::checkAfterNoAnswer(double amount, QSet<QString> before,
+                                                                      QString checking, QString notListed) {
+  QPointer<FundingFormModel> self(this);
+  emit notice({.message = checking});
+  const std::shared_ptr<ForexSession> session = services_.session;
+  const QPointer<Mt5LiveFundingTrackerState> tracker = tracker_;
+  // Both reads go out together; the accounts bring the balance the page shows.
+  // Named before the waits: g++ 12 destroys temporaries of a co_await expression twice.
+  QCoro::Task<QList<ForexAccount>> accounts = session->refreshAccounts();
+  if (tracker) {
+    QCoro::Task<void> rows = tracker->refresh();
+    co_await std::move(rows);
+  }
+  try {
+    co_await std::move(accounts);
+  } catch (const std::exception&) {
+    // The balance push and the next refresh bring the balance.
+  }
+  if (!self) co_return std::nullopt;
+  if (!tracker) {
+    emit notice({.message = notListed, .settlesShown = true});
+    co_return std::nullopt;
+  }
+  const QList<Json>& rows = tracker->rows();
+  if (!formRowKey_.isEmpty()) {
+    const auto known =
+        std::find_if(rows.cbegin(), rows.cend(), [&](const Json& r) { return rowKey(r) == formRowKey_; });
+    if (known != rows.cend()) co_return *known;
+  }
+  for (const Json& row : rows) {
+    const QString key = rowKey(row);
+    if (!key.isEmpty() && before.contains(key)) continue;
+    if (std::abs(std::abs(json::numberOrZero(json::find(row, "amount"))) - amount) < kFiledAmountTolerance) {
+      formRowKey_ = key;
+      co_return row;
+    }
+  }
+  emit notice({.message = notListed, .settlesShown = true});
+  co_return std::nullopt;
 }
 
 void FundingFormModel::pickQuickAmount(double quick) {
@@ -70,6 +139,10 @@ void FundingFormModel::setBusy(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;
   emit changed();
+}
+
+FundingFailure fundingFailureOf(const std::exception& error) {
+  return isRefusedByServer(error) ? FundingFailure::refused : FundingFailure::unknown;
 }
 
 }  // namespace qv

@@ -4,21 +4,28 @@
 // account's live balance, and the base of both page models (the account, the
 // amount as typed, the busy flag and "Refresh Status").
 
+#include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <optional>
 
+#include "core/json/json_reader.h"
 #include "features/forex/data/models/forex_account.h"
 #include "features/forex/presentation/models/forex_terminal_services.h"
 
 namespace qv {
 
 class ForexSession;
+class Mt5LiveFundingTrackerState;
 
 // A message for the snack bar.
 struct FundingNotice {
   QString message;
   bool failure = false;  // shown on red
+  // Tells what the notice before it was waiting for: it takes that one's place.
+  bool settlesShown = false;
 
   bool operator==(const FundingNotice&) const = default;
 };
@@ -51,6 +58,8 @@ class FundingFormModel : public QObject {
   void pickQuickAmount(double quick);
   // The app bar's "Refresh Status": the tracker and the accounts.
   void refreshStatus();
+  // The tracker the page shows, read at once when a request gets no answer.
+  void setTracker(Mt5LiveFundingTrackerState* tracker) { tracker_ = tracker; }
 
  signals:
   void changed();
@@ -62,10 +71,34 @@ class FundingFormModel : public QObject {
   FundingFormModel(ForexTerminalServices services, ForexAccount account, QString amountText, QObject* parent = nullptr);
   void setBusy(bool busy);
 
+  // The idempotency key of the form as it is filled now: made at its first send
+  // and kept while nothing in it changes, so the same form sent again after no
+  // answer is the same request. A change of the form, or an answer, ends it.
+  QString formKey(const QString& action);
+  void endFormKey();
+
+  // The keys of the rows the tracker shows now.
+  QSet<QString> shownRowKeys() const;
+  // A request of `amount` got no answer: says `checking`, reads the tracker and the
+  // accounts at once and gives the row of the form's request the tracker then
+  // shows: the one found for it before, else the newest row of that amount not
+  // among `before`. Without one it says `notListed` and gives none.
+  QCoro::Task<std::optional<Json>> checkAfterNoAnswer(double amount, QSet<QString> before, QString checking,
+                                                      QString notListed);
+
   ForexTerminalServices services_;
   ForexAccount account_;
   QString amountText_;
   bool busy_ = false;
+  std::optional<QString> formKey_;
+  QString formRowKey_;  // the tracker row found for the form's request, while its key lasts
+  QPointer<Mt5LiveFundingTrackerState> tracker_;
 };
+
+// A request's outcome said for an error: refused by the server (a 4xx answer,
+// nothing was done), or unknown (no answer, a dropped connection, a 5xx answer:
+// the server may have done it).
+enum class FundingFailure { refused, unknown };
+FundingFailure fundingFailureOf(const std::exception& error);
 
 }  // namespace qv

@@ -148,6 +148,7 @@ ForexDepositPage::ForexDepositPage(ForexTerminalServices services, ForexAccount 
 
   trackedReference_ = model_->lastReference();
   tracker_ = new Mt5LiveFundingTracker(services_, model_->trackerOptions());
+  model_->setTracker(tracker_->state());
   body->addWidget(tracker_);
   body->addStretch(1);
 

@@ -112,6 +112,7 @@ ForexWithdrawPage::ForexWithdrawPage(ForexTerminalServices services, ForexAccoun
   body->addSpacing(16);
 
   tracker_ = new Mt5LiveFundingTracker(std::move(services), model_->trackerOptions());
+  model_->setTracker(tracker_->state());
   body->addWidget(tracker_);
   body->addStretch(1);
 

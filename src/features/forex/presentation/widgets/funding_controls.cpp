@@ -280,7 +280,11 @@ QLineEdit* addFundingAmountRow(QVBoxLayout* into, const QString& placeholder, co
 void showFundingNotice(QWidget* from, const FundingNotice& notice) {
   SnackBarSpec spec{.message = notice.message};
   if (notice.failure) spec.background = kFundingRed;
-  SnackBarHost::of(from)->show(spec);
+  if (notice.settlesShown) {
+    SnackBarHost::of(from)->replace(spec);
+  } else {
+    SnackBarHost::of(from)->show(spec);
+  }
 }
 
 }  // namespace qv
