@@ -43,6 +43,11 @@ QV_DECLARE_EXCEPTION(NotFoundException, AppException)
 // A 4xx answer of no kind above (409, 429 ...): a ServerException to every caller,
 // told apart only where it matters that the request was refused, not carried out.
 QV_DECLARE_EXCEPTION(RequestRefusedException, ServerException)
+// A request sent again with its idempotency key after a send that got no answer,
+// refused (a backend that refuses a key it has seen answers so): the refusal says
+// nothing of the first send, which may have been carried out. A NetworkException to
+// every caller, as the first send's time-out would have been.
+QV_DECLARE_EXCEPTION(ResendRefusedException, NetworkException)
 QV_DECLARE_EXCEPTION(CacheException, AppException)
 // The app's own format error, distinct from any parser error of the platform.
 QV_DECLARE_EXCEPTION(FormatException, AppException)

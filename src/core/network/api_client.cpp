@@ -230,12 +230,23 @@ bool failoverKind(const Attempt& a) {
   }
 }
 
+bool neverReachedBackend(const Attempt& a) {
+  const auto f = a.outcome.failure;
+  return (f == http::Failure::connectTimeout || f == http::Failure::connectionError) && !a.outcome.requestSent;
+}
+
 // Only a request that never reached the backend, or one that is safe to repeat,
 // is sent again on the fallback host: a deposit must not arrive twice.
 bool mayResend(const Call& call, const Attempt& a) {
-  if (call.replayable) return true;
-  const auto f = a.outcome.failure;
-  return (f == http::Failure::connectTimeout || f == http::Failure::connectionError) && !a.outcome.requestSent;
+  return call.replayable || neverReachedBackend(a);
+}
+
+// A trade action sent again with its key after its first send may have reached the
+// backend: a refusal of the second send (the key was seen) does not say the first
+// was refused. Session refusals (401, 403) are the session's and pass on.
+bool refusalLeavesFirstSendOpen(const Call& call, const Attempt& first, const AppException& refusal) {
+  if (call.method == "GET" || neverReachedBackend(first) || !isRefusedByServer(refusal)) return false;
+  return !dynamic_cast<const AuthException*>(&refusal) && !dynamic_cast<const ForbiddenException*>(&refusal);
 }
 
 void logRefusal(const QByteArray& method, const QString& path, qsizetype bytes, const FormatException& e) {
@@ -390,8 +401,19 @@ QCoro::Task<ApiResponse> run(std::shared_ptr<ApiClient::State> d, Call call) {
           co_return co_await answer;
         }
         if (!retry.storeFailed) {
-          QCoro::Task<void> failing = raiseAnswered(std::move(retry), call.method, call.path);
-          co_await failing;
+          std::optional<ResendRefusedException> open;
+          try {
+            QCoro::Task<void> failing = raiseAnswered(std::move(retry), call.method, call.path);
+            co_await failing;
+          } catch (const AppException& e) {
+            if (!refusalLeavesFirstSendOpen(call, first, e)) throw;
+            open.emplace(e.message());
+          }
+          if (open) {
+            qCDebug(lcApi).noquote() << "x" << call.method << QUrl(call.path).path()
+                                     << "resend refused: the first send's outcome stays open";
+            throw *open;
+          }
         }
       } else {
         qCDebug(lcApi).noquote() << "not resent:" << call.method << "may have reached the backend";

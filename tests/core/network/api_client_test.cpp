@@ -560,6 +560,64 @@ void ApiClientTest::resendOnlyWhatIsSafe() {
   }
 }
 
+void ApiClientTest::refusedResendLeavesTheFirstSendOpen_data() {
+  QTest::addColumn<QByteArray>("method");
+  QTest::addColumn<QString>("failure");
+  QTest::addColumn<int>("status");  // the fallback host's answer to the resend
+  QTest::addColumn<bool>("open");   // else the refusal reaches the caller as it came
+
+  // The main host may have carried the request out: its key is known there.
+  QTest::newRow("POST with its key, receive time-out, 409") << QByteArray("POST") << "receive" << 409 << true;
+  QTest::newRow("POST with its key, receive time-out, 400") << QByteArray("POST") << "receive" << 400 << true;
+  QTest::newRow("DELETE with its key, receive time-out, 404") << QByteArray("DELETE") << "receive" << 404 << true;
+  QTest::newRow("POST with its key, receive time-out, 401") << QByteArray("POST") << "receive" << 401 << false;
+  // The main host never had it: the refusal is the request's own.
+  QTest::newRow("POST with its key, connection refused, 409") << QByteArray("POST") << "refused" << 409 << false;
+  QTest::newRow("GET, receive time-out, 404") << QByteArray("GET") << "receive" << 404 << false;
+}
+
+void ApiClientTest::refusedResendLeavesTheFirstSendOpen() {
+  QFETCH(QByteArray, method);
+  QFETCH(QString, failure);
+  QFETCH(int, status);
+  QFETCH(bool, open);
+  const QString path = "/api/forex/trade/order";
+  if (failure == "refused") {
+    configure(refusedUrl(), fallback_->baseUrl());
+    makeClient();
+  }
+  primary_->on(method, path, Reply::json(Json{{"positionId", "p-1"}}).after(60'000));
+  fallback_->on(method, path, Reply::json(Json{{"message", "Duplicate request"}}, status));
+
+  RequestOptions options;
+  if (method == "DELETE") options.headers = {{"Idempotency-Key", "key-1"}};
+  auto start = [&]() -> QCoro::Task<ApiResponse> {
+    if (method == "GET") return client_->get(path);
+    if (method == "DELETE") return client_->del(path, std::nullopt, options);
+    return client_->post(path, Json{{"idempotencyKey", "key-1"}});
+  };
+  test::RunningTask<ApiResponse> task(start());
+  if (failure == "receive") {
+    QVERIFY(primary_->waitForRequests(1, 5000, path));
+    QVERIFY(task.stepClockUntil(*clock_, 250, [&] { return client_->failedOver(); }));
+  }
+  QVERIFY(test::waitUntil([&] { return task.done(); }));
+  settle();
+  QCOMPARE(fallback_->countTo(path), 1);
+  QCOMPARE(task.errorMessage(), QStringLiteral("Duplicate request"));
+  bool unknown = false;
+  bool refused = false;
+  try {
+    std::rethrow_exception(task.error());
+  } catch (const ResendRefusedException&) {
+    unknown = true;
+  } catch (const AppException& e) {
+    refused = isRefusedByServer(e);
+  }
+  QCOMPARE(unknown, open);
+  QCOMPARE(refused, !open);
+}
+
 void ApiClientTest::concurrentFailuresSwitchOnce() {
   configure(refusedUrl(), fallback_->baseUrl());
   makeClient();

@@ -34,6 +34,8 @@ class ApiClientTest : public QObject {
   void noFallbackOrSameFallbackDoesNotSwitch();
   void resendOnlyWhatIsSafe_data();
   void resendOnlyWhatIsSafe();
+  void refusedResendLeavesTheFirstSendOpen_data();
+  void refusedResendLeavesTheFirstSendOpen();
   void concurrentFailuresSwitchOnce();
   void outsideFailuresNeverSwitch_data();
   void outsideFailuresNeverSwitch();

@@ -374,6 +374,7 @@ class Sequence {
         {2, [this] { trader([this] { restartWithSavedChoiceDropped(); }); }},
         {2, [this] { trader([this] { choiceBeforeTheFirstAnswer(); }); }},
         {2, [this] { trader([this] { oneClickOrderRefused(); }); }},
+        {2, [this] { trader([this] { outageOrderThroughARestart(); }); }},
         {3, [this] { trader([this] { tradeAnsweredAfterTheAccountChanged(); }); }},
     };
     int total = 0;
@@ -589,7 +590,9 @@ class Sequence {
     return out;
   }
 
-  // An order the backend refused (4xx) leaves no row of its own once its answer is in.
+  // An order the backend refused (4xx) leaves no row of its own once its answer is
+  // in, and the book is read again (an account the backend cannot find is loaded
+  // again instead).
   QCoro::Task<void> placeAndCheck(ForexEntryIntent intent, ForexShowRule rule) {
     const auto alive = alive_;
     const QPointer<ForexSession> session = h_.session.get();
@@ -600,6 +603,26 @@ class Sequence {
     for (const QString& id : temporaryRows(*session) - before) {
       breaks(QStringLiteral("the %1 order refused by the server (\"%2\") left its row %3")
                  .arg(intent.type.toLower(), result.message, id));
+    }
+    if (result.message != ForexSession::kAccountNotFoundText) {
+      owedReads_.append(
+          {h_.server.countTo(test::kPositionsPath),
+           QStringLiteral("the %1 order refused by the server (\"%2\")").arg(intent.type.toLower(), result.message)});
+    }
+  }
+
+  // Each refusal above is followed by a read of the book once the step has settled,
+  // unless no account is left to read or a held answer still holds the read back.
+  void checkOwedReads() {
+    if (signedOut_ || !h_.s().activeAccount()) {
+      owedReads_.clear();
+      return;
+    }
+    if (h_.server.heldOpen() > 0) return;
+    for (const auto& [readsThen, what] : std::exchange(owedReads_, {})) {
+      if (h_.server.countTo(test::kPositionsPath) <= readsThen) {
+        breaks(QStringLiteral("%1 was not followed by a read of the book").arg(what));
+      }
     }
   }
 
@@ -652,8 +675,13 @@ class Sequence {
     saidUnknown_.clear();  // a new session learns it again from its own reads
     everSaidUnknown_.clear();
     h_.restart();
+    owedReads_.clear();
     watch();
     runDetached(h_.s().initialize());
+    // What the new session shows before any answer: only what the server answered for.
+    for (const QString& id : temporaryRows(h_.s())) {
+      breaks(QStringLiteral("the restart showed the temporary row %1, which the server never answered for").arg(id));
+    }
   }
 
   // ---- Scenarios: a few steps that run one after another ----
@@ -710,6 +738,16 @@ class Sequence {
   void oneClickOrderRefused() {
     setTradeFault(pick(3) == 0 ? TradeFault::notFound : TradeFault::refused);
     then([this] { place(true, true); });
+  }
+
+  // During an outage a one-click order gets no verdict (500, or no answer for now),
+  // and the terminal restarts while the reads still fail.
+  void outageOrderThroughARestart() {
+    readFault_ = Fault::error;
+    begin(QStringLiteral("server: position and order reads fail with 500"));
+    then([this] { setTradeFault(pick(2) == 0 ? TradeFault::error : TradeFault::late); });
+    then([this] { place(true, true); });
+    then([this] { restart(); });
   }
 
   // A trade action's answer arrives after the trader switched accounts or the
@@ -872,6 +910,7 @@ class Sequence {
 
     checkHeldRows(QString());
     checkStartPick(QString());
+    checkOwedReads();
 
     // An "Account not found" answer marks only the account it was for.
     if (now && s.accountStanding() == ForexAccountStanding::notFound && !everSaidUnknown_.contains(now->id)) {
@@ -961,6 +1000,9 @@ class Sequence {
   QSet<QString> everSaidUnknown_;
   // Orders it refused with a 4xx answer, by account and type, until their check.
   QSet<QString> refusedOrders_;
+  // Refusals still owed a read of the book: the reads the backend had received when
+  // each was answered, and what was refused.
+  QList<std::pair<int, QString>> owedReads_;
   int made_ = 0;
   // An accounts answer listing accounts went out during this step.
   bool listedAnswered_ = false;

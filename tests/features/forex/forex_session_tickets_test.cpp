@@ -882,7 +882,8 @@ void ForexSessionTicketsTest::placeholderReplacedByServerRecord() {
   QCOMPARE(guess.side, QStringLiteral("BUY"));
   QCOMPARE(guess.entryPrice, 1.1000);
   QCOMPARE(guess.leverage, std::optional<qint64>(200));
-  QCOMPARE(cachedPositionIds(h), QStringList({guess.id}));
+  // Shown, but not kept for the next start: the server has not answered for it.
+  QCOMPARE(cachedPositionIds(h), QStringList());
 
   h.clock.advance(5);
   h.s().applyOptimisticEntryFromOrderResult(Json{{"positionId", 123}, {"entryPrice", 1.1002}}, "a1", std::nullopt,

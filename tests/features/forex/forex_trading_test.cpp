@@ -3,6 +3,7 @@
 #include <QTest>
 #include <functional>
 
+#include "core/async/detached.h"
 #include "features/forex/data/services/forex_trading.h"
 #include "features/forex/forex_session_harness.h"
 
@@ -392,7 +393,7 @@ void ForexTradingTest::refusedOrderShownBeforeItsAnswerLeavesNoRow() {
   QCOMPARE(temporary(), !refused);
   fx.s().flushCacheWrites();
   const QString cached = fx.prefs->getString(ForexSession::kCachedPositionsKey).value_or(QString());
-  QCOMPARE(cached.contains(u"opt-pos-"), !refused);
+  QVERIFY(!cached.contains(u"opt-pos-"));  // never kept for the next start
   if (refused) {
     QCOMPARE(test::idsOf(fx.s().openPositions()), before);
     return;
@@ -450,14 +451,20 @@ void ForexTradingTest::refreshAskedBeforeATradeIsDropped() {
 
 void ForexTradingTest::unansweredOrderIsCheckedNotPlacedTwice_data() {
   QTest::addColumn<int>("rule");
-  QTest::newRow("order ticket") << int(ForexShowRule::onSuccess);
-  QTest::newRow("one-click bar") << int(ForexShowRule::beforeAnswer);
+  QTest::addColumn<bool>("refusesSeenKeys");
+  for (const auto& [name, rule] :
+       {std::pair{"order ticket", ForexShowRule::onSuccess}, std::pair{"one-click bar", ForexShowRule::beforeAnswer}}) {
+    QTest::addRow("%s, a seen key answered as at first", name) << int(rule) << false;
+    QTest::addRow("%s, a seen key refused as a duplicate", name) << int(rule) << true;
+  }
 }
 
 void ForexTradingTest::unansweredOrderIsCheckedNotPlacedTwice() {
   // The backend opens the position but answers after the client gave up waiting;
-  // it answers a key it has seen with its first answer, as the real one does.
+  // it answers a key it has seen with its first answer, as the real one does, or
+  // refuses it as a duplicate, as others do.
   QFETCH(int, rule);
+  QFETCH(bool, refusesSeenKeys);
   ForexSessionHarness fx;
   fx.startTerminal();
   fx.client->setDefaultTimeouts(5'000, 300);
@@ -465,7 +472,10 @@ void ForexTradingTest::unansweredOrderIsCheckedNotPlacedTwice() {
   int opened = 0;
   fx.server.on("POST", kOrderPath, [&](const backend::RecordedRequest& r) {
     const QString key = json::text(json::find(r.json(), "idempotencyKey"));
-    if (answers.contains(key)) return Reply::json(answers.value(key));
+    if (answers.contains(key)) {
+      return refusesSeenKeys ? Reply::json(Json{{"message", "Duplicate request"}}, 409)
+                             : Reply::json(answers.value(key));
+    }
     ++opened;
     Json positions = test::terminalPositions();
     positions.push_back(test::position("p-new", "EURUSD", "live-1", 1.0863, 0.3));
@@ -488,14 +498,233 @@ void ForexTradingTest::unansweredOrderIsCheckedNotPlacedTwice() {
   QVERIFY(fx.server.waitForRequests(refreshes + 1, 5000, test::kPositionsPath));
   QVERIFY(test::waitUntil([&] { return heldPosition(fx.s(), QStringLiteral("p-new")) && entered() == 1; }));
 
-  // Pressed again: the same key, the first answer replayed, still one position.
+  // Pressed again: the same key, the first answer replayed, still one position. A
+  // refusal of the key says nothing of the order it was first sent with: it is
+  // checked as after the time-out, and the book read again.
+  const int readsBefore = fx.server.countTo(test::kPositionsPath);
   const ForexTradeResult second = test::await(trading.placeOrder(marketBuy(), ForexShowRule(rule)));
-  QVERIFY(second.ok());
+  if (refusesSeenKeys) {
+    QCOMPARE(second.outcome, ForexTradeOutcome::checking);
+    QCOMPARE(second.message, ForexTrading::kCheckingText);
+    QVERIFY(fx.server.waitForRequests(readsBefore + 1, 5000, test::kPositionsPath));
+    QVERIFY(test::waitUntil([&] { return heldPosition(fx.s(), QStringLiteral("p-new")) && entered() == 1; }));
+  } else {
+    QVERIFY(second.ok());
+  }
   QCOMPARE(fx.server.countTo(kOrderPath), 2);
   QCOMPARE(opened, 1);
   QCOMPARE(answers.size(), 1);
   fx.settle(200);
   QCOMPARE(entered(), 1);
+}
+
+namespace {
+
+// A trade action the backend refuses, as a screen sends it.
+struct RefusedAction {
+  QByteArray method;
+  QString path;
+  std::function<QCoro::Task<ForexTradeResult>(ForexTrading&)> run;
+};
+
+QList<std::pair<const char*, RefusedAction>> refusedActions() {
+  return {
+      {"market order from the one-click bar",
+       {"POST", kOrderPath, [](ForexTrading& t) { return t.placeOrder(marketBuy(), ForexShowRule::beforeAnswer); }}},
+      {"market order from the ticket",
+       {"POST", kOrderPath, [](ForexTrading& t) { return t.placeOrder(marketBuy(), ForexShowRule::onSuccess); }}},
+      {"levels shown before the answer",
+       {"POST", kModifyPath, [](ForexTrading& t) { return t.modifyLevels(newLevels(), ForexShowRule::beforeAnswer); }}},
+      {"levels dragged on the chart",
+       {"POST", kModifyPath, [](ForexTrading& t) { return t.modifyLevels(newLevels(), ForexShowRule::onSuccess); }}},
+      {"close of another position",
+       {"POST", kClosePath, [](ForexTrading& t) { return t.close(test::kLiveId, QStringLiteral("7f3a91")); }}},
+      {"close of the position the backend closed",
+       {"POST", kClosePath, [](ForexTrading& t) { return t.close(test::kLiveId, QStringLiteral("7f3a92")); }}},
+      {"cancel of a pending order",
+       {"DELETE", kCancelPath, [](ForexTrading& t) { return t.cancelOrder(test::kLiveId, QStringLiteral("9c02")); }}},
+  };
+}
+
+// What asked for the read that is under way when the action goes out.
+enum class ReadUnderWay { none, refresh, orderEvent };
+
+}  // namespace
+
+void ForexTradingTest::refusedActionIsFollowedByARead_data() {
+  QTest::addColumn<int>("action");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<int>("readUnderWay");
+  const auto all = refusedActions();
+  for (int i = 0; i < all.size(); ++i) {
+    const bool closesTheClosed = i == 5;
+    const int status = closesTheClosed ? 404 : 400;
+    const char* message = closesTheClosed ? "Position not found" : "Market is closed";
+    QTest::addRow("%s, %d, no read under way", all[i].first, status)
+        << i << status << message << int(ReadUnderWay::none);
+    QTest::addRow("%s, %d, a read under way", all[i].first, status)
+        << i << status << message << int(ReadUnderWay::refresh);
+    QTest::addRow("%s, 409, a read asked for by an order event", all[i].first)
+        << i << 409 << "Request conflicts with the account's state" << int(ReadUnderWay::orderEvent);
+  }
+}
+
+void ForexTradingTest::refusedActionIsFollowedByARead() {
+  // While the trader acts, the backend closes the gold position at its stop. The
+  // refusal changed nothing, but what the book shows may be old by then: it is read
+  // again at once, not after the ticket timer (the clock never moves here).
+  QFETCH(int, action);
+  QFETCH(int, status);
+  QFETCH(QString, message);
+  QFETCH(int, readUnderWay);
+  const RefusedAction act = refusedActions()[action].second;
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  fx.server.on("GET", test::kPositionsPath, [&](const backend::RecordedRequest& r) {
+    const Json held = fx.positionsByAccount.value(r.query.queryItemValue("accountId"), Json::array());
+    return Reply::json(Json{{"data", held}}).after(300);
+  });
+  const int reads = fx.server.countTo(test::kPositionsPath);
+  if (ReadUnderWay(readUnderWay) == ReadUnderWay::refresh) {
+    runDetached(fx.s().refreshTickets());
+  } else if (ReadUnderWay(readUnderWay) == ReadUnderWay::orderEvent) {
+    QVERIFY(fx.pushEvent(Json{{"type", "order_update"}}));
+    fx.clock.advance(ForexSession::kOrderEventRefreshDelayMs);
+  }
+  if (ReadUnderWay(readUnderWay) != ReadUnderWay::none) {
+    QVERIFY(fx.server.waitForRequests(reads + 1, 5000, test::kPositionsPath));
+  }
+  Json rest = test::terminalPositions();
+  rest.erase(rest.begin() + 1);
+  fx.positionsByAccount.insert(test::kLiveId, rest);
+  fx.server.on(act.method, act.path, Reply::json(Json{{"message", json::toStd(message)}}, status).after(100));
+
+  const ForexTradeResult result = test::await(act.run(fx.s().trading()));
+  QVERIFY(result.failed());
+  QVERIFY2(result.message.contains(message), qPrintable(result.message));
+  QVERIFY2(test::waitUntil([&] { return !heldPosition(fx.s(), QStringLiteral("7f3a92")); }, 3000),
+           "the position the backend closed is still shown after the refusal");
+  QVERIFY(test::waitUntil([&] { return fx.client->requestsInFlight() == 0; }));
+  fx.settle();
+  QCOMPARE(test::idsOf(fx.s().openPositions()), QStringList({"7f3a91"}));
+  QVERIFY(!hasNewLevels(fx.s()));
+  QVERIFY(holdsOrder(fx.s(), QStringLiteral("9c02")));
+}
+
+void ForexTradingTest::resendRefusedOnTheFallbackHostIsChecked_data() {
+  QTest::addColumn<int>("rule");
+  QTest::newRow("order ticket") << int(ForexShowRule::onSuccess);
+  QTest::newRow("one-click bar") << int(ForexShowRule::beforeAnswer);
+}
+
+void ForexTradingTest::resendRefusedOnTheFallbackHostIsChecked() {
+  // The main host opens the position but its answer comes after the client gave up;
+  // the order goes again, with its key, to the fallback host, which keeps the same
+  // books and refuses a key it has seen.
+  QFETCH(int, rule);
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  backend::LoopbackBackend fallback;
+  QVERIFY(fallback.start());
+  QStringList keys;  // of the orders either host received
+  int opened = 0;
+  fx.server.on("POST", kOrderPath, [&](const backend::RecordedRequest& r) {
+    keys.append(json::text(json::find(r.json(), "idempotencyKey")));
+    ++opened;
+    Json positions = test::terminalPositions();
+    positions.push_back(test::position("p-new", "EURUSD", "live-1", 1.0863, 0.3));
+    fx.positionsByAccount.insert(test::kLiveId, positions);
+    return Reply::json(Json{{"data", {{"positionId", "p-new"}, {"entryPrice", 1.0863}}}}).after(1'500);
+  });
+  fallback.on("POST", kOrderPath, [&](const backend::RecordedRequest& r) {
+    const QString key = json::text(json::find(r.json(), "idempotencyKey"));
+    const bool seen = keys.contains(key);
+    keys.append(key);
+    return seen ? Reply::json(Json{{"message", "Duplicate request"}}, 409)
+                : Reply::json(Json{{"message", "Unexpected new order"}}, 500);
+  });
+  for (const QString& path : {test::kPositionsPath, test::kOrdersPath}) {
+    fallback.on("GET", path, [&fx, path](const backend::RecordedRequest& r) {
+      const auto& books = path == test::kPositionsPath ? fx.positionsByAccount : fx.ordersByAccount;
+      return Reply::json(Json{{"data", books.value(r.query.queryItemValue("accountId"), Json::array())}});
+    });
+  }
+  fallback.setFallback([](const backend::RecordedRequest&) { return Reply::json(Json{{"data", Json::array()}}); });
+  AppConfig::resetForTesting();
+  AppConfig::initialize(test::writeTempConfig(Json{{"baseUrl", json::toStd(fx.server.baseUrl())},
+                                                   {"fallbackBaseUrl", json::toStd(fallback.baseUrl())},
+                                                   {"wsBaseUrl", json::toStd(fx.server.wsBaseUrl())}}));
+  fx.client->setDefaultTimeouts(5'000, 300);
+  const auto entered = [&] {
+    int n = 0;
+    for (const ForexPosition& p : fx.s().openPositions()) n += p.symbol == u"EURUSD" && p.lots == 0.3 ? 1 : 0;
+    return n;
+  };
+
+  const ForexTradeResult first = test::await(fx.s().trading().placeOrder(marketBuy(), ForexShowRule(rule)));
+  QVERIFY(fx.client->failedOver());
+  QCOMPARE(fallback.countTo(kOrderPath), 1);
+  QCOMPARE(first.outcome, ForexTradeOutcome::checking);
+  QCOMPARE(first.message, ForexTrading::kCheckingText);
+  // Read at once from the fallback host: the position the main host opened shows.
+  QVERIFY(fallback.waitForRequests(1, 5000, test::kPositionsPath));
+  QVERIFY(test::waitUntil([&] { return heldPosition(fx.s(), QStringLiteral("p-new")) && entered() == 1; }));
+
+  // Pressed again: the same order with the same key, refused again; still one position.
+  const ForexTradeResult second = test::await(fx.s().trading().placeOrder(marketBuy(), ForexShowRule(rule)));
+  QCOMPARE(second.outcome, ForexTradeOutcome::checking);
+  QCOMPARE(fallback.countTo(kOrderPath), 2);
+  QCOMPARE(keys.size(), 3);
+  QCOMPARE(keys.at(2), keys.at(0));
+  QCOMPARE(opened, 1);
+  QVERIFY(test::waitUntil([&] { return fx.client->requestsInFlight() == 0; }));
+  fx.settle(200);
+  QCOMPARE(entered(), 1);
+}
+
+void ForexTradingTest::temporaryRowIsNotKeptAcrossARestart_data() {
+  QTest::addColumn<int>("status");  // 0: no answer
+  QTest::newRow("500") << 500;
+  QTest::newRow("502") << 502;
+  QTest::newRow("no answer") << 0;
+}
+
+void ForexTradingTest::temporaryRowIsNotKeptAcrossARestart() {
+  // During an outage a one-click order gets no verdict: its row stays until a read
+  // settles it, but it is not written for the next start, which would show it as
+  // a position the server never answered for. A filled one is.
+  QFETCH(int, status);
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  fx.server.on("GET", test::kPositionsPath, Reply::json(Json{{"message", "Service unavailable"}}, 503));
+  fx.server.on("POST", kOrderPath,
+               status ? Reply::json(Json{{"message", "Server error"}}, status) : Reply::dropConnection());
+  const auto temporary = [&] {
+    const QList<ForexPosition>& held = fx.s().openPositions();
+    return std::any_of(held.cbegin(), held.cend(), [](const ForexPosition& p) { return p.id.startsWith(u"opt-pos-"); });
+  };
+  const ForexTradeResult unsettled = test::await(fx.s().trading().placeOrder(marketBuy(), ForexShowRule::beforeAnswer));
+  QVERIFY(!unsettled.ok());
+  fx.clock.advance(5);  // a temporary id is made of the time
+  fx.server.on("POST", kOrderPath, Reply::json(Json{{"data", {{"positionId", "p-new"}, {"entryPrice", 1.0863}}}}));
+  ForexEntryIntent sell = marketBuy();
+  sell.side = QStringLiteral("SELL");
+  sell.lots = 0.2;
+  QVERIFY(test::await(fx.s().trading().placeOrder(sell, ForexShowRule::beforeAnswer)).ok());
+  QVERIFY(test::waitUntil([&] { return fx.client->requestsInFlight() == 0; }));
+  fx.settle();
+  QVERIFY(temporary());  // no read has settled it
+  QVERIFY(heldPosition(fx.s(), QStringLiteral("p-new")));
+
+  // Closed and started again while the reads still fail.
+  fx.restart();
+  QVERIFY(!fx.prefs->getString(ForexSession::kCachedPositionsKey).value_or(QString()).contains(u"opt-pos-"));
+  test::await(fx.s().initialize());
+  QCOMPARE(test::idsOf(fx.s().openPositions()), QStringList({"7f3a91", "7f3a92", "p-new"}));
+  QVERIFY(test::waitUntil([&] { return fx.client->requestsInFlight() == 0; }));
+  fx.settle();
+  QVERIFY(!temporary());
 }
 
 void ForexTradingTest::nothingIsSentForAnAccountTheServerCannotFind_data() {

@@ -20,4 +20,10 @@ class ForexTradingTest : public QObject {
   void refreshAskedBeforeATradeIsDropped();
   void unansweredOrderIsCheckedNotPlacedTwice_data();
   void unansweredOrderIsCheckedNotPlacedTwice();
+  void refusedActionIsFollowedByARead_data();
+  void refusedActionIsFollowedByARead();
+  void resendRefusedOnTheFallbackHostIsChecked_data();
+  void resendRefusedOnTheFallbackHostIsChecked();
+  void temporaryRowIsNotKeptAcrossARestart_data();
+  void temporaryRowIsNotKeptAcrossARestart();
 };

@@ -571,8 +571,13 @@ void ForexTradeActionsTest::modifyRefusalRestoresFormerLevels() {
   QCOMPARE(b.model().shownPosition(kXauusdId)->stopLossPrice, std::optional(2045.0));
   QCOMPARE(b.snack(), std::optional(QStringLiteral("Modify rejected: Stop loss too close")));
   QVERIFY(!b.model().isBusy(kXauusdId));
+  // The book is read again at once (no clock moves), and shows the backend's levels.
+  QVERIFY(test::waitUntil([&] { return b.t.fx.countFor(test::kPositionsPath, test::kLiveId) == refreshes + 1; }));
+  QVERIFY(test::waitUntil([&] { return b.t.fx.client->requestsInFlight() == 0; }));
   b.t.fx.settle(150);
-  QCOMPARE(b.t.fx.countFor(test::kPositionsPath, test::kLiveId), refreshes);  // no reload follows
+  QCOMPARE(b.t.fx.countFor(test::kPositionsPath, test::kLiveId), refreshes + 1);
+  QCOMPARE(b.held(kXauusdId)->stopLossPrice, std::optional(2045.0));
+  QCOMPARE(b.held(kXauusdId)->takeProfitPrice, std::nullopt);
 }
 
 // ---- Cancel -----------------------------------------------------------------------

@@ -229,19 +229,32 @@ QString ForexService::makeIdempotencyKey(const QString& action, const QString& i
   return QStringLiteral("mobile:%1:%2:%3:%4").arg(action, id, QString::number(micros), QString::number(nonce));
 }
 
-QString ForexService::idempotencyKeyFor(const QString& key, const QString& action, const QString& id) {
+QString ForexService::idempotencyKeyFor(const QString& key, const QString& action, const QString& id, bool& resend) {
   auto it = idempotencyKeys_.find(key);
   if (it != idempotencyKeys_.end() && it->heldSinceMs && clock_.nowMs() - *it->heldSinceMs > kIntentWindowMs) {
     idempotencyKeys_.erase(it);
     it = idempotencyKeys_.end();
   }
   if (it == idempotencyKeys_.end()) it = idempotencyKeys_.insert(key, {makeIdempotencyKey(action, id), std::nullopt});
+  resend = it->heldSinceMs.has_value();
   it->heldSinceMs.reset();
   return it->key;
 }
 
+namespace {
+
+// A refusal of a key sent again says the backend saw the key, not that the first
+// send was refused. The account's and the session's refusals stand as they are.
+bool refusesTheKey(const std::exception& error) {
+  return isRefusedByServer(error) && !dynamic_cast<const AuthException*>(&error) &&
+         !dynamic_cast<const ForbiddenException*>(&error) && !isAccountNotFound(error);
+}
+
+}  // namespace
+
 template <class T>
-QCoro::Task<T> ForexService::finishAction(QHash<QString, SharedTask<T>>& inFlight, QString key, QCoro::Task<T> task) {
+QCoro::Task<T> ForexService::finishAction(QHash<QString, SharedTask<T>>& inFlight, QString key, bool resend,
+                                          QCoro::Task<T> task) {
   using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
   std::optional<Value> value;
   std::exception_ptr error;
@@ -257,6 +270,9 @@ QCoro::Task<T> ForexService::finishAction(QHash<QString, SharedTask<T>>& inFligh
     // No answer came: the server may have taken the action all the same.
     error = std::current_exception();
     unanswered = true;
+  } catch (const AppException& e) {
+    unanswered = resend && refusesTheKey(e);
+    error = unanswered ? std::make_exception_ptr(ResendRefusedException(e.message())) : std::current_exception();
   } catch (...) {
     error = std::current_exception();
   }
@@ -278,8 +294,9 @@ QCoro::Task<T> ForexService::runSingleFlight(QHash<QString, SharedTask<T>>& inFl
   const QString key = action + u':' + id;
   SharedTask<T> running = inFlight.value(key);
   if (!running.isRunning()) {
-    const QString idempotencyKey = idempotencyKeyFor(key, action, id);
-    running = SharedTask<T>(finishAction(inFlight, key, send(idempotencyKey)));
+    bool resend = false;
+    const QString idempotencyKey = idempotencyKeyFor(key, action, id, resend);
+    running = SharedTask<T>(finishAction(inFlight, key, resend, send(idempotencyKey)));
     // An action that finished at once has already cleaned up after itself.
     if (running.isRunning()) inFlight.insert(key, running);
   }

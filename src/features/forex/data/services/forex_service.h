@@ -8,7 +8,9 @@
 // server already took is not executed twice. After a failure that leaves the
 // outcome open (no answer: a time-out, a dropped connection) the same action
 // within kIntentWindowMs reuses the key, and the server replays its first answer
-// instead of trading twice; an answer that refuses the action ends the key.
+// instead of trading twice; an answer that refuses the action ends the key. A
+// backend may refuse a key it has seen instead: that refusal of a resend leaves the
+// first send's outcome open (ResendRefusedException) and keeps the key.
 
 #include <QHash>
 #include <QList>
@@ -123,9 +125,11 @@ class ForexService {
 
   template <class T>
   QCoro::Task<T> runSingleFlight(QHash<QString, SharedTask<T>>& inFlight, QString action, QString id, Send<T> send);
+  // `resend`: the action goes with the key of a send that got no answer.
   template <class T>
-  QCoro::Task<T> finishAction(QHash<QString, SharedTask<T>>& inFlight, QString key, QCoro::Task<T> task);
-  QString idempotencyKeyFor(const QString& key, const QString& action, const QString& id);
+  QCoro::Task<T> finishAction(QHash<QString, SharedTask<T>>& inFlight, QString key, bool resend, QCoro::Task<T> task);
+  // The key of a new action, or the held key of one that got no answer (`resend` set).
+  QString idempotencyKeyFor(const QString& key, const QString& action, const QString& id, bool& resend);
   // POSTs a trade action; the answer's "data" object when `unwrapData`, else the body object.
   QCoro::Task<Json> postAction(QString path, Json body, bool unwrapData);
   QCoro::Task<void> deleteWithKey(QString path, QString idempotencyKey);

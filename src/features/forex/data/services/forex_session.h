@@ -70,6 +70,10 @@ double liveProfitContractSize(const QString& symbol);
 // The one account rule for held, cached, pushed and shown positions.
 bool positionBelongsTo(const ForexPosition& position, const std::optional<ForexAccount>& account);
 
+// A position shown before the backend answered for it, under a temporary id (an
+// order under way from the one-click bar, or one whose outcome is still open).
+bool isTemporaryPosition(const ForexPosition& position);
+
 class ForexSession : public QObject {
   Q_OBJECT
  public:
@@ -255,6 +259,9 @@ class ForexSession : public QObject {
   // entered under this temporary id goes at once. A row the backend gave an id, or
   // one of another order that took its place, stays.
   void withdrawOptimisticEntry(const QString& id);
+  // A read of the tickets that starts after this call (following one under way):
+  // after a trade action's answer, or its refusal, the book shows what the backend
+  // holds since. Never fails.
   QCoro::Task<void> refreshTicketsAfterOrder();
 
   // ---- Live profit and market hours ----
@@ -323,6 +330,9 @@ class ForexSession : public QObject {
   QCoro::Task<ForexMarketStatus> fetchMarketStatus(QString key, ForexMarket market, quint64 token);
 
   // Tickets.
+  // `joinRunning`: a caller may share a refresh under way for the same account and
+  // trades; otherwise one that starts after this call.
+  QCoro::Task<void> readTickets(bool joinRunning);
   QCoro::Task<void> doRefreshTickets();
   QCoro::Task<void> refreshAfter(SharedTask<void> running);
   struct OrdersAnswer {
@@ -359,6 +369,8 @@ class ForexSession : public QObject {
   void persistPricesCache();
   void persistAccountsCache();
   void persistPositionsCache();
+  // The held positions the backend answered for: what the positions cache keeps.
+  QList<ForexPosition> confirmedPositions() const;
   void schedulePositionsCacheWrite();
   void hydrateCachedState();
   void onPriceTick();

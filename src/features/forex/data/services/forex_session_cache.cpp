@@ -1,5 +1,7 @@
 // The session's caches in the preferences store: the last prices, accounts and
 // open positions, shown at start before the backend answers.
+#include <algorithm>
+
 #include "core/storage/preferences_store.h"
 #include "features/forex/data/services/forex_positions_cache_text.h"
 #include "features/forex/data/services/forex_session.h"
@@ -68,17 +70,27 @@ void ForexSession::persistAccountsCache() {
   writeArray(*prefs_, kCachedAccountsKey, accounts_);
 }
 
+QList<ForexPosition> ForexSession::confirmedPositions() const {
+  // A temporary row is not kept for the next start, which would show it as a
+  // position the backend never answered for. The held list itself, shared, when
+  // it holds none.
+  if (std::none_of(openPositions_.cbegin(), openPositions_.cend(), isTemporaryPosition)) return openPositions_;
+  QList<ForexPosition> confirmed = openPositions_;
+  confirmed.removeIf(isTemporaryPosition);
+  return confirmed;
+}
+
 void ForexSession::persistPositionsCache() {
   // This write holds the newest list: every change waiting for its write is in it.
   positionsCacheDirty_ = false;
   cacheWriteTimer_->stop();
   // In a file of its own, the list is handed over shared and written on a worker.
   if (positionsCacheText_->usesFile()) {
-    positionsCacheText_->writeLater(openPositions_);
+    positionsCacheText_->writeLater(confirmedPositions());
     return;
   }
   // Only the positions that changed since the last write are serialised again.
-  prefs_->setString(kCachedPositionsKey, positionsCacheText_->textOf(openPositions_));
+  prefs_->setString(kCachedPositionsKey, positionsCacheText_->textOf(confirmedPositions()));
 }
 
 void ForexSession::schedulePositionsCacheWrite() {
@@ -93,7 +105,7 @@ void ForexSession::flushCacheWrites() {
     positionsCacheDirty_ = false;
     // After any write still under way, so the newest list is the one left.
     if (positionsCacheText_->usesFile()) {
-      positionsCacheText_->writeNow(openPositions_);
+      positionsCacheText_->writeNow(confirmedPositions());
     } else {
       persistPositionsCache();
     }
@@ -162,6 +174,8 @@ void ForexSession::hydrateCachedState() {
         for (const Json& o : *objects) {
           ForexPosition p = ForexPosition::fromJson(o);
           if (p.id.isEmpty() || p.status.toUpper() != u"OPEN" || !belongsToActiveAccount(p)) continue;
+          // One an earlier version kept before the backend answered for it.
+          if (isTemporaryPosition(p)) continue;
           // With the saved choice gone there is no account to show them under.
           if (removedAccount_) continue;
           restored.append(p);

@@ -38,6 +38,10 @@ std::optional<QString> idAt(const Json& result, std::initializer_list<std::strin
 
 }  // namespace
 
+bool isTemporaryPosition(const ForexPosition& position) {
+  return position.id.startsWith(kPositionPlaceholder);
+}
+
 QString ForexSession::applyOptimisticEntryFromOrderResult(const Json& orderResult, const QString& accountId,
                                                           std::optional<qint64> leverage, const QString& orderType,
                                                           const QString& side, double requestedPrice, double lots,
@@ -213,7 +217,9 @@ void ForexSession::withdrawOptimisticEntry(const QString& id) {
 }
 
 QCoro::Task<void> ForexSession::refreshTicketsAfterOrder() {
-  co_await refreshTickets();
+  // What the backend holds since the action's answer: a read under way may have been
+  // answered before it.
+  co_await readTickets(false);
 }
 
 }  // namespace qv

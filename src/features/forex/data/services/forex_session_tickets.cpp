@@ -60,16 +60,21 @@ void releaseInBackground(QList<ForexPosition> old) {
 }  // namespace
 
 QCoro::Task<void> ForexSession::refreshTickets() {
+  co_await readTickets(true);
+}
+
+QCoro::Task<void> ForexSession::readTickets(bool joinRunning) {
   const QString wanted = activeAccountId();
   if (ticketsInFlight_.isRunning()) {
-    if (ticketsInFlightAccountId_ == wanted && ticketsInFlightWrites_ == ticketWrites_) {
+    if (joinRunning && ticketsInFlightAccountId_ == wanted && ticketsInFlightWrites_ == ticketWrites_) {
       co_await ticketsInFlight_;
       co_return;
     }
     // The running refresh asked for another account, or before a trade was written,
-    // and will drop its answer: one more refresh follows it, shared by everybody who
-    // asks while it waits. A follow-up already running its own refresh may have asked
-    // for the account before this one, so it is not joined.
+    // and will drop its answer, or it was asked for before what the caller needs to
+    // see: one more refresh follows it, shared by everybody who asks while it waits.
+    // A follow-up already running its own refresh may have asked for the account
+    // before this one, so it is not joined.
     if (!ticketsFollowUp_.isRunning() || !ticketsFollowUpWaiting_) {
       ticketsFollowUpWaiting_ = true;
       ticketsFollowUp_ = SharedTask<void>(refreshAfter(ticketsInFlight_));

@@ -75,9 +75,16 @@ QString answerId(const Json& answer, std::initializer_list<std::string_view> key
 const QString kSessionGone = QStringLiteral("The trading session has ended");
 
 // A refused trade action. "Account not found" marks the account as its reads'
-// answer would, and is said in the session's words.
+// answer would, and is said in the session's words. Any other refusal is followed
+// by a read of the book: the refusal may say the book is old (the position was
+// closed meanwhile), and a read under way when the action went out may have been
+// dropped for its sake.
 ForexTradeResult refusedWith(const QPointer<ForexSession>& session, const std::exception& e, const QString& accountId) {
-  if (!session || !isAccountNotFound(e)) return failedWith(ForexTrading::errorText(e));
+  if (!session) return failedWith(ForexTrading::errorText(e));
+  if (!isAccountNotFound(e)) {
+    runDetached(session->refreshTicketsAfterOrder());
+    return failedWith(ForexTrading::errorText(e));
+  }
   session->accountNotFound(accountId);
   return failedWith(ForexSession::kAccountNotFoundText);
 }
@@ -140,21 +147,16 @@ QCoro::Task<ForexTradeResult> ForexTrading::placeOrder(ForexEntryIntent intent, 
     QCoro::Task<Json> sent = service->createOrder(request);
     answer = co_await std::move(sent);
   } catch (const NetworkException&) {
-    // A time-out or a dropped connection: the order may have been placed. The
-    // tickets show it (or drop the temporary entry), and pressing again within
-    // the service's intent window reuses the order's key, so it is not placed twice.
+    // A time-out or a dropped connection, or a resend of its key refused: the order
+    // may have been placed. The tickets show it (or drop the temporary entry), and
+    // pressing again within the service's intent window reuses the order's key, so
+    // it is not placed twice.
     if (session) runDetached(session->refreshTicketsAfterOrder());
     co_return checkingWith(kCheckingText);
   } catch (const std::exception& e) {
-    if (before && session) {
-      // Refused: nothing was placed, so the row shown for it goes now, whatever the
-      // reads do. After a server error the outcome is unknown, and a read settles it.
-      if (isRefusedByServer(e)) {
-        session->withdrawOptimisticEntry(shownId);
-      } else {
-        runDetached(session->refreshTicketsAfterOrder());
-      }
-    }
+    // Refused: nothing was placed, so the row shown for it goes now, whatever the
+    // reads do. After a server error the outcome is unknown, and the read settles it.
+    if (before && session && isRefusedByServer(e)) session->withdrawOptimisticEntry(shownId);
     co_return refusedWith(session, e, intent.accountId);
   }
   if (!session) co_return failedWith(kSessionGone);

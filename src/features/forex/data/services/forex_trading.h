@@ -5,10 +5,10 @@
 // same position, order or identical order while the first runs sends nothing),
 // changes the session's lists at once where its screen shows the change before
 // the answer, puts them back when the backend refuses, and asks the session for
-// fresh tickets afterwards. Each operation names the account it is sent for, and
-// its answer marks that account alone. Nothing is sent for an account the backend
-// last answered "not found" for, or one it no longer lists: the operation fails at
-// once with the session's words (`ForexSession::tradeRefusal`). Screens keep only
+// fresh tickets afterwards, also after a refusal. Each operation names the account
+// it is sent for, and its answer marks that account alone. Nothing is sent for an
+// account the backend last answered "not found" for, or one it no longer lists: the
+// operation fails at once with the session's words (`ForexSession::tradeRefusal`). Screens keep only
 // their own state (busy flags, notices, which sheet is open) and show the typed result.
 //
 //   ForexTrading& trading = session->trading();
@@ -50,8 +50,9 @@ enum class ForexTradeOutcome {
   done,     // the backend took it
   failed,   // refused or not reached; `message` says why
   skipped,  // the same operation was already running: nothing was sent
-  // No answer came (a time-out, a dropped connection): the backend may have taken
-  // it. The session is asked for fresh tickets at once; `message` says so.
+  // No answer came (a time-out, a dropped connection), or a resend of it was refused
+  // as a key already seen: the backend may have taken it. The session is asked for
+  // fresh tickets at once; `message` says so.
   checking,
 };
 
