@@ -14,6 +14,8 @@ class HistoryTabTest : public QObject {
   void kindSummaries();
   void closedCoinsCountOneCoinPerLot();
   void noAccount();
+  void failedReadsSayTheyFailed_data();
+  void failedReadsSayTheyFailed();
   void screens_data();
   void screens();
 };
