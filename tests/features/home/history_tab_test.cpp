@@ -15,6 +15,7 @@
 #include "core/theme/app_themes.h"
 #include "core/utils/frame_coalescer.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/error_widget.h"
 #include "core/widgets/page_stack.h"
 #include "features/forex/history_fixture.h"
 #include "features/forex/presentation/pages/forex_funding_pages.h"
@@ -270,6 +271,8 @@ void HistoryTabTest::ledgerRowsOpenTheirDetail() {
   ForexHistoryPage* page = h.page;
   QVERIFY(page);
   h.showTab(HistoryTab::funds);
+  // The trader clicks the row once it is laid out on the tab just shown.
+  QVERIFY(test::waitUntil([&] { return page->fundsTiles()[0]->height() > 0; }));
   QTest::mouseClick(page->fundsTiles()[0], Qt::LeftButton);
   ForexLedgerDetailPage* detail = h.detail();
   QVERIFY(detail);
@@ -467,6 +470,65 @@ void HistoryTabTest::noAccount() {
     shown |= label->isVisible() && label->text() == ForexHistoryPage::kNoAccountText;
   }
   QVERIFY(shown);
+}
+
+void HistoryTabTest::failedReadsSayTheyFailed_data() {
+  screens_data();  // the same widths and themes
+}
+
+// The backend no longer knows the session: every call is answered 401. Each tab
+// says its read failed, with Try Again, instead of "No closed positions" and a
+// deposit made up from the balance; Try Again shows the history once the reads
+// answer again.
+void HistoryTabTest::failedReadsSayTheyFailed() {
+  QFETCH(int, width);
+  QFETCH(bool, dark);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const QString suffix =
+      QStringLiteral("_%1_%2").arg(width).arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+  HistoryTabShell h(width);
+  QVERIFY(h.page);
+  for (const QString& path : {test::kAccountsPath, test::kPositionsPath, test::kOrdersPath, test::kLedgerPath}) {
+    h.fx.server.on("GET", path, backend::Reply::json(Json::object(), 401));
+  }
+  const int applied = h.page->model()->loadsApplied();
+  QTest::mouseClick(h.page->refreshButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return h.page->model()->loadsApplied() > applied && !h.page->model()->isLoading(); }));
+  h.fx.settle(100);
+
+  const QStringList names{"positions", "orders", "deals", "funds"};
+  const QStringList words{
+      "Could not load closed positions: Unauthorized access", "Could not load orders: Unauthorized access",
+      "Could not load closed positions: Unauthorized access", "Could not load transactions: Unauthorized access"};
+  for (int i = 0; i < 4; ++i) {
+    const auto tab = static_cast<HistoryTab>(i);
+    h.showTab(tab);
+    ErrorWidget* failed = h.page->readErrorView(tab);
+    QVERIFY(failed->isVisible());
+    QCOMPARE(failed->messageLabel()->text(), words[i]);
+    QCOMPARE(failed->messageLabel()->textFormat(), Qt::PlainText);
+    QVERIFY(failed->retryButton()->isVisible());
+    QCOMPARE(h.page->emptyText(tab), QString());
+    for (Mt5DottedSummaryRow* row : h.page->summaryRows(tab)) QVERIFY(!row->isVisible());
+    QVERIFY(QFileInfo::exists(test::saveScreen(&h.window, "history_read_failed_" + names[i] + suffix)));
+  }
+  // No row is made up from the balance.
+  QVERIFY(h.page->fundsTiles().isEmpty());
+  QVERIFY(h.page->dealLedgerTiles().isEmpty());
+  QVERIFY(h.page->model()->effectiveTransactions().isEmpty());
+
+  // The backend knows the session again: Try Again brings the history.
+  test::routeHistory(h.fx, h.book);
+  h.fx.server.on("GET", test::kAccountsPath, [&](const backend::RecordedRequest&) {
+    return backend::Reply::json(Json{{"data", h.fx.accounts}});
+  });
+  QTest::mouseClick(h.page->readErrorView(HistoryTab::funds)->retryButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return h.page->fundsTiles().size() == 3; }));
+  QVERIFY(!h.page->readErrorView(HistoryTab::funds)->isVisible());
+  h.showTab(HistoryTab::positions);
+  QCOMPARE(h.page->positionTiles().size(), 4);
+  QVERIFY(!h.page->readErrorView(HistoryTab::positions)->isVisible());
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 
 void HistoryTabTest::screens_data() {

@@ -16,6 +16,8 @@ class HistoryTabTest : public QObject {
   void closedProfitIsInTheAccountsCurrency_data();
   void closedProfitIsInTheAccountsCurrency();
   void noAccount();
+  void failedReadsSayTheyFailed_data();
+  void failedReadsSayTheyFailed();
   void screens_data();
   void screens();
 };

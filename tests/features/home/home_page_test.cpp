@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,7 +14,9 @@
 #include "core/utils/frame_coalescer.h"
 #include "core/widgets/loading_widget.h"
 #include "core/widgets/themed_label.h"
+#include "features/forex/chart/presentation/native_candlestick_chart.h"
 #include "features/forex/history_fixture.h"
+#include "features/forex/presentation/forex_chart_page_harness.h"
 #include "features/forex/presentation/models/forex_chart_page_model.h"
 #include "features/forex/presentation/models/forex_history_model.h"
 #include "features/forex/presentation/models/forex_quotes_model.h"
@@ -21,6 +24,7 @@
 #include "features/forex/presentation/pages/forex_history_page.h"
 #include "features/forex/presentation/pages/forex_quotes_page.h"
 #include "features/forex/presentation/pages/forex_trade_book_page.h"
+#include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/home/home_harness.h"
 #include "features/home/home_test_types.h"
 #include "features/home/presentation/widgets/custom_bottom_nav_bar.h"
@@ -433,6 +437,79 @@ void HomePageTest::shellHandsItsServicesToTheQuotesPage() {
   h.fx.clock.advance(FrameCoalescer::kFrameMs);
   QCOMPARE(quotes->model()->rows()[1].bid, 150.112);
   QCOMPARE(quotes->model()->services().service, h.fx.service);
+}
+
+// At start the account the trader chose last is no longer listed, so none is
+// active until the trader chooses, and a backend that lists markets per account
+// lists none without one. Every tab the trader may land on says where it stands
+// (or shows what needs no account) and offers the way to choose; none waits.
+void HomePageTest::noTabWaitsWhenTheSavedChoiceIsGone() {
+  HomeHarness h;
+  test::ChartBackendScript chart;
+  chart.install(h.fx);
+  h.fx.scriptTerminal();
+  h.signIn();
+  h.fx.prefs->setString(ForexSession::kActiveAccountKey, QStringLiteral("gone-1"));
+  test::await(h.fx.s().initialize());
+  QVERIFY(test::waitUntil([&] { return h.fx.s().accountStanding() == ForexAccountStanding::removed; }));
+  h.open(1000);
+  QVERIFY(h.ready());
+  const auto wait = [&] {
+    for (int i = 0; i < 40; ++i) {
+      h.fx.clock.advance(500);
+      QTest::qWait(5);
+    }
+    h.fx.settle(150);
+    h.fx.clock.advance(FrameCoalescer::kFrameMs);
+  };
+
+  h.home->navigateToTab(QStringLiteral("quotes"));
+  auto* quotes = qobject_cast<ForexQuotesPage*>(h.home->pageFor(QStringLiteral("quotes")));
+  wait();
+  QCOMPARE(quotes->emptyText(), ForexSession::kAccountRemovedText);
+  QVERIFY(quotes->accountChoice() && quotes->accountChoice()->isVisible());
+  QVERIFY(!test::saveScreen(&h.window, QStringLiteral("home_saved_choice_gone_quotes")).isEmpty());
+
+  h.home->navigateToTab(QStringLiteral("chart"));
+  auto* chartPage = qobject_cast<ForexChartPage*>(h.home->pageFor(QStringLiteral("chart")));
+  wait();
+  QVERIFY(!chartPage->chart()->series().isLoading());
+  QVERIFY(!chartPage->chart()->series().candles().isEmpty());
+  QVERIFY(!test::saveScreen(&h.window, QStringLiteral("home_saved_choice_gone_chart")).isEmpty());
+
+  h.home->navigateToTab(QStringLiteral("trade"));
+  auto* trade = qobject_cast<ForexTradeBookPage*>(h.home->pageFor(QStringLiteral("trade")));
+  wait();
+  QVERIFY(trade->showsNoAccount());
+  QCOMPARE(trade->noAccountText(), ForexSession::kAccountRemovedText);
+
+  h.home->navigateToTab(QStringLiteral("history"));
+  auto* history = qobject_cast<ForexHistoryPage*>(h.home->pageFor(QStringLiteral("history")));
+  wait();
+  QVERIFY(history->showsNoAccount());
+
+  h.home->navigateToTab(QStringLiteral("profile"));
+  auto* profile = qobject_cast<ProfilePage*>(h.home->pageFor(QStringLiteral("profile")));
+  wait();
+  QVERIFY(profile->showsNoAccount());
+
+  // The trader chooses from the quotes tab: its symbols come.
+  h.home->navigateToTab(QStringLiteral("quotes"));
+  QTest::mouseClick(quotes->accountChoice(), Qt::LeftButton, {}, quotes->accountChoice()->rect().center());
+  ForexAccountPickerSheet* picker = nullptr;
+  QVERIFY(test::waitUntil([&] {
+    for (auto* sheet : h.window.findChildren<ForexAccountPickerSheet*>()) {
+      if (sheet->isVisible() && !sheet->rows().isEmpty()) picker = sheet;
+    }
+    return picker != nullptr;
+  }));
+  ForexAccountPickerRow* live = picker->rows().first();
+  QTest::mouseClick(live, Qt::LeftButton, {}, live->rect().center());
+  QVERIFY(test::waitUntil([&] { return h.fx.s().markets().size() == 5; }));
+  h.fx.clock.advance(FrameCoalescer::kFrameMs);
+  QVERIFY(test::waitUntil([&] { return quotes->list()->isVisible(); }));
+  QCOMPARE(quotes->model()->rows().size(), 5);
+  QCOMPARE(h.fx.s().activeAccount()->id, test::kLiveId);
 }
 
 void HomePageTest::signOutLeavesNothingOfThePreviousUser() {

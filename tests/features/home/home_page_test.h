@@ -24,5 +24,6 @@ class HomePageTest : public QObject {
   void updateCheckRunsOnceAfterTheFirstFrame();
   void registryConstructorUsesTheRegistry();
   void shellHandsItsServicesToTheQuotesPage();
+  void noTabWaitsWhenTheSavedChoiceIsGone();
   void signOutLeavesNothingOfThePreviousUser();
 };

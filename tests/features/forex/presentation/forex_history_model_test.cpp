@@ -85,17 +85,102 @@ void ForexHistoryModelTest::loadAsksFourListsAndSortsThem() {
   QVERIFY(!m->isLoading());
 }
 
-void ForexHistoryModelTest::failedCallCountsAsEmpty() {
+// A failed call leaves its list empty and says so for the tabs that show it; the
+// other lists still show.
+void ForexHistoryModelTest::failedCallSaysWhichListFailed() {
   HistoryModelFixture f;
   f.fx.server.on("GET", test::kPositionsPath, [](const backend::RecordedRequest& r) {
     return r.query.queryItemValue("status") == u"CLOSED" ? backend::Reply::json(Json{{"message", "down"}}, 500)
                                                          : backend::Reply::json(Json{{"data", Json::array()}});
   });
-  f.fx.server.enqueue("GET", test::kLedgerPath, backend::Reply::dropConnection());
+  f.fx.server.enqueue("GET", test::kLedgerPath, backend::Reply::json(Json{{"message", "down"}}, 500));
   auto m = f.model();
+  QVERIFY(m->hasRead());
   QVERIFY(m->closedPositions().isEmpty());
+  QCOMPARE(m->readError(HistoryTab::positions),
+           std::optional<QString>(QStringLiteral("Could not load closed positions: down")));
   QCOMPARE(m->orders().size(), 3);
+  QCOMPARE(m->readError(HistoryTab::orders), std::nullopt);
+  QCOMPARE(m->readError(HistoryTab::deals), m->readError(HistoryTab::positions));
   QVERIFY(!m->ledger().isEmpty());  // the other ledger call still answered
+  QCOMPARE(m->readError(HistoryTab::funds),
+           std::optional<QString>(QStringLiteral("Could not load transactions: down")));
+}
+
+void ForexHistoryModelTest::madeUpRowsNeedTheReadsBehindThem_data() {
+  QTest::addColumn<bool>("closedFails");
+  QTest::addColumn<bool>("ordersFails");
+  QTest::addColumn<bool>("ledgerFails");
+  QTest::addColumn<QStringList>("made");
+  // The LIVE account holds 10 250.00, no ledger row and no closed position explains it.
+  QTest::newRow("every read 401") << true << true << true << QStringList();
+  QTest::newRow("closed positions 401") << true << false << false << QStringList();
+  QTest::newRow("ledger 401") << false << false << true << QStringList();
+  QTest::newRow("orders 401") << false << true << false << QStringList{"FOREX_DEPOSIT 10250.00"};
+  QTest::newRow("every read answers") << false << false << false << QStringList{"FOREX_DEPOSIT 10250.00"};
+}
+
+// The made-up ledger rows weigh the account's figures against what the ledger and
+// the closed positions hold: no row is made from a balance while the reads that
+// would confirm it fail, nor before they answer.
+void ForexHistoryModelTest::madeUpRowsNeedTheReadsBehindThem() {
+  QFETCH(bool, closedFails);
+  QFETCH(bool, ordersFails);
+  QFETCH(bool, ledgerFails);
+  QFETCH(QStringList, made);
+  HistoryModelFixture f(false);
+  bool failing = true;
+  const auto unauthorized = [] { return backend::Reply::json(Json::object(), 401); };
+  f.fx.server.on("GET", test::kPositionsPath, [&](const backend::RecordedRequest& r) {
+    const QString id = r.query.queryItemValue("accountId");
+    const bool closed = r.query.queryItemValue("status") == u"CLOSED";
+    if (closed && closedFails && failing) return unauthorized();
+    return backend::Reply::json(Json{
+        {"data", closed ? f.book->closed.value(id, Json::array()) : f.fx.positionsByAccount.value(id, Json::array())}});
+  });
+  f.fx.server.on("GET", test::kOrdersPath, [&](const backend::RecordedRequest& r) {
+    const QString id = r.query.queryItemValue("accountId");
+    const bool history = !r.query.hasQueryItem("status");
+    if (history && ordersFails && failing) return unauthorized();
+    return backend::Reply::json(Json{
+        {"data", history ? f.book->orders.value(id, Json::array()) : f.fx.ordersByAccount.value(id, Json::array())}});
+  });
+  f.fx.server.on("GET", test::kLedgerPath, [&](const backend::RecordedRequest& r) {
+    return ledgerFails && failing ? unauthorized() : f.fx.ledgerPage(r);
+  });
+  const auto madeUp = [](const ForexHistoryModel& m) {
+    QStringList out;
+    for (const Json& row : m.effectiveTransactions()) {
+      if (!json::text(json::find(row, "id")).startsWith(u"account-")) continue;
+      out.append(json::text(json::find(row, "type")) + u' ' +
+                 QString::number(json::numberOrZero(json::find(row, "amount")), 'f', 2));
+    }
+    return out;
+  };
+
+  ForexHistoryModel m(f.services());
+  // Before the reads answer, nothing is made up either.
+  QVERIFY(!m.hasRead());
+  QCOMPARE(madeUp(m), QStringList());
+  QVERIFY(f.loaded(m, 1));
+  QCOMPARE(madeUp(m), made);
+  const QString why = QStringLiteral("Unauthorized access");
+  QCOMPARE(m.readError(HistoryTab::positions).has_value(), closedFails);
+  QCOMPARE(m.readError(HistoryTab::orders).has_value(), ordersFails);
+  QCOMPARE(m.readError(HistoryTab::funds).has_value(), ledgerFails);
+  QCOMPARE(m.readError(HistoryTab::deals).has_value(), closedFails || ledgerFails);
+  if (closedFails) QCOMPARE(*m.readError(HistoryTab::positions), ForexHistoryModel::kClosedFailedPrefix + why);
+  if (ordersFails) QCOMPARE(*m.readError(HistoryTab::orders), ForexHistoryModel::kOrdersFailedPrefix + why);
+  if (ledgerFails) QCOMPARE(*m.readError(HistoryTab::funds), ForexHistoryModel::kLedgerFailedPrefix + why);
+
+  // The reads answer again: the next load says nothing failed, and the balance
+  // beyond the closed net is shown as a deposit.
+  failing = false;
+  test::await(m.load());
+  for (const HistoryTab tab : {HistoryTab::positions, HistoryTab::orders, HistoryTab::deals, HistoryTab::funds}) {
+    QCOMPARE(m.readError(tab), std::nullopt);
+  }
+  QCOMPARE(madeUp(m), QStringList{"FOREX_DEPOSIT 10250.00"});
 }
 
 void ForexHistoryModelTest::periods_data() {

@@ -6,7 +6,9 @@ class ForexHistoryModelTest : public QObject {
  private slots:
   void cleanup();
   void loadAsksFourListsAndSortsThem();
-  void failedCallCountsAsEmpty();
+  void failedCallSaysWhichListFailed();
+  void madeUpRowsNeedTheReadsBehindThem_data();
+  void madeUpRowsNeedTheReadsBehindThem();
   void periods_data();
   void periods();
   void symbolFilterNarrowsPositionsAndOrders();

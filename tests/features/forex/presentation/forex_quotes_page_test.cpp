@@ -26,6 +26,7 @@
 #include "features/forex/presentation/pages/forex_quotes_sheets.h"
 #include "features/forex/presentation/utils/forex_trade_eligibility.h"
 #include "features/forex/presentation/utils/mt5_formatters.h"
+#include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/forex/presentation/widgets/trade/mt5_pressable_row.h"
 #include "features/forex/presentation/widgets/trade/mt5_price_text.h"
@@ -739,6 +740,58 @@ void ForexQuotesPageTest::withoutAccountsAsksForOne() {
   h.frame();
   QVERIFY(test::waitUntil([&] { return w.page->list()->isVisible(); }));
   QCOMPARE(w.page->emptyText(), QString());
+}
+
+void ForexQuotesPageTest::savedChoiceGoneOffersTheChoice_data() {
+  failedLoadShowsItsErrorAndRetries_data();  // the same themes and widths
+}
+
+// A restart after the backend dropped the account the trader chose: none is
+// active, and markets listed per account list none without one. The page says so
+// in the session's words with the account choice, as the trade book does, instead
+// of loading for ever; the account chosen there brings its symbols.
+void ForexQuotesPageTest::savedChoiceGoneOffersTheChoice() {
+  QFETCH(QString, theme);
+  QFETCH(int, width);
+  AppThemeHost::instance().apply(theme == "dark" ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  QuotesHarness h;
+  QVERIFY(!h.fx.s().selectAccountById(QStringLiteral("a1")));  // the trader's choice, saved
+  h.fx.accounts = Json::array({test::account("a2", "A-2", "LIVE")});
+  h.fx.marketsByAccount.insert("a2", h.fx.marketsByAccount.take("a1"));
+  h.fx.restart();
+  test::await(h.fx.s().initialize());
+  QVERIFY(test::waitUntil([&] { return h.fx.s().accountStanding() == ForexAccountStanding::removed; }));
+  QuotesWindow w(h, QSize(width, 560));
+  QVERIFY(test::waitUntil([&] { return h.fx.server.countTo(test::kMarketsPath) > 0; }));
+  for (int i = 0; i < 20; ++i) {
+    h.fx.clock.advance(1000);
+    QTest::qWait(5);
+  }
+  h.frame();
+
+  QVERIFY(!h.fx.s().activeAccount());
+  QCOMPARE(w.page->emptyText(), ForexSession::kAccountRemovedText);
+  QVERIFY(w.page->list()->isHidden());
+  QVERIFY(!w.page->loadErrorView()->isVisible());
+  ForexAccountSwitcher* choice = w.page->accountChoice();
+  QVERIFY(choice && choice->isVisible());
+  QVERIFY(w.window->rect().contains(QRect(choice->mapTo(w.window.get(), QPoint(0, 0)), choice->size())));
+  QVERIFY(!QImage(test::saveScreen(w.window.get(),
+                                   QStringLiteral("forex_quotes_saved_choice_gone_%1_%2").arg(theme).arg(width)))
+               .isNull());
+
+  // The trader chooses the account listed now: its symbols come, the words go.
+  w.tap(choice);
+  ForexAccountPickerSheet* picker = nullptr;
+  QVERIFY(test::waitUntil([&] { return (picker = w.sheet<ForexAccountPickerSheet>()) && !picker->rows().isEmpty(); }));
+  w.tap(picker->rows().first());
+  QVERIFY(test::waitUntil([&] { return h.fx.s().markets().size() == 3; }));
+  h.frame();
+  QVERIFY(test::waitUntil([&] { return w.page->list()->isVisible(); }));
+  QCOMPARE(w.page->emptyText(), QString());
+  QVERIFY(!choice->isVisible());
+  QCOMPARE(h.fx.s().activeAccount()->id, QStringLiteral("a2"));
+  AppThemeHost::instance().apply(AppThemes::lightTheme());
 }
 
 void ForexQuotesPageTest::editModeRemovesAtOnce() {

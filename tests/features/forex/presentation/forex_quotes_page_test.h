@@ -27,6 +27,8 @@ class ForexQuotesPageTest : public QObject {
   void priceColumnsNarrowBelow380();
   void withoutServicesShowsTheTitle();
   void withoutAccountsAsksForOne();
+  void savedChoiceGoneOffersTheChoice_data();
+  void savedChoiceGoneOffersTheChoice();
   void editModeRemovesAtOnce();
   void removingNeverAddsQuotes_data();
   void removingNeverAddsQuotes();

@@ -549,6 +549,71 @@ void ForexTradeActionsTest::modifySheetScreens() {
   QVERIFY(b.sheetsClosed());
 }
 
+void ForexTradeActionsTest::modifySheetOfAClosedPosition_data() {
+  QTest::addColumn<bool>("pushed");  // the close comes in a push, else in a read of the book
+  QTest::addColumn<bool>("dark");
+  QTest::addColumn<int>("width");
+  QTest::newRow("pushed, light, narrow") << true << false << 700;
+  QTest::newRow("pushed, dark, wide") << true << true << 1400;
+  QTest::newRow("read, dark, narrow") << false << true << 700;
+  QTest::newRow("read, light, wide") << false << false << 1400;
+}
+
+// The backend closes the position (at its stop) while its modify sheet is open:
+// once the session's book no longer holds it, the sheet says it was closed, its
+// price and profit stop, and it offers only to close the sheet. Nothing is sent.
+void ForexTradeActionsTest::modifySheetOfAClosedPosition() {
+  QFETCH(bool, pushed);
+  QFETCH(bool, dark);
+  QFETCH(int, width);
+  AppThemeHost::instance().apply(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+  const auto light = qScopeGuard([] { AppThemeHost::instance().apply(AppThemes::lightTheme()); });
+  TradeActionsBook b(std::nullopt, std::nullopt, QSize(width, 900));
+  b.model().toggleExpanded(kEurusdId);
+  QTest::mouseClick(b.tile(kEurusdId)->modifyButton(), Qt::LeftButton);
+  ForexModifyPositionSheet* sheet = b.openSheet<ForexModifyPositionSheet>();
+  QVERIFY(sheet);
+  QVERIFY(!sheet->showsClosed());
+  QVERIFY(sheet->modifyButton()->isVisible());
+
+  b.forgetPosition(kEurusdId);
+  if (pushed) {
+    Json closed = test::terminalPositions()[0];
+    closed["status"] = "CLOSED";
+    closed["closedAt"] = "2026-12-15T11:59:58Z";
+    QVERIFY(b.t.fx.pushPositions(Json::array({closed})));
+  } else {
+    test::await(b.t.fx.s().refreshTickets());
+  }
+  QVERIFY(test::waitUntil([&] { return !b.t.fx.s().holdsPosition(kEurusdId); }));
+  b.t.frame();
+  QVERIFY(test::waitUntil([&] { return sheet->showsClosed(); }));
+  QVERIFY(sheet->findChild<ThemedLabel*>("closedText")->isVisible());
+  QCOMPARE(sheet->findChild<ThemedLabel*>("closedText")->text(), ForexModifyPositionSheet::kClosedText);
+  QVERIFY(!sheet->modifyButton()->isVisible());
+  QVERIFY(!sheet->stopLossField()->isVisible());
+  QVERIFY(!sheet->takeProfitField()->isVisible());
+  QVERIFY(!sheet->profitLabel()->isVisible());
+  QVERIFY(sheet->closeButton()->isVisible());
+  // Its price stands still.
+  const QString detail = sheet->detailLabel()->text();
+  QVERIFY2(detail.endsWith(QStringLiteral("\u2192 \u2013")), qPrintable(detail));
+  QVERIFY(b.t.fx.pushPrice("EURUSD", 1.0900, 1.0902));
+  b.t.frame();
+  QCOMPARE(sheet->detailLabel()->text(), detail);
+  QCoreApplication::processEvents();
+  QVERIFY(!QImage(test::saveScreen(
+                      &b.w->window,
+                      QStringLiteral("forex_modify_sheet_closed_%1_%2").arg(dark ? "dark" : "light").arg(width)))
+               .isNull());
+
+  QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+  QVERIFY(b.sheetsClosed());
+  b.t.fx.settle();
+  QCOMPARE(b.requestsTo(kModifyPath), 0);
+  QCOMPARE(b.snack(), std::nullopt);
+}
+
 void ForexTradeActionsTest::modifyRefusalRestoresFormerLevels() {
   TradeActionsBook b;
   b.answers.refusal = QStringLiteral("ValidationException: Stop loss too close");

@@ -21,6 +21,8 @@ class ForexTradeActionsTest : public QObject {
   void modifySheetFollowsTheLivePrice();
   void modifySheetScreens_data();
   void modifySheetScreens();
+  void modifySheetOfAClosedPosition_data();
+  void modifySheetOfAClosedPosition();
   void cancelPendingOrder();
   void refusedCancelKeepsTheOrder();
   void bulkSheetEntries();

@@ -444,25 +444,44 @@ void Mt5LiveFundingTrackerTest::onlyTheAccountsOwnLedgerIsRead() {
   f.quiet();
 }
 
-void Mt5LiveFundingTrackerTest::failedLedgerShowsTheEmptyText() {
+// A read that failed is no empty ledger: the tracker says it failed, with Try
+// Again, and says "No ... recorded yet" only after a read that answered.
+void Mt5LiveFundingTrackerTest::failedLedgerSaysItFailed() {
   TrackerFixture f;
   f.setLiveLedger({fundingRow("d1", "DEPOSIT", "COMPLETED", 100, "2026-12-15T09:00:00Z")});
   f.fx.server.enqueue("GET", test::kLedgerPath, backend::Reply::json(Json{{"message", "Server down"}}, 500));
-  Mt5LiveFundingTracker t(f.services(), f.optionsFor(f.live()));
+  TrackerHost host;
+  auto* column = new QVBoxLayout(&host);
+  auto* t = new Mt5LiveFundingTracker(f.services(), f.optionsFor(f.live()));
+  column->addWidget(t);
+  host.resize(700, 300);
+  host.show();
   // While the first load runs.
-  QCOMPARE(t.emptyText(), Mt5LiveFundingTracker::kCheckingText);
-  QCOMPARE(t.stampText(), QString());
-  QVERIFY(t.isSpinnerShown());
-  QCOMPARE(t.controlText(), QString());
-  QVERIFY(f.waitLoaded(t));
-  QCOMPARE(t.emptyText(), QStringLiteral("No deposit or withdrawal transactions recorded yet for 12345678."));
-  QCOMPARE(t.stampText(), QStringLiteral("12:00:00"));
-  QCOMPARE(t.controlText(), Mt5LiveFundingTracker::kCheckLabel);
+  QCOMPARE(t->emptyText(), Mt5LiveFundingTracker::kCheckingText);
+  QCOMPARE(t->stampText(), QString());
+  QVERIFY(t->isSpinnerShown());
+  QCOMPARE(t->controlText(), QString());
+  QVERIFY(test::waitUntil([&] { return !t->state()->isLoading(); }));
+  QCOMPARE(t->emptyText(), QString());
+  QCOMPARE(t->readErrorText(), QStringLiteral("Could not load deposit or withdrawal transactions: Server down"));
+  QVERIFY(t->retryButton()->isVisible());
+  QCOMPARE(t->stampText(), QString());
+  QCOMPARE(t->controlText(), Mt5LiveFundingTracker::kCheckLabel);
 
-  // The next load reads the ledger again.
-  test::await(t.state()->refresh());
-  QCOMPARE(idsOfRows(t.state()->rows()), QStringList({"d1"}));
-  QCOMPARE(t.emptyText(), QString());
+  // Try Again reads the ledger again.
+  QTest::mouseClick(t->retryButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return idsOfRows(t->state()->rows()) == QStringList({"d1"}); }));
+  QVERIFY(test::waitUntil([&] { return !t->state()->isLoading(); }));
+  QCOMPARE(t->emptyText(), QString());
+  QCOMPARE(t->readErrorText(), QString());
+  QVERIFY(!t->retryButton()->isVisible());
+
+  // A later read fails: the rows it had stay, and it says the read failed.
+  f.fx.server.enqueue("GET", test::kLedgerPath, backend::Reply::json(Json::object(), 401));
+  test::await(t->state()->refresh());
+  QCOMPARE(idsOfRows(t->state()->rows()), QStringList({"d1"}));
+  QCOMPARE(t->readErrorText(),
+           QStringLiteral("Could not load deposit or withdrawal transactions: Unauthorized access"));
   f.quiet();
 }
 
@@ -696,14 +715,18 @@ void Mt5LiveFundingTrackerTest::screens() {
   const QString suffix = QStringLiteral("_%1_%2").arg(dark ? "dark" : "light").arg(width);
   TrackerFixture f;
 
-  const auto capture = [&](Mt5LiveFundingTrackerOptions options, const QString& name) {
+  const auto capture = [&](Mt5LiveFundingTrackerOptions options, const QString& name, bool failing = false) {
     TrackerHost host;
     auto* column = new QVBoxLayout(&host);
     column->setContentsMargins(0, 12, 0, 12);
     auto* tracker = new Mt5LiveFundingTracker(f.services(), std::move(options));
     column->addWidget(tracker);
     column->addStretch(1);
-    QVERIFY(f.waitLoaded(*tracker));
+    if (failing) {
+      QVERIFY(test::waitUntil([&] { return !tracker->state()->isLoading() && tracker->state()->readError(); }));
+    } else {
+      QVERIFY(f.waitLoaded(*tracker));
+    }
     // Rows learn their width once laid out; the second size fits the layout they chose.
     host.resize(width, host.heightForWidth(width));
     host.show();
@@ -742,4 +765,8 @@ void Mt5LiveFundingTrackerTest::screens() {
   // Empty.
   f.setLiveLedger({});
   capture(f.optionsFor(f.live()), QStringLiteral("funding_tracker_empty"));
+
+  // A read that failed: the backend no longer knows the session.
+  f.fx.server.on("GET", test::kLedgerPath, backend::Reply::json(Json::object(), 401));
+  capture(f.optionsFor(f.live()), QStringLiteral("funding_tracker_read_failed"), true);
 }

@@ -19,7 +19,7 @@ class Mt5LiveFundingTrackerTest : public QObject {
   void typeFilter_data();
   void typeFilter();
   void onlyTheAccountsOwnLedgerIsRead();
-  void failedLedgerShowsTheEmptyText();
+  void failedLedgerSaysItFailed();
   void emptyTextNamesTheShownType_data();
   void emptyTextNamesTheShownType();
   void completedRowRefreshesTheAccounts();

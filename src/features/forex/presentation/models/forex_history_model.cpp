@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/async/detached.h"
+#include "core/errors/exception_text.h"
 #include "core/services/tab_activity.h"
 #include "core/time/clock.h"
 #include "features/forex/data/services/forex_service.h"
@@ -37,29 +38,34 @@ bool isCanceledOrder(const ForexOrder& o) {
   return status == u"CANCELED" || status == u"CANCELLED" || status == u"REJECTED";
 }
 
-// Each of the four requests counts as an empty list when it fails.
-QCoro::Task<QList<ForexPosition>> historyClosedOrEmpty(std::shared_ptr<ForexService> service, QString accountId) {
+// A request's list, or the words of its failure.
+template <class T>
+struct HistoryRead {
+  QList<T> items;
+  std::optional<QString> error;
+};
+
+template <class T>
+QCoro::Task<HistoryRead<T>> historyReadOf(QCoro::Task<QList<T>> request) {
+  HistoryRead<T> read;
   try {
-    co_return co_await service->listPositions(accountId, QStringLiteral("CLOSED"));
-  } catch (const std::exception&) {
-    co_return QList<ForexPosition>();
+    read.items = co_await std::move(request);
+  } catch (const std::exception& e) {
+    read.error = errorMessageText(e);
   }
+  co_return read;
 }
 
-QCoro::Task<QList<ForexOrder>> historyOrdersOrEmpty(std::shared_ptr<ForexService> service, QString accountId) {
-  try {
-    co_return co_await service->listOrders(accountId);
-  } catch (const std::exception&) {
-    co_return QList<ForexOrder>();
-  }
+QCoro::Task<HistoryRead<ForexPosition>> historyClosedRead(std::shared_ptr<ForexService> service, QString accountId) {
+  return historyReadOf(service->listPositions(accountId, QStringLiteral("CLOSED")));
 }
 
-QCoro::Task<QList<Json>> historyLedgerOrEmpty(std::shared_ptr<ForexService> service, QString forexAccountId) {
-  try {
-    co_return co_await service->listForexTransactions(forexAccountId, ForexHistoryModel::kLedgerPageSize);
-  } catch (const std::exception&) {
-    co_return QList<Json>();
-  }
+QCoro::Task<HistoryRead<ForexOrder>> historyOrdersRead(std::shared_ptr<ForexService> service, QString accountId) {
+  return historyReadOf(service->listOrders(accountId));
+}
+
+QCoro::Task<HistoryRead<Json>> historyLedgerRead(std::shared_ptr<ForexService> service, QString forexAccountId) {
+  return historyReadOf(service->listForexTransactions(forexAccountId, ForexHistoryModel::kLedgerPageSize));
 }
 
 // A made-up row has no date: no ledger row says when the amount it stands for came in.
@@ -151,6 +157,8 @@ void ForexHistoryModel::onActiveAccount(const std::optional<ForexAccount>& accou
     closed_.clear();
     orders_.clear();
     ledger_.clear();
+    errors_ = {};
+    read_ = false;
   }
   emit changed();
   runDetached(load());
@@ -169,28 +177,33 @@ QCoro::Task<void> ForexHistoryModel::load(bool silent) {
     emit changed();
   }
   // The four requests start together.
-  QCoro::Task<QList<ForexPosition>> closedLoad = historyClosedOrEmpty(service, account.id);
-  QCoro::Task<QList<ForexOrder>> ordersLoad = historyOrdersOrEmpty(service, account.id);
-  QCoro::Task<QList<Json>> ownLoad = historyLedgerOrEmpty(service, account.id);
-  QCoro::Task<QList<Json>> allLoad = historyLedgerOrEmpty(service, QString());
-  const QList<ForexPosition> closed = co_await closedLoad;
-  const QList<ForexOrder> orders = co_await ordersLoad;
-  const QList<Json> own = co_await ownLoad;
-  const QList<Json> all = co_await allLoad;
+  QCoro::Task<HistoryRead<ForexPosition>> closedLoad = historyClosedRead(service, account.id);
+  QCoro::Task<HistoryRead<ForexOrder>> ordersLoad = historyOrdersRead(service, account.id);
+  QCoro::Task<HistoryRead<Json>> ownLoad = historyLedgerRead(service, account.id);
+  QCoro::Task<HistoryRead<Json>> allLoad = historyLedgerRead(service, QString());
+  const HistoryRead<ForexPosition> closed = co_await closedLoad;
+  const HistoryRead<ForexOrder> orders = co_await ordersLoad;
+  const HistoryRead<Json> own = co_await ownLoad;
+  const HistoryRead<Json> all = co_await allLoad;
   if (!self) co_return;  // the page went while the requests ran
   // Only the newest load of the account shown may change what is shown.
   if (ticket == loadsStarted_ && account_ && account_->id == account.id) {
     Loaded loaded;
+    // A failed request leaves its list empty and says why; the others still show.
+    ReadErrors errors{.closed = closed.error, .orders = orders.error, .ledger = own.error ? own.error : all.error};
     try {
-      loaded.closed = historyClosedPositions(closed);
-      loaded.orders = historyOrders(orders);
-      loaded.ledger = historyLedger(own, all, account, accounts);
-    } catch (const std::exception&) {
+      loaded.closed = historyClosedPositions(closed.items);
+      loaded.orders = historyOrders(orders.items);
+      loaded.ledger = historyLedger(own.items, all.items, account, accounts);
+    } catch (const std::exception& e) {
       loaded = {};
+      errors = {.closed = errorMessageText(e), .orders = errorMessageText(e), .ledger = errorMessageText(e)};
     }
     closed_ = std::move(loaded.closed);
     orders_ = std::move(loaded.orders);
     ledger_ = std::move(loaded.ledger);
+    errors_ = std::move(errors);
+    read_ = true;
     ++loadsApplied_;
   }
   if (!silent) --visibleLoads_;
@@ -350,7 +363,29 @@ QList<Json> ForexHistoryModel::effectiveTransactions() const {
   return madeUpLedgerRows() + rows;
 }
 
+std::optional<QString> ForexHistoryModel::readError(HistoryTab tab) const {
+  const auto failed = [](const std::optional<QString>& error, const QString& what) {
+    return error ? std::optional<QString>(what + *error) : std::nullopt;
+  };
+  const std::optional<QString> closed = failed(errors_.closed, kClosedFailedPrefix);
+  const std::optional<QString> ledger = failed(errors_.ledger, kLedgerFailedPrefix);
+  switch (tab) {
+    case HistoryTab::positions:
+      return closed;
+    case HistoryTab::orders:
+      return failed(errors_.orders, kOrdersFailedPrefix);
+    case HistoryTab::deals:
+      return closed ? closed : ledger;
+    case HistoryTab::funds:
+      break;
+  }
+  return ledger;
+}
+
 QList<Json> ForexHistoryModel::madeUpLedgerRows() const {
+  // A figure of the account is weighed only against a ledger that was read: while
+  // the reads fail (or before the first answer) nothing is made up from it.
+  if (!read_ || errors_.ledger) return {};
   const ForexAccount& a = *account_;
   const double deposits = sumKind(ClientLedgerKind::deposit, ledger_);
   const double credits = sumKind(ClientLedgerKind::credit, ledger_);
@@ -378,7 +413,8 @@ QList<Json> ForexHistoryModel::madeUpLedgerRows() const {
     closedNet += closedProfit(p).value_or(0) + p.swap.value_or(0) + p.commission.value_or(0);
   }
   const double unexplained = activeAccountBalance() - closedNet;
-  if (deposits <= kSyntheticThreshold && unexplained > kSyntheticThreshold) {
+  // The balance beyond the closed net needs the closed positions read too.
+  if (!errors_.closed && deposits <= kSyntheticThreshold && unexplained > kSyntheticThreshold) {
     const bool demo = a.isDemo();
     synthetic.append(syntheticLedgerRow(
         QStringLiteral("account-deposit-") + a.id, "FOREX_DEPOSIT", unexplained,

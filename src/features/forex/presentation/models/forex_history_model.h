@@ -71,6 +71,9 @@ class ForexHistoryModel : public QObject {
   // Differences up to this much make no synthetic ledger row.
   static constexpr double kSyntheticThreshold = 0.01;
   static inline const QString kTabId = QStringLiteral("history");
+  static inline const QString kClosedFailedPrefix = QStringLiteral("Could not load closed positions: ");
+  static inline const QString kOrdersFailedPrefix = QStringLiteral("Could not load orders: ");
+  static inline const QString kLedgerFailedPrefix = QStringLiteral("Could not load transactions: ");
 
   // Takes the session's active account, subscribes, starts the first load and the 45 s timer.
   explicit ForexHistoryModel(ForexTerminalServices services, QObject* parent = nullptr);
@@ -84,6 +87,12 @@ class ForexHistoryModel : public QObject {
   const QList<Json>& ledger() const { return ledger_; }
   // While a load that shows the progress bar runs.
   bool isLoading() const { return visibleLoads_ > 0; }
+  // A load of the account shown has answered (its reads may have failed).
+  bool hasRead() const { return read_; }
+  // Why a read behind what `tab` shows failed in the last load ("Could not load
+  // closed positions: ..."); none when they succeeded or have not answered yet.
+  // The tab then says so with Try Again instead of its figures and rows.
+  std::optional<QString> readError(HistoryTab tab) const;
   int loadsStarted() const { return loadsStarted_; }
   int loadsApplied() const { return loadsApplied_; }
 
@@ -146,6 +155,12 @@ class ForexHistoryModel : public QObject {
     QList<ForexOrder> orders;
     QList<Json> ledger;
   };
+  // The words of each read of the last load that failed (either ledger read for the ledger).
+  struct ReadErrors {
+    std::optional<QString> closed;
+    std::optional<QString> orders;
+    std::optional<QString> ledger;
+  };
   void onActiveAccount(const std::optional<ForexAccount>& account);
   void onTimer();
   QDateTime now() const;
@@ -160,6 +175,8 @@ class ForexHistoryModel : public QObject {
   QList<ForexPosition> closed_;
   QList<ForexOrder> orders_;
   QList<Json> ledger_;
+  ReadErrors errors_;
+  bool read_ = false;
   std::optional<QString> symbolFilter_;
   HistoryPeriod period_ = HistoryPeriod::all;
   HistoryTab tab_ = HistoryTab::positions;

@@ -163,6 +163,7 @@ ForexQuotesModel::ForexQuotesModel(ForexTerminalServices services, QObject* pare
   });
   connect(socket, &ForexWebSocketService::pricesStream, this, &ForexQuotesModel::onTick);
   connect(&session->loadRecovery(), &ForexLoadRecovery::changed, this, &ForexQuotesModel::changed);
+  connect(session, &ForexSession::accountStandingChanged, this, &ForexQuotesModel::changed);
   if (session->markets().isEmpty()) runDetached(session->refreshMarkets());
   resubscribe();
   followDisplayed();
@@ -187,7 +188,18 @@ QString ForexQuotesModel::emptyText() const {
   const ForexSession& session = *services_.session;
   if (!session.markets().isEmpty()) return kNoQuotesText;
   // The session clears its markets without accounts: waiting would never end.
-  return session.answeredNoAccounts() ? kNeedsAccountText : kLoadingText;
+  if (session.answeredNoAccounts()) return kNeedsAccountText;
+  // No account is active until the trader chooses one, and a backend that lists
+  // markets per account lists none without one: waiting would never end either.
+  if (offersAccountChoice()) return *session.accountStandingText();
+  return kLoadingText;
+}
+
+bool ForexQuotesModel::offersAccountChoice() const {
+  if (!rows_.isEmpty() || !isConnected()) return false;
+  const ForexSession& session = *services_.session;
+  return session.markets().isEmpty() && !session.activeAccount() &&
+         session.accountStanding() == ForexAccountStanding::removed;
 }
 
 std::optional<QString> ForexQuotesModel::loadError() const {

@@ -121,6 +121,10 @@ class ForexQuotesModel : public QObject {
   std::optional<ForexMarket> marketOf(const QString& symbol) const;
   // The text shown instead of the rows; empty while there are rows.
   QString emptyText() const;
+  // The empty text is the session's words on the account (the saved choice is no
+  // longer listed, so none is active and no symbols come): the page offers the
+  // account choice under them, as the trade book does.
+  bool offersAccountChoice() const;
   // Why the symbols did not come while the page waits for them (shown with a
   // retry button instead of the loading text); none otherwise.
   std::optional<QString> loadError() const;

@@ -6,6 +6,7 @@
 
 #include "core/async/detached.h"
 #include "core/async/next_emission.h"
+#include "core/errors/exception_text.h"
 #include "core/utils/status_text.h"
 #include "features/forex/data/models/forex_account_balance_update.h"
 #include "features/forex/data/services/client_ledger.h"
@@ -40,13 +41,26 @@ int completedCount(const QList<Json>& rows) {
       std::count_if(rows.cbegin(), rows.cend(), [](const Json& row) { return upperStatusOf(row) == u"COMPLETED"; }));
 }
 
-// A ledger request that fails counts as an empty ledger.
-QCoro::Task<QList<Json>> ledgerOrEmpty(std::shared_ptr<ForexService> service, QString forexAccountId) {
+// A ledger request's rows, or the words of its failure.
+struct FundingLedgerRead {
+  QList<Json> rows;
+  std::optional<QString> error;
+};
+
+QCoro::Task<FundingLedgerRead> fundingLedgerRead(std::shared_ptr<ForexService> service, QString forexAccountId) {
+  FundingLedgerRead read;
   try {
-    co_return co_await service->listForexTransactions(forexAccountId, Mt5LiveFundingTrackerState::kPageSize);
-  } catch (const std::exception&) {
-    co_return QList<Json>();
+    read.rows = co_await service->listForexTransactions(forexAccountId, Mt5LiveFundingTrackerState::kPageSize);
+  } catch (const std::exception& e) {
+    read.error = errorMessageText(e);
   }
+  co_return read;
+}
+
+QString fundingKindsText(const std::optional<QString>& typeFilter) {
+  return typeFilter == u"DEPOSIT"    ? QStringLiteral("deposit")
+         : typeFilter == u"WITHDRAW" ? QStringLiteral("withdrawal")
+                                     : QStringLiteral("deposit or withdrawal");
 }
 
 struct FundingStatusChip {
@@ -161,11 +175,13 @@ bool Mt5LiveFundingTrackerState::isPolledGateway(const QString& gateway) {
 }
 
 QString Mt5LiveFundingTrackerState::noRowsText() const {
-  const std::optional<QString>& filter = options_.typeFilter;
-  const QString kind = filter == u"DEPOSIT"    ? QStringLiteral("deposit")
-                       : filter == u"WITHDRAW" ? QStringLiteral("withdrawal")
-                                               : QStringLiteral("deposit or withdrawal");
-  return QStringLiteral("No %1 transactions recorded yet for %2.").arg(kind, options_.account.accountId);
+  return QStringLiteral("No %1 transactions recorded yet for %2.")
+      .arg(fundingKindsText(options_.typeFilter), options_.account.accountId);
+}
+
+std::optional<QString> Mt5LiveFundingTrackerState::readError() const {
+  if (!readError_) return std::nullopt;
+  return QStringLiteral("Could not load %1 transactions: ").arg(fundingKindsText(options_.typeFilter)) + *readError_;
 }
 
 QList<Json> Mt5LiveFundingTrackerState::shownLedger(const QList<Json>& merged,
@@ -212,18 +228,25 @@ QCoro::Task<void> Mt5LiveFundingTrackerState::readUntilCurrent() {
     // Copies: the request outlives a tracker closed while it runs.
     const std::shared_ptr<ForexService> service = services_.service;
     const QString accountId = options_.account.id;
-    QList<Json> own;
+    FundingLedgerRead read;
     if (service) {
-      QCoro::Task<QList<Json>> reading = ledgerOrEmpty(service, accountId);
-      own = co_await std::move(reading);
+      QCoro::Task<FundingLedgerRead> reading = fundingLedgerRead(service, accountId);
+      read = co_await std::move(reading);
       if (!self) co_return;
     }
     // An answer for an account no longer shown is left out; the switch asked for another read.
     if (accountId == options_.account.id) {
+      // A failed read keeps the former rows and says it failed: no rows is no answer.
+      readError_ = read.error;
       try {
-        apply(own);
-      } catch (const std::exception&) {
-        // The former rows stay; the tracker shows no message for a failed load.
+        if (read.error) {
+          emit changed();
+        } else {
+          apply(read.rows);
+        }
+      } catch (const std::exception& e) {
+        readError_ = errorMessageText(e);
+        emit changed();
       }
       if (!self) co_return;  // a listener of the change let the tracker go
     }

@@ -98,9 +98,12 @@ class Mt5LiveFundingTrackerState : public QObject {
   // A followed payment, or a shown row "PENDING", "PROCESSING" or "IN_PROGRESS":
   // the 4 s timer then loads.
   bool hasPendingOrActiveGateway() const;
-  // Shown when no row is: names the kind the tracker lists, so a withdrawals list
-  // never says the account has no deposits.
+  // Shown when no row is, once a read has answered: names the kind the tracker
+  // lists, so a withdrawals list never says the account has no deposits.
   QString noRowsText() const;
+  // Why the last read failed, in words ("Could not load deposit transactions: ..."),
+  // shown with Try Again; the rows of an earlier read stay. None once a read answers.
+  std::optional<QString> readError() const;
   // Loads started so far.
   int loadsStarted() const { return loadsStarted_; }
   // Ledger reads sent so far (loads that overlap share them).
@@ -145,7 +148,8 @@ class Mt5LiveFundingTrackerState : public QObject {
   ForexTerminalServices services_;
   Mt5LiveFundingTrackerOptions options_;
   QList<Json> rows_;
-  int completedInLedger_ = 0;  // COMPLETED rows of the last applied ledger, before the limit
+  std::optional<QString> readError_;  // the failure of the last read, as the error says it
+  int completedInLedger_ = 0;         // COMPLETED rows of the last applied ledger, before the limit
   std::optional<QDateTime> lastUpdate_;
   int loadsStarted_ = 0;
   int visibleLoads_ = 0;

@@ -15,6 +15,7 @@
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/error_widget.h"
 #include "core/widgets/hairline_divider.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/pull_to_refresh.h"
@@ -158,6 +159,10 @@ QWidget* ForexHistoryPage::buildTabView(HistoryTab tab, const QStringList& summa
   column->setSpacing(0);
   const QMargins pad = AppBreakpoints::pagePadding(this);
 
+  v.summaryBox = new QWidget;
+  auto* summaryBoxColumn = new QVBoxLayout(v.summaryBox);
+  summaryBoxColumn->setContentsMargins(0, 0, 0, 0);
+  summaryBoxColumn->setSpacing(0);
   auto* summary = new QWidget;
   auto* summaryColumn = new QVBoxLayout(summary);
   summaryColumn->setContentsMargins(pad.left(), 8, pad.right(), 8);
@@ -182,8 +187,14 @@ QWidget* ForexHistoryPage::buildTabView(HistoryTab tab, const QStringList& summa
     kindLinks_.insert(static_cast<int>(kind), pressable);
     summaryColumn->addWidget(pressable);
   }
-  column->addWidget(summary);
-  column->addWidget(new HairlineDivider({.opacity = 0.6}));
+  summaryBoxColumn->addWidget(summary);
+  summaryBoxColumn->addWidget(new HairlineDivider({.opacity = 0.6}));
+  column->addWidget(v.summaryBox);
+  v.failed = new ErrorWidget(QString(), [this] { runDetached(model_->load()); });
+  v.failed->setObjectName(QStringLiteral("historyReadError"));
+  v.failed->messageLabel()->setTextFormat(Qt::PlainText);  // the backend's text
+  v.failed->hide();
+  column->addWidget(v.failed);
 
   v.rows = new QWidget;
   auto* rows = new QVBoxLayout(v.rows);
@@ -271,7 +282,7 @@ void ForexHistoryPage::renderPositions(const QList<ForexPosition>& closed, const
   v.summary[1]->setValue(formatMt5Money(s.swap));
   v.summary[2]->setValue(formatMt5Money(s.commission));
   v.summary[3]->setValue(formatMt5Money(s.shownBalance));
-  v.empty->setVisible(closed.isEmpty());
+  renderReadState(HistoryTab::positions, closed.isEmpty());
 
   QStringList keys;
   for (const ForexPosition& p : closed) {
@@ -305,7 +316,7 @@ void ForexHistoryPage::renderOrders(const QList<ForexOrder>& orders, const Forex
   v.summary[0]->setValue(historyCount(s.filled));
   v.summary[1]->setValue(historyCount(s.canceled));
   v.summary[2]->setValue(historyCount(s.filled + s.canceled));
-  v.empty->setVisible(orders.isEmpty());
+  renderReadState(HistoryTab::orders, orders.isEmpty());
 
   QStringList keys;
   for (const ForexOrder& o : orders) {
@@ -366,7 +377,7 @@ void ForexHistoryPage::renderDeals(const QList<ForexPosition>& closed, const QLi
   v.summary[4]->setValue(formatMt5Money(s.swap));
   v.summary[5]->setValue(formatMt5Money(s.commission));
   v.summary[6]->setValue(formatMt5Money(s.shownBalance));
-  v.empty->setVisible(closed.isEmpty() && ledger.isEmpty());
+  renderReadState(HistoryTab::deals, closed.isEmpty() && ledger.isEmpty());
 
   QStringList keys;
   for (const Json& row : ledger) keys.append(historyLedgerKey(row));
@@ -406,7 +417,7 @@ void ForexHistoryPage::renderFunds(const QList<Json>& ledger, const ForexHistory
   v.summary[1]->setValue(formatMt5Money(s.bonus), QColor::fromRgba(ForexLedgerColors::kBonusGreen));
   v.summary[2]->setValue(formatMt5Money(s.credit), QColor::fromRgba(ForexLedgerColors::kCreditViolet));
   v.summary[3]->setValue(formatMt5Money(s.shownBalance));
-  v.empty->setVisible(ledger.isEmpty());
+  renderReadState(HistoryTab::funds, ledger.isEmpty());
 
   QStringList keys;
   for (const Json& row : ledger) keys.append(historyLedgerKey(row));
@@ -425,6 +436,16 @@ void ForexHistoryPage::renderFunds(const QList<Json>& ledger, const ForexHistory
     column->addWidget(new HairlineDivider({.opacity = 0.6}));
   }
   v.keys = std::move(keys);
+}
+
+void ForexHistoryPage::renderReadState(HistoryTab tab, bool empty) {
+  TabView& v = view(tab);
+  const std::optional<QString> error = model_->readError(tab);
+  v.failed->setVisible(error.has_value());
+  if (error && v.failed->messageLabel()->text() != *error) v.failed->messageLabel()->setText(*error);
+  v.summaryBox->setVisible(!error);
+  v.rows->setVisible(!error);
+  v.empty->setVisible(!error && empty && model_->hasRead());
 }
 
 QCoro::Task<void> ForexHistoryPage::pickSymbolFilter() {

@@ -19,6 +19,7 @@ class QToolButton;
 namespace qv {
 
 class ClosedDealTile;
+class ErrorWidget;
 class HistoryTabBar;
 class LedgerDealTile;
 class Mt5DottedSummaryRow;
@@ -66,6 +67,8 @@ class ForexHistoryPage : public QWidget {
   Mt5PressableRow* kindLink(ClientLedgerKind kind) const;
   // The empty text of a tab while it shows, else empty.
   QString emptyText(HistoryTab tab) const;
+  // Why a read of a tab failed, with Try Again; hidden unless one did.
+  ErrorWidget* readErrorView(HistoryTab tab) const { return view(tab).failed; }
   QList<Mt5PositionTile*> positionTiles() const { return positionTiles_; }
   QList<Mt5OrderHistoryTile*> orderTiles() const { return orderTiles_; }
   QList<LedgerDealTile*> dealLedgerTiles() const { return dealLedgerTiles_; }
@@ -84,8 +87,10 @@ class ForexHistoryPage : public QWidget {
 
  private:
   struct TabView {
+    QWidget* summaryBox = nullptr;  // the summary rows and the line under them
     QWidget* rows = nullptr;
     ThemedLabel* empty = nullptr;
+    ErrorWidget* failed = nullptr;
     PullToRefresh* pull = nullptr;
     QList<Mt5DottedSummaryRow*> summary;
     QStringList keys;  // what the rows were built from
@@ -100,6 +105,9 @@ class ForexHistoryPage : public QWidget {
   void renderOrders(const QList<ForexOrder>& orders, const ForexHistorySummary& s);
   void renderDeals(const QList<ForexPosition>& closed, const QList<Json>& ledger, const ForexHistorySummary& s);
   void renderFunds(const QList<Json>& ledger, const ForexHistorySummary& s);
+  // A failed read replaces the tab's figures and rows with its words and Try Again,
+  // and the empty words show only after a read that succeeded.
+  void renderReadState(HistoryTab tab, bool empty);
   std::optional<int> digitsFor(const QString& symbol) const;
   TabView& view(HistoryTab tab) { return views_[static_cast<int>(tab)]; }
   const TabView& view(HistoryTab tab) const { return views_[static_cast<int>(tab)]; }

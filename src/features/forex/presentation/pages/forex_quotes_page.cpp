@@ -26,6 +26,7 @@
 #include "core/widgets/themed_label.h"
 #include "features/forex/presentation/pages/forex_quotes_sheets.h"
 #include "features/forex/presentation/widgets/trade/band_button.h"
+#include "features/forex/presentation/widgets/trade/forex_account_switcher.h"
 #include "features/forex/presentation/widgets/trade/mt5_order_ticket_sheet.h"
 #include "features/forex/presentation/widgets/trade/mt5_price_text.h"
 #include "features/forex/presentation/widgets/trade/mt5_text_run.h"
@@ -411,13 +412,27 @@ ForexQuotesPage::ForexQuotesPage(ForexTerminalServices services, QWidget* parent
   list->onLongPress = [this](int row) { onRowLongPressed(row); };
   column->addWidget(list_ = list, 1);
 
+  emptyBox_ = new QWidget;
+  auto* emptyColumn = new QVBoxLayout(emptyBox_);
+  emptyColumn->setContentsMargins(0, 0, 0, 0);
+  emptyColumn->addStretch(1);
   empty_ = new ThemedLabel(QString(),
                            [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textSecondary(), 400, 13); });
   empty_->setObjectName(QStringLiteral("quotesEmpty"));
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setWordWrap(true);
   empty_->setContentsMargins(24, 0, 24, 0);
-  column->addWidget(empty_, 1);
+  emptyColumn->addWidget(empty_);
+  if (model_->isConnected()) {
+    // No account is active and none will be until the trader chooses: the way to choose.
+    accountChoice_ = new ForexAccountSwitcher(model_->services(), std::nullopt,
+                                              [this] { emit tabRequested(QStringLiteral("wallet")); });
+    accountChoice_->setObjectName(QStringLiteral("quotesAccountChoice"));
+    emptyColumn->addSpacing(12);
+    emptyColumn->addWidget(accountChoice_, 0, Qt::AlignHCenter);
+  }
+  emptyColumn->addStretch(1);
+  column->addWidget(emptyBox_, 1);
   loadError_ = new ErrorWidget(QString(), [this] { model_->retryLoad(); });
   loadError_->setObjectName(QStringLiteral("quotesLoadError"));
   loadError_->messageLabel()->setTextFormat(Qt::PlainText);  // the backend's text
@@ -432,7 +447,7 @@ ForexQuotesPage::ForexQuotesPage(ForexTerminalServices services, QWidget* parent
 }
 
 QString ForexQuotesPage::emptyText() const {
-  return empty_->isHidden() ? QString() : empty_->text();
+  return emptyBox_->isHidden() ? QString() : empty_->text();
 }
 
 int ForexQuotesPage::priceColumnWidth() const {
@@ -453,8 +468,9 @@ void ForexQuotesPage::render() {
   static_cast<QuoteListModel*>(list_->model())->renderAll();
   const QString empty = model_->emptyText();
   list_->setHidden(!empty.isEmpty());
-  empty_->setHidden(empty.isEmpty());
+  emptyBox_->setHidden(empty.isEmpty());
   empty_->setText(empty);
+  if (accountChoice_) accountChoice_->setHidden(!model_->offersAccountChoice());
   renderLoadError();
   auto* edit = static_cast<QuoteTitleButton*>(edit_);
   const QString tip = model_->editMode() ? QStringLiteral("Done") : QStringLiteral("Edit quotes");
@@ -469,7 +485,7 @@ void ForexQuotesPage::renderLoadError() {
   const std::optional<QString> error = model_->loadError();
   loadError_->setHidden(!error);
   if (!error) return;
-  empty_->setHidden(true);
+  emptyBox_->setHidden(true);
   loadError_->messageLabel()->setText(*error);
 }
 

@@ -17,6 +17,7 @@ class QListView;
 namespace qv {
 
 class ErrorWidget;
+class ForexAccountSwitcher;
 class ThemedLabel;
 
 class ForexQuotesPage : public QWidget {
@@ -37,6 +38,9 @@ class ForexQuotesPage : public QWidget {
   QString emptyText() const;
   // Why the symbols did not load, with a retry button; hidden unless they failed.
   ErrorWidget* loadErrorView() const { return loadError_; }
+  // The account choice under the session's words on the account; hidden otherwise
+  // (null without a session).
+  ForexAccountSwitcher* accountChoice() const { return accountChoice_; }
   // Width of each price column at the window's current width.
   int priceColumnWidth() const;
   // Where row `row` and its remove button (edit mode) are, in the list's viewport.
@@ -64,7 +68,9 @@ class ForexQuotesPage : public QWidget {
   QAbstractButton* add_ = nullptr;
   QAbstractButton* edit_ = nullptr;
   QListView* list_ = nullptr;
+  QWidget* emptyBox_ = nullptr;
   ThemedLabel* empty_ = nullptr;
+  ForexAccountSwitcher* accountChoice_ = nullptr;
   ErrorWidget* loadError_ = nullptr;
 };
 

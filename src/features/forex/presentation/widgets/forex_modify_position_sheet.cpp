@@ -56,11 +56,13 @@ ForexModifyPositionSheet::ForexModifyPositionSheet(ForexTerminalServices service
   takeProfit_->setObjectName(QStringLiteral("takeProfit"));
   stopLoss_->setText(form_.initialStopLossText());
   takeProfit_->setText(form_.initialTakeProfitText());
-  auto* fields = new QHBoxLayout;
+  levels_ = new QWidget;
+  auto* fields = new QHBoxLayout(levels_);
+  fields->setContentsMargins(0, 0, 0, 0);
   fields->setSpacing(16);
   fields->addWidget(stopLoss_, 1);
   fields->addWidget(takeProfit_, 1);
-  column->addLayout(fields);
+  column->addWidget(levels_);
 
   modify_ = new QPushButton(QStringLiteral("MODIFY"));
   modify_->setProperty("variant", "filled");
@@ -71,6 +73,23 @@ ForexModifyPositionSheet::ForexModifyPositionSheet(ForexTerminalServices service
                      "QPushButton:pressed { background: #1660C4; }"));
   column->addWidget(modify_);
 
+  // Once the book no longer holds the position, the sheet says so and only closes.
+  closedText_ = new ThemedLabel(
+      kClosedText, [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textPrimary(), 600, 14); });
+  closedText_->setObjectName(QStringLiteral("closedText"));
+  closedText_->setWordWrap(true);
+  closedText_->hide();
+  column->addWidget(closedText_);
+  closeSheet_ = new QPushButton(kCloseLabel);
+  closeSheet_->setObjectName(QStringLiteral("closeSheet"));
+  closeSheet_->setProperty("variant", QStringLiteral("outlined"));
+  closeSheet_->setCursor(Qt::PointingHandCursor);
+  closeSheet_->hide();
+  column->addWidget(closeSheet_);
+  connect(closeSheet_, &QPushButton::clicked, this, [this] {
+    if (auto* sheet = BottomSheet::containing(this)) sheet->dismiss();
+  });
+
   for (Mt5LevelStepperField* field : {stopLoss_, takeProfit_}) {
     connect(field, &Mt5LevelStepperField::minusClicked, this, [this, field] { step(field, -1); });
     connect(field, &Mt5LevelStepperField::plusClicked, this, [this, field] { step(field, +1); });
@@ -79,13 +98,29 @@ ForexModifyPositionSheet::ForexModifyPositionSheet(ForexTerminalServices service
   }
   connect(modify_, &QPushButton::clicked, this, &ForexModifyPositionSheet::confirm);
   connect(model_, &ForexModifyPositionModel::changed, this, &ForexModifyPositionSheet::render);
+  render();
+}
+
+bool ForexModifyPositionSheet::showsClosed() const {
+  return !closedText_->isHidden();
 }
 
 void ForexModifyPositionSheet::render() {
-  form_.setPosition(model_->livePosition());
+  const bool closed = model_->isClosed();
+  if (closed && showsClosed()) return;  // nothing on it moves any more
+  levels_->setHidden(closed);
+  modify_->setHidden(closed);
+  profit_->setHidden(closed);
+  closedText_->setVisible(closed);
+  closeSheet_->setVisible(closed);
+  ForexPosition shown = model_->livePosition();
+  // A closed position has no price or profit that moves.
+  if (closed) shown.currentPrice.reset();
+  form_.setPosition(std::move(shown));
   detail_->setText(form_.detailText());
   profit_->setText(form_.profitText());
   profit_->refreshStyle();  // its colour follows the sign
+  if (closed) closeSheet_->setFocus();
 }
 
 QWidget* ForexModifyPositionSheet::buildHeader() {
@@ -138,6 +173,7 @@ void ForexModifyPositionSheet::clear(Mt5LevelStepperField* field) {
 }
 
 void ForexModifyPositionSheet::confirm() {
+  if (model_->isClosed()) return;  // nothing left to modify
   const auto submission = form_.confirm(stopLoss_->text(), takeProfit_->text());
   stopLoss_->setError(submission.stopLossError);
   takeProfit_->setError(submission.takeProfitError);

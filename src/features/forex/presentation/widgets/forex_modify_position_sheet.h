@@ -33,6 +33,9 @@ QCoro::Task<std::optional<ForexModifyLevels>> showForexModifyPositionSheet(QWidg
 class ForexModifyPositionSheet : public QWidget {
   Q_OBJECT
  public:
+  static inline const QString kClosedText = QStringLiteral("This position has been closed.");
+  static inline const QString kCloseLabel = QStringLiteral("Close");
+
   ForexModifyPositionSheet(ForexTerminalServices services, ForexPosition position, std::optional<int> precision,
                            QWidget* parent = nullptr);
 
@@ -40,6 +43,12 @@ class ForexModifyPositionSheet : public QWidget {
   Mt5LevelStepperField* stopLossField() const { return stopLoss_; }
   Mt5LevelStepperField* takeProfitField() const { return takeProfit_; }
   QPushButton* modifyButton() const { return modify_; }
+  // The position left the book: the words and the button that closes the sheet
+  // stand in place of the levels and "MODIFY".
+  bool showsClosed() const;
+  QPushButton* closeButton() const { return closeSheet_; }
+  ThemedLabel* profitLabel() const { return profit_; }
+  ThemedLabel* detailLabel() const { return detail_; }
 
  private:
   QWidget* buildHeader();
@@ -53,9 +62,12 @@ class ForexModifyPositionSheet : public QWidget {
   ForexModifyPositionForm form_;
   ThemedLabel* detail_ = nullptr;
   ThemedLabel* profit_ = nullptr;
+  QWidget* levels_;
   Mt5LevelStepperField* stopLoss_;
   Mt5LevelStepperField* takeProfit_;
   QPushButton* modify_;
+  ThemedLabel* closedText_;
+  QPushButton* closeSheet_;
 };
 
 }  // namespace qv

@@ -1,18 +1,22 @@
 #include "features/forex/presentation/widgets/trade/mt5_live_funding_tracker.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QtMath>
 
 #include "core/async/detached.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_theme_host.h"
 #include "core/theme/global_theme_extensions.h"
 #include "core/theme/tabular_figures.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/hairline_divider.h"
 #include "core/widgets/qv_icons.h"
+#include "core/widgets/themed_label.h"
 #include "features/forex/presentation/widgets/trade/band_button.h"
 #include "features/forex/presentation/widgets/trade/mt5_text_run.h"
 #include "features/forex/presentation/widgets/trade/section_band.h"
@@ -261,6 +265,23 @@ Mt5LiveFundingTracker::Mt5LiveFundingTracker(ForexTerminalServices services, Mt5
   column->addWidget(band_);
 
   column->addWidget(empty_ = new FundingEmptyLine);
+  failed_ = new QWidget;
+  failed_->setObjectName(QStringLiteral("fundingReadError"));
+  auto* failedRow = new QHBoxLayout(failed_);
+  failedRow->setContentsMargins(16, 6, 10, 6);
+  failedRow->setSpacing(12);
+  failedText_ = new ThemedLabel(
+      QString(), [](const GlobalThemeExtensions& t) { return AppFonts::inter(t.textSecondary(), 500, 12.5); });
+  failedText_->setTextFormat(Qt::PlainText);  // the backend's text
+  failedText_->setWordWrap(true);
+  failedRow->addWidget(failedText_, 1);
+  auto* retry = new QPushButton(QStringLiteral("Try Again"));
+  retry->setObjectName(QStringLiteral("fundingRetry"));
+  retry->setProperty("variant", QStringLiteral("text"));
+  retry->setCursor(Qt::PointingHandCursor);
+  failedRow->addWidget(retry_ = retry, 0, Qt::AlignVCenter);
+  failed_->hide();
+  column->addWidget(failed_);
   list_ = new QWidget;
   auto* rows = new QVBoxLayout(list_);
   rows->setContentsMargins(0, 0, 0, 0);
@@ -271,6 +292,7 @@ Mt5LiveFundingTracker::Mt5LiveFundingTracker(ForexTerminalServices services, Mt5
   state_ = new Mt5LiveFundingTrackerState(std::move(services), std::move(options), this);
   connect(state_, &Mt5LiveFundingTrackerState::changed, this, &Mt5LiveFundingTracker::render);
   connect(control_, &QAbstractButton::clicked, this, [this] { runDetached(state_->refresh()); });
+  connect(retry_, &QAbstractButton::clicked, this, [this] { runDetached(state_->refresh()); });
   render();
 }
 
@@ -294,6 +316,10 @@ QString Mt5LiveFundingTracker::stampText() const {
   return empty_->isHidden() ? QString() : empty_->stamp();
 }
 
+QString Mt5LiveFundingTracker::readErrorText() const {
+  return failed_->isHidden() ? QString() : failedText_->text();
+}
+
 void Mt5LiveFundingTracker::render() {
   const Mt5LiveFundingTrackerState& s = *state_;
   const bool live = s.hasPendingOrActiveGateway();
@@ -306,11 +332,16 @@ void Mt5LiveFundingTracker::render() {
   control_->updateGeometry();
   band_->update();
 
+  // A failed read says so above the rows an earlier read brought, if any.
+  const std::optional<QString> error = s.readError();
+  failed_->setVisible(error.has_value());
+  if (error) failedText_->setText(*error);
   const bool empty = s.rows().isEmpty();
-  empty_->setVisible(empty);
+  empty_->setVisible(empty && !error);
   list_->setVisible(!empty);
   if (empty) {
-    const QString message = s.isLoading() ? kCheckingText : s.noRowsText();
+    // The empty words only once a read has answered.
+    const QString message = s.isLoading() || !s.lastUpdate() ? kCheckingText : s.noRowsText();
     empty_->setTexts(message, s.lastUpdate() ? s.lastUpdate()->toString(QStringLiteral("HH:mm:ss")) : QString());
   }
   if (s.rows() != shownRows_) rebuildRows();

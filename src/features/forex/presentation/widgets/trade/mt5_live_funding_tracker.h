@@ -18,6 +18,7 @@ namespace qv {
 class CircularProgressIndicator;
 class FundingEmptyLine;
 class SectionBand;
+class ThemedLabel;
 
 // One ledger row: the kind stripe, kind, method and signed amount, then the time,
 // the reference and the status chip. From `kWideFrom` px on, everything sits on one
@@ -72,6 +73,10 @@ class Mt5LiveFundingTracker : public QWidget {
   QString emptyText() const;
   // "HH:mm:ss" of the last update on the empty line; empty before a load ends.
   QString stampText() const;
+  // The words of a failed read; empty unless the last read failed.
+  QString readErrorText() const;
+  // Reads again after a failed read; hidden with its words.
+  QAbstractButton* retryButton() const { return retry_; }
   QList<FundingStatusRow*> rowWidgets() const { return rowWidgets_; }
 
  private:
@@ -83,6 +88,9 @@ class Mt5LiveFundingTracker : public QWidget {
   QAbstractButton* control_;
   CircularProgressIndicator* spinner_;
   FundingEmptyLine* empty_;
+  QWidget* failed_;
+  ThemedLabel* failedText_;
+  QAbstractButton* retry_;
   QWidget* list_;
   QList<FundingStatusRow*> rowWidgets_;
   QList<Json> shownRows_;
