@@ -197,6 +197,21 @@ void doubleClickAt(QWidget* target, QPoint pos, const std::function<void()>& bet
   QTest::lastMouseTimestamp = first + 110 + QTest::mouseDoubleClickInterval;
 }
 
+QWidget* PointerHand::press(QPoint at) {
+  QWidget* under = area_->childAt(at);
+  grabbed_ = under ? under : area_;
+  QTest::mousePress(grabbed_, Qt::LeftButton, {}, grabbed_->mapFrom(area_, at));
+  return grabbed_;
+}
+
+void PointerHand::move(QPoint to) {
+  QTest::mouseMove(grabbed_, grabbed_->mapFrom(area_, to));
+}
+
+void PointerHand::release(QPoint at) {
+  QTest::mouseRelease(grabbed_, Qt::LeftButton, {}, grabbed_->mapFrom(area_, at));
+}
+
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
   QElapsedTimer t;
   t.start();

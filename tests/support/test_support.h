@@ -97,6 +97,24 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // before the second one: an answer arrives, rows move, a sheet closes).
 void doubleClickAt(QWidget* target, QPoint pos = {}, const std::function<void()>& between = {});
 
+// A hand on the mouse: the press goes to the widget under the pointer, and the
+// moves and the release to that same widget, as the window system's implicit
+// grab sends them; a widget that ignores one passes it on to its parent. Points
+// are in the area's coordinates.
+class PointerHand {
+ public:
+  explicit PointerHand(QWidget* area) : area_(area) {}
+
+  // A left-button press; returns the widget that got it.
+  QWidget* press(QPoint at);
+  void move(QPoint to);
+  void release(QPoint at);
+
+ private:
+  QWidget* area_;
+  QWidget* grabbed_ = nullptr;
+};
+
 // The scroll arrows a drop-down's popup list shows (the style's popup shows them
 // when its rows do not all fit).
 int visibleScrollArrows(const QWidget* popup);

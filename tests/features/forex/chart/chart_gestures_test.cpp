@@ -199,6 +199,40 @@ void ChartGesturesTest::levelDragEndsInAQuestion() {
   QVERIFY(rig.host.offset > 0);
 }
 
+void ChartGesturesTest::aNewGestureNeverContinuesAnUnendedDrag() {
+  GestureRig rig;
+  rig.host.count = 300;
+  rig.host.list = {position("p1", 1.5, 1.2, 1.8)};
+  // A stop-loss drag whose end never comes, then a sideways drag off every level.
+  rig.drag({300, yOf(1.2)}, {300, yOf(1.4)});
+  QVERIFY(rig.gestures.state().draggedLevel);
+  const int rebuilds = rig.host.rebuilds;
+  rig.gestures.scaleStart({400, yOf(1.65)}, 1);
+  // The old drag is gone at once, its line back at the stored price.
+  QVERIFY(!rig.gestures.state().draggedLevel);
+  QVERIFY(!rig.gestures.state().levelRange);
+  QVERIFY(!rig.gestures.state().crosshairPoint);
+  QCOMPARE(rig.host.rebuilds, rebuilds + 1);
+  for (int i = 1; i <= 4; ++i) rig.gestures.scaleUpdate({400.0 - 75 * i, yOf(1.65)}, 1, 1);
+  QVERIFY(!rig.gestures.state().draggedLevel);
+  QVERIFY(rig.host.offset > 0);  // it panned
+  rig.gestures.scaleEnd();
+  QVERIFY(rig.host.asked.isEmpty());
+
+  // Cancelled (its release went elsewhere): the take-profit goes back, unasked.
+  rig.drag({300, yOf(1.8)}, {300, yOf(1.7)});
+  QVERIFY(rig.gestures.state().draggedLevel);
+  const int before = rig.host.rebuilds;
+  rig.gestures.cancelScale();
+  QVERIFY(!rig.gestures.isScaling());
+  QVERIFY(!rig.gestures.state().draggedLevel);
+  QVERIFY(!rig.gestures.state().levelRange);
+  QVERIFY(!rig.gestures.state().crosshairPoint);
+  QCOMPARE(rig.host.rebuilds, before + 1);
+  rig.gestures.scaleEnd();
+  QVERIFY(rig.host.asked.isEmpty());
+}
+
 void ChartGesturesTest::snapPriceRoundsHalvesAwayFromZero_data() {
   QTest::addColumn<int>("digits");
   QTest::addColumn<double>("price");

@@ -12,6 +12,7 @@ class ChartGesturesTest : public QObject {
   void levelDragFollowsThePointer_data();
   void levelDragFollowsThePointer();
   void levelDragEndsInAQuestion();
+  void aNewGestureNeverContinuesAnUnendedDrag();
   void snapPriceRoundsHalvesAwayFromZero_data();
   void snapPriceRoundsHalvesAwayFromZero();
   void tapsFirstMatchWins_data();

@@ -24,6 +24,7 @@
 using namespace qv;
 using test::ChartHarness;
 using test::chartPosition;
+using test::PointerHand;
 
 namespace {
 
@@ -904,6 +905,112 @@ void ChartInteractionTest::aLevelDraggedPastThePaneStaysDrawn() {
   QCOMPARE(priceTagNear(chart, color, lines[0].y1()), tag);
   dialog->cancelButton()->click();
   QTRY_VERIFY(!dialogOver(&chart));
+}
+
+void ChartInteractionTest::aLevelDragUnderTheChipsEnds_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<QStringList>("studies");
+  QTest::addColumn<bool>("takeProfit");
+  QTest::addColumn<double>("lineY");      // px below the chart's top, under the chip row
+  QTest::addColumn<bool>("releaseLost");  // the release goes to another window
+  const QStringList three{"ema-20", "rsi-14", "macd"};
+  QTest::newRow("1280 px, stop-loss 48 px down") << QSize(1280, 800) << QStringList() << false << 48.0 << false;
+  QTest::newRow("1280 px, take-profit 38 px down") << QSize(1280, 800) << QStringList() << true << 38.0 << false;
+  QTest::newRow("1920 px, three studies, take-profit 58 px down")
+      << QSize(1920, 1080) << three << true << 58.0 << false;
+  QTest::newRow("1920 px, three studies, stop-loss 44 px down") << QSize(1920, 1080) << three << false << 44.0 << false;
+  QTest::newRow("1280 px, stop-loss 48 px down, release lost")
+      << QSize(1280, 800) << QStringList() << false << 48.0 << true;
+  QTest::newRow("1920 px, three studies, take-profit 58 px down, release lost")
+      << QSize(1920, 1080) << three << true << 58.0 << true;
+}
+
+void ChartInteractionTest::aLevelDragUnderTheChipsEnds() {
+  QFETCH(QSize, size);
+  QFETCH(QStringList, studies);
+  QFETCH(bool, takeProfit);
+  QFETCH(double, lineY);
+  QFETCH(bool, releaseLost);
+  ChartHarness h;
+  QVERIFY(h.start(studies));
+  NativeCandlestickChartInputs in = h.inputs();
+  QList<ModifyCall> calls;
+  in.onModifyPosition = [&](const ForexPosition& p, std::optional<double> sl, std::optional<double> tp) {
+    calls.append({p.id, sl, tp});
+  };
+  auto& chart = h.open(in, size);
+  QCOMPARE(chart.chipRow()->chipIds(), studies);
+  const PriceRange range = chart.lastInput().range;
+  const double span = range.high - range.low;
+  // The level the backend holds lies on a line under the chip row: a buy's
+  // take-profit or a sell's stop-loss, above the entry.
+  const double held = snapPrice(5, ChartGeometry(chart.lastSize(), chart.activeSubpaneCount()).yToPrice(lineY, range));
+  const double other = range.low + 0.15 * span;
+  ForexPosition position =
+      chartPosition(range.low + 0.5 * span, takeProfit ? other : held, takeProfit ? held : other, 1.2);
+  if (!takeProfit) position.side = QStringLiteral("SELL");
+  in.positions = {position};
+  chart.setInputs(in);
+  h.paint();
+  const ChartPart line = takeProfit ? ChartPart::takeProfitLine : ChartPart::stopLossLine;
+  // Nothing dragged, and the line drawn at the held price (none while that lies
+  // out of view; held inside the band of trade lines when near its edge).
+  const auto drawnAtHeld = [&] {
+    h.paint();
+    if (chart.draggedLevel() || chart.lastInput().draggedLevel) return false;
+    const auto lines = chart.scene().linesOf(line);
+    const PriceRange shown = chart.lastInput().range;
+    if (held < shown.low || held > shown.high) return lines.empty();
+    const double y =
+        ChartGeometry(chart.lastSize(), chart.activeSubpaneCount()).clampToLevelLines(hitAreaOf(chart).yOf(held));
+    return lines.size() == 1 && std::abs(lines[0].y1() - y) < 0.5;
+  };
+  QVERIFY(drawnAtHeld());
+  const double heldY = hitAreaOf(chart).yOf(held);
+  QVERIFY(heldY >= 36 && heldY <= 60);
+  ChartIndicatorChipRow* chips = chart.chipRow();
+  const QPoint at(qRound(chips->x() + chips->chipRects().last().right() + 120), qRound(heldY));
+  // Later, a sideways pan from a point away from every line.
+  const QPoint panFrom(chart.width() / 2, qRound(hitAreaOf(chart).yOf(range.low + 0.32 * span)));
+
+  // Down from the line, beside the chips: the row passes the press to the chart.
+  PointerHand hand(&chart);
+  QCOMPARE(hand.press(at), static_cast<QWidget*>(chips));
+  for (int i = 1; i <= 20; ++i) hand.move(at + QPoint(i, 6 * i));
+  QVERIFY(chart.draggedLevel());
+  const double dropped = chart.draggedLevel()->price;
+  QVERIFY(dropped < held);
+  if (releaseLost) {
+    QWidget elsewhere;
+    elsewhere.resize(200, 200);
+    elsewhere.show();
+    QTest::mouseRelease(&elsewhere, Qt::LeftButton, {}, QPoint(100, 100));
+    QVERIFY(!dialogOver(&chart));
+  } else {
+    // The release reaches the chart that took the drag: it asks.
+    hand.release(at + QPoint(20, 120));
+    ConfirmDialog* dialog = dialogOver(&chart);
+    QVERIFY(dialog);
+    QVERIFY(!chart.draggedLevel());
+    QVERIFY(labelTexts(dialog).contains(QString("EURUSD %1\n%2").arg(position.side).arg(dropped, 0, 'f', 5)));
+    dialog->cancelButton()->click();
+    QTRY_VERIFY(!dialogOver(&chart));
+    QVERIFY(drawnAtHeld());
+  }
+
+  // The next press takes no level along: a drag whose release never came ends
+  // there, its line back at the held price, and the pan moves the chart alone.
+  QCOMPARE(hand.press(panFrom), static_cast<QWidget*>(&chart));
+  QVERIFY(drawnAtHeld());
+  for (int i = 1; i <= 20; ++i) {
+    hand.move(panFrom - QPoint(15 * i, 0));
+    QVERIFY(!chart.draggedLevel());
+  }
+  hand.release(panFrom - QPoint(300, 0));
+  QVERIFY(!dialogOver(&chart));
+  QVERIFY(chart.series().rightOffset() > 0);
+  QVERIFY(drawnAtHeld());
+  QVERIFY(calls.isEmpty());
 }
 
 void ChartInteractionTest::clickOpensTheWheelAndH1Reloads() {

@@ -27,6 +27,8 @@ class ChartInteractionTest : public QObject {
   void aDraggedLevelStaysUnderThePointer();
   void aLevelDraggedPastThePaneStaysDrawn_data();
   void aLevelDraggedPastThePaneStaysDrawn();
+  void aLevelDragUnderTheChipsEnds_data();
+  void aLevelDragUnderTheChipsEnds();
   void clickOpensTheWheelAndH1Reloads();
   void wheelToolsAndTheCurrentTimeframe();
   void pickerAddsAStudy();

@@ -17,8 +17,11 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/snack_bar_view.h"
+#include "features/forex/chart/domain/chart_geometry.h"
 #include "features/forex/chart/domain/indicators/chart_indicator_catalog.h"
+#include "features/forex/chart/presentation/models/chart_hit_tests.h"
 #include "features/forex/chart/presentation/native_candlestick_chart.h"
+#include "features/forex/chart/presentation/widgets/chart_indicator_chips.h"
 #include "features/forex/chart/presentation/widgets/chart_indicator_picker_sheet.h"
 #include "features/forex/cross_pair_fixture.h"
 #include "features/forex/presentation/forex_chart_page_harness.h"
@@ -997,6 +1000,89 @@ void ForexChartPageTest::closeDialogAndPickerFromTheChart() {
   QVERIFY(test::waitUntil([&] { return page.chart()->inputs().symbol == u"USDJPY"; }));
   QCOMPARE(page.chart()->inputs().digits, 3);
   QCOMPARE(f.fx.s().activeSymbol(), QStringLiteral("USDJPY"));
+}
+
+void ForexChartPageTest::levelDragUnderTheChipsEnds_data() {
+  QTest::addColumn<QSize>("window");
+  QTest::addColumn<QStringList>("studies");
+  QTest::addColumn<bool>("takeProfit");
+  QTest::addColumn<double>("lineY");  // px below the chart's top, under the chip row
+  QTest::newRow("1280 px, take-profit 48 px down") << QSize(1280, 800) << QStringList() << true << 48.0;
+  QTest::newRow("1920 px, three studies, stop-loss 40 px down")
+      << QSize(1920, 1080) << QStringList{"ema-20", "rsi-14", "macd"} << false << 40.0;
+}
+
+// A stop-loss or take-profit the backend holds on a line under the indicator
+// chips, dragged with the mouse from beside the chips: the drag ends in its
+// question, a cancelled one sends nothing and leaves the backend's line, and a
+// pan afterwards moves the chart alone.
+void ForexChartPageTest::levelDragUnderTheChipsEnds() {
+  QFETCH(QSize, window);
+  QFETCH(QStringList, studies);
+  QFETCH(bool, takeProfit);
+  QFETCH(double, lineY);
+  ChartPageFixture f;
+  ChartIndicatorCatalog::saveIndicatorIds(*f.fx.prefs, studies);
+  ChartPageWindow w(f, window.width(), window.height());
+  f.settle();
+  NativeCandlestickChart* chart = w.page->chart();
+  QVERIFY(test::waitUntil([&] { return chart->isShowingChart(); }));
+  QCOMPARE(chart->chipRow()->chipIds(), studies);
+  chart->repaint();
+  const auto hitArea = [&] {
+    return ChartHitArea{chart->lastSize(), chart->lastInput().range, chart->activeSubpaneCount()};
+  };
+  const double held = snapPrice(
+      5, ChartGeometry(chart->lastSize(), chart->activeSubpaneCount()).yToPrice(lineY, chart->lastInput().range));
+  // The backend's EURUSD position: a buy's take-profit or a sell's stop-loss above it.
+  Json rows = f.fx.positionsByAccount.value(test::kLiveId);
+  rows[0][takeProfit ? "takeProfitPrice" : "stopLossPrice"] = held;
+  if (!takeProfit) rows[0]["side"] = "SELL";
+  f.fx.positionsByAccount.insert(test::kLiveId, rows);
+  test::await(f.fx.s().refreshTickets());
+  const auto heldOnChart = [&] {
+    for (const ForexPosition& p : chart->inputs().positions) {
+      if (p.id == u"7f3a91") return (takeProfit ? p.takeProfitPrice : p.stopLossPrice) == held;
+    }
+    return false;
+  };
+  QVERIFY(test::waitUntil([&] {
+    f.frame();
+    return heldOnChart();
+  }));
+  chart->repaint();
+  const double heldY = hitArea().yOf(held);
+  QVERIFY(heldY >= 36 && heldY <= 60);
+  const ChartIndicatorChipRow* chips = chart->chipRow();
+  const QPoint at(qRound(chips->x() + chips->chipRects().last().right() + 120), qRound(heldY));
+
+  test::PointerHand hand(chart);
+  QCOMPARE(hand.press(at), static_cast<const QWidget*>(chips));
+  for (int i = 1; i <= 20; ++i) hand.move(at + QPoint(i, 6 * i));
+  QVERIFY(chart->draggedLevel());
+  hand.release(at + QPoint(20, 120));
+  ConfirmDialog* dialog = shownOverlay<ConfirmDialog>(w.window);
+  QVERIFY(dialog);
+  QVERIFY(!chart->draggedLevel());
+  dialog->cancelButton()->click();
+  // The line goes back to the backend's level once the question has closed.
+  QVERIFY(test::waitUntil([&] {
+    chart->repaint();
+    return !shownOverlay<ConfirmDialog>(w.window) && !chart->lastInput().draggedLevel;
+  }));
+  QVERIFY(heldOnChart());
+
+  // A sideways pan from the middle of the chart.
+  const QPoint from(chart->width() / 2, chart->height() / 2);
+  QCOMPARE(hand.press(from), static_cast<QWidget*>(chart));
+  for (int i = 1; i <= 20; ++i) hand.move(from - QPoint(15 * i, 0));
+  QVERIFY(!chart->draggedLevel());
+  hand.release(from - QPoint(300, 0));
+  QVERIFY(!shownOverlay<ConfirmDialog>(w.window));
+  QVERIFY(chart->series().rightOffset() > 0);
+  f.fx.settle(100);
+  QCOMPARE(f.fx.server.countTo(test::kModifyPath), 0);
+  QVERIFY(heldOnChart());
 }
 
 void ForexChartPageTest::lotDialogReadsTheTextAsTyped() {

@@ -40,6 +40,8 @@ class ForexChartPageTest : public QObject {
   void fourthLowerStudyIsRefusedOnThePage_data();
   void fourthLowerStudyIsRefusedOnThePage();
   void closeDialogAndPickerFromTheChart();
+  void levelDragUnderTheChipsEnds_data();
+  void levelDragUnderTheChipsEnds();
   void lotDialogReadsTheTextAsTyped();
   void toolsStandOutAfterAThemeChange();
   void chartTradesOnlyRowsOfTheShownAccount_data();

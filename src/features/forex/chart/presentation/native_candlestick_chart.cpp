@@ -254,9 +254,16 @@ void NativeCandlestickChart::mousePressEvent(QMouseEvent* event) {
     event->ignore();
     return;
   }
+  endUnreleasedDrag();
   pressed_ = true;
   dragging_ = false;
   pressPos_ = event->position();
+}
+
+void NativeCandlestickChart::endUnreleasedDrag() {
+  // Still pressed at a new press: the last release went elsewhere, so that drag
+  // ends here, and a level it held goes back to the position's own.
+  if (std::exchange(pressed_, false) && std::exchange(dragging_, false)) gestures_->cancelScale();
 }
 
 void NativeCandlestickChart::mouseMoveEvent(QMouseEvent* event) {
@@ -281,6 +288,7 @@ void NativeCandlestickChart::mouseReleaseEvent(QMouseEvent* event) {
 void NativeCandlestickChart::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   // The second press of a double click: its release is no tap.
+  endUnreleasedDrag();
   pressed_ = true;
   dragging_ = false;
   afterDoubleClick_ = true;

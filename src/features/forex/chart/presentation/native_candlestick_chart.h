@@ -168,6 +168,8 @@ class NativeCandlestickChart : public QWidget, private ChartGestureHost {
   void viewChanged() override;
 
   QColor background() const;
+  // A press before the last one's release: that drag ends without a question.
+  void endUnreleasedDrag();
   std::span<const Candle> visibleCandles(double width) const;
   QCoro::Task<void> confirmLevelChange(DraggedLevel<ForexPosition> level, std::optional<PriceRange> drawnIn);
   void syncOverlays();

@@ -25,14 +25,13 @@ ChartHitArea ChartGestures::hitArea() const {
 }
 
 void ChartGestures::scaleStart(QPointF focal, int pointers) {
+  // A drag that never ended is not this gesture's to move on.
+  if (dropLevelDrag()) host_.viewChanged();
   scaling_ = true;
   scaleStartSpacing_ = state_.spacing;
   scaleStartOffset_ = host_.rightOffset();
   lastFocal_ = focal;
   startFocal_ = focal;
-  levelUnderPress_.reset();
-  dragScale_.reset();
-  state_.levelRange.reset();
   if (pointers != 1) return;
   levelUnderPress_ = hitArea().levelNear(host_.positions(), focal);
   if (state_.crosshairMode) state_.crosshairPoint = focal;
@@ -99,15 +98,26 @@ void ChartGestures::loadOlderNearTheLeftEdge() {
 
 void ChartGestures::scaleEnd() {
   scaling_ = false;
-  levelUnderPress_.reset();
-  dragScale_.reset();
-  const auto level = std::exchange(state_.draggedLevel, std::nullopt);
-  const auto range = std::exchange(state_.levelRange, std::nullopt);
-  if (!level) return;
-  // The drag's crosshair goes with it; crosshair mode keeps its own.
-  if (!state_.crosshairMode) state_.crosshairPoint.reset();
+  const auto level = state_.draggedLevel;
+  const auto range = state_.levelRange;
+  if (!dropLevelDrag()) return;
   host_.viewChanged();
   host_.confirmLevel(*level, range);
+}
+
+void ChartGestures::cancelScale() {
+  scaling_ = false;
+  if (dropLevelDrag()) host_.viewChanged();
+}
+
+bool ChartGestures::dropLevelDrag() {
+  levelUnderPress_.reset();
+  dragScale_.reset();
+  state_.levelRange.reset();
+  if (!std::exchange(state_.draggedLevel, std::nullopt)) return false;
+  // The drag's crosshair goes with it; crosshair mode keeps its own.
+  if (!state_.crosshairMode) state_.crosshairPoint.reset();
+  return true;
 }
 
 void ChartGestures::tap(QPointF point) {

@@ -84,6 +84,9 @@ class ChartGestures {
   void scaleStart(QPointF focal, int pointers);
   void scaleUpdate(QPointF focal, double scale, int pointers);
   void scaleEnd();
+  // A gesture whose end never came (its release went elsewhere): a level it was
+  // dragging is let go without a question, its line back at the stored price.
+  void cancelScale();
   bool isScaling() const { return scaling_; }
 
   // A tap waits for a possible second one; the double tap cancels it.
@@ -113,6 +116,8 @@ class ChartGestures {
 
  private:
   void panBy(double dx);
+  // Ends a level drag, if one is under way, and says whether there was one.
+  bool dropLevelDrag();
   // Asks for the older page when the window's left edge nears the oldest candle.
   void loadOlderNearTheLeftEdge();
 

@@ -150,9 +150,14 @@ void ChartIndicatorChipRow::mousePressEvent(QMouseEvent* event) {
 }
 
 void ChartIndicatorChipRow::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  const auto pressed = std::exchange(pressed_, std::nullopt);
-  if (pressed && chipAt(event->position()) == pressed) activate(*pressed);
+  // A release whose press the row passed on ends that gesture on the chart:
+  // taken here, a level drag begun beside the chips would never end.
+  const auto pressed = event->button() == Qt::LeftButton ? std::exchange(pressed_, std::nullopt) : std::nullopt;
+  if (!pressed) {
+    event->ignore();
+    return;
+  }
+  if (chipAt(event->position()) == pressed) activate(*pressed);
 }
 
 void ChartIndicatorChipRow::wheelEvent(QWheelEvent* event) {

@@ -2,7 +2,8 @@
 // The row of indicator chips over the chart: the "Indicators" chip that opens
 // the picker, then one chip per active study with its short label and a close
 // mark; a tap on a study's chip removes it. The row scrolls sideways (the mouse
-// wheel) when it is wider than its place; a press beside the chips reaches the chart.
+// wheel) when it is wider than its place; a press beside the chips reaches the
+// chart, and so does its release.
 
 #include <QList>
 #include <QPixmap>
