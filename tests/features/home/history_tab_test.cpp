@@ -376,6 +376,39 @@ void HistoryTabTest::kindSummaries() {
   QCOMPARE(page->shownTab(), 3);
 }
 
+// A card deposit of 1,000 completed, a CoinsBuy deposit of 500 started and
+// abandoned, and a withdrawal of 100 the backend has taken from the balance: the
+// totals say what the balance holds, and the abandoned deposit is listed as such.
+void HistoryTabTest::fundsThatNeverMovedAreListedNotSummed() {
+  HistoryTabShell h(1000);
+  ForexHistoryPage* page = h.page;
+  QVERIFY(page);
+  const Json card{{"method", "CARD"}, {"forexAccountId", "live-1"}};
+  const Json coinsBuy{{"gateway", "coinsbuy"}, {"forexAccountId", "live-1"}};
+  const Json upi{{"method", "UPI"}, {"forexAccountId", "live-1"}};
+  Json abandoned = test::ledgerRow("cb", "DEPOSIT", 500, "2026-12-15T10:00:00Z", coinsBuy, "Deposit");
+  abandoned["status"] = "CANCELLED";
+  Json pending = test::ledgerRow("w1", "WITHDRAW", 100, "2026-12-15T11:00:00Z", upi, "Withdrawal");
+  pending["status"] = "PENDING";
+  const Json ledger = Json::array(
+      {pending, abandoned, test::ledgerRow("d1", "DEPOSIT", 1000, "2026-12-15T09:00:00Z", card, "Deposit")});
+  h.fx.ledgerByAccount.insert(test::kLiveId, ledger);
+  h.fx.ledgerByAccount.insert(QString(), ledger);
+  h.book->closed.insert(test::kLiveId, Json::array());
+  QVERIFY(h.fx.pushBalance(test::kLiveLogin, 900, 900));
+  test::await(page->model()->load());
+  h.showTab(HistoryTab::funds);
+  h.fx.settle(50);
+
+  QCOMPARE(shownSummary(*page, HistoryTab::funds), (QStringList{"Net Deposit: 900.00", "Active Bonus: 0.00",
+                                                                "Active Credit: 0.00", "Account Balance: 900.00"}));
+  QCOMPARE(shownSummary(*page, HistoryTab::deals).at(1), QStringLiteral("Deposit: 900.00 \u203A"));
+  QCOMPARE(tileIds(page->fundsTiles()), (QStringList{"w1", "cb", "d1"}));
+  QStringList statuses;
+  for (const LedgerDealTile* tile : page->fundsTiles()) statuses.append(tile->look().status);
+  QCOMPARE(statuses, (QStringList{"PENDING", "CANCELLED", "COMPLETED"}));
+}
+
 // Closed coin positions the server lists without a profit: their profit is worked
 // out from the prices, one coin per lot, in the rows and in the totals.
 void HistoryTabTest::closedCoinsCountOneCoinPerLot() {

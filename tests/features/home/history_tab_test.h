@@ -12,6 +12,7 @@ class HistoryTabTest : public QObject {
   void ledgerRowsOpenTheirDetail();
   void ledgerRowSurvivesAPushBetweenPressAndRelease();
   void kindSummaries();
+  void fundsThatNeverMovedAreListedNotSummed();
   void closedCoinsCountOneCoinPerLot();
   void closedProfitIsInTheAccountsCurrency_data();
   void closedProfitIsInTheAccountsCurrency();

@@ -300,6 +300,65 @@ void ForexHistoryModelTest::shownBalanceFallsBackToTheLedger() {
   QCOMPARE(m->summary().shownBalance, 4321.0);
 }
 
+void ForexHistoryModelTest::moneyTotalsCountOnlyMoneyThatMoved_data() {
+  QTest::addColumn<QString>("type");
+  QTest::addColumn<QString>("status");  // empty: the row has no status
+  QTest::addColumn<bool>("moved");
+  // Next to a card deposit of 1,000 that completed: a CoinsBuy deposit of 500 or
+  // a withdrawal of 100, as the backend lists them.
+  const QString deposit = QStringLiteral("DEPOSIT");
+  const QString withdrawal = QStringLiteral("WITHDRAW");
+  for (const char* status : {"COMPLETED", "SUCCESS", "APPROVED", "PAID", "completed", ""}) {
+    QTest::addRow("deposit %s", status) << deposit << QString::fromLatin1(status) << true;
+  }
+  // Started at the gateway and not paid (yet), abandoned, refused, or in a state
+  // that says nothing of the balance.
+  for (const char* status :
+       {"PENDING", "PROCESSING", "IN_PROGRESS", "CANCELLED", "CANCELED", "FAILED", "REJECTED", "EXPIRED", "ON_HOLD"}) {
+    QTest::addRow("deposit %s", status) << deposit << QString::fromLatin1(status) << false;
+  }
+  // The backend takes a withdrawal from the balance when it accepts the request.
+  for (const char* status : {"COMPLETED", "PAID", "PENDING", "PROCESSING", "IN_PROGRESS", ""}) {
+    QTest::addRow("withdrawal %s", status) << withdrawal << QString::fromLatin1(status) << true;
+  }
+  // Refused or called off: the money went back to the balance, or never left it.
+  for (const char* status : {"REJECTED", "FAILED", "CANCELLED", "EXPIRED", "ON_HOLD"}) {
+    QTest::addRow("withdrawal %s", status) << withdrawal << QString::fromLatin1(status) << false;
+  }
+}
+
+// Deposits, withdrawals and net deposit add up only what moved the balance;
+// every row is listed whatever its status.
+void ForexHistoryModelTest::moneyTotalsCountOnlyMoneyThatMoved() {
+  QFETCH(QString, type);
+  QFETCH(QString, status);
+  QFETCH(bool, moved);
+  HistoryModelFixture f(false);
+  const bool isDeposit = type == u"DEPOSIT";
+  Json row = test::ledgerRow("x", json::toStd(type).c_str(), isDeposit ? 500 : 100, "2026-12-15T10:00:00Z",
+                             isDeposit ? Json{{"gateway", "coinsbuy"}, {"forexAccountId", "live-1"}}
+                                       : Json{{"method", "UPI"}, {"forexAccountId", "live-1"}},
+                             isDeposit ? "Deposit" : "Withdrawal");
+  if (status.isEmpty()) {
+    row.erase("status");
+  } else {
+    row["status"] = json::toStd(status);
+  }
+  const Json ledger =
+      Json::array({row, test::ledgerRow("d1", "DEPOSIT", 1000, "2026-12-10T09:00:00Z",
+                                        Json{{"method", "CARD"}, {"forexAccountId", "live-1"}}, "Deposit")});
+  f.fx.ledgerByAccount.insert(test::kLiveId, ledger);
+  f.fx.ledgerByAccount.insert(QString(), ledger);
+  auto m = f.model();
+  QCOMPARE(historyIds(m->effectiveTransactions()), (QStringList{"x", "d1"}));
+  const ForexHistorySummary s = m->summary();
+  const double deposits = 1000 + (isDeposit && moved ? 500 : 0);
+  const double withdrawals = !isDeposit && moved ? 100 : 0;
+  QCOMPARE(s.deposits, deposits);
+  QCOMPARE(s.withdrawals, withdrawals);
+  QCOMPARE(s.netDeposit, deposits - withdrawals);
+}
+
 void ForexHistoryModelTest::syntheticRows_data() {
   QTest::addColumn<double>("balance");
   QTest::addColumn<double>("pushedBonus");
@@ -315,11 +374,22 @@ void ForexHistoryModelTest::syntheticRows_data() {
       << 1000.0 << 0.0
       << QByteArray(R"([{"id": "t", "type": "DEPOSIT", "amount": 0.02, "createdAt": "2026-12-15T10:00:00Z"}])")
       << QStringList{};
+  // A deposit started at the gateway and abandoned brought nothing in.
+  QTest::newRow("an abandoned deposit of 500 keeps it")
+      << 1000.0 << 0.0
+      << QByteArray(
+             R"([{"id": "t", "type": "DEPOSIT", "amount": 500, "status": "CANCELLED", "createdAt": "2026-12-15T10:00:00Z"}])")
+      << QStringList{"FOREX_DEPOSIT 750.00"};
   QTest::newRow("bonus 50 against 20")
       << 250.0 << 50.0
       << QByteArray(
              R"([{"id": "g", "type": "BONUS", "amount": 20, "metadata": {"operation": "ADD"}, "createdAt": "2026-12-15T10:00:00Z"}])")
       << QStringList{"BONUS 30.00"};
+  QTest::newRow("bonus 50 against a cancelled 20")
+      << 250.0 << 50.0
+      << QByteArray(
+             R"([{"id": "g", "type": "BONUS", "amount": 20, "status": "CANCELLED", "metadata": {"operation": "ADD"}, "createdAt": "2026-12-15T10:00:00Z"}])")
+      << QStringList{"BONUS 50.00"};
   QTest::newRow("bonus 20.005 against 20")
       << 250.0 << 20.005
       << QByteArray(

@@ -16,6 +16,8 @@ class ForexHistoryModelTest : public QObject {
   void onlyFirst200ClosedPositionsAreKept();
   void figures();
   void shownBalanceFallsBackToTheLedger();
+  void moneyTotalsCountOnlyMoneyThatMoved_data();
+  void moneyTotalsCountOnlyMoneyThatMoved();
   void syntheticRows_data();
   void syntheticRows();
   void madeUpRowsComeFromTheWholeLedger_data();

@@ -170,4 +170,12 @@ double clientLedgerAmount(const Json& row) {
   return std::abs(json::numberOrZero(json::find(row, "amount")));
 }
 
+bool clientLedgerMovedBalance(const Json& row) {
+  static const QStringList completed = {"COMPLETED", "SUCCESS", "APPROVED", "PAID"};
+  static const QStringList underWay = {"PENDING", "PROCESSING", "IN_PROGRESS"};
+  const QString status = json::text(json::find(row, "status")).trimmed().toUpper();
+  if (status.isEmpty() || completed.contains(status)) return true;
+  return underWay.contains(status) && classifyClientLedger(row) == ClientLedgerKind::withdrawal;
+}
+
 }  // namespace qv

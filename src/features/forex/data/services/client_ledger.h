@@ -1,6 +1,6 @@
 #pragma once
 // Which rows of the forex transaction ledger a client sees, what kind each row
-// counts as, and the amount shown for it. The ledger also carries rows that an
+// counts as, the amount shown for it, and whether that amount moved the balance. The ledger also carries rows that an
 // administrator made (balance corrections, bonus or credit edits and removals);
 // these rules keep them out of the client's history.
 
@@ -22,6 +22,14 @@ QList<Json> filterClientVisibleForexTransactions(const QList<Json>& rows);
 ClientLedgerKind classifyClientLedger(const Json& row);
 // The absolute amount of the row; 0 when it has none that reads as a number.
 double clientLedgerAmount(const Json& row);
+// Whether the row's amount has moved the account's balance, by its "status" (any
+// case). A row without one, or one completed ("COMPLETED", "SUCCESS", "APPROVED",
+// "PAID"), has; so has a withdrawal still "PENDING", "PROCESSING" or
+// "IN_PROGRESS", as the backend takes it from the balance when it accepts the
+// request, whereas a deposit in those states waits for its gateway. Anything else
+// (failed, rejected, expired, cancelled, or a state that says nothing of the
+// balance) has not: such a row is listed but adds up to nothing.
+bool clientLedgerMovedBalance(const Json& row);
 
 // The ledger of one account from its own rows and the rows of all the user's
 // accounts, in that order, each listed once. The backend does not always tie an

@@ -429,7 +429,9 @@ QList<Json> ForexHistoryModel::madeUpLedgerRows() const {
 double ForexHistoryModel::sumKind(ClientLedgerKind kind, const QList<Json>& rows) {
   double sum = 0;
   for (const Json& row : rows) {
-    if (classifyClientLedger(row) == kind) sum += clientLedgerAmount(row);
+    // A deposit abandoned at its gateway or a refused withdrawal is listed, but
+    // counting it would show money the balance never held or still holds.
+    if (classifyClientLedger(row) == kind && clientLedgerMovedBalance(row)) sum += clientLedgerAmount(row);
   }
   return sum;
 }

@@ -50,7 +50,7 @@ struct ForexHistorySummary {
   double closedProfit = 0;  // over the filtered closed positions
   double swap = 0;
   double commission = 0;
-  double deposits = 0;  // over the effective ledger
+  double deposits = 0;  // over the effective ledger, only the money that moved
   double withdrawals = 0;
   double bonus = 0;
   double credit = 0;
@@ -132,6 +132,7 @@ class ForexHistoryModel : public QObject {
   double activeAccountBonus() const;
   double activeAccountCredit() const;
   ForexHistorySummary summary() const;
+  // The amounts of the rows of `kind` that moved the balance (clientLedgerMovedBalance).
   static double sumKind(ClientLedgerKind kind, const QList<Json>& rows);
   // The row a tap on the summary of `kind` opens: the only row of that kind among
   // `rows`; none when there are none or several (the page then shows FUNDS).
