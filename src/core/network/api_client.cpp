@@ -59,7 +59,8 @@ struct Call {
   std::optional<QByteArray> body;
   HttpHeaders headers;
   RequestOptions options;
-  // A GET, or a request carrying an idempotency key: safe to send twice.
+  // A GET, or a request carrying an idempotency key the backend honours: safe to
+  // send twice. Never one sent once (RequestOptions::sendOnce).
   bool replayable = false;
 };
 
@@ -238,7 +239,7 @@ bool neverReachedBackend(const Attempt& a) {
 // Only a request that never reached the backend, or one that is safe to repeat,
 // is sent again on the fallback host: a deposit must not arrive twice.
 bool mayResend(const Call& call, const Attempt& a) {
-  return call.replayable || neverReachedBackend(a);
+  return (call.replayable && !call.options.sendOnce) || neverReachedBackend(a);
 }
 
 // A trade action sent again with its key after its first send may have reached the
@@ -336,6 +337,7 @@ QCoro::Task<Attempt> attempt(std::shared_ptr<ApiClient::State> d, const Call& ca
   request.timeouts.totalMs = call.options.totalTimeoutMs.value_or(wholeRequestLimit(call.options, request.timeouts));
   request.maxRedirects = 5;
   request.maxBodyBytes = static_cast<qint64>(wire::kMaxRestBodyBytes);
+  request.sendOnce = call.options.sendOnce;
   const QString path = request.url.path();
 
   if (http::sameOrigin(request.url, QUrl(d->baseUrl))) {

@@ -55,6 +55,11 @@ struct RequestOptions {
   // null and `rawBody` holds the body, still refused unread when too large, too
   // deeply nested or holding too many items.
   bool leaveBodyUnread = false;
+  // A request that moves money without a key the backend is bound to honour (a
+  // withdrawal, a deposit start): it goes out once. Neither the host failover nor
+  // the HTTP stack beneath sends it again, whatever headers it carries; a failure
+  // after it went out leaves its outcome to the caller's check.
+  bool sendOnce = false;
 };
 
 // One part of a multipart form (uploads). A part with a file name is a file.

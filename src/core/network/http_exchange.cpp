@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -89,6 +90,8 @@ Failure classify(QNetworkReply::NetworkError error) {
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::UnknownProxyError:
+    // The connection closed after a request Qt may not send again (Request::sendOnce).
+    case QNetworkReply::ContentReSendError:
       return Failure::connectionError;
     case QNetworkReply::SslHandshakeFailedError:
       return Failure::badCertificate;
@@ -111,6 +114,46 @@ std::optional<QByteArray> redirectMethod(const QByteArray& method, int status) {
   if (read && (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)) return method;
   if (method == "POST" && status == 303) return QByteArray("GET");
   return std::nullopt;
+}
+
+// A body Qt can read once and never rewind (see Request::sendOnce): sequential,
+// so seeking back to its start fails, and Qt fails the request where it would
+// otherwise send it again.
+class OneReadBody : public QIODevice {
+ public:
+  OneReadBody(QByteArray body, QObject* parent) : QIODevice(parent), body_(std::move(body)) { open(ReadOnly); }
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override { return body_.size() - read_ + QIODevice::bytesAvailable(); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    if (read_ >= body_.size()) return -1;  // the end: Qt stops reading here
+    const qint64 n = std::min<qint64>(maxSize, body_.size() - read_);
+    std::memcpy(data, body_.constData() + read_, static_cast<size_t>(n));
+    read_ += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray body_;
+  qint64 read_ = 0;
+};
+
+// Starts one hop of `request` on `connection`.
+QNetworkReply* startHop(QNetworkAccessManager& connection, QNetworkRequest netRequest, const Request& request) {
+  if (!request.body) {
+    return request.method == "GET" ? connection.get(netRequest)
+                                   : connection.sendCustomRequest(netRequest, request.method);
+  }
+  if (!request.sendOnce) return connection.sendCustomRequest(netRequest, request.method, *request.body);
+  // Unbuffered, with its length given: Qt reads the stream as it sends.
+  netRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  netRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.body->size());
+  auto* body = new OneReadBody(*request.body, nullptr);
+  QNetworkReply* reply = connection.sendCustomRequest(netRequest, request.method, body);
+  body->setParent(reply);  // read until the reply ends
+  return reply;
 }
 
 QNetworkRequest networkRequest(const QUrl& url, const HttpHeaders& headers) {
@@ -271,10 +314,7 @@ QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, R
     progress.connected = false;
     progress.sent = false;
 
-    const QNetworkRequest netRequest = networkRequest(request.url, request.headers);
-    HopReply reply(request.body              ? connection.sendCustomRequest(netRequest, request.method, *request.body)
-                   : request.method == "GET" ? connection.get(netRequest)
-                                             : connection.sendCustomRequest(netRequest, request.method));
+    HopReply reply(startHop(connection, networkRequest(request.url, request.headers), request));
     progress.current = reply.get();
     QNetworkReply* r = reply.get();
     repliesUnderWay().emplace_back(r);
@@ -347,6 +387,8 @@ QCoro::Task<Outcome> exchange(QNetworkAccessManager& connection, Clock& clock, R
     const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportError(r->error()) || !statusAttr.isValid()) {
       total->stop();
+      // Qt asks to send the request again only after it went out.
+      if (r->error() == QNetworkReply::ContentReSendError) outcome.requestSent = true;
       outcome.failure = r->error() == QNetworkReply::NoError ? Failure::unknown : classify(r->error());
       co_return outcome;
     }

@@ -74,6 +74,11 @@ struct Request {
   qint64 maxBodyBytes = 0;
   // Dropped from the request as soon as a redirect leaves the origin of `url`.
   QList<QByteArray> originBoundHeaders;
+  // The body goes to Qt as a stream it cannot rewind. Qt otherwise sends a request
+  // again on a new connection when the first one closes after the request went out,
+  // and a server that acted on the first copy would act on the second too: such a
+  // request then fails (Failure::connectionError, requestSent) instead.
+  bool sendOnce = false;
 };
 
 struct Outcome {

@@ -618,6 +618,59 @@ void ApiClientTest::refusedResendLeavesTheFirstSendOpen() {
   QCOMPARE(refused, !open);
 }
 
+void ApiClientTest::sentOnceRequestsArriveOnce_data() {
+  QTest::addColumn<QString>("failure");
+  QTest::addColumn<int>("atPrimary");   // copies the main host received
+  QTest::addColumn<int>("atFallback");  // copies the fallback host received
+  QTest::addColumn<QString>("error");   // empty: answered by the fallback host
+
+  // It may have been acted on: it goes nowhere again, though it carries a key.
+  QTest::newRow("answer after the receive limit") << "receive" << 1 << 0 << "Connection timeout";
+  QTest::newRow("connection dropped after the body was read") << "drop" << 1 << 0 << kCannotReach;
+  // It never reached a server: the fallback host gets its first copy.
+  QTest::newRow("connection refused") << "refused" << 0 << 1 << "";
+}
+
+// A withdrawal posted with a key the backend may not know: the main host takes it
+// and the answer is lost. Neither the client's failover nor the HTTP stack's own
+// retry on a new connection sends a second copy, which such a backend would file.
+void ApiClientTest::sentOnceRequestsArriveOnce() {
+  QFETCH(QString, failure);
+  QFETCH(int, atPrimary);
+  QFETCH(int, atFallback);
+  QFETCH(QString, error);
+  const QString path = "/api/forex/account/live-1/withdraw";
+  if (failure == "refused") {
+    configure(refusedUrl(), fallback_->baseUrl());
+    makeClient();
+  }
+  primary_->on("POST", path,
+               failure == "drop" ? Reply::dropConnection() : Reply::json(Json{{"success", true}}).after(60'000));
+  fallback_->on("POST", path, Reply::json(Json{{"from", "fallback"}}));
+
+  RequestOptions options;
+  options.headers = {{"Idempotency-Key", "withdraw-1"}};
+  options.sendOnce = true;
+  test::RunningTask<ApiResponse> task(client_->post(path, Json{{"amount", 100}}, options));
+  if (failure == "receive") {
+    QVERIFY(primary_->waitForRequests(1, 5000, path));
+    QVERIFY(task.stepClockUntil(*clock_, 250, [&] { return client_->failedOver(); }));
+  }
+  QVERIFY(test::waitUntil([&] { return task.done(); }));
+  settle();
+
+  QCOMPARE(primary_->countTo(path), atPrimary);
+  QCOMPARE(fallback_->countTo(path), atFallback);
+  // The host switch happens whether or not the request goes again.
+  QVERIFY(client_->failedOver());
+  if (error.isEmpty()) {
+    QVERIFY2(task.value().has_value(), qPrintable(task.errorMessage()));
+    QCOMPARE(task.value()->data.dump(), (Json{{"from", "fallback"}}).dump());
+  } else {
+    QCOMPARE(task.errorMessage(), error);
+  }
+}
+
 void ApiClientTest::concurrentFailuresSwitchOnce() {
   configure(refusedUrl(), fallback_->baseUrl());
   makeClient();

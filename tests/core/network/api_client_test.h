@@ -36,6 +36,8 @@ class ApiClientTest : public QObject {
   void resendOnlyWhatIsSafe();
   void refusedResendLeavesTheFirstSendOpen_data();
   void refusedResendLeavesTheFirstSendOpen();
+  void sentOnceRequestsArriveOnce_data();
+  void sentOnceRequestsArriveOnce();
   void concurrentFailuresSwitchOnce();
   void outsideFailuresNeverSwitch_data();
   void outsideFailuresNeverSwitch();

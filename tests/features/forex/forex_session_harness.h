@@ -2,6 +2,7 @@
 // A forex session on a real REST client and socket, both talking to one loopback
 // backend, with an in-memory preferences store and a manual clock.
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QSet>
 #include <QSignalSpy>
@@ -260,6 +261,36 @@ struct ForexSessionHarness {
     Json items = Json::array();
     for (const Json& row : rows.mid(qsizetype(page - 1) * perPage, perPage)) items.push_back(row);
     return backend::Reply::json(Json{{"data", items}, {"total", rows.size()}, {"page", page}, {"perPage", perPage}});
+  }
+
+  // The clock's time as the backend stamps a ledger row it files now.
+  std::string stampNow() const {
+    return QDateTime::fromMSecsSinceEpoch(clock.nowMs(), Qt::UTC).toString(Qt::ISODate).toStdString();
+  }
+
+  // Lists `row` in the LIVE account's ledger, as the backend does when it files a
+  // withdrawal or starts a deposit; the row gets no push.
+  void listLiveRow(const Json& row) {
+    Json rows = ledgerByAccount.value(kLiveId, Json::array());
+    rows.push_back(row);
+    ledgerByAccount.insert(kLiveId, rows);
+  }
+
+  // Makes `fallback` the REST fallback host (the client switches to it at the first
+  // time-out), answering the accounts and the ledger from the same books as this
+  // backend; other reads get an empty list.
+  void useFallbackHost(backend::LoopbackBackend& fallback) {
+    fallback.on("GET", kAccountsPath, [this](const backend::RecordedRequest&) {
+      return backend::Reply::json(Json{{"data", accounts}});
+    });
+    fallback.on("GET", kLedgerPath, [this](const backend::RecordedRequest& r) { return ledgerPage(r); });
+    fallback.setFallback([](const backend::RecordedRequest&) {
+      return backend::Reply::json(Json{{"data", Json::array()}});
+    });
+    AppConfig::resetForTesting();
+    AppConfig::initialize(writeTempConfig(Json{{"baseUrl", json::toStd(server.baseUrl())},
+                                               {"fallbackBaseUrl", json::toStd(fallback.baseUrl())},
+                                               {"wsBaseUrl", json::toStd(server.wsBaseUrl())}}));
   }
 
   // Pushes a balance of the account with the login `login` and waits until the session has it.

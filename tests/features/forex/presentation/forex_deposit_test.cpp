@@ -95,6 +95,15 @@ struct DepositFixture {
     return labels.isEmpty() ? QString() : labels.first()->text();
   }
   std::optional<QString> snack() { return SnackBarHost::of(window.get())->currentMessage(); }
+  // Opens the page, waits for the tracker's first read and keeps every notice in `said`.
+  bool openKeepingNotices() {
+    open();
+    if (!test::waitUntil([&] { return !page->tracker()->state()->isLoading(); })) return false;
+    QObject::connect(model(), &ForexDepositModel::notice, page,
+                     [this](const FundingNotice& n) { said.append(n.message); });
+    return true;
+  }
+  QStringList said;
 
   void type(const QString& text) {
     page->amountField()->clear();
@@ -550,7 +559,7 @@ void ForexDepositTest::unansweredStartIsCheckedNotStartedTwice() {
                                            {"type", "DEPOSIT"},
                                            {"amount", 100},
                                            {"status", "PENDING"},
-                                           {"createdAt", "2026-12-15T11:59:00Z"},
+                                           {"createdAt", f.fx.stampNow()},
                                            {"metadata", Json{{"gateway", "epayme"}, {"reference", "R1"}}}}}));
                    }
                    if (answer.startsWith(u"server error")) {
@@ -584,8 +593,8 @@ void ForexDepositTest::unansweredStartIsCheckedNotStartedTwice() {
   const QString checking = QStringLiteral("No answer from the server: checking whether the payment was started\u2026");
   const QString found =
       QStringLiteral("The payment was started: it is listed below as PENDING. Sending again opens its payment page.");
-  const QString notListed = QStringLiteral(
-      "No payment is listed yet: sending again repeats the same request and cannot start a second payment.");
+  const QString notListed =
+      QStringLiteral("Whether the payment was started cannot be told yet: check the list below before sending again.");
   QCOMPARE(said.join(u'|'), QStringList({checking, listed ? found : notListed}).join(u'|'));
   // What the reads showed takes the place of the notice that waited for them.
   QCOMPARE(f.snack(), std::optional<QString>(listed ? found : notListed));
@@ -617,6 +626,113 @@ void ForexDepositTest::unansweredStartIsCheckedNotStartedTwice() {
   }
   QCOMPARE(started, 1);
   f.fx.server.setGate({});
+}
+
+namespace {
+
+const QString kStartChecking =
+    QStringLiteral("No answer from the server: checking whether the payment was started\u2026");
+const QString kStartListed =
+    QStringLiteral("The payment was started: it is listed below as PENDING. Sending again opens its payment page.");
+const QString kStartCannotTell =
+    QStringLiteral("Whether the payment was started cannot be told yet: check the list below before sending again.");
+
+// A card deposit of 100 as the ledger lists it, PENDING.
+Json cardDepositRow(const std::string& createdAt) {
+  return Json{{"type", "DEPOSIT"},
+              {"amount", 100},
+              {"status", "PENDING"},
+              {"createdAt", createdAt},
+              {"metadata", Json{{"gateway", "epayme"}}}};
+}
+
+}  // namespace
+
+void ForexDepositTest::startIsCalledStartedOnlyOnProof_data() {
+  QTest::addColumn<QString>("before");  // what the tracker knew as the start went out
+  QTest::addColumn<bool>("proven");     // whether the page may call the payment started
+
+  QTest::newRow("first read failed, an older deposit listed after") << "read failed" << false;
+  QTest::newRow("an older deposit without id or reference") << "row without id" << false;
+  QTest::newRow("read answered, this payment listed after") << "read answered" << true;
+}
+
+// The start is answered 502; the page reads the tracker. An older PENDING deposit
+// of the same amount never counts as this payment: only a row the read before the
+// start did not list, with its own id or reference and created after the start.
+void ForexDepositTest::startIsCalledStartedOnlyOnProof() {
+  QFETCH(QString, before);
+  QFETCH(bool, proven);
+  DepositFixture f;
+  if (before == u"read failed") {
+    Json older = cardDepositRow("2026-12-15T11:30:00Z");
+    older["id"] = "dep-old";
+    f.fx.listLiveRow(older);
+  }
+  if (before == u"row without id") f.fx.listLiveRow(cardDepositRow("2026-12-15T11:30:00Z"));
+  bool ledgerDown = before == u"read failed";
+  f.fx.server.setGate([&](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    if (ledgerDown && r.path == test::kLedgerPath) return backend::Reply::json(Json{{"message", "Down"}}, 503);
+    return std::nullopt;
+  });
+  const auto restore = qScopeGuard([&] { f.fx.server.setGate({}); });
+  f.fx.server.on("POST", kEpaymePath, [&](const backend::RecordedRequest&) {
+    ledgerDown = false;
+    if (proven) {
+      Json row = cardDepositRow(f.fx.stampNow());
+      row["referenceId"] = "R1";
+      f.fx.listLiveRow(row);
+    }
+    return backend::Reply::json(Json{{"message", "Bad gateway"}}, 502);
+  });
+  QVERIFY(f.openKeepingNotices());
+  f.submit();
+  QVERIFY(test::waitUntil([&] { return f.said.size() == 2 && !f.model()->isBusy(); }));
+  QCOMPARE(f.said.join(u'|'), QStringList({kStartChecking, proven ? kStartListed : kStartCannotTell}).join(u'|'));
+  QCOMPARE(f.page->amountField()->text(), QStringLiteral("100"));
+  QCOMPARE(f.paymentPage(), nullptr);
+}
+
+void ForexDepositTest::oneTapStartsOnePayment_data() {
+  QTest::addColumn<bool>("late");  // else the connection drops once the request was read
+  QTest::newRow("answer after the client's limit, a fallback host") << true;
+  QTest::newRow("connection dropped after the request was read") << false;
+}
+
+// A backend built without idempotency keys starts a payment for every copy of a
+// start that reaches it: one tap reaches it once, whatever becomes of the answer.
+void ForexDepositTest::oneTapStartsOnePayment() {
+  QFETCH(bool, late);
+  DepositFixture f;
+  f.fx.client->setDefaultTimeouts(5'000, 300);
+  backend::LoopbackBackend fallback;
+  QVERIFY(fallback.start());
+  if (late) f.fx.useFallbackHost(fallback);
+  int started = 0;
+  const auto start = [&](const backend::RecordedRequest&) {
+    const std::string reference = "R" + std::to_string(++started);
+    Json row = cardDepositRow(f.fx.stampNow());
+    row["referenceId"] = reference;
+    f.fx.listLiveRow(row);
+    return backend::Reply::json(checkoutAnswer(reference.c_str()));
+  };
+  f.fx.server.on("POST", kEpaymePath, [&](const backend::RecordedRequest& r) {
+    const bool first = started == 0;
+    backend::Reply taken = start(r);
+    if (late) return taken.after(1'500);
+    return first ? backend::Reply::dropConnection() : taken;
+  });
+  fallback.on("POST", kEpaymePath, start);
+  QVERIFY(f.openKeepingNotices());
+  f.submit();
+  // Said from the list, or (a second payment started) its payment page opened.
+  QVERIFY(test::waitUntil([&] { return (f.said.size() == 2 && !f.model()->isBusy()) || f.paymentPage(); }));
+  f.fx.settle(300);
+  QCOMPARE(started, 1);
+  QCOMPARE(f.fx.server.countTo(kEpaymePath), 1);
+  QCOMPARE(fallback.countTo(kEpaymePath), 0);
+  QCOMPARE(f.said.join(u'|'), QStringList({kStartChecking, kStartListed}).join(u'|'));
+  QCOMPARE(f.paymentPage(), nullptr);
 }
 
 void ForexDepositTest::paymentPageClosedWithoutResult() {

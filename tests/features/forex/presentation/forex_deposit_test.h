@@ -27,6 +27,10 @@ class ForexDepositTest : public QObject {
   void backendFailure();
   void unansweredStartIsCheckedNotStartedTwice_data();
   void unansweredStartIsCheckedNotStartedTwice();
+  void startIsCalledStartedOnlyOnProof_data();
+  void startIsCalledStartedOnlyOnProof();
+  void oneTapStartsOnePayment_data();
+  void oneTapStartsOnePayment();
   void paymentPageClosedWithoutResult();
   void buttonShowsItsStateAsTheGatewayCloses();
   void pushedBalanceOfThePageAccount();

@@ -96,6 +96,17 @@ struct WithdrawFixture {
   }
   ForexWithdrawModel* model() { return page->model(); }
   std::optional<QString> snack() { return SnackBarHost::of(window.get())->currentMessage(); }
+  // From now on every notice of the page's model is kept in `said`.
+  void keepNotices() {
+    QObject::connect(model(), &ForexWithdrawModel::notice, page,
+                     [this](const FundingNotice& n) { said.append(n.message); });
+  }
+  // The form filled for a UPI payout of `amount`.
+  void fillUpiPayout(const QString& amount) {
+    typeAmount(amount);
+    test::type(page->upiField(), QStringLiteral("trader@upi"));
+  }
+  QStringList said;
 
   void typeAmount(const QString& text) {
     page->amountField()->clear();
@@ -468,12 +479,11 @@ void ForexWithdrawTest::unansweredWithdrawalIsCheckedNotFiledTwice() {
   f.fx.server.on("POST", kWithdrawPath, backend::idempotentRoute([&](const backend::RecordedRequest& r) {
                    ++filed;
                    if (listed) {
-                     f.fx.ledgerByAccount.insert(test::kLiveId,
-                                                 Json::array({Json{{"id", "wd-1"},
-                                                                   {"type", "WITHDRAW"},
-                                                                   {"amount", r.json()["amount"]},
-                                                                   {"status", "PENDING"},
-                                                                   {"createdAt", "2026-12-15T11:58:00Z"}}}));
+                     f.fx.ledgerByAccount.insert(test::kLiveId, Json::array({Json{{"id", "wd-1"},
+                                                                                  {"type", "WITHDRAW"},
+                                                                                  {"amount", r.json()["amount"]},
+                                                                                  {"status", "PENDING"},
+                                                                                  {"createdAt", f.fx.stampNow()}}}));
                    }
                    if (answer.startsWith(u"server error")) {
                      return backend::Reply::json(Json{{"message", "Bad gateway"}}, 502);
@@ -505,8 +515,8 @@ void ForexWithdrawTest::unansweredWithdrawalIsCheckedNotFiledTwice() {
   QVERIFY(f.submitAndSettle());
   const QString checking = QStringLiteral("No answer from the server: checking whether the withdrawal was filed\u2026");
   const QString found = QStringLiteral("The withdrawal was filed: it is listed below as PENDING.");
-  const QString notListed = QStringLiteral(
-      "No withdrawal is listed yet: sending again repeats the same request and cannot file a second one.");
+  const QString notListed =
+      QStringLiteral("Whether the withdrawal was filed cannot be told yet: check the list below before sending again.");
   QCOMPARE(said.join(u'|'), QStringList({checking, listed ? found : notListed}).join(u'|'));
   // What the reads showed takes the place of the notice that waited for them.
   QCOMPARE(f.snack(), std::optional<QString>(listed ? found : notListed));
@@ -550,6 +560,141 @@ void ForexWithdrawTest::unansweredWithdrawalIsCheckedNotFiledTwice() {
   QCOMPARE(filed, 2);
   QVERIFY(f.fx.server.requestsTo(kWithdrawPath).last().header("Idempotency-Key") != key);
   f.fx.server.setGate({});
+}
+
+namespace {
+
+const QString kWithdrawChecking =
+    QStringLiteral("No answer from the server: checking whether the withdrawal was filed\u2026");
+const QString kWithdrawFiled = QStringLiteral("The withdrawal was filed: it is listed below as PENDING.");
+const QString kWithdrawCannotTell =
+    QStringLiteral("Whether the withdrawal was filed cannot be told yet: check the list below before sending again.");
+
+// A PENDING withdrawal of 100 filed at 11:30, half an hour before the tests' clock.
+Json olderWithdrawal(bool withId = true) {
+  Json row{{"type", "WITHDRAW"}, {"amount", 100}, {"status", "PENDING"}, {"createdAt", "2026-12-15T11:30:00Z"}};
+  if (withId) row["id"] = "wd-old";
+  return row;
+}
+
+}  // namespace
+
+void ForexWithdrawTest::withdrawalIsCalledFiledOnlyOnProof_data() {
+  QTest::addColumn<QString>("before");  // what the tracker knew as the withdrawal went out
+  QTest::addColumn<bool>("filed");      // whether the backend filed it, though it answered 502
+  QTest::addColumn<bool>("proven");     // whether the page may call it filed
+
+  QTest::newRow("first read failed, an older withdrawal listed after") << "read failed" << false << false;
+  QTest::newRow("first read not answered, an older withdrawal") << "read held" << false << false;
+  QTest::newRow("an older withdrawal without id or reference") << "row without id" << false << false;
+  QTest::newRow("a withdrawal filed before the send, not read yet") << "filed before" << false << false;
+  QTest::newRow("read answered, this withdrawal listed after") << "read answered" << true << true;
+  QTest::newRow("read answered, this withdrawal listed without a time") << "no time" << true << true;
+}
+
+// The backend answers 502 and the page reads the tracker: only a row that the read
+// before the send did not list, that carries its own id or reference and, where it
+// carries a time, was created after the send, shows this withdrawal. Any other row
+// of the same amount may be an older one: the page then says it cannot tell yet and
+// keeps the form and its key.
+void ForexWithdrawTest::withdrawalIsCalledFiledOnlyOnProof() {
+  QFETCH(QString, before);
+  QFETCH(bool, filed);
+  QFETCH(bool, proven);
+  WithdrawFixture f;
+  if (before == u"read failed" || before == u"read held") f.fx.listLiveRow(olderWithdrawal());
+  if (before == u"row without id") f.fx.listLiveRow(olderWithdrawal(false));
+  bool ledgerDown = before == u"read failed";
+  bool holdFirstRead = before == u"read held";
+  f.fx.server.setGate([&](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    if (r.path != test::kLedgerPath) return std::nullopt;
+    if (ledgerDown) return backend::Reply::json(Json{{"message", "Service unavailable"}}, 503);
+    if (!std::exchange(holdFirstRead, false)) return std::nullopt;
+    return f.fx.ledgerPage(r).after(2'500);  // answered after the withdrawal went out
+  });
+  int arrived = 0;
+  f.fx.server.on("POST", kWithdrawPath, [&](const backend::RecordedRequest& r) {
+    ledgerDown = false;
+    if (++arrived > 1) return backend::Reply::json(Json{{"success", true}, {"status", "PENDING"}});
+    if (filed) {
+      Json row{{"id", "wd-1"}, {"type", "WITHDRAW"}, {"amount", r.json()["amount"]}, {"status", "PENDING"}};
+      if (before != u"no time") row["createdAt"] = f.fx.stampNow();
+      f.fx.listLiveRow(row);
+    }
+    return backend::Reply::json(Json{{"message", "Bad gateway"}}, 502);
+  });
+  QVERIFY(f.open());
+  if (before != u"read held") QVERIFY(test::waitUntil([&] { return !f.page->tracker()->state()->isLoading(); }));
+  if (before == u"filed before") {
+    // Filed elsewhere at 11:59:30, after the tracker's read.
+    Json other = olderWithdrawal();
+    other["id"] = "wd-other";
+    other["createdAt"] = "2026-12-15T11:59:30Z";
+    f.fx.listLiveRow(other);
+  }
+  f.keepNotices();
+  f.fillUpiPayout(QStringLiteral("100"));
+
+  QVERIFY(f.submitAndSettle());
+  QCOMPARE(f.said.join(u'|'),
+           QStringList({kWithdrawChecking, proven ? kWithdrawFiled : kWithdrawCannotTell}).join(u'|'));
+  QCOMPARE(f.page->amountField()->text(), proven ? QString() : QStringLiteral("100"));
+  if (proven) return;
+  // The same form sent again is the same request: it keeps its key.
+  QVERIFY(f.submitAndSettle());
+  const auto sent = f.fx.server.requestsTo(kWithdrawPath);
+  QCOMPARE(sent.size(), 2);
+  QVERIFY(!sent.at(0).header("Idempotency-Key").isEmpty());
+  QCOMPARE(sent.at(1).header("Idempotency-Key"), sent.at(0).header("Idempotency-Key"));
+  f.fx.server.setGate({});
+}
+
+void ForexWithdrawTest::oneTapFilesOneWithdrawal_data() {
+  QTest::addColumn<bool>("late");  // else the connection drops once the request was read
+  QTest::newRow("answer after the client's limit, a fallback host") << true;
+  QTest::newRow("connection dropped after the request was read") << false;
+}
+
+// A backend built without idempotency keys files every copy of a withdrawal that
+// reaches it. One tap reaches it once, whatever becomes of the answer: neither the
+// client's host failover nor the HTTP stack sends it again, and the page finds the
+// withdrawal in the list.
+void ForexWithdrawTest::oneTapFilesOneWithdrawal() {
+  QFETCH(bool, late);
+  WithdrawFixture f;
+  f.fx.client->setDefaultTimeouts(5'000, 300);
+  backend::LoopbackBackend fallback;
+  QVERIFY(fallback.start());
+  if (late) f.fx.useFallbackHost(fallback);
+  int filed = 0;
+  const auto file = [&](const backend::RecordedRequest& r) {
+    ++filed;
+    f.fx.listLiveRow(Json{{"id", "wd-" + std::to_string(filed)},
+                          {"type", "WITHDRAW"},
+                          {"amount", r.json()["amount"]},
+                          {"status", "PENDING"},
+                          {"createdAt", f.fx.stampNow()}});
+    return backend::Reply::json(Json{{"success", true}, {"status", "PENDING"}});
+  };
+  f.fx.server.on("POST", kWithdrawPath, [&](const backend::RecordedRequest& r) {
+    const bool first = filed == 0;
+    backend::Reply taken = file(r);
+    if (late) return taken.after(1'500);
+    return first ? backend::Reply::dropConnection() : taken;
+  });
+  fallback.on("POST", kWithdrawPath, file);
+  QVERIFY(f.open());
+  QVERIFY(test::waitUntil([&] { return !f.page->tracker()->state()->isLoading(); }));
+  f.keepNotices();
+  f.fillUpiPayout(QStringLiteral("100"));
+
+  QVERIFY(f.submitAndSettle());
+  f.fx.settle(300);
+  QCOMPARE(filed, 1);
+  QCOMPARE(f.sent(), 1);
+  QCOMPARE(fallback.countTo(kWithdrawPath), 0);
+  QCOMPARE(f.said.join(u'|'), QStringList({kWithdrawChecking, kWithdrawFiled}).join(u'|'));
+  QCOMPARE(f.page->tracker()->rowWidgets().size(), 1);
 }
 
 namespace {

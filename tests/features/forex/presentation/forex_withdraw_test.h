@@ -22,6 +22,10 @@ class ForexWithdrawTest : public QObject {
   void backendFailureKeepsTheForm();
   void unansweredWithdrawalIsCheckedNotFiledTwice_data();
   void unansweredWithdrawalIsCheckedNotFiledTwice();
+  void withdrawalIsCalledFiledOnlyOnProof_data();
+  void withdrawalIsCalledFiledOnlyOnProof();
+  void oneTapFilesOneWithdrawal_data();
+  void oneTapFilesOneWithdrawal();
   void destinationNeverReachesADiagnostic();
   void busyWhileTheRequestRuns();
   void refreshStatus();

@@ -40,6 +40,14 @@ RequestOptions keyedOptions(const std::optional<QString>& key) {
   return options;
 }
 
+// A withdrawal or a deposit start: the backend is not bound to know its key, so it
+// goes out once; a second copy could file a second withdrawal or payment.
+RequestOptions fundingOptions(const std::optional<QString>& key) {
+  RequestOptions options = keyedOptions(key);
+  options.sendOnce = true;
+  return options;
+}
+
 // The accounts and markets lists: an answer that is no JSON at all (invalid
 // UTF-8, NaN, a cut text reach us as the raw text) is refused rather than read
 // as an empty list, so the terminal shows why nothing came and asks again.
@@ -428,7 +436,7 @@ QCoro::Task<Json> ForexService::depositEpayme(QString forexAccountId, QString pa
   body["currency"] = "USD";
   body["paymentMethod"] = json::toStd(paymentMethod);
   const ApiResponse response =
-      co_await client_->post(QStringLiteral("/api/finance/deposit/fiat/epayme"), body, keyedOptions(idempotencyKey));
+      co_await client_->post(QStringLiteral("/api/finance/deposit/fiat/epayme"), body, fundingOptions(idempotencyKey));
   co_return bodyObject(response.data);
 }
 
@@ -438,8 +446,8 @@ QCoro::Task<Json> ForexService::depositCoinsbuy(QString forexAccountId, double a
   body["forexAccountId"] = json::toStd(forexAccountId);
   body["amount"] = amount;
   body["currency"] = "USD";
-  const ApiResponse response =
-      co_await client_->post(QStringLiteral("/api/finance/deposit/fiat/coinsbuy"), body, keyedOptions(idempotencyKey));
+  const ApiResponse response = co_await client_->post(QStringLiteral("/api/finance/deposit/fiat/coinsbuy"), body,
+                                                      fundingOptions(idempotencyKey));
   co_return bodyObject(response.data);
 }
 
@@ -492,7 +500,7 @@ QCoro::Task<Json> ForexService::withdraw(ForexWithdrawRequest request) {
   body["customFields"] = request.customFields;
   const ApiResponse response = co_await client_->post(
       QStringLiteral("/api/forex/account/") + pathSegment(request.accountId) + QStringLiteral("/withdraw"), body,
-      keyedOptions(request.idempotencyKey));
+      fundingOptions(request.idempotencyKey));
   co_return bodyObject(response.data);
 }
 

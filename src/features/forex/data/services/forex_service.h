@@ -63,8 +63,9 @@ struct ForexWithdrawRequest {
   std::optional<QString> chain;
   std::optional<QString> paymentMethodId;
   Json customFields = Json::object();  // the payout details
-  // Sent as the "Idempotency-Key" header: the backend files one withdrawal per key,
-  // so sending the same form again after no answer cannot file a second one.
+  // Sent as the "Idempotency-Key" header: a backend that honours it files one
+  // withdrawal per key. Not every backend does, so the request goes out once only
+  // (the trader's tap is the only resend).
   std::optional<QString> idempotencyKey;
 };
 
@@ -102,8 +103,9 @@ class ForexService {
   // Funding.
   // Never fails: [50, 100, 200, 400, 1000] when the amounts cannot be read.
   QCoro::Task<QList<double>> listEpaymeAllowedUsd();
-  // `idempotencyKey`, when given, goes as the "Idempotency-Key" header: the backend
-  // starts one payment per key and answers a repeat with the first payment.
+  // `idempotencyKey`, when given, goes as the "Idempotency-Key" header: a backend
+  // that honours it starts one payment per key and answers a repeat with the first
+  // payment. Either start goes out once only (the trader's tap is the only resend).
   QCoro::Task<Json> depositEpayme(QString forexAccountId, QString paymentMethod, double amount,
                                   std::optional<QString> idempotencyKey = std::nullopt);
   QCoro::Task<Json> depositCoinsbuy(QString forexAccountId, double amount,

@@ -190,7 +190,7 @@ QCoro::Task<void> ForexDepositModel::runPayment(double amount) {
   const Clock* clock = services.clock;
 
   const QString key = formKey(QStringLiteral("deposit"));
-  const QSet<QString> shownBefore = shownRowKeys();
+  const FundingSendMark mark = markSend();
 
   Json answer;
   bool unanswered = false;
@@ -208,9 +208,9 @@ QCoro::Task<void> ForexDepositModel::runPayment(double amount) {
   }
   if (!self) co_return;
   if (unanswered) {
-    // The form and its key stay: sending it again is the same request, which the
-    // backend answers with the payment it started, if it started one.
-    QCoro::Task<std::optional<Json>> checking = checkAfterNoAnswer(amount, shownBefore, kCheckingText, kNotListed);
+    // The form and its key stay: sending it again is the same request, which a
+    // backend that knows keys answers with the payment it started, if it started one.
+    QCoro::Task<std::optional<Json>> checking = checkAfterNoAnswer(amount, mark, kCheckingText, kCannotTellYet);
     const std::optional<Json> row = co_await std::move(checking);
     if (self && row)
       emit notice(

@@ -71,11 +71,12 @@ class ForexDepositModel : public FundingFormModel {
   // error): the payment may have been started. The tracker and the account are read at once.
   static inline const QString kCheckingText =
       QStringLiteral("No answer from the server: checking whether the payment was started\u2026");
-  // What the read showed: started (the prefix, its status, the suffix), or not listed.
+  // What the read showed: started (the prefix, its status, the suffix), or nothing
+  // that proves it either way (the form and its key stay).
   static inline const QString kStartedPrefix = QStringLiteral("The payment was started: it is listed below as ");
   static inline const QString kStartedSuffix = QStringLiteral(". Sending again opens its payment page.");
-  static inline const QString kNotListed = QStringLiteral(
-      "No payment is listed yet: sending again repeats the same request and cannot start a second payment.");
+  static inline const QString kCannotTellYet =
+      QStringLiteral("Whether the payment was started cannot be told yet: check the list below before sending again.");
   static inline const QString kTrackerTitle = QStringLiteral("RECENT DEPOSITS (REAL-TIME STATUS)");
   static constexpr int kTrackerLimit = 8;
 

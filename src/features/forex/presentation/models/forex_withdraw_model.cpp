@@ -238,8 +238,8 @@ QCoro::Task<void> ForexWithdrawModel::send(ForexWithdrawRequest request) {
   const ForexTerminalServices services = services_;
   const bool cardPayout = request.type == WithdrawRailInfo::of(WithdrawRail::card).type;
   const double amount = request.amount;
-  const QSet<QString> shownBefore = shownRowKeys();
   setBusy(true);
+  const FundingSendMark mark = markSend();
   std::optional<FundingFailure> failure;
   QString failureText;
   try {
@@ -254,8 +254,8 @@ QCoro::Task<void> ForexWithdrawModel::send(ForexWithdrawRequest request) {
     endFormKey();
     emit notice({.message = kFailedPrefix + failureText, .failure = true});
   } else if (failure == FundingFailure::unknown) {
-    // The form and its key stay: sending it again is the same request.
-    QCoro::Task<std::optional<Json>> checking = checkAfterNoAnswer(amount, shownBefore, kCheckingText, kNotListed);
+    // The form and its key stay: sending it again is the same request to a backend that knows keys.
+    QCoro::Task<std::optional<Json>> checking = checkAfterNoAnswer(amount, mark, kCheckingText, kCannotTellYet);
     const std::optional<Json> row = co_await std::move(checking);
     if (!self) co_return;
     if (row) {

@@ -82,10 +82,11 @@ class ForexWithdrawModel : public FundingFormModel {
   // withdrawal may have been filed. The tracker and the account are read at once.
   static inline const QString kCheckingText =
       QStringLiteral("No answer from the server: checking whether the withdrawal was filed\u2026");
-  // What the read showed: filed (followed by its status and "."), or not listed.
+  // What the read showed: filed (followed by its status and "."), or nothing that
+  // proves it either way (the form and its key stay).
   static inline const QString kFiledPrefix = QStringLiteral("The withdrawal was filed: it is listed below as ");
-  static inline const QString kNotListed = QStringLiteral(
-      "No withdrawal is listed yet: sending again repeats the same request and cannot file a second one.");
+  static inline const QString kCannotTellYet =
+      QStringLiteral("Whether the withdrawal was filed cannot be told yet: check the list below before sending again.");
   static inline const QString kTrackerTitle = QStringLiteral("RECENT WITHDRAWALS (REAL-TIME STATUS)");
   static constexpr int kTrackerLimit = 8;
 

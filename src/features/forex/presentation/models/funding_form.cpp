@@ -1,10 +1,12 @@
 #include "features/forex/presentation/models/funding_form.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <cmath>
 
 #include "core/async/detached.h"
 #include "core/errors/exceptions.h"
+#include "core/time/clock.h"
 #include "features/forex/data/models/forex_account_balance_update.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
@@ -19,11 +21,24 @@ constexpr double kQuickAmountTolerance = 0.001;
 // A ledger row of the amount sent: the backend may round it to the cent.
 constexpr double kFiledAmountTolerance = 0.005;
 
-QString rowKey(const Json& row) {
-  return json::text(json::firstOf(row, {"id", "referenceId"}));
-}
+// Server times come in whole seconds on some backends: a row of the send's second counts.
+constexpr qint64 kSecondMs = 1000;
 
 }  // namespace
+
+bool fundingRowShowsRequest(const Json& row, double amount, const FundingSendMark& mark) {
+  // Without a read from before the send, any row may be older than the request.
+  if (!mark.listedKeys) return false;
+  const QString key = Mt5LiveFundingTrackerState::ownKeyOf(row);
+  if (key.isEmpty() || mark.listedKeys->contains(key)) return false;
+  if (std::abs(std::abs(json::numberOrZero(json::find(row, "amount"))) - amount) >= kFiledAmountTolerance) return false;
+  if (const Json* created = json::firstOf(row, {"createdAt", "created_at"})) {
+    const std::optional<QDateTime> at = json::dateTimeOrNull(created);
+    const qint64 sendSecond = mark.sentAtMs - mark.sentAtMs % kSecondMs;
+    if (!at || at->toMSecsSinceEpoch() < sendSecond) return false;
+  }
+  return true;
+}
 
 std::optional<double> fundingAmountOf(const QString& text) {
   return readForexNumber(text);
@@ -78,15 +93,12 @@ void FundingFormModel::endFormKey() {
   formRowKey_.clear();
 }
 
-QSet<QString> FundingFormModel::shownRowKeys() const {
-  QSet<QString> keys;
-  if (!tracker_) return keys;
-  for (const Json& row : tracker_->rows()) keys.insert(rowKey(row));
-  return keys;
+FundingSendMark FundingFormModel::markSend() const {
+  return {.listedKeys = tracker_ ? tracker_->answeredKeys() : std::nullopt, .sentAtMs = services_.clock->nowMs()};
 }
 
-QCoro::Task<std::optional<Json>> FundingFormModel::checkAfterNoAnswer(double amount, QSet<QString> before,
-                                                                      QString checking, QString notListed) {
+QCoro::Task<std::optional<Json>> FundingFormModel::checkAfterNoAnswer(double amount, FundingSendMark mark,
+                                                                      QString checking, QString cannotTell) {
   QPointer<FundingFormModel> self(this);
   emit notice({.message = checking});
   const std::shared_ptr<ForexSession> session = services_.session;
@@ -105,24 +117,24 @@ QCoro::Task<std::optional<Json>> FundingFormModel::checkAfterNoAnswer(double amo
   }
   if (!self) co_return std::nullopt;
   if (!tracker) {
-    emit notice({.message = notListed, .settlesShown = true});
+    emit notice({.message = cannotTell, .settlesShown = true});
     co_return std::nullopt;
   }
   const QList<Json>& rows = tracker->rows();
   if (!formRowKey_.isEmpty()) {
-    const auto known =
-        std::find_if(rows.cbegin(), rows.cend(), [&](const Json& r) { return rowKey(r) == formRowKey_; });
+    const auto known = std::find_if(rows.cbegin(), rows.cend(), [&](const Json& r) {
+      return Mt5LiveFundingTrackerState::ownKeyOf(r) == formRowKey_;
+    });
     if (known != rows.cend()) co_return *known;
   }
+  // Newest first: the first row that shows the request is the newest.
   for (const Json& row : rows) {
-    const QString key = rowKey(row);
-    if (!key.isEmpty() && before.contains(key)) continue;
-    if (std::abs(std::abs(json::numberOrZero(json::find(row, "amount"))) - amount) < kFiledAmountTolerance) {
-      formRowKey_ = key;
+    if (fundingRowShowsRequest(row, amount, mark)) {
+      formRowKey_ = Mt5LiveFundingTrackerState::ownKeyOf(row);
       co_return row;
     }
   }
-  emit notice({.message = notListed, .settlesShown = true});
+  emit notice({.message = cannotTell, .settlesShown = true});
   co_return std::nullopt;
 }
 

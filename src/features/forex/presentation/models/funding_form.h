@@ -38,6 +38,19 @@ QString fundingAmountText(double amount);
 // The last balance pushed for `account`, else the account's own balance.
 double fundingLiveBalance(const ForexSession& session, const ForexAccount& account);
 
+// What the page knew as a request went out: the own keys of the rows the
+// tracker's last answered read listed (none when no read had answered yet), and
+// the time of the send on the client's clock.
+struct FundingSendMark {
+  std::optional<QSet<QString>> listedKeys;
+  qint64 sentAtMs = 0;
+};
+
+// Whether the ledger row `row` shows the request of `amount` sent at `mark`: a row
+// the read before the send answered without, carrying its own id or reference,
+// and created no earlier than the second of the send where it carries a time.
+bool fundingRowShowsRequest(const Json& row, double amount, const FundingSendMark& mark);
+
 // The state a funding form starts from; it follows the pushed balances.
 class FundingFormModel : public QObject {
   Q_OBJECT
@@ -77,14 +90,14 @@ class FundingFormModel : public QObject {
   QString formKey(const QString& action);
   void endFormKey();
 
-  // The keys of the rows the tracker shows now.
-  QSet<QString> shownRowKeys() const;
-  // A request of `amount` got no answer: says `checking`, reads the tracker and the
-  // accounts at once and gives the row of the form's request the tracker then
-  // shows: the one found for it before, else the newest row of that amount not
-  // among `before`. Without one it says `notListed` and gives none.
-  QCoro::Task<std::optional<Json>> checkAfterNoAnswer(double amount, QSet<QString> before, QString checking,
-                                                      QString notListed);
+  // Taken just before a request goes out.
+  FundingSendMark markSend() const;
+  // A request of `amount` sent at `mark` got no answer: says `checking`, reads the
+  // tracker and the accounts at once and gives the row the tracker then shows that
+  // proves the form's request: the one found for it before, else the newest that
+  // fundingRowShowsRequest accepts. Without one it says `cannotTell` and gives none.
+  QCoro::Task<std::optional<Json>> checkAfterNoAnswer(double amount, FundingSendMark mark, QString checking,
+                                                      QString cannotTell);
 
   ForexTerminalServices services_;
   ForexAccount account_;

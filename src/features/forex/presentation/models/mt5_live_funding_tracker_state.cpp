@@ -156,7 +156,10 @@ void Mt5LiveFundingTrackerState::setOptions(Mt5LiveFundingTrackerOptions options
   const bool otherAccount = options.account.id != options_.account.id;
   const bool reload = otherAccount || options.trackedReference != options_.trackedReference;
   options_ = std::move(options);
-  if (otherAccount) takeHeldCash();
+  if (otherAccount) {
+    takeHeldCash();
+    answeredKeys_.reset();  // another account's ledger
+  }
   followDeposits();
   if (reload) runDetached(load(false));
   emit changed();
@@ -168,6 +171,14 @@ bool Mt5LiveFundingTrackerState::hasPendingOrActiveGateway() const {
     const QString status = upperStatusOf(row);
     return status == u"PENDING" || status == u"PROCESSING" || status == u"IN_PROGRESS";
   });
+}
+
+QString Mt5LiveFundingTrackerState::ownKeyOf(const Json& row) {
+  const Json metadata = parseMetadata(json::find(row, "metadata"));
+  for (const Json* key : {json::find(row, "id"), json::find(row, "referenceId"), json::find(metadata, "reference")}) {
+    if (QString text = json::text(key).trimmed(); !text.isEmpty()) return text;
+  }
+  return {};
 }
 
 bool Mt5LiveFundingTrackerState::isPolledGateway(const QString& gateway) {
@@ -295,6 +306,11 @@ void Mt5LiveFundingTrackerState::apply(const QList<Json>& own) {
   if (completed > completedInLedger_ && services_.session) runDetached(services_.session->refreshAccounts());
   completedInLedger_ = completed;
   rows_ = ordered.mid(0, std::max(0, options_.limit));
+  QSet<QString> keys;
+  for (const Json& row : own) {
+    if (const QString key = ownKeyOf(row); !key.isEmpty()) keys.insert(key);
+  }
+  answeredKeys_ = std::move(keys);
   lastUpdate_ = services_.clock->now().toLocalTime();
   followDeposits();
   emit changed();

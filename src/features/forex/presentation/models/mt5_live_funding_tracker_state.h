@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -104,6 +105,10 @@ class Mt5LiveFundingTrackerState : public QObject {
   // Why the last read failed, in words ("Could not load deposit transactions: ..."),
   // shown with Try Again; the rows of an earlier read stay. None once a read answers.
   std::optional<QString> readError() const;
+  // The own keys (ownKeyOf) of every row the last answered ledger read listed,
+  // before the type filter and the limit; none until a read answered. What a
+  // request's check compares with: a row these hold was there before it.
+  const std::optional<QSet<QString>>& answeredKeys() const { return answeredKeys_; }
   // Loads started so far.
   int loadsStarted() const { return loadsStarted_; }
   // Ledger reads sent so far (loads that overlap share them).
@@ -111,6 +116,9 @@ class Mt5LiveFundingTrackerState : public QObject {
 
   // The gateway status routes know only these.
   static bool isPolledGateway(const QString& gateway);
+  // What names a ledger row on its own: its "id", else its "referenceId", else its
+  // metadata's "reference"; empty when it has none of them.
+  static QString ownKeyOf(const Json& row);
   // The rows of the merged ledger this tracker shows, newest first, before the limit.
   static QList<Json> shownLedger(const QList<Json>& merged, const std::optional<QString>& typeFilter);
 
@@ -148,6 +156,7 @@ class Mt5LiveFundingTrackerState : public QObject {
   ForexTerminalServices services_;
   Mt5LiveFundingTrackerOptions options_;
   QList<Json> rows_;
+  std::optional<QSet<QString>> answeredKeys_;
   std::optional<QString> readError_;  // the failure of the last read, as the error says it
   int completedInLedger_ = 0;         // COMPLETED rows of the last applied ledger, before the limit
   std::optional<QDateTime> lastUpdate_;
