@@ -1290,6 +1290,60 @@ void ForexSessionTest::activeSymbolMovesToFirstAllowed() {
   QCOMPARE(h.s().marketFor(" gbp/usd ")->symbol, QStringLiteral("gbpusd"));
 }
 
+// The pairs that price a position's quote currency in dollars are asked for only
+// where a market lists them, whichever way round; the ticker is never polled for a
+// pair the backend does not have, however long the terminal runs.
+void ForexSessionTest::conversionPairsOnlyFromListedMarkets_data() {
+  QTest::addColumn<QString>("symbol");
+  QTest::addColumn<QStringList>("listed");
+  QTest::addColumn<QStringList>("asked");
+  QTest::addColumn<QStringList>("neverAsked");
+  QTest::newRow("AUD by AUDUSD") << "EURAUD" << QStringList{"EURUSD", "AUDUSD", "EURAUD"} << QStringList{"AUDUSD"}
+                                 << QStringList{"USDAUD"};
+  QTest::newRow("CAD by USDCAD") << "EURCAD" << QStringList{"EURUSD", "USDCAD", "EURCAD"} << QStringList{"USDCAD"}
+                                 << QStringList{"CADUSD"};
+  QTest::newRow("both listed") << "EURJPY" << QStringList{"EURJPY", "USDJPY", "JPYUSD"}
+                               << QStringList{"USDJPY", "JPYUSD"} << QStringList{};
+  // AUDUSD is among the socket's default symbols, polled until the markets are known.
+  QTest::newRow("neither listed") << "EURAUD" << QStringList{"EURUSD", "EURAUD"} << QStringList{}
+                                  << QStringList{"USDAUD"};
+}
+
+void ForexSessionTest::conversionPairsOnlyFromListedMarkets() {
+  QFETCH(QString, symbol);
+  QFETCH(QStringList, listed);
+  QFETCH(QStringList, asked);
+  QFETCH(QStringList, neverAsked);
+  ForexSessionHarness h;
+  h.clock.setNow(test::kWeekdayMs);
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  Json markets = Json::array();
+  for (const QString& s : listed) markets.push_back(market(json::toStd(s).c_str(), "ACTIVE", "forex"));
+  h.marketsByAccount["a1"] = markets;
+  h.positionsByAccount["a1"] = Json::array({test::position("p1", json::toStd(symbol).c_str(), "a1", 1.6, 1)});
+  h.startWithAccount();
+  QVERIFY(test::waitUntil(
+      [&] { return h.s().openPositions().size() == 1 && h.s().markets().size() == qsizetype(listed.size()); }));
+  // Two quiet minutes: the ticket timer's reads and the price poll's cycles run.
+  for (qint64 ms = 0; ms < 120'000; ms += 300) {
+    h.clock.advance(300);
+    QTest::qWait(2);
+  }
+  h.settle();
+  const auto tickerAsks = [&](const QString& pair) {
+    int n = 0;
+    for (const auto& r : h.server.requestsTo(QStringLiteral("/api/forex/market/ticker"))) {
+      n += r.query.queryItemValue("symbols", QUrl::FullyDecoded).split(',').contains(pair) ? 1 : 0;
+    }
+    return n;
+  };
+  for (const QString& pair : neverAsked) QCOMPARE(tickerAsks(pair), 0);
+  for (const QString& pair : asked) QVERIFY2(tickerAsks(pair) > 0, qPrintable(pair));
+  const QStringList subscribed = h.socket->requestedPriceSymbols();
+  for (const QString& pair : asked) QVERIFY2(subscribed.contains(pair), qPrintable(subscribed.join(',')));
+  for (const QString& pair : neverAsked) QVERIFY2(!subscribed.contains(pair), qPrintable(subscribed.join(',')));
+}
+
 void ForexSessionTest::watchlistNormalisation() {
   ForexSessionHarness h;
   QVERIFY(h.s().watchlist().isEmpty());

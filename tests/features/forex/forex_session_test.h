@@ -46,6 +46,8 @@ class ForexSessionTest : public QObject {
   void statusFreshnessAndSharedRequests();
   void manyStatusesAskAFewAtATime();
   void activeSymbolMovesToFirstAllowed();
+  void conversionPairsOnlyFromListedMarkets_data();
+  void conversionPairsOnlyFromListedMarkets();
   void watchlistNormalisation();
   void watchlistEditsKeepKnownSymbols();
   void removingFromEmptyWatchlistListsEveryOther();

@@ -750,8 +750,10 @@ void ForexSessionTicketsTest::snapshotPushesOnSubscribeSettle() {
 void ForexSessionTicketsTest::priceSymbolsForPositions_data() {
   QTest::addColumn<QStringList>("symbols");
   QTest::addColumn<QStringList>("expected");
-  QTest::newRow("conversion pairs") << QStringList({"EURJPY", "XAUUSD"})
-                                    << QStringList({"EURJPY", "JPYUSD", "USDJPY", "XAUUSD"});
+  // The markets list USDJPY, not JPYUSD: only the pair the backend has prices the yen.
+  QTest::newRow("listed conversion pair")
+      << QStringList({"EURJPY", "XAUUSD"}) << QStringList({"EURJPY", "USDJPY", "XAUUSD"});
+  QTest::newRow("no listed pair") << QStringList({"EURAUD"}) << QStringList({"EURAUD"});
   QTest::newRow("indices add nothing") << QStringList({"US30", " us30 ", ""}) << QStringList({"US30"});
   QTest::newRow("USD quotes add nothing") << QStringList({"eurusd", "GBPUSD"}) << QStringList({"EURUSD", "GBPUSD"});
 }
@@ -759,13 +761,19 @@ void ForexSessionTicketsTest::priceSymbolsForPositions_data() {
 void ForexSessionTicketsTest::priceSymbolsForPositions() {
   QFETCH(QStringList, symbols);
   QFETCH(QStringList, expected);
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.marketsByAccount["a1"] = Json::array({market("EURJPY"), market("USDJPY"), market("XAUUSD"), market("EURAUD")});
+  h.loadAccounts();
+  QVERIFY(test::waitUntil([&] { return h.s().markets().size() == 4; }));
   QList<ForexPosition> positions;
   for (const QString& s : symbols) {
     ForexPosition p;
     p.symbol = s;
     positions.append(p);
   }
-  QCOMPARE(ForexSession::priceSymbolsForPositions(positions), expected);
+  QCOMPARE(h.s().priceSymbolsForPositions(positions), expected);
+  QCOMPARE(h.s().priceSymbolsForSymbols(symbols), expected);
 }
 
 // A backend that follows exactly the ids of the last "subscribe_positions" and pushes

@@ -157,7 +157,7 @@ void ForexTradeBookTest::figures() {
 void ForexTradeBookTest::subscriptions_data() {
   QTest::addColumn<QString>("symbol");
   QTest::addColumn<QStringList>("symbols");
-  QTest::newRow("EURJPY adds both USD crosses") << "EURJPY" << QStringList{"EURJPY", "JPYUSD", "USDJPY"};
+  QTest::newRow("EURJPY adds the listed USD cross") << "EURJPY" << QStringList{"EURJPY", "USDJPY"};
   QTest::newRow("EURUSD alone") << "EURUSD" << QStringList{"EURUSD"};
   QTest::newRow("lower-case, padded") << " xauusd " << QStringList{"XAUUSD"};
 }

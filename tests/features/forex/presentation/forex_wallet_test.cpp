@@ -12,6 +12,7 @@
 #include "core/widgets/empty_state_widget.h"
 #include "core/widgets/loading_widget.h"
 #include "core/widgets/page_stack.h"
+#include "core/widgets/qv_stat.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/tab_navigator.h"
 #include "core/widgets/themed_label.h"
@@ -20,6 +21,7 @@
 #include "features/forex/presentation/pages/forex_funding_pages.h"
 #include "features/forex/presentation/pages/forex_wallet_page.h"
 #include "features/forex/presentation/pages/forex_withdraw_page.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
 #include "features/forex/presentation/widgets/live_equity_header.h"
 
 using namespace qv;
@@ -128,6 +130,44 @@ Json walletLiveAccount(const char* groupId = nullptr) {
   return live;
 }
 
+// The scripted terminal with one EURUSD buy of 1 lot on the LIVE account (balance
+// 10,250) entered at 1.10000 and priced at 1.07000: 3,000 down, so its equity is
+// 7,250. The DEMO account is the trader's saved choice unless the LIVE one is to be
+// active. Waits until the session holds the active account's tickets and markets.
+bool startLossOnLive(WalletFixture& f, bool liveActive) {
+  f.fx.scriptTerminal();
+  Json loss = test::position("loss-1", "EURUSD", "live-1", 1.10, 1);
+  loss["currentPrice"] = 1.07;
+  loss["profit"] = -3000;
+  f.fx.positionsByAccount.insert(test::kLiveId, Json::array({loss}));
+  f.fx.ordersByAccount.insert(test::kLiveId, Json::array());
+  if (!liveActive) f.fx.prefs->setString(ForexSession::kActiveAccountKey, test::kDemoId);
+  f.fx.startWithAccount();
+  return test::waitUntil([&] { return f.fx.s().ticketsLoaded() && f.fx.s().markets().size() == 5; });
+}
+
+// The columns of the tests on that loss: whether LIVE is active, the test's own
+// case, and whether the LIVE equity is known (7,250) or not ("–").
+void addLossColumns(const char* flag) {
+  QTest::addColumn<bool>("liveActive");
+  QTest::addColumn<bool>(flag);
+  QTest::addColumn<bool>("known");
+}
+QString lossCardEquity(bool known) {
+  return known ? QStringLiteral("$7250.00") : kMt5Missing;
+}
+QString lossHeaderEquity(bool known) {
+  return known ? QStringLiteral("$7 250.00") : kMt5Missing;
+}
+
+// The value shown under `label` on the card.
+QString cardStat(const ForexAccountCard* card, const char* label) {
+  for (QvStat* stat : card->stats()) {
+    if (stat->labelText()->text() == QLatin1String(label)) return stat->valueText()->text();
+  }
+  return QStringLiteral("(no ") + QLatin1String(label) + u')';
+}
+
 Json walletDemoAccount() {
   Json demo = test::account("demo-1", "87654321", "DEMO");
   demo["balance"] = 100000;
@@ -167,13 +207,13 @@ void ForexWalletTest::listsBothAccountsWithoutCreate() {
   // Grouped as the trade book and the profile tab write the same balance ("10 250.00"), the sign before the "$".
   QCOMPARE(f.page->header()->statValue("BALANCE"), QStringLiteral("$10 250.00"));
   f.runAnimations();  // the positions arrived after the first showing: the total counts to them
-  const double pnl = f.model()->livePnlFor(f.fx.s().accounts().at(0));
+  const double pnl = f.model()->livePnlFor(f.fx.s().accounts().at(0)).value_or(-1);
   QCOMPARE(f.page->header()->equityText(), walletDollars(10250 + pnl));
-  QCOMPARE(f.page->cards()[0]->input().floatingPnl, pnl);
+  QCOMPARE(f.page->cards()[0]->input().floatingPnl, std::optional(pnl));
   // The symbols of every account's open positions are subscribed.
   QVERIFY(f.fx.socket->requestedPriceSymbols().contains(QStringLiteral("GBPUSD")));
-  QCOMPARE(f.model()->openPositionsOf(test::kDemoId).size(), 1);
-  QCOMPARE(f.model()->openPositionsOf(test::kLiveId).size(), 2);
+  QCOMPARE(f.model()->openPositionsOf(test::kDemoId).value_or(QList<ForexPosition>()).size(), 1);
+  QCOMPARE(f.model()->openPositionsOf(test::kLiveId).value_or(QList<ForexPosition>()).size(), 2);
   // The DEMO account adds nothing to the header.
   QCOMPARE(f.model()->totals().liveAccounts, 1);
 }
@@ -182,15 +222,15 @@ void ForexWalletTest::totalEquityFollowsPushedTicks() {
   WalletFixture f;
   f.fx.startTerminal();
   QVERIFY(f.open());
-  const double before = f.model()->totals().equity;
+  const double before = f.model()->totals().equity.value_or(-1);
   // The EURUSD buy of 0.1 lots moves from 1.08612 (its own price) to the bid 1.09.
   QVERIFY(f.fx.pushPrice("EURUSD", 1.09000, 1.09012));
   f.runAnimations();
-  const double after = f.model()->totals().equity;
+  const double after = f.model()->totals().equity.value_or(-1);
   QVERIFY2(std::abs(after - before - 38.8) < 0.01, qPrintable(QString::number(after - before)));
   QCOMPARE(f.page->header()->equityText(), walletDollars(after));
   QCOMPARE(f.page->header()->pnlText(), QStringLiteral("+") + QString::number(after - 10250, 'f', 2));
-  QCOMPARE(f.page->cards()[0]->input().floatingPnl, after - 10250);
+  QVERIFY(std::abs(f.page->cards()[0]->input().floatingPnl.value_or(0) - (after - 10250)) < 1e-6);
 }
 
 void ForexWalletTest::ticksRedrawAtMostEvery140ms() {
@@ -209,7 +249,7 @@ void ForexWalletTest::ticksRedrawAtMostEvery140ms() {
   QVERIFY(rebuilds.size() >= 6);
   QCOMPARE(f.model()->ticks().value(QStringLiteral("EURUSD")).bid, std::optional<double>(bid));
   f.fx.clock.advance(650);
-  QCOMPARE(f.page->header()->equityText(), walletDollars(f.model()->totals().equity));
+  QCOMPARE(f.page->header()->equityText(), walletDollars(f.model()->totals().equity.value_or(-1)));
   QCOMPARE(f.page->cards()[0]->input().floatingPnl, f.model()->livePnlFor(f.fx.s().accounts().at(0)));
 }
 
@@ -225,15 +265,15 @@ void ForexWalletTest::weekendTicksOnlyMoveCrypto() {
   QVERIFY(test::waitUntil([&] { return f.fx.s().marketStatusFor(QStringLiteral("BTCUSD")).has_value(); }));
   QVERIFY(f.open());
   const ForexAccount live = f.fx.s().accounts().at(0);
-  const double start = f.model()->livePnlFor(live);
+  const double start = f.model()->livePnlFor(live).value_or(-1);
   QVERIFY(f.fx.pushPrice("EURUSD", 1.09500, 1.09512));
   f.runAnimations();
   QVERIFY(f.model()->ticks().contains(QStringLiteral("EURUSD")));
-  QCOMPARE(f.model()->livePnlFor(live), start);  // the FX weekend: the tick is not used
+  QCOMPARE(f.model()->livePnlFor(live), std::optional(start));  // the FX weekend: the tick is not used
   QVERIFY(f.fx.pushPrice("BTCUSD", 60500, 60510));
   f.runAnimations();
-  QVERIFY(f.model()->livePnlFor(live) > start);
-  QCOMPARE(f.page->header()->equityText(), walletDollars(f.model()->totals().equity));
+  QVERIFY(f.model()->livePnlFor(live).value_or(-1) > start);
+  QCOMPARE(f.page->header()->equityText(), walletDollars(f.model()->totals().equity.value_or(-1)));
 }
 
 void ForexWalletTest::demoOnlyHeaderAndSheet() {
@@ -354,26 +394,98 @@ void ForexWalletTest::balanceUnderAccountNumberOnly() {
   QCOMPARE(f.cardOf(test::kLiveId)->figures().balance, 12000.0);
   QCOMPARE(f.page->header()->statValue("BALANCE"), QStringLiteral("$12 000.00"));
   QCOMPARE(f.page->header()->statValue("MARGIN USED"), QStringLiteral("$300.00"));
+  // The balance moved: the figures wait for the read of the book that follows it.
+  QVERIFY(test::waitUntil([&] { return f.model()->livePnlFor(f.fx.s().accounts().at(0)).has_value(); }));
   f.runAnimations();
-  const double pnl = f.model()->livePnlFor(f.fx.s().accounts().at(0));
+  const double pnl = f.model()->livePnlFor(f.fx.s().accounts().at(0)).value_or(-1);
   QCOMPARE(f.page->header()->equityText(), walletDollars(12000 + pnl));
 }
 
-void ForexWalletTest::failedPositionsListCountsAsNone() {
+// A failed read of an account's positions never values it as if it had none: the
+// active account is valued from the session's book, another keeps the positions
+// last read for it, and one never read shows "–" for its equity, free margin and,
+// when it is LIVE, the header's total.
+void ForexWalletTest::failedPositionsReadKeepsOrShowsUnknown_data() {
+  addLossColumns("readBefore");
+  QTest::newRow("active: the session's book") << true << false << true;
+  QTest::newRow("not active, read before: kept") << false << true << true;
+  QTest::newRow("not active, never read: unknown") << false << false << false;
+}
+
+void ForexWalletTest::failedPositionsReadKeepsOrShowsUnknown() {
+  QFETCH(bool, liveActive);
+  QFETCH(bool, readBefore);
+  QFETCH(bool, known);
   WalletFixture f;
-  f.fx.startTerminal();
-  f.fx.positionsByAccount.insert(test::kDemoId, Json::array({test::position("d1", "EURUSD", "demo-1", 1.08, 1)}));
+  QVERIFY(startLossOnLive(f, liveActive));
+  bool failLive = !readBefore;
   f.fx.server.on("GET", test::kPositionsPath, [&](const backend::RecordedRequest& r) {
     const QString id = r.query.queryItemValue("accountId");
-    if (id == test::kLiveId) return backend::Reply::json(Json{{"message", "down"}}, 500);
+    if (id == test::kLiveId && failLive) return backend::Reply::json(Json{{"message", "down"}}, 500);
     return backend::Reply::json(Json{{"data", f.fx.positionsByAccount.value(id, Json::array())}});
   });
   QVERIFY(f.open());
-  QVERIFY(f.model()->openPositionsOf(test::kLiveId).isEmpty());
-  QCOMPARE(f.model()->livePnlFor(f.fx.s().accounts().at(0)), 0.0);
-  QCOMPARE(f.model()->openPositionsOf(test::kDemoId).size(), 1);
+  if (readBefore) {
+    failLive = true;
+    const int reads = f.fx.countFor(test::kPositionsPath, test::kLiveId);
+    test::await(f.model()->refreshPositions());
+    QCOMPARE(f.fx.countFor(test::kPositionsPath, test::kLiveId), reads + 1);
+  }
+  f.runAnimations();
+  ForexAccountCard* live = f.cardOf(test::kLiveId);
+  QCOMPARE(cardStat(live, "EQUITY"), lossCardEquity(known));
+  QCOMPARE(cardStat(live, "FREE MARGIN"), lossCardEquity(known));
+  QCOMPARE(f.page->header()->equityText(), lossHeaderEquity(known));
+  QCOMPARE(live->balanceText(), QStringLiteral("$10250.00"));
+  QCOMPARE(f.page->header()->statValue("BALANCE"), QStringLiteral("$10 250.00"));
   QVERIFY(!f.model()->error().has_value());
-  QCOMPARE(f.page->header()->equityText(), walletDollars(10250));
+}
+
+// The backend closes the LIVE account's losing position and pushes the balance
+// that took the loss: the page reads the account's positions again at once and
+// counts the loss once, whether the account is the active one or not; when that
+// read fails, the positions from before the push are not counted either ("–").
+// Pushes that move only the equity read nothing.
+void ForexWalletTest::closeWithItsBalancePushCountsTheLossOnce_data() {
+  addLossColumns("readFails");
+  QTest::newRow("LIVE active") << true << false << true;
+  QTest::newRow("LIVE not active") << false << false << true;
+  QTest::newRow("LIVE active, the read fails") << true << true << false;
+  QTest::newRow("LIVE not active, the read fails") << false << true << false;
+}
+
+void ForexWalletTest::closeWithItsBalancePushCountsTheLossOnce() {
+  QFETCH(bool, liveActive);
+  QFETCH(bool, readFails);
+  QFETCH(bool, known);
+  WalletFixture f;
+  QVERIFY(startLossOnLive(f, liveActive));
+  QVERIFY(f.open());
+  f.runAnimations();
+  ForexAccountCard* live = f.cardOf(test::kLiveId);
+  QCOMPARE(cardStat(live, "EQUITY"), QStringLiteral("$7250.00"));
+  QCOMPARE(f.page->header()->equityText(), QStringLiteral("$7 250.00"));
+
+  const int reads = f.fx.countFor(test::kPositionsPath, test::kLiveId);
+  for (const double equity : {7240.0, 7230.0, 7260.0}) {
+    QVERIFY(f.fx.pushBalance(test::kLiveLogin, 10250, equity));
+  }
+  f.fx.settle(100);
+  QCOMPARE(f.fx.countFor(test::kPositionsPath, test::kLiveId), reads);
+
+  f.fx.positionsByAccount.insert(test::kLiveId, Json::array());
+  if (readFails) f.fx.server.enqueue("GET", test::kPositionsPath, backend::Reply::json(Json{{"message", "down"}}, 500));
+  QVERIFY(f.fx.pushBalance(test::kLiveLogin, 7250, 7250));
+  // The read that follows the push (none would come before the 45 s reload).
+  (void)test::waitUntil([&] { return f.fx.countFor(test::kPositionsPath, test::kLiveId) > reads; }, 2000);
+  f.fx.settle(100);
+  f.runAnimations();
+  live = f.cardOf(test::kLiveId);
+  QCOMPARE(live->balanceText(), QStringLiteral("$7250.00"));
+  QCOMPARE(cardStat(live, "EQUITY"), lossCardEquity(known));
+  QCOMPARE(cardStat(live, "FREE MARGIN"), lossCardEquity(known));
+  QCOMPARE(f.page->header()->equityText(), lossHeaderEquity(known));
+  QCOMPARE(f.page->header()->pnlText(), known ? QStringLiteral("0.00") : kMt5Missing);
 }
 
 void ForexWalletTest::reloadErrorWithCardsShowsNoError() {
@@ -449,7 +561,7 @@ void ForexWalletTest::tradeClickSurvivesARedraw() {
   QVERIFY(f.open());
   ForexAccountCard* live = f.cardOf(test::kLiveId);
   QVERIFY(live && live->tradeButton());
-  const double pnl = live->input().floatingPnl;
+  const std::optional<double> pnl = live->input().floatingPnl;
   QWindow* window = f.window->windowHandle();
   const QPoint at = window->mapFromGlobal(live->tradeButton()->mapToGlobal(live->tradeButton()->rect().center()));
   QTest::mousePress(window, Qt::LeftButton, {}, at);

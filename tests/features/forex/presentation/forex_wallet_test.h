@@ -16,7 +16,10 @@ class ForexWalletTest : public QObject {
   void atLimitShowsTheMessage();
   void createFailureShowsTheError();
   void balanceUnderAccountNumberOnly();
-  void failedPositionsListCountsAsNone();
+  void failedPositionsReadKeepsOrShowsUnknown_data();
+  void failedPositionsReadKeepsOrShowsUnknown();
+  void closeWithItsBalancePushCountsTheLossOnce_data();
+  void closeWithItsBalancePushCountsTheLossOnce();
   void reloadErrorWithCardsShowsNoError();
   void errorViewWithoutAccounts();
   void loadingWithoutAccounts();

@@ -227,11 +227,15 @@ class ForexSession : public QObject {
   // One refresh at a time; callers during a refresh for the same account join it.
   // Never fails.
   QCoro::Task<void> refreshTickets();
-  // The open positions' symbols plus, for six-letter pairs not quoted in USD,
-  // the two conversion pairs of the quote currency.
-  static QStringList priceSymbolsForPositions(const QList<ForexPosition>& positions);
+  // The open positions' symbols plus, for six-letter pairs not quoted in USD, the
+  // pairs that price the quote currency in dollars (`conversionPairsFor`).
+  QStringList priceSymbolsForPositions(const QList<ForexPosition>& positions) const;
   // The same for the positions' symbols, each named once or more.
-  static QStringList priceSymbolsForSymbols(const QStringList& symbols);
+  QStringList priceSymbolsForSymbols(const QStringList& symbols) const;
+  // "<currency>USD" and "USD<currency>", each only where an active market of the
+  // markets held lists it, so a pair the backend does not have is never asked for;
+  // none for USD, and none before markets are held.
+  QStringList conversionPairsFor(const QString& currency) const;
 
   // ---- Trading ----
   // The one way screens place, change, close and cancel trades; made on first use
@@ -327,6 +331,8 @@ class ForexSession : public QObject {
   void accountFound(const QString& accountId);
 
   // Markets.
+  // Asks the socket for the held positions' conversion pairs the markets now list.
+  void followConversionPairs();
   QCoro::Task<ForexMarketStatus> fetchMarketStatus(QString key, ForexMarket market, quint64 token);
 
   // Tickets.

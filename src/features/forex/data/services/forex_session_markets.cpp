@@ -63,6 +63,7 @@ QCoro::Task<QList<ForexMarket>> ForexSession::refreshMarkets() {
     if (!*alive) co_return answer;
     if (!allowed.isEmpty() && !allowed.contains(normalizeForexSymbol(activeSymbol_))) selectSymbol(allowed.first());
 
+    followConversionPairs();
     emit marketsStream(answer);
     runDetached(refreshMarketStatuses(answer));
     co_return answer;
@@ -75,6 +76,54 @@ QCoro::Task<QList<ForexMarket>> ForexSession::refreshMarkets() {
     if (!*alive) co_return QList<ForexMarket>();
   }
   co_return QList<ForexMarket>(markets_);
+}
+
+QStringList ForexSession::conversionPairsFor(const QString& currency) const {
+  const QString code = currency.trimmed().toUpper();
+  QStringList pairs;
+  if (code.isEmpty() || code == u"USD") return pairs;
+  for (const QString& pair : {code + QStringLiteral("USD"), QStringLiteral("USD") + code}) {
+    const auto market = marketsBySymbol_.constFind(pair);
+    if (market != marketsBySymbol_.cend() && isActiveMarket(*market)) pairs.append(pair);
+  }
+  return pairs;
+}
+
+namespace {
+
+// A symbol and, for a six-letter pair not quoted in USD, the pairs that price its
+// quote currency. A symbol already held brought its pairs with it (a pair added as
+// one derives only itself): thousands of positions on a few symbols cost a lookup
+// each, not two new texts.
+void addPriceSymbols(OrderedTextSet& out, const QString& raw, const ForexSession& session) {
+  const QString symbol = normalizeForexSymbol(raw);
+  if (!out.add(symbol) || !isSixAsciiLetters(symbol)) return;
+  for (const QString& pair : session.conversionPairsFor(symbol.right(3))) out.add(pair);
+}
+
+}  // namespace
+
+QStringList ForexSession::priceSymbolsForPositions(const QList<ForexPosition>& positions) const {
+  OrderedTextSet out;
+  for (const ForexPosition& p : positions) addPriceSymbols(out, p.symbol, *this);
+  return out.items();
+}
+
+QStringList ForexSession::priceSymbolsForSymbols(const QStringList& symbols) const {
+  OrderedTextSet out;
+  for (const QString& symbol : symbols) addPriceSymbols(out, symbol, *this);
+  return out.items();
+}
+
+void ForexSession::followConversionPairs() {
+  if (openPositions_.isEmpty()) return;
+  // The markets say which pairs exist: the held positions' pairs the socket does not
+  // follow yet are asked for now.
+  QStringList wanted = priceSymbolsForPositions(openPositions_);
+  const QStringList requested = socket_->requestedPriceSymbols();
+  const QSet<QString> followed(requested.cbegin(), requested.cend());
+  wanted.removeIf([&](const QString& symbol) { return followed.contains(symbol); });
+  if (!wanted.isEmpty()) runDetached(socket_->subscribePrices(wanted));
 }
 
 QCoro::Task<void> ForexSession::refreshMarketStatuses(QList<ForexMarket> markets) {

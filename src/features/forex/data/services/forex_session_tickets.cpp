@@ -310,36 +310,4 @@ void ForexSession::scheduleOrderEventRefresh() {
       clock_.singleShot(kOrderEventRefreshDelayMs, this, [this] { runDetached(refreshTickets()); });
 }
 
-namespace {
-
-// A symbol and, for a six-letter pair not quoted in USD, its two conversion pairs.
-// A symbol already held brought its conversion pairs with it (a pair added as one
-// derives only itself): thousands of positions on a few symbols cost a lookup
-// each, not two new texts.
-void addPriceSymbols(OrderedTextSet& out, const QString& raw) {
-  const QString symbol = normalizeForexSymbol(raw);
-  if (!out.add(symbol)) return;
-  if (isSixAsciiLetters(symbol)) {
-    const QString quote = symbol.right(3);
-    if (quote != u"USD") {
-      out.add(quote + QStringLiteral("USD"));
-      out.add(QStringLiteral("USD") + quote);
-    }
-  }
-}
-
-}  // namespace
-
-QStringList ForexSession::priceSymbolsForPositions(const QList<ForexPosition>& positions) {
-  OrderedTextSet out;
-  for (const ForexPosition& p : positions) addPriceSymbols(out, p.symbol);
-  return out.items();
-}
-
-QStringList ForexSession::priceSymbolsForSymbols(const QStringList& symbols) {
-  OrderedTextSet out;
-  for (const QString& symbol : symbols) addPriceSymbols(out, symbol);
-  return out.items();
-}
-
 }  // namespace qv

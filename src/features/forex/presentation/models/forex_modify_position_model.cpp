@@ -18,7 +18,7 @@ ForexModifyPositionModel::ForexModifyPositionModel(ForexTerminalServices service
   takeHeld(services_.session->openPositions());
   followBook();
   // The symbol's ticks move the price; the conversion pairs' ticks move the profit.
-  const QStringList symbols = ForexSession::priceSymbolsForSymbols({position_.symbol});
+  const QStringList symbols = services_.session->priceSymbolsForSymbols({position_.symbol});
   ForexPriceSubscription* prices = ForexPriceHub::of(socket, *services_.clock).subscribe(this, symbols);
   connect(prices, &ForexPriceSubscription::batch, this, [this](const QList<ForexPriceChange>& changes) {
     for (const ForexPriceChange& change : changes) latest_.insert(change.tick.symbol, change.tick);

@@ -306,7 +306,7 @@ void ForexTradeBookModel::onActiveAccount(const std::optional<ForexAccount>& acc
 void ForexTradeBookModel::subscribeOpenSymbols() {
   if (openPositions().isEmpty()) return;
   // The sums name each symbol of the book once.
-  const QStringList symbols = ForexSession::priceSymbolsForSymbols(sums_->symbols());
+  const QStringList symbols = services_.session->priceSymbolsForSymbols(sums_->symbols());
   const ForexLatestPrices socketLatest = services_.socket->latestPrices();
   for (const QString& symbol : symbols) {
     if (const auto tick = socketLatest.constFind(symbol); tick != socketLatest.cend()) latest_.insert(symbol, *tick);

@@ -233,7 +233,7 @@ void ForexWalletPage::renderCards() {
   const ForexWalletModel& m = *model_;
   QList<CardKey> keys;
   for (const ForexAccount& account : m.accounts()) {
-    const double pnl = m.livePnlFor(account);
+    const std::optional<double> pnl = m.livePnlFor(account);
     keys.append({.account = account.toJson(),
                  .figures = ForexAccountCardFigures::of(account, m.balanceFor(account), pnl),
                  .selected = m.isSelected(account),

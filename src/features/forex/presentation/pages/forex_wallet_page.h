@@ -75,7 +75,7 @@ class ForexWalletPage : public QWidget {
     Json account;
     ForexAccountCardFigures figures;
     bool selected = false;
-    double floatingPnl = 0;
+    std::optional<double> floatingPnl;
     bool operator==(const CardKey&) const = default;
   };
 

@@ -13,6 +13,7 @@
 #include "core/widgets/qv_icon_view.h"
 #include "core/widgets/qv_stat.h"
 #include "core/widgets/themed_label.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
 
 namespace qv {
 
@@ -54,20 +55,29 @@ class AccountCardRule : public QWidget {
 
 ForexAccountCardFigures ForexAccountCardFigures::of(const ForexAccount& account,
                                                     const std::optional<ForexAccountBalanceUpdate>& update,
-                                                    double floatingPnl) {
+                                                    std::optional<double> floatingPnl) {
   ForexAccountCardFigures f;
   f.balance = update ? update->balance : account.balance;
   f.bonus = accountCardAmount(update && update->bonus ? update->bonus : account.bonus);
   f.credit = accountCardAmount(update && update->credit ? update->credit : account.credit);
   f.margin = accountCardAmount(update && update->margin ? update->margin : account.margin);
-  f.equity = f.balance + f.bonus + f.credit + floatingPnl;
-  f.freeMargin = f.equity - f.margin;
+  if (floatingPnl) {
+    f.equity = f.balance + f.bonus + f.credit + *floatingPnl;
+    f.freeMargin = *f.equity - f.margin;
+  } else {
+    f.equity.reset();
+    f.freeMargin.reset();
+  }
   f.leverage = account.leverage.value_or(100);
   return f;
 }
 
 QString formatAccountCardMoney(double amount) {
   return QStringLiteral("$") + QString::number(amount, 'f', 2);
+}
+
+QString formatAccountCardMoney(const std::optional<double>& amount) {
+  return amount ? formatAccountCardMoney(*amount) : kMt5Missing;
 }
 
 ForexAccountCard::ForexAccountCard(ForexAccountCardInput input, QWidget* parent)
@@ -157,7 +167,8 @@ ForexAccountCard::ForexAccountCard(ForexAccountCardInput input, QWidget* parent)
   setContent(body);
 }
 
-bool ForexAccountCard::setFigures(std::optional<ForexAccountBalanceUpdate> balanceUpdate, double floatingPnl) {
+bool ForexAccountCard::setFigures(std::optional<ForexAccountBalanceUpdate> balanceUpdate,
+                                  std::optional<double> floatingPnl) {
   const ForexAccountCardFigures next = ForexAccountCardFigures::of(input_.account, balanceUpdate, floatingPnl);
   if (next.showsSecondRow() != figures_.showsSecondRow()) return false;
   input_.balanceUpdate = std::move(balanceUpdate);

@@ -19,26 +19,30 @@ namespace qv {
 class QvStat;
 
 // The card's figures: the pushed balance first, else the account's. Bonus, credit
-// and margin count only when they are real amounts above 0.
+// and margin count only when they are real amounts above 0. Equity and free margin
+// are not known while the floating profit is not.
 struct ForexAccountCardFigures {
   double balance = 0;
   double bonus = 0;
   double credit = 0;
   double margin = 0;
-  double equity = 0;      // balance + bonus + credit + floating profit
-  double freeMargin = 0;  // equity - margin
-  qint64 leverage = 100;  // when the account names none
+  std::optional<double> equity = 0.0;      // balance + bonus + credit + floating profit
+  std::optional<double> freeMargin = 0.0;  // equity - margin
+  qint64 leverage = 100;                   // when the account names none
 
   bool operator==(const ForexAccountCardFigures&) const = default;
 
   static ForexAccountCardFigures of(const ForexAccount& account,
-                                    const std::optional<ForexAccountBalanceUpdate>& balanceUpdate, double floatingPnl);
+                                    const std::optional<ForexAccountBalanceUpdate>& balanceUpdate,
+                                    std::optional<double> floatingPnl);
   // Bonus, credit and margin get a row of their own.
   bool showsSecondRow() const { return bonus > 0 || credit > 0; }
 };
 
 // "$" and two decimals without grouping; a minus stays after the "$" ("$-12.50").
 QString formatAccountCardMoney(double amount);
+// The same, or "–" for an amount that is not known.
+QString formatAccountCardMoney(const std::optional<double>& amount);
 
 struct ForexAccountCardInput {
   ForexAccount account;
@@ -48,7 +52,7 @@ struct ForexAccountCardInput {
   std::function<void()> onTrade;
   std::function<void()> onDeposit;
   std::function<void()> onWithdraw;
-  double floatingPnl = 0;
+  std::optional<double> floatingPnl = 0.0;  // none while the account's positions are not known
 };
 
 class ForexAccountCard : public QvCard {
@@ -72,7 +76,7 @@ class ForexAccountCard : public QvCard {
   // New figures for the same account, written into the card in place (a card built
   // again under a press would lose its click). False, and nothing changed, when the
   // figures need the bonus row added or taken away: the owner builds a new card.
-  bool setFigures(std::optional<ForexAccountBalanceUpdate> balanceUpdate, double floatingPnl);
+  bool setFigures(std::optional<ForexAccountBalanceUpdate> balanceUpdate, std::optional<double> floatingPnl);
 
  private:
   QAbstractButton* textAction(const QString& label, const std::function<void()>& onPressed, bool primary);

@@ -13,6 +13,7 @@
 #include "core/widgets/qv_pnl_text.h"
 #include "core/widgets/qv_stat.h"
 #include "core/widgets/themed_label.h"
+#include "features/forex/presentation/utils/mt5_formatters.h"
 
 namespace qv {
 
@@ -133,20 +134,27 @@ void LiveEquityHeader::showEvent(QShowEvent* event) {
   QvCard::showEvent(event);
   if (appeared_) return;
   appeared_ = true;
-  countUp_.jumpTo(totals_.equity);
+  countUp_.jumpTo(totals_.equity.value_or(0));
   showEquity();
 }
 
 LiveEquityHeader::~LiveEquityHeader() = default;
 
 void LiveEquityHeader::setTotals(const ForexWalletTotals& totals) {
+  const bool wasKnown = totals_.equity.has_value();
   totals_ = totals;
-  if (appeared_) {
-    countUp_.setTarget(totals.equity, clock_.nowMs());
+  if (totals.equity) {
+    // A total known again shows at once: there is no figure on screen to count from.
+    if (appeared_ && wasKnown) {
+      countUp_.setTarget(*totals.equity, clock_.nowMs());
+    } else {
+      countUp_.jumpTo(*totals.equity);
+    }
+    pnl_->setAmount(*totals.equity - totals.balance);
   } else {
-    countUp_.jumpTo(totals.equity);
+    pnl_->setAmount(0);
+    pnl_->setText(kMt5Missing);
   }
-  pnl_->setAmount(totals.equity - totals.balance);
   stats_[0]->setValue(dollars(totals.balance));
   stats_[1]->setValue(dollars(totals.margin));
   stats_[2]->setValue(QString::number(totals.liveAccounts));
@@ -154,6 +162,11 @@ void LiveEquityHeader::setTotals(const ForexWalletTotals& totals) {
 }
 
 void LiveEquityHeader::showEquity() {
+  if (!totals_.equity) {
+    equity_->setText(kMt5Missing);
+    frame_->stop();
+    return;
+  }
   const qint64 now = clock_.nowMs();
   equity_->setText(dollars(countUp_.value(now)));
   if (countUp_.isRunning(now)) {

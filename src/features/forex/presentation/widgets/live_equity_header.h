@@ -2,7 +2,8 @@
 // The accounts page's live total: "TOTAL EQUITY" with its dot, the total equity
 // in large tabular figures counting from the figure shown to a new total over
 // 600 ms (ease-out cubic; at once the first time), the floating profit (equity
-// minus balance), and the stats BALANCE, MARGIN USED and LIVE ACCOUNTS.
+// minus balance), and the stats BALANCE, MARGIN USED and LIVE ACCOUNTS. A total
+// that is not known shows "–" for the equity and the profit.
 // Totals given before the header first shows appear at once.
 
 #include <QWidget>

@@ -113,7 +113,7 @@ void ProfileTabModel::followPositions() {
   // The positions' symbols and the crosses that convert their profits (each symbol
   // of the book once gives them all); none without positions, so ticks then cost
   // nothing here. A symbol followed from now on starts from the socket's latest tick.
-  const QStringList symbols = ForexSession::priceSymbolsForSymbols(sums_->symbols());
+  const QStringList symbols = services_.session->priceSymbolsForSymbols(sums_->symbols());
   const QStringList followed = prices_->symbols();
   const ForexLatestPrices socketPrices = services_.socket->latestPrices();
   for (const QString& symbol : symbols) {

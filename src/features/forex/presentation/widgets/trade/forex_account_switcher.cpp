@@ -455,7 +455,7 @@ void ForexAccountPickerSheet::followPrices() {
   for (const ForexPosition& p : positionsOfAccount(session_->openPositions(), session_->activeAccount())) {
     if (!symbols.contains(p.symbol)) symbols.append(p.symbol);
   }
-  const QStringList wanted = ForexSession::priceSymbolsForSymbols(symbols);
+  const QStringList wanted = session_->priceSymbolsForSymbols(symbols);
   // A symbol followed from now on starts from the socket's latest tick.
   const ForexLatestPrices socketPrices = services_.socket->latestPrices();
   for (const QString& symbol : wanted) {
