@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QHttpServerRequest>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -487,6 +488,17 @@ LoopbackBackend::Handler idempotentRoute(LoopbackBackend::Handler handler) {
     kept.held = false;
     answered->insert(key, kept);
     return first;
+  };
+}
+
+LoopbackBackend::Handler keyRefusingRoute(LoopbackBackend::Handler handler, Reply refusal) {
+  auto seen = std::make_shared<QSet<QString>>();
+  return [handler = std::move(handler), refusal = std::move(refusal), seen](const RecordedRequest& request) {
+    const QString key = idempotencyKeyOf(request);
+    if (key.isEmpty()) return handler(request);
+    if (seen->contains(key)) return refusal;
+    seen->insert(key);
+    return handler(request);
   };
 }
 

@@ -203,4 +203,10 @@ QString idempotencyKeyOf(const RecordedRequest& request);
 // Only the answer is kept, not how it went out (a delay, a drop, a hold).
 LoopbackBackend::Handler idempotentRoute(LoopbackBackend::Handler handler);
 
+// A route that refuses a key it has seen, as some backends do: a request whose key
+// came before is answered with `refusal` and `handler` does not run; a request
+// with a new key, or without one, runs it.
+LoopbackBackend::Handler keyRefusingRoute(LoopbackBackend::Handler handler,
+                                          Reply refusal = Reply::json(Json{{"message", "Duplicate request"}}, 409));
+
 }  // namespace qv::backend

@@ -37,6 +37,15 @@ QString keyOf(const RecordedRequest& r) {
   return json::text(json::find(r.json(), "idempotencyKey"));
 }
 
+// A market BUY of 0.1 EURUSD on account "a1".
+ForexOrderRequest marketOrder() {
+  return ForexOrderRequest{.accountId = QStringLiteral("a1"),
+                           .symbol = QStringLiteral("EURUSD"),
+                           .side = QStringLiteral("BUY"),
+                           .type = QStringLiteral("MARKET"),
+                           .lots = 0.1};
+}
+
 // Runs the event loop until every task of the list completed.
 template <class T>
 void awaitAll(std::vector<QCoro::Task<T>>& tasks) {
@@ -444,14 +453,7 @@ void ForexServiceTest::unansweredOrderKeepsItsKey() {
                    firstStatus == 0 ? Reply::json(opened).after(1'500)
                                     : Reply::json(Json{{"message", "Order refused"}}, firstStatus));
   server_->on("POST", path, Reply::json(opened));
-  const ForexOrderRequest order{QStringLiteral("a1"),
-                                QStringLiteral("EURUSD"),
-                                QStringLiteral("BUY"),
-                                QStringLiteral("MARKET"),
-                                0.1,
-                                std::nullopt,
-                                std::nullopt,
-                                std::nullopt};
+  const ForexOrderRequest order = marketOrder();
 
   bool failed = false;
   try {
@@ -471,6 +473,70 @@ void ForexServiceTest::unansweredOrderKeepsItsKey() {
   // Answered now: the next order is a new one.
   test::await(service_->createOrder(order));
   QVERIFY(keyOf(server_->requestsTo(path)[2]) != keyOf(sent[1]));
+}
+
+// A change of levels that got no answer holds its key; other levels are another
+// change, sent with a key of their own, so the backend cannot take them for the
+// first one (replaying its answer, or refusing them as a duplicate).
+void ForexServiceTest::changedLevelsAfterNoAnswerGetANewKey_data() {
+  QTest::addColumn<double>("firstStopLoss");  // 0: none, the level removed
+  QTest::addColumn<double>("firstTakeProfit");
+  QTest::addColumn<double>("secondStopLoss");
+  QTest::addColumn<double>("secondTakeProfit");
+  QTest::addColumn<bool>("sameKey");
+  QTest::newRow("the same levels again") << 2050.0 << 0.0 << 2050.0 << 0.0 << true;
+  QTest::newRow("another stop-loss") << 2050.0 << 0.0 << 2060.0 << 0.0 << false;
+  QTest::newRow("another take-profit") << 2050.0 << 2000.0 << 2050.0 << 1990.0 << false;
+  QTest::newRow("a level removed") << 2050.0 << 2000.0 << 2050.0 << 0.0 << false;
+  QTest::newRow("a level added") << 0.0 << 2000.0 << 2050.0 << 2000.0 << false;
+}
+
+void ForexServiceTest::changedLevelsAfterNoAnswerGetANewKey() {
+  QFETCH(double, firstStopLoss);
+  QFETCH(double, firstTakeProfit);
+  QFETCH(double, secondStopLoss);
+  QFETCH(double, secondTakeProfit);
+  QFETCH(bool, sameKey);
+  const QString path = QStringLiteral("/api/forex/trade/positions/modify");
+  client_->setDefaultTimeouts(5'000, 300);
+  server_->enqueue("POST", path, Reply::json(Json{{"message", "Levels updated"}}).after(1'500));
+  server_->on("POST", path, Reply::json(Json{{"message", "Levels updated"}}));
+  const auto level = [](double v) { return v > 0 ? std::optional<double>(v) : std::nullopt; };
+  const QString account = QStringLiteral("a1");
+  const QString position = QStringLiteral("p1");
+  QVERIFY_THROWS_EXCEPTION(NetworkException, test::await(service_->modifyPosition(
+                                                 account, position, level(firstStopLoss), level(firstTakeProfit))));
+  clock_->advance(30'000);
+  test::await(service_->modifyPosition(account, position, level(secondStopLoss), level(secondTakeProfit)));
+  const QList<RecordedRequest> sent = server_->requestsTo(path);
+  QCOMPARE(sent.size(), 2);
+  QCOMPARE(keyOf(sent[1]) == keyOf(sent[0]), sameKey);
+}
+
+// An order got no answer; each press within two minutes sends it again with its
+// key, refused as a key already seen. The two minutes run from the send that got
+// no answer: a press does not hold the key for two more.
+void ForexServiceTest::refusedResendsDoNotHoldTheKeyForEver() {
+  const QString path = QStringLiteral("/api/forex/trade/order");
+  client_->setDefaultTimeouts(5'000, 300);
+  server_->enqueue("POST", path, Reply::json(Json{{"data", {{"id", "p1"}}}}).after(1'500));
+  server_->on("POST", path, Reply::json(Json{{"message", "Duplicate request"}}, 409));
+  const ForexOrderRequest order = marketOrder();
+  QVERIFY_THROWS_EXCEPTION(NetworkException, test::await(service_->createOrder(order)));
+  for (int press = 1; press <= 4; ++press) {
+    clock_->advance(30'000);
+    QVERIFY_THROWS_EXCEPTION(ResendRefusedException, test::await(service_->createOrder(order)));
+  }
+  clock_->advance(30'000);  // 150 s after the send that got no answer
+  try {
+    test::await(service_->createOrder(order));
+  } catch (const AppException&) {
+    // Refused or not: what counts here is the key it went with.
+  }
+  const QList<RecordedRequest> sent = server_->requestsTo(path);
+  QCOMPARE(sent.size(), 6);
+  for (int i = 1; i < 5; ++i) QCOMPARE(keyOf(sent[i]), keyOf(sent[0]));
+  QVERIFY2(keyOf(sent[5]) != keyOf(sent[0]), "a refused resend kept the key for two more minutes");
 }
 
 void ForexServiceTest::orderKeyHoldsLotsPriceAndLevels() {

@@ -40,6 +40,9 @@ class ForexServiceTest : public QObject {
   void orderKeyHoldsLotsPriceAndLevels();
   void unansweredOrderKeepsItsKey_data();
   void unansweredOrderKeepsItsKey();
+  void changedLevelsAfterNoAnswerGetANewKey_data();
+  void changedLevelsAfterNoAnswerGetANewKey();
+  void refusedResendsDoNotHoldTheKeyForEver();
   void modifyAlwaysSendsBothLevels();
   void dataPathSegmentsArePercentEncoded_data();
   void dataPathSegmentsArePercentEncoded();

@@ -141,7 +141,7 @@ QList<std::pair<const char*, Operation>> operationTable() {
         false}},
       {"close",
        {"POST", kClosePath, Json{{"data", {{"message", "Closed"}}}},
-        [](ForexTrading& t) { return t.close(test::kLiveId, QStringLiteral("7f3a91")); },
+        [](ForexTrading& t) { return t.close(test::kLiveId, QStringLiteral("7f3a91"), 0.1); },
         [](const ForexSession& s) { return !heldPosition(s, QStringLiteral("7f3a91")); }, withoutFirst, false}},
       {"close several",
        {"POST", kBulkClosePath,
@@ -499,18 +499,13 @@ void ForexTradingTest::unansweredOrderIsCheckedNotPlacedTwice() {
   QVERIFY(test::waitUntil([&] { return heldPosition(fx.s(), QStringLiteral("p-new")) && entered() == 1; }));
 
   // Pressed again: the same key, the first answer replayed, still one position. A
-  // refusal of the key says nothing of the order it was first sent with: it is
-  // checked as after the time-out, and the book read again.
+  // refusal of the key says nothing of the order it was first sent with: the book,
+  // read after it, shows the position the first send opened.
   const int readsBefore = fx.server.countTo(test::kPositionsPath);
   const ForexTradeResult second = test::await(trading.placeOrder(marketBuy(), ForexShowRule(rule)));
-  if (refusesSeenKeys) {
-    QCOMPARE(second.outcome, ForexTradeOutcome::checking);
-    QCOMPARE(second.message, ForexTrading::kCheckingText);
-    QVERIFY(fx.server.waitForRequests(readsBefore + 1, 5000, test::kPositionsPath));
-    QVERIFY(test::waitUntil([&] { return heldPosition(fx.s(), QStringLiteral("p-new")) && entered() == 1; }));
-  } else {
-    QVERIFY(second.ok());
-  }
+  QVERIFY(second.ok());
+  if (refusesSeenKeys) QVERIFY(fx.server.countTo(test::kPositionsPath) > readsBefore);
+  QVERIFY(test::waitUntil([&] { return heldPosition(fx.s(), QStringLiteral("p-new")) && entered() == 1; }));
   QCOMPARE(fx.server.countTo(kOrderPath), 2);
   QCOMPARE(opened, 1);
   QCOMPARE(answers.size(), 1);
@@ -671,9 +666,11 @@ void ForexTradingTest::resendRefusedOnTheFallbackHostIsChecked() {
   QVERIFY(fallback.waitForRequests(1, 5000, test::kPositionsPath));
   QVERIFY(test::waitUntil([&] { return heldPosition(fx.s(), QStringLiteral("p-new")) && entered() == 1; }));
 
-  // Pressed again: the same order with the same key, refused again; still one position.
+  // Pressed again: the same order with the same key, refused again; the book read
+  // after that refusal shows the position the first send opened, still one.
   const ForexTradeResult second = test::await(fx.s().trading().placeOrder(marketBuy(), ForexShowRule(rule)));
-  QCOMPARE(second.outcome, ForexTradeOutcome::checking);
+  QVERIFY(second.ok());
+  QCOMPARE(second.position ? second.position->id : QString(), QStringLiteral("p-new"));
   QCOMPARE(fallback.countTo(kOrderPath), 2);
   QCOMPARE(keys.size(), 3);
   QCOMPARE(keys.at(2), keys.at(0));
@@ -753,4 +750,243 @@ void ForexTradingTest::nothingIsSentForAnAccountTheServerCannotFind() {
   QVERIFY(!op.shown(fx.s()));  // nothing shown before an answer either
   fx.settle(150);
   QCOMPARE(fx.server.countTo(op.path), 0);
+}
+
+namespace {
+
+// How a backend answers a trade action whose key it has seen.
+enum class SeenKey {
+  replayed,  // with its first answer, as the project's own backends do
+  refused,   // 409 "Duplicate request", as others do
+};
+
+backend::LoopbackBackend::Handler keyedRoute(SeenKey seen, backend::LoopbackBackend::Handler take) {
+  return seen == SeenKey::replayed ? backend::idempotentRoute(std::move(take))
+                                   : backend::keyRefusingRoute(std::move(take));
+}
+
+QString keyOf(const backend::RecordedRequest& r) {
+  return backend::idempotencyKeyOf(r);
+}
+
+}  // namespace
+
+void ForexTradingTest::changedLevelsAfterNoAnswerGoOutAsTheirOwn_data() {
+  QTest::addColumn<int>("rule");
+  QTest::addColumn<int>("seenKey");
+  for (const auto& [name, rule] :
+       {std::pair{"trade book", ForexShowRule::beforeAnswer}, std::pair{"chart drag", ForexShowRule::onSuccess}}) {
+    QTest::addRow("%s, a seen key answered as at first", name) << int(rule) << int(SeenKey::replayed);
+    QTest::addRow("%s, a seen key refused as a duplicate", name) << int(rule) << int(SeenKey::refused);
+  }
+}
+
+void ForexTradingTest::changedLevelsAfterNoAnswerGoOutAsTheirOwn() {
+  // The gold position's stop-loss is set to 2050: the backend applies it, but its
+  // answer comes after the client gave up waiting. The trader then sets 2060.
+  QFETCH(int, rule);
+  QFETCH(int, seenKey);
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  fx.client->setDefaultTimeouts(5'000, 300);
+  const QString gold = QStringLiteral("7f3a92");
+  int taken = 0;
+  fx.server.on("POST", kModifyPath, keyedRoute(SeenKey(seenKey), [&](const backend::RecordedRequest& r) {
+                 const Json body = r.json();
+                 Json positions = fx.positionsByAccount.value(test::kLiveId);
+                 positions[1]["stopLossPrice"] = body["stopLossPrice"];
+                 positions[1]["takeProfitPrice"] = body["takeProfitPrice"];
+                 fx.positionsByAccount.insert(test::kLiveId, positions);
+                 return Reply::json(Json{{"message", "Levels updated"}}).after(++taken == 1 ? 1'500 : 0);
+               }));
+  const auto stopLoss = [&] {
+    const ForexPosition* p = heldPosition(fx.s(), gold);
+    return p ? p->stopLossPrice : std::nullopt;
+  };
+  const auto levels = [&](double newStopLoss) {
+    return ForexLevelsIntent{.accountId = test::kLiveId,
+                             .positionId = gold,
+                             .stopLoss = newStopLoss,
+                             .takeProfit = std::nullopt,
+                             .formerStopLoss = stopLoss(),
+                             .formerTakeProfit = std::nullopt};
+  };
+
+  const ForexTradeResult first = test::await(fx.s().trading().modifyLevels(levels(2050), ForexShowRule(rule)));
+  QCOMPARE(first.outcome, ForexTradeOutcome::checking);
+  QVERIFY(test::waitUntil([&] { return stopLoss() == 2050.0; }));  // the read shows what the backend did
+
+  fx.clock.advance(30'000);
+  const ForexTradeResult second = test::await(fx.s().trading().modifyLevels(levels(2060), ForexShowRule(rule)));
+  QCOMPARE(second.outcome, ForexTradeOutcome::done);
+  QCOMPARE(second.message, QStringLiteral("Levels updated"));
+  QVERIFY(test::waitUntil([&] { return fx.client->requestsInFlight() == 0; }));
+  fx.settle();
+  QCOMPARE(stopLoss(), std::optional<double>(2060));
+  const QList<backend::RecordedRequest> sent = fx.server.requestsTo(kModifyPath);
+  QCOMPARE(sent.size(), 2);
+  QVERIFY(keyOf(sent[1]) != keyOf(sent[0]));
+  QCOMPARE(taken, 2);
+}
+
+void ForexTradingTest::closeOfAnotherVolumeAfterNoAnswerIsANewRequest() {
+  // A close of the EURUSD position (0.1 lots) is refused, but the refusal comes after
+  // the client gave up waiting. Half of the position is closed elsewhere meanwhile:
+  // pressing close now closes 0.05 lots, another action than the first.
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  fx.client->setDefaultTimeouts(5'000, 300);
+  const QString id = QStringLiteral("7f3a91");
+  int taken = 0;
+  fx.server.on("POST", kClosePath, backend::idempotentRoute([&](const backend::RecordedRequest&) {
+                 if (++taken == 1) return Reply::json(Json{{"message", "Market is closed"}}, 400).after(1'500);
+                 Json rest = test::terminalPositions();
+                 rest.erase(rest.begin());
+                 fx.positionsByAccount.insert(test::kLiveId, rest);
+                 return Reply::json(Json{{"data", {{"message", "Closed"}}}});
+               }));
+  const ForexTradeResult first = test::await(fx.s().trading().close(test::kLiveId, id));
+  QCOMPARE(first.outcome, ForexTradeOutcome::checking);
+  Json halved = test::terminalPositions();
+  halved[0]["lots"] = 0.05;
+  fx.positionsByAccount.insert(test::kLiveId, halved);
+  fx.clock.advance(ForexSession::kTicketTimerMs);
+  QVERIFY(test::waitUntil([&] { return heldPosition(fx.s(), id) && heldPosition(fx.s(), id)->lots == 0.05; }));
+
+  const ForexTradeResult second = test::await(fx.s().trading().close(test::kLiveId, id));
+  QCOMPARE(second.outcome, ForexTradeOutcome::done);
+  QCOMPARE(second.message, QStringLiteral("Closed"));
+  QVERIFY(!heldPosition(fx.s(), id));
+  const QList<backend::RecordedRequest> sent = fx.server.requestsTo(kClosePath);
+  QCOMPARE(sent.size(), 2);
+  QVERIFY(keyOf(sent[1]) != keyOf(sent[0]));
+}
+
+void ForexTradingTest::refusedResendIsToldByARead_data() {
+  QTest::addColumn<int>("operation");
+  QTest::addColumn<bool>("taken");
+  QTest::addColumn<int>("seenKey");
+  const auto all = operationTable();
+  for (int i = 0; i < all.size(); ++i) {
+    if (all[i].second.path == kBulkClosePath) continue;  // it says to try again, whatever the backend did
+    for (const bool taken : {false, true}) {
+      const char* late = taken ? "taken" : "refused";
+      QTest::addRow("%s, %s late, a seen key answered as at first", all[i].first, late)
+          << i << taken << int(SeenKey::replayed);
+      QTest::addRow("%s, %s late, a seen key refused as a duplicate", all[i].first, late)
+          << i << taken << int(SeenKey::refused);
+    }
+  }
+}
+
+void ForexTradingTest::refusedResendIsToldByARead() {
+  // The backend takes the action, or refuses it ("Not enough money"), but its answer
+  // comes after the client gave up waiting. The trader presses again 30 s later: the
+  // same action with the same key. A backend that refuses a key it has seen says
+  // nothing of the first send; the book, read after that refusal, does.
+  QFETCH(int, operation);
+  QFETCH(bool, taken);
+  QFETCH(int, seenKey);
+  const Operation op = operationTable()[operation].second;
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  fx.client->setDefaultTimeouts(5'000, 300);
+  int answered = 0;  // requests with a key the backend had not seen
+  fx.server.on(op.method, op.path, keyedRoute(SeenKey(seenKey), [&](const backend::RecordedRequest&) {
+                 const int delayMs = ++answered == 1 ? 1'500 : 0;
+                 if (!taken) return Reply::json(Json{{"message", "Not enough money"}}, 400).after(delayMs);
+                 op.taken(fx);
+                 return Reply::json(op.answer).after(delayMs);
+               }));
+  const auto settled = [&] {
+    QVERIFY(test::waitUntil([&] { return fx.client->requestsInFlight() == 0; }));
+    fx.settle();
+  };
+
+  const ForexTradeResult first = test::await(op.run(fx.s().trading()));
+  QCOMPARE(first.outcome, ForexTradeOutcome::checking);
+  settled();
+  QCOMPARE(op.shown(fx.s()), taken);  // the read after the time-out
+
+  fx.clock.advance(30'000);
+  const ForexTradeResult second = test::await(op.run(fx.s().trading()));
+  QList<backend::RecordedRequest> sent = fx.server.requestsTo(op.path);
+  QCOMPARE(sent.size(), 2);
+  QCOMPARE(keyOf(sent[1]), keyOf(sent[0]));  // a retry of the same action
+  if (taken) {
+    QCOMPARE(second.outcome, ForexTradeOutcome::done);
+    settled();
+    QVERIFY(op.shown(fx.s()));
+    QCOMPARE(answered, 1);
+    return;
+  }
+  QCOMPARE(second.outcome, ForexTradeOutcome::failed);
+  const QString words =
+      SeenKey(seenKey) == SeenKey::replayed ? QStringLiteral("Not enough money") : QStringLiteral("Duplicate request");
+  QVERIFY2(second.message.contains(words), qPrintable(second.message));
+  settled();
+  QVERIFY(!op.shown(fx.s()));
+
+  // The key ended with the verdict: the next press is a new request, told by its own answer.
+  fx.clock.advance(30'000);
+  const ForexTradeResult third = test::await(op.run(fx.s().trading()));
+  QCOMPARE(third.outcome, ForexTradeOutcome::failed);
+  QVERIFY2(third.message.contains(u"Not enough money"), qPrintable(third.message));
+  sent = fx.server.requestsTo(op.path);
+  QCOMPARE(sent.size(), 3);
+  QVERIFY(keyOf(sent[2]) != keyOf(sent[0]));
+  QCOMPARE(answered, 2);
+  settled();
+  QVERIFY(!op.shown(fx.s()));
+}
+
+void ForexTradingTest::pressReusingAHeldKeyAddsNoSecondRow_data() {
+  QTest::addColumn<int>("seenKey");
+  QTest::newRow("a seen key refused as a duplicate") << int(SeenKey::refused);
+  QTest::newRow("a seen key answered as at first") << int(SeenKey::replayed);
+}
+
+void ForexTradingTest::pressReusingAHeldKeyAddsNoSecondRow() {
+  // The first one-click press times out; the backend opened the position and the
+  // read after shows it. Then the account's reads fail, and the trader presses the
+  // same order again: a retry of the first, which its row already stands for.
+  QFETCH(int, seenKey);
+  ForexSessionHarness fx;
+  fx.startTerminal();
+  fx.client->setDefaultTimeouts(5'000, 300);
+  int opened = 0;
+  fx.server.on("POST", kOrderPath, keyedRoute(SeenKey(seenKey), [&](const backend::RecordedRequest&) {
+                 ++opened;
+                 Json positions = test::terminalPositions();
+                 positions.push_back(test::position("p-new", "EURUSD", "live-1", 1.0863, 0.3));
+                 fx.positionsByAccount.insert(test::kLiveId, positions);
+                 return Reply::json(Json{{"data", {{"positionId", "p-new"}, {"entryPrice", 1.0863}}}}).after(1'500);
+               }));
+  const auto rowsOfTheOrder = [&] {
+    int n = 0;
+    for (const ForexPosition& p : fx.s().openPositions()) n += p.symbol == u"EURUSD" && p.lots == 0.3 ? 1 : 0;
+    return n;
+  };
+  const ForexTradeResult first = test::await(fx.s().trading().placeOrder(marketBuy(), ForexShowRule::beforeAnswer));
+  QCOMPARE(first.outcome, ForexTradeOutcome::checking);
+  QVERIFY(test::waitUntil([&] { return heldPosition(fx.s(), QStringLiteral("p-new")) && rowsOfTheOrder() == 1; }));
+
+  fx.server.on("GET", test::kPositionsPath, Reply::json(Json{{"message", "Service unavailable"}}, 503));
+  fx.clock.advance(30'000);
+  QCoro::Task<ForexTradeResult> pressed = fx.s().trading().placeOrder(marketBuy(), ForexShowRule::beforeAnswer);
+  QCOMPARE(rowsOfTheOrder(), 1);  // while the retry is under way
+  const ForexTradeResult second = test::await(std::move(pressed));
+  // Refused as a duplicate and not told by a read (they fail): still being checked.
+  QCOMPARE(second.outcome,
+           SeenKey(seenKey) == SeenKey::refused ? ForexTradeOutcome::checking : ForexTradeOutcome::done);
+  QCOMPARE(rowsOfTheOrder(), 1);
+  for (int i = 0; i < 3; ++i) {
+    fx.clock.advance(ForexSession::kTicketTimerMs);
+    QVERIFY(test::waitUntil([&] { return fx.client->requestsInFlight() == 0; }));
+    fx.settle();
+    QCOMPARE(rowsOfTheOrder(), 1);
+  }
+  QVERIFY(heldPosition(fx.s(), QStringLiteral("p-new")));
+  QCOMPARE(fx.server.countTo(kOrderPath), 2);
+  QCOMPARE(opened, 1);
 }

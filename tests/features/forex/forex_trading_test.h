@@ -26,4 +26,11 @@ class ForexTradingTest : public QObject {
   void resendRefusedOnTheFallbackHostIsChecked();
   void temporaryRowIsNotKeptAcrossARestart_data();
   void temporaryRowIsNotKeptAcrossARestart();
+  void changedLevelsAfterNoAnswerGoOutAsTheirOwn_data();
+  void changedLevelsAfterNoAnswerGoOutAsTheirOwn();
+  void closeOfAnotherVolumeAfterNoAnswerIsANewRequest();
+  void refusedResendIsToldByARead_data();
+  void refusedResendIsToldByARead();
+  void pressReusingAHeldKeyAddsNoSecondRow_data();
+  void pressReusingAHeldKeyAddsNoSecondRow();
 };

@@ -630,6 +630,42 @@ void Mt5OrderTicketTest::noAnswerSaysTheOrderIsBeingChecked() {
   BottomSheet::containing(open.sheet)->dismiss();
 }
 
+void Mt5OrderTicketTest::lateRefusalIsSaidOnThePressAfter() {
+  // The backend refuses the order, but its refusal comes after the client gave up
+  // waiting; it answers a key it has seen with its first answer. The trader presses
+  // BUY again 30 s later, and once more.
+  TicketHarness h;
+  h.fx.client->setDefaultTimeouts(5'000, 300);
+  int answered = 0;  // requests with a key the backend had not seen
+  h.orderReply = backend::idempotentRoute([&](const backend::RecordedRequest&) {
+    return backend::Reply::json(Json{{"message", "Not enough money"}}, 400).after(++answered == 1 ? 1'500 : 0);
+  });
+  OpenTicket open(h, QStringLiteral("EURUSD"));
+  const auto press = [&](int n) {
+    QVERIFY(h.fx.pushPrice("EURUSD", 1.08601 + n * 0.00001, 1.08614 + n * 0.00001));
+    h.frame();
+    clickOn(open.sheet->buyButton());
+    QVERIFY(test::waitUntil([&] { return h.fx.server.countTo(kOrderPath) == n && !open.sheet->model()->isBusy(); }));
+  };
+  press(1);
+  QVERIFY(test::waitUntil([&] { return open.snack() == ForexTrading::kCheckingText; }));
+
+  h.fx.clock.advance(30'000);
+  press(2);
+  QVERIFY2(test::waitUntil([&] { return open.snack().value_or(QString()).contains(u"Not enough money"); }),
+           qPrintable(open.snack().value_or(QString())));
+  QCOMPARE(answered, 1);  // the first send's refusal, said now
+
+  // The next press is a new order, told by its own answer.
+  h.fx.clock.advance(30'000);
+  press(3);
+  QCOMPARE(answered, 2);
+  QVERIFY(open.snack().value_or(QString()).contains(u"Not enough money"));
+  QVERIFY(open.isOpen());
+  QCOMPARE(test::idsOf(h.fx.s().openPositions()), QStringList({"7f3a91", "7f3a92"}));
+  BottomSheet::containing(open.sheet)->dismiss();
+}
+
 void Mt5OrderTicketTest::answersAfterClosingAreIgnored() {
   TicketHarness h;
   h.orderReply = [&h](const backend::RecordedRequest& r) {

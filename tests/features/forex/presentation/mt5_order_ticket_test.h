@@ -26,6 +26,7 @@ class Mt5OrderTicketTest : public QObject {
   void levelsNotAboveZeroAreAbsent();
   void failureKeepsTheSheetAndFreesTheGate();
   void noAnswerSaysTheOrderIsBeingChecked();
+  void lateRefusalIsSaidOnThePressAfter();
   void answersAfterClosingAreIgnored();
   void marginLineUsesAskSellChecksBid();
   void cryptoMarginCountsCoins();

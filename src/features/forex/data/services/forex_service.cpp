@@ -237,15 +237,62 @@ QString ForexService::makeIdempotencyKey(const QString& action, const QString& i
   return QStringLiteral("mobile:%1:%2:%3:%4").arg(action, id, QString::number(micros), QString::number(nonce));
 }
 
-QString ForexService::idempotencyKeyFor(const QString& key, const QString& action, const QString& id, bool& resend) {
-  auto it = idempotencyKeys_.find(key);
-  if (it != idempotencyKeys_.end() && it->heldSinceMs && clock_.nowMs() - *it->heldSinceMs > kIntentWindowMs) {
+QString ForexService::orderActionKey(const ForexOrderRequest& order) {
+  // Only an identical order (a double click, a retry) is the same action.
+  return QStringList{QStringLiteral("open"),
+                     order.accountId,
+                     order.symbol.toUpper(),
+                     order.side.toUpper(),
+                     order.type.toUpper(),
+                     numberPart(order.lots),
+                     numberPart(order.price),
+                     numberPart(order.stopLossPrice),
+                     numberPart(order.takeProfitPrice)}
+      .join(u':');
+}
+
+QString ForexService::modifyActionKey(const QString& positionId, std::optional<double> stopLossPrice,
+                                      std::optional<double> takeProfitPrice) {
+  return QStringList{QStringLiteral("modify"), positionId, numberPart(stopLossPrice), numberPart(takeProfitPrice)}.join(
+      u':');
+}
+
+QString ForexService::closeActionKey(const QString& positionId, std::optional<double> lots) {
+  const QString key = QStringLiteral("close:") + positionId;
+  return lots ? key + u':' + numberPart(lots) : key;
+}
+
+QString ForexService::cancelActionKey(const QString& orderId) {
+  return QStringLiteral("cancel-order:") + orderId;
+}
+
+bool ForexService::withinWindow(const IdempotencyKey& held) const {
+  return !held.unansweredSinceMs || clock_.nowMs() - *held.unansweredSinceMs <= kIntentWindowMs;
+}
+
+bool ForexService::resendsKey(const QString& actionKey) const {
+  const auto it = idempotencyKeys_.constFind(actionKey);
+  return it != idempotencyKeys_.cend() && it->unansweredSinceMs && withinWindow(*it);
+}
+
+void ForexService::endKey(const QString& actionKey) {
+  // A send of it under way keeps its key until it ends.
+  if (inFlightActions_.value(actionKey).isRunning() || inFlightCancels_.value(actionKey).isRunning()) return;
+  idempotencyKeys_.remove(actionKey);
+}
+
+QString ForexService::idempotencyKeyFor(const QString& actionKey, bool& resend) {
+  auto it = idempotencyKeys_.find(actionKey);
+  if (it != idempotencyKeys_.end() && !withinWindow(*it)) {
     idempotencyKeys_.erase(it);
     it = idempotencyKeys_.end();
   }
-  if (it == idempotencyKeys_.end()) it = idempotencyKeys_.insert(key, {makeIdempotencyKey(action, id), std::nullopt});
-  resend = it->heldSinceMs.has_value();
-  it->heldSinceMs.reset();
+  if (it == idempotencyKeys_.end()) {
+    const qsizetype colon = actionKey.indexOf(u':');
+    it = idempotencyKeys_.insert(actionKey,
+                                 {makeIdempotencyKey(actionKey.left(colon), actionKey.mid(colon + 1)), std::nullopt});
+  }
+  resend = it->unansweredSinceMs.has_value();
   return it->key;
 }
 
@@ -286,8 +333,11 @@ QCoro::Task<T> ForexService::finishAction(QHash<QString, SharedTask<T>>& inFligh
   }
   inFlight.remove(key);
   if (unanswered) {
-    // The same action again soon is a retry of this one: it reuses the key.
-    if (auto it = idempotencyKeys_.find(key); it != idempotencyKeys_.end()) it->heldSinceMs = clock_.nowMs();
+    // The same action again soon is a retry of this one: it reuses the key. A resend
+    // that gets no answer either does not hold the key any longer than the first send.
+    if (auto it = idempotencyKeys_.find(key); it != idempotencyKeys_.end() && !it->unansweredSinceMs) {
+      it->unansweredSinceMs = clock_.nowMs();
+    }
   } else {
     // Answered: the next action with this key is a new request with a new key.
     idempotencyKeys_.remove(key);
@@ -297,13 +347,11 @@ QCoro::Task<T> ForexService::finishAction(QHash<QString, SharedTask<T>>& inFligh
 }
 
 template <class T>
-QCoro::Task<T> ForexService::runSingleFlight(QHash<QString, SharedTask<T>>& inFlight, QString action, QString id,
-                                             Send<T> send) {
-  const QString key = action + u':' + id;
+QCoro::Task<T> ForexService::runSingleFlight(QHash<QString, SharedTask<T>>& inFlight, QString key, Send<T> send) {
   SharedTask<T> running = inFlight.value(key);
   if (!running.isRunning()) {
     bool resend = false;
-    const QString idempotencyKey = idempotencyKeyFor(key, action, id, resend);
+    const QString idempotencyKey = idempotencyKeyFor(key, resend);
     running = SharedTask<T>(finishAction(inFlight, key, resend, send(idempotencyKey)));
     // An action that finished at once has already cleaned up after itself.
     if (running.isRunning()) inFlight.insert(key, running);
@@ -321,17 +369,7 @@ QCoro::Task<Json> ForexService::postAction(QString path, Json body, bool unwrapD
 }
 
 QCoro::Task<Json> ForexService::createOrder(ForexOrderRequest order) {
-  // Lots, price and levels belong to the key: only an identical order (a double
-  // click) joins the running one; a different order is sent on its own.
-  const QString id = QStringList{order.accountId,
-                                 order.symbol.toUpper(),
-                                 order.side.toUpper(),
-                                 order.type.toUpper(),
-                                 numberPart(order.lots),
-                                 numberPart(order.price),
-                                 numberPart(order.stopLossPrice),
-                                 numberPart(order.takeProfitPrice)}
-                         .join(u':');
+  const QString key = orderActionKey(order);
   const Send<Json> send = [this, order](QString idempotencyKey) {
     Json body = Json::object();
     body["idempotencyKey"] = json::toStd(idempotencyKey);
@@ -345,7 +383,7 @@ QCoro::Task<Json> ForexService::createOrder(ForexOrderRequest order) {
     if (order.takeProfitPrice) body["takeProfitPrice"] = *order.takeProfitPrice;
     return postAction(QStringLiteral("/api/forex/trade/order"), std::move(body), true);
   };
-  co_return co_await runSingleFlight<Json>(inFlightActions_, QStringLiteral("open"), id, send);
+  co_return co_await runSingleFlight<Json>(inFlightActions_, key, send);
 }
 
 QCoro::Task<Json> ForexService::modifyPosition(QString accountId, QString positionId,
@@ -360,10 +398,11 @@ QCoro::Task<Json> ForexService::modifyPosition(QString accountId, QString positi
     body["takeProfitPrice"] = json::orNull(takeProfitPrice);
     return postAction(QStringLiteral("/api/forex/trade/positions/modify"), std::move(body), false);
   };
-  co_return co_await runSingleFlight<Json>(inFlightActions_, QStringLiteral("modify"), positionId, send);
+  co_return co_await runSingleFlight<Json>(inFlightActions_,
+                                           modifyActionKey(positionId, stopLossPrice, takeProfitPrice), send);
 }
 
-QCoro::Task<Json> ForexService::closePosition(QString accountId, QString positionId) {
+QCoro::Task<Json> ForexService::closePosition(QString accountId, QString positionId, std::optional<double> lots) {
   const Send<Json> send = [this, accountId, positionId](QString idempotencyKey) {
     Json body = Json::object();
     body["idempotencyKey"] = json::toStd(idempotencyKey);
@@ -371,14 +410,14 @@ QCoro::Task<Json> ForexService::closePosition(QString accountId, QString positio
     body["positionId"] = json::toStd(positionId);
     return postAction(QStringLiteral("/api/forex/trade/positions/close"), std::move(body), true);
   };
-  co_return co_await runSingleFlight<Json>(inFlightActions_, QStringLiteral("close"), positionId, send);
+  co_return co_await runSingleFlight<Json>(inFlightActions_, closeActionKey(positionId, lots), send);
 }
 
 QCoro::Task<Json> ForexService::bulkClosePositions(QString accountId, QStringList positionIds) {
   // The key sorts the ids so the same set joins whatever its order; the body keeps the caller's order.
   QStringList sorted = positionIds;
   std::sort(sorted.begin(), sorted.end());
-  const QString id = accountId + u':' + sorted.join(u',');
+  const QString key = QStringLiteral("bulk-close:") + accountId + u':' + sorted.join(u',');
   const Send<Json> send = [this, accountId, positionIds](QString idempotencyKey) {
     Json ids = Json::array();
     for (const QString& positionId : positionIds) ids.push_back(json::toStd(positionId));
@@ -388,7 +427,7 @@ QCoro::Task<Json> ForexService::bulkClosePositions(QString accountId, QStringLis
     body["positionIds"] = std::move(ids);
     return postAction(QStringLiteral("/api/forex/trade/positions/bulk-close"), std::move(body), true);
   };
-  co_return co_await runSingleFlight<Json>(inFlightActions_, QStringLiteral("bulk-close"), id, send);
+  co_return co_await runSingleFlight<Json>(inFlightActions_, key, send);
 }
 
 QCoro::Task<void> ForexService::deleteWithKey(QString path, QString idempotencyKey) {
@@ -399,7 +438,7 @@ QCoro::Task<void> ForexService::cancelOrder(QString orderId) {
   const Send<void> send = [this, orderId](QString idempotencyKey) {
     return deleteWithKey(QStringLiteral("/api/forex/trade/orders/") + pathSegment(orderId), idempotencyKey);
   };
-  co_await runSingleFlight<void>(inFlightCancels_, QStringLiteral("cancel-order"), orderId, send);
+  co_await runSingleFlight<void>(inFlightCancels_, cancelActionKey(orderId), send);
 }
 
 // ---- Funding ---------------------------------------------------------------------

@@ -4,13 +4,17 @@
 //
 // Trade actions are single-flight per action key: a call made while the same
 // action runs joins it and gets its answer (or failure) instead of sending again.
-// Each action carries an idempotency key made when it starts, so a request the
-// server already took is not executed twice. After a failure that leaves the
-// outcome open (no answer: a time-out, a dropped connection) the same action
-// within kIntentWindowMs reuses the key, and the server replays its first answer
-// instead of trading twice; an answer that refuses the action ends the key. A
-// backend may refuse a key it has seen instead: that refusal of a resend leaves the
-// first send's outcome open (ResendRefusedException) and keeps the key.
+// The action key names one exact action (the order's account, symbol, side, type,
+// volume, price and levels; the levels of a change; the volume of a close), so a
+// changed action is a new request with its own key, told by its own answer. Each
+// action carries an idempotency key made when it starts, so a request the server
+// already took is not executed twice. After a failure that leaves the outcome open
+// (no answer: a time-out, a dropped connection) the same action within
+// kIntentWindowMs of that send reuses the key, and the server replays its first
+// answer instead of trading twice; an answer that refuses the action ends the key.
+// A backend may refuse a key it has seen instead: that refusal of a resend leaves
+// the first send's outcome open (ResendRefusedException) and keeps the key, until
+// the window ends or a read of the book tells the outcome (endKey).
 
 #include <QHash>
 #include <QList>
@@ -96,7 +100,9 @@ class ForexService {
   // A none level is sent as null and removes that level.
   QCoro::Task<Json> modifyPosition(QString accountId, QString positionId, std::optional<double> stopLossPrice,
                                    std::optional<double> takeProfitPrice);
-  QCoro::Task<Json> closePosition(QString accountId, QString positionId);
+  // `lots`, the volume the trader closes, is not sent: it keys the close, so a close
+  // of a position whose volume changed is another action than one before.
+  QCoro::Task<Json> closePosition(QString accountId, QString positionId, std::optional<double> lots = std::nullopt);
   QCoro::Task<Json> bulkClosePositions(QString accountId, QStringList positionIds);
   QCoro::Task<void> cancelOrder(QString orderId);
 
@@ -117,8 +123,21 @@ class ForexService {
   QCoro::Task<QList<Json>> listFiatWithdrawMethods(QString currency);
   QCoro::Task<Json> withdraw(ForexWithdrawRequest request);
 
+  // The action key of each trade action: "<action>:<what makes it this action>".
+  static QString orderActionKey(const ForexOrderRequest& order);
+  static QString modifyActionKey(const QString& positionId, std::optional<double> stopLossPrice,
+                                 std::optional<double> takeProfitPrice);
+  static QString closeActionKey(const QString& positionId, std::optional<double> lots);
+  static QString cancelActionKey(const QString& orderId);
+  // Whether the action, called now, goes with the held key of a send that got no answer.
+  bool resendsKey(const QString& actionKey) const;
+  // The action's outcome is known another way (a read of the book after a refused
+  // resend): its key ends, and the next call of it is a new request.
+  void endKey(const QString& actionKey);
+
   // "mobile:<action>:<id>:<microseconds since the epoch>:<secure random below 2^32>".
   static QString makeIdempotencyKey(const QString& action, const QString& id);
+  // How long after a send that got no answer the same action reuses its key.
   static constexpr qint64 kIntentWindowMs = 2 * 60 * 1000;
 
  private:
@@ -126,12 +145,12 @@ class ForexService {
   using Send = std::function<QCoro::Task<T>(QString idempotencyKey)>;
 
   template <class T>
-  QCoro::Task<T> runSingleFlight(QHash<QString, SharedTask<T>>& inFlight, QString action, QString id, Send<T> send);
+  QCoro::Task<T> runSingleFlight(QHash<QString, SharedTask<T>>& inFlight, QString actionKey, Send<T> send);
   // `resend`: the action goes with the key of a send that got no answer.
   template <class T>
   QCoro::Task<T> finishAction(QHash<QString, SharedTask<T>>& inFlight, QString key, bool resend, QCoro::Task<T> task);
   // The key of a new action, or the held key of one that got no answer (`resend` set).
-  QString idempotencyKeyFor(const QString& key, const QString& action, const QString& id, bool& resend);
+  QString idempotencyKeyFor(const QString& actionKey, bool& resend);
   // POSTs a trade action; the answer's "data" object when `unwrapData`, else the body object.
   QCoro::Task<Json> postAction(QString path, Json body, bool unwrapData);
   QCoro::Task<void> deleteWithKey(QString path, QString idempotencyKey);
@@ -141,8 +160,11 @@ class ForexService {
   // Per action key: running, or held after a failure without an answer.
   struct IdempotencyKey {
     QString key;
-    std::optional<qint64> heldSinceMs;  // unset while the action runs
+    // When the first send that got no answer ended: the window runs from there,
+    // whatever resends follow. Unset until then.
+    std::optional<qint64> unansweredSinceMs;
   };
+  bool withinWindow(const IdempotencyKey& held) const;
   QHash<QString, IdempotencyKey> idempotencyKeys_;
   QHash<QString, SharedTask<Json>> inFlightActions_;  // open, modify, close, bulk close
   QHash<QString, SharedTask<void>> inFlightCancels_;  // order cancellations

@@ -8,6 +8,7 @@
 #include "features/forex/data/services/forex_bulk_close.h"
 #include "features/forex/data/services/forex_service.h"
 #include "features/forex/data/services/forex_session.h"
+#include "features/forex/data/services/forex_trade_verdict.h"
 
 namespace qv {
 
@@ -94,6 +95,46 @@ void announceClosing(const QStringList& ids, const QPointer<ForexTrading>& tradi
   if (trading) emit trading->closing(ids);
 }
 
+// A repeat of an action that got no answer, refused as a key the backend has seen:
+// the refusal says nothing of the first send, and a read of the book tells.
+bool refusedRepeat(bool repeat, const std::exception& e) {
+  return repeat && dynamic_cast<const ResendRefusedException*>(&e);
+}
+
+// What the book, read after a refused repeat, tells an operation: `said` is what it
+// says, none when the book shows it done (it goes on as answered; an order with
+// `entry`, the row found for it). Else it is refused in the backend's words, or
+// still being checked when the read could not tell. A read that told ends the
+// action's key: the next press is a new request.
+struct ToldByTheBook {
+  std::optional<ForexTradeResult> said;
+  Json entry;
+};
+
+QCoro::Task<ToldByTheBook> readAfterRefusedRepeat(QCoro::Task<ForexTradeVerdict> reading,
+                                                  std::shared_ptr<ForexService> service, QString actionKey,
+                                                  QPointer<ForexSession> session, QString refusal,
+                                                  QString checkingText) {
+  const ForexTradeVerdict verdict = co_await std::move(reading);
+  if (!session) co_return ToldByTheBook{failedWith(kSessionGone), {}};
+  if (verdict.kind != ForexTradeVerdict::unknown) service->endKey(actionKey);
+  if (verdict.kind == ForexTradeVerdict::taken) co_return ToldByTheBook{std::nullopt, verdict.entry};
+  runDetached(session->refreshTicketsAfterOrder());
+  const bool unknown = verdict.kind == ForexTradeVerdict::unknown;
+  co_return ToldByTheBook{unknown ? checkingWith(checkingText) : failedWith(refusal), {}};
+}
+
+// The ids of the rows an order of this type enters among.
+QSet<QString> heldIds(const ForexSession& session, bool market) {
+  QSet<QString> ids;
+  if (market) {
+    for (const ForexPosition& p : session.openPositions()) ids.insert(p.id);
+  } else {
+    for (const ForexOrder& o : session.pendingOrders()) ids.insert(o.id);
+  }
+  return ids;
+}
+
 QString numberKey(std::optional<double> v) {
   return v ? QString::number(*v, 'g', 12) : QString();
 }
@@ -123,17 +164,10 @@ QCoro::Task<ForexTradeResult> ForexTrading::placeOrder(ForexEntryIntent intent, 
   RunningKey running(runningKeys_, key, this);
   const std::shared_ptr<ForexService> service = service_;
   const QPointer<ForexSession> session = session_;
+  const auto heldBefore = heldBeforeOpenOrders_;
   if (!session) co_return failedWith(kSessionGone);
   if (auto refusal = session->tradeRefusal(intent.accountId)) co_return failedWith(std::move(*refusal));
   const bool before = rule == ForexShowRule::beforeAnswer;
-
-  // Shown at once under a temporary id; the answer's record replaces it.
-  QString shownId;
-  if (before) {
-    shownId = session->applyOptimisticEntryFromOrderResult(Json::object(), intent.accountId, intent.leverage,
-                                                           intent.type, intent.side, intent.shownPrice, intent.lots,
-                                                           intent.symbol, intent.stopLoss, intent.takeProfit);
-  }
   const ForexOrderRequest request{.accountId = intent.accountId,
                                   .symbol = intent.symbol,
                                   .side = intent.side,
@@ -142,23 +176,58 @@ QCoro::Task<ForexTradeResult> ForexTrading::placeOrder(ForexEntryIntent intent, 
                                   .price = intent.price,
                                   .stopLossPrice = intent.stopLoss,
                                   .takeProfitPrice = intent.takeProfit};
+  const QString actionKey = ForexService::orderActionKey(request);
+  for (auto it = heldBefore->begin(); it != heldBefore->end();) {
+    it = service->resendsKey(it.key()) ? std::next(it) : heldBefore->erase(it);
+  }
+  // A press of an order whose send got no answer is a retry of it: the row shown for
+  // that send, or the position a read found for it, stands for it.
+  const bool repeat = service->resendsKey(actionKey);
+  const QSet<QString> heldNow = repeat ? QSet<QString>() : heldIds(*session, intent.type.toUpper() == u"MARKET");
+
+  // Shown at once under a temporary id; the answer's record replaces it.
+  QString shownId;
+  if (before && !repeat) {
+    shownId = session->applyOptimisticEntryFromOrderResult(Json::object(), intent.accountId, intent.leverage,
+                                                           intent.type, intent.side, intent.shownPrice, intent.lots,
+                                                           intent.symbol, intent.stopLoss, intent.takeProfit);
+  }
   Json answer;
+  std::optional<QString> repeatRefused;
   try {
     QCoro::Task<Json> sent = service->createOrder(request);
     answer = co_await std::move(sent);
-  } catch (const NetworkException&) {
-    // A time-out or a dropped connection, or a resend of its key refused: the order
-    // may have been placed. The tickets show it (or drop the temporary entry), and
-    // pressing again within the service's intent window reuses the order's key, so
-    // it is not placed twice.
-    if (session) runDetached(session->refreshTicketsAfterOrder());
-    co_return checkingWith(kCheckingText);
+  } catch (const NetworkException& e) {
+    if (refusedRepeat(repeat, e)) {
+      repeatRefused = errorText(e);
+    } else {
+      // A time-out or a dropped connection, or a resend of its key refused: the order
+      // may have been placed. The tickets show it (or drop the temporary entry), and
+      // pressing again within the service's intent window reuses the order's key, so
+      // it is not placed twice.
+      if (!repeat) heldBefore->insert(actionKey, heldNow);
+      if (session) runDetached(session->refreshTicketsAfterOrder());
+      co_return checkingWith(kCheckingText);
+    }
   } catch (const std::exception& e) {
     // Refused: nothing was placed, so the row shown for it goes now, whatever the
     // reads do. After a server error the outcome is unknown, and the read settles it.
+    heldBefore->remove(actionKey);
     if (before && session && isRefusedByServer(e)) session->withdrawOptimisticEntry(shownId);
     co_return refusedWith(session, e, intent.accountId);
   }
+  if (repeatRefused) {
+    const std::optional<QSet<QString>> held =
+        heldBefore->contains(actionKey) ? std::optional(heldBefore->value(actionKey)) : std::nullopt;
+    QCoro::Task<ToldByTheBook> reading = readAfterRefusedRepeat(readOrderVerdict(service, request, held), service,
+                                                                actionKey, session, *repeatRefused, kCheckingText);
+    const ToldByTheBook told = co_await std::move(reading);
+    if (told.said && told.said->checking()) co_return *told.said;
+    heldBefore->remove(actionKey);
+    if (told.said) co_return *told.said;
+    answer = told.entry;  // the row the book shows for it
+  }
+  heldBefore->remove(actionKey);
   if (!session) co_return failedWith(kSessionGone);
   session->applyOptimisticEntryFromOrderResult(answer, intent.accountId, intent.leverage, intent.type, intent.side,
                                                intent.shownPrice, intent.lots, intent.symbol, intent.stopLoss,
@@ -192,24 +261,44 @@ QCoro::Task<ForexTradeResult> ForexTrading::modifyLevels(ForexLevelsIntent inten
   if (!session) co_return failedWith(kSessionGone);
   if (auto refusal = session->tradeRefusal(intent.accountId)) co_return failedWith(std::move(*refusal));
   const QString id = intent.positionId;
+  const QString actionKey = ForexService::modifyActionKey(id, intent.stopLoss, intent.takeProfit);
+  const bool repeat = service->resendsKey(actionKey);
 
-  if (rule == ForexShowRule::beforeAnswer) {
+  const bool before = rule == ForexShowRule::beforeAnswer;
+  if (before)
     session->applyOptimisticModify(id, intent.stopLoss, intent.takeProfit, !intent.stopLoss, !intent.takeProfit);
-  }
+  // Written back whatever a push or a refresh put there meanwhile.
+  const auto putBack = [&] {
+    if (before && session) {
+      session->applyOptimisticModify(id, intent.formerStopLoss, intent.formerTakeProfit, !intent.formerStopLoss,
+                                     !intent.formerTakeProfit);
+    }
+  };
   Json answer;
+  std::optional<QString> repeatRefused;
   try {
     QCoro::Task<Json> sent = service->modifyPosition(intent.accountId, id, intent.stopLoss, intent.takeProfit);
     answer = co_await std::move(sent);
   } catch (const std::exception& e) {
-    if (rule == ForexShowRule::beforeAnswer && session) {
-      // Written back whatever a push or a refresh put there meanwhile.
-      session->applyOptimisticModify(id, intent.formerStopLoss, intent.formerTakeProfit, !intent.formerStopLoss,
-                                     !intent.formerTakeProfit);
+    if (refusedRepeat(repeat, e)) {
+      repeatRefused = errorText(e);
+    } else {
+      putBack();
+      if (!dynamic_cast<const NetworkException*>(&e)) co_return refusedWith(session, e, intent.accountId);
+      // No answer: the tickets show the levels the backend holds.
+      if (session) runDetached(session->refreshTicketsAfterOrder());
+      co_return checkingWith(kCheckingLevels);
     }
-    if (!dynamic_cast<const NetworkException*>(&e)) co_return refusedWith(session, e, intent.accountId);
-    // No answer: the tickets show the levels the backend holds.
-    if (session) runDetached(session->refreshTicketsAfterOrder());
-    co_return checkingWith(kCheckingLevels);
+  }
+  if (repeatRefused) {
+    QCoro::Task<ToldByTheBook> reading =
+        readAfterRefusedRepeat(readLevelsVerdict(service, intent.accountId, id, intent.stopLoss, intent.takeProfit),
+                               service, actionKey, session, *repeatRefused, kCheckingLevels);
+    const ToldByTheBook told = co_await std::move(reading);
+    if (told.said) {
+      putBack();
+      co_return *told.said;
+    }
   }
   if (!session) co_return failedWith(kSessionGone);
   if (rule == ForexShowRule::onSuccess) session->applyOptimisticModify(id, intent.stopLoss, intent.takeProfit);
@@ -222,7 +311,7 @@ QCoro::Task<ForexTradeResult> ForexTrading::modifyLevels(ForexLevelsIntent inten
   co_return result;
 }
 
-QCoro::Task<ForexTradeResult> ForexTrading::close(QString accountId, QString positionId) {
+QCoro::Task<ForexTradeResult> ForexTrading::close(QString accountId, QString positionId, std::optional<double> lots) {
   const QString key = QStringLiteral("close:") + positionId;
   if (runningKeys_->contains(key)) co_return skipped();
   const QPointer<ForexTrading> self(this);
@@ -231,16 +320,31 @@ QCoro::Task<ForexTradeResult> ForexTrading::close(QString accountId, QString pos
   const QPointer<ForexSession> session = session_;
   if (!session) co_return failedWith(kSessionGone);
   if (auto refusal = session->tradeRefusal(accountId)) co_return failedWith(std::move(*refusal));
+  // The volume the trader closes keys the close: after a change of it, another close.
+  for (const ForexPosition& p : session->openPositions()) {
+    if (!lots && p.id == positionId) lots = p.lots;
+  }
+  const QString actionKey = ForexService::closeActionKey(positionId, lots);
+  const bool repeat = service->resendsKey(actionKey);
   Json answer;
+  std::optional<QString> repeatRefused;
   try {
-    QCoro::Task<Json> sent = service->closePosition(accountId, positionId);
+    QCoro::Task<Json> sent = service->closePosition(accountId, positionId, lots);
     answer = co_await std::move(sent);
-  } catch (const NetworkException&) {
-    // The position may be closed: the tickets show whether it still is open.
-    if (session) runDetached(session->refreshTicketsAfterOrder());
-    co_return checkingWith(kCheckingClose);
+  } catch (const NetworkException& e) {
+    if (!refusedRepeat(repeat, e)) {
+      // The position may be closed: the tickets show whether it still is open.
+      if (session) runDetached(session->refreshTicketsAfterOrder());
+      co_return checkingWith(kCheckingClose);
+    }
+    repeatRefused = errorText(e);
   } catch (const std::exception& e) {
     co_return refusedWith(session, e, accountId);
+  }
+  if (repeatRefused) {
+    QCoro::Task<ToldByTheBook> reading = readAfterRefusedRepeat(
+        readCloseVerdict(service, accountId, positionId), service, actionKey, session, *repeatRefused, kCheckingClose);
+    if (const ToldByTheBook told = co_await std::move(reading); told.said) co_return *told.said;
   }
   if (!session) co_return failedWith(kSessionGone);
   announceClosing({positionId}, self);
@@ -288,14 +392,25 @@ QCoro::Task<ForexTradeResult> ForexTrading::cancelOrder(QString accountId, QStri
   const QPointer<ForexSession> session = session_;
   if (!session) co_return failedWith(kSessionGone);
   if (auto refusal = session->tradeRefusal(accountId)) co_return failedWith(std::move(*refusal));
+  const QString actionKey = ForexService::cancelActionKey(orderId);
+  const bool repeat = service->resendsKey(actionKey);
+  std::optional<QString> repeatRefused;
   try {
     QCoro::Task<void> sent = service->cancelOrder(orderId);
     co_await std::move(sent);
-  } catch (const NetworkException&) {
-    if (session) runDetached(session->refreshTicketsAfterOrder());
-    co_return checkingWith(kCheckingCancel);
+  } catch (const NetworkException& e) {
+    if (!refusedRepeat(repeat, e)) {
+      if (session) runDetached(session->refreshTicketsAfterOrder());
+      co_return checkingWith(kCheckingCancel);
+    }
+    repeatRefused = errorText(e);
   } catch (const std::exception& e) {
     co_return refusedWith(session, e, accountId);
+  }
+  if (repeatRefused) {
+    QCoro::Task<ToldByTheBook> reading = readAfterRefusedRepeat(readCancelVerdict(service, accountId, orderId), service,
+                                                                actionKey, session, *repeatRefused, kCheckingCancel);
+    if (const ToldByTheBook told = co_await std::move(reading); told.said) co_return *told.said;
   }
   if (!session) co_return failedWith(kSessionGone);
   try {

@@ -17,10 +17,17 @@
 //   if (r.checking()) showNotice(r.message);  // no answer: fresh tickets will tell
 //
 // Idempotency keys belong to the intent, not to the screen: the REST client
-// keys each action by what it does (the order's fields, the position or order
-// id) and gives a running action's key to a repeat of it.
+// keys each action by exactly what it does (the order's fields, the levels of a
+// change, the volume of a close, the order cancelled) and gives the key of a
+// running action, or of one that got no answer, to a repeat of it. A repeat of an
+// order that got no answer adds no row of its own: the first one's row, or the
+// position a read found for it, stands for it. A backend may refuse such a repeat
+// as a key it has seen: the book is read then, and what it shows is said (done,
+// or refused in the backend's words, ending the key); a read that fails leaves it
+// being checked.
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -51,8 +58,8 @@ enum class ForexTradeOutcome {
   failed,   // refused or not reached; `message` says why
   skipped,  // the same operation was already running: nothing was sent
   // No answer came (a time-out, a dropped connection), or a resend of it was refused
-  // as a key already seen: the backend may have taken it. The session is asked for
-  // fresh tickets at once; `message` says so.
+  // as a key already seen and no read has told what the backend did: it may have
+  // taken it. The session is asked for fresh tickets at once; `message` says so.
   checking,
 };
 
@@ -108,7 +115,9 @@ class ForexTrading : public QObject {
   // gets the result. None throws.
   QCoro::Task<ForexTradeResult> placeOrder(ForexEntryIntent intent, ForexShowRule rule);
   QCoro::Task<ForexTradeResult> modifyLevels(ForexLevelsIntent intent, ForexShowRule rule);
-  QCoro::Task<ForexTradeResult> close(QString accountId, QString positionId);
+  // `lots`: the volume shown on the row the trader closes, which keys the close (the
+  // session's when none is given).
+  QCoro::Task<ForexTradeResult> close(QString accountId, QString positionId, std::optional<double> lots = std::nullopt);
   // Never fails as a whole: `closed` lists what went, `message` says what to show.
   QCoro::Task<ForexTradeResult> closeSeveral(QString accountId, QStringList positionIds);
   // Ends once the tickets asked for afterwards have arrived, so a screen may keep
@@ -140,6 +149,10 @@ class ForexTrading : public QObject {
   QPointer<ForexSession> session_;
   // Outlives this object in the coroutines that still run.
   std::shared_ptr<QSet<QString>> runningKeys_ = std::make_shared<QSet<QString>>();
+  // Per order whose send got no answer (by its action key): the ids of the rows held
+  // before that send, so a read tells the order's own row from older ones.
+  std::shared_ptr<QHash<QString, QSet<QString>>> heldBeforeOpenOrders_ =
+      std::make_shared<QHash<QString, QSet<QString>>>();
 };
 
 }  // namespace qv

@@ -465,7 +465,8 @@ QCoro::Task<void> ForexChartPageModel::closeConfirmed(ForexPosition position) {
   closing_.insert(id);
   rebuildNow();
   QPointer<ForexChartPageModel> self(this);
-  const ForexTradeResult result = co_await services_.session->trading().close(accountIdFor(position), id);
+  const ForexTradeResult result =
+      co_await services_.session->trading().close(accountIdFor(position), id, position.lots);
   if (!self) co_return;
   if (result.failed()) emit notice(refusalNotice(kCloseFailed + result.message, result.message));
   if (result.checking()) emit notice({.message = result.message});

@@ -426,7 +426,8 @@ QCoro::Task<void> ForexTradeBookModel::close(ForexPosition position) {
   const QString id = position.id;
   setBusy(id, true);
   // The row is held in its place (the `closing` signal) before the session drops it.
-  const ForexTradeResult result = co_await services_.session->trading().close(requestAccountFor(position), id);
+  const ForexTradeResult result =
+      co_await services_.session->trading().close(requestAccountFor(position), id, position.lots);
   if (!self) co_return;  // the session still completed the close
   if (result.ok()) {
     emit notice(forexClosedNotice(position), true);
