@@ -9,11 +9,13 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "core/async/detached.h"
 #include "core/async/worker_thread.h"
 #include "core/storage/file_preferences_store.h"
 #include "features/forex/data/services/forex_positions_cache_text.h"
 #include "features/forex/data/services/forex_push_merge.h"
 #include "features/forex/data/services/forex_socket_message.h"
+#include "features/forex/data/services/forex_trading.h"
 #include "features/forex/forex_session_harness.h"
 #include "fuzz/forex_socket_message_equality.h"
 #include "support/hostile_input.h"
@@ -122,6 +124,18 @@ ForexPosition withStopLoss(const char* id, double stopLoss) {
   Json p = position(id, "EURUSD");
   p["stopLossPrice"] = stopLoss;
   return ForexPosition::fromJson(p);
+}
+
+// The stop loss the positions cache holds for `id` once what waits is written; none
+// when it holds no level or no such position.
+std::optional<double> cachedStopLoss(ForexSessionHarness& h, const char* id) {
+  h.s().flushCacheWrites();
+  const auto text = h.prefs->getString(ForexSession::kCachedPositionsKey);
+  if (!text) return std::nullopt;
+  for (const Json& p : json::parse(json::toStd(*text))) {
+    if (json::text(json::find(p, "id")) == QLatin1String(id)) return ForexPosition::fromJson(p).stopLossPrice;
+  }
+  return std::nullopt;
 }
 
 // A harness with account a1 (login 1001) loaded and active.
@@ -285,12 +299,12 @@ void ForexSessionTicketsTest::failedRequestsAndPendingTypes() {
   QCOMPARE(h.s().pendingOrders().size(), 1);
   QCOMPARE(h.s().pendingOrders().first().id, QStringLiteral("o3"));
 
-  // Failed orders: the positions are renewed, the pending list is empty.
+  // Failed orders: the positions are renewed, the pending orders read before stay.
   h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD")});
   h.server.enqueue("GET", test::kOrdersPath, backend::Reply::json(Json{{"message", "x"}}, 500));
   test::await(h.s().refreshTickets());
   QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1"}));
-  QVERIFY(h.s().pendingOrders().isEmpty());
+  QCOMPARE(idsOf(h.s().pendingOrders()), QStringList({"o3"}));
 
   // Failed positions: both lists and the cache stay.
   h.positionsByAccount["a1"] = Json::array();
@@ -300,6 +314,115 @@ void ForexSessionTicketsTest::failedRequestsAndPendingTypes() {
   QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1"}));
   QCOMPARE(cachedPositionIds(h), QStringList({"p1"}));
   QVERIFY(published->isEmpty());
+}
+
+void ForexSessionTicketsTest::pushDuringAReadIsNotUndoneByIt_data() {
+  QTest::addColumn<bool>("opened");
+  QTest::newRow("closed at its stop") << false;
+  QTest::newRow("opened") << true;
+}
+
+// A read of the tickets is under way, answered late, when the backend pushes a change
+// of the book (a position closed at its stop, or one opened): that read was asked
+// before the change, so its answer does not undo the push, and the read the push asks
+// for starts after it and brings the backend's list.
+void ForexSessionTicketsTest::pushDuringAReadIsNotUndoneByIt() {
+  QFETCH(bool, opened);
+  ForexSessionHarness h;
+  h.accounts = Json::array({account("a1", "1001", "LIVE")});
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD")});
+  h.startWithAccount();
+  QVERIFY(test::waitUntil([&] { return h.s().holdsPosition("p1"); }));
+  h.settle();
+
+  // The next read is answered late, with the book as it stood when it was asked.
+  h.server.enqueue("GET", test::kPositionsPath,
+                   backend::Reply::json(Json{{"data", h.positionsByAccount["a1"]}}).heldBack());
+  const int reads = h.server.countTo(test::kPositionsPath);
+  runDetached(h.s().refreshTickets());
+  QVERIFY(h.waitForRequests(test::kPositionsPath, reads + 1));
+
+  // Meanwhile the backend changes the book and pushes the change.
+  Json pushed = opened ? position("p2", "GBPUSD") : position("p1", "EURUSD");
+  if (!opened) pushed["status"] = "CLOSED";
+  h.positionsByAccount["a1"] =
+      opened ? Json::array({position("p1", "EURUSD"), position("p2", "GBPUSD")}) : Json::array();
+  const QStringList backendHolds = opened ? QStringList({"p1", "p2"}) : QStringList();
+  QVERIFY(h.pushPositions(Json::array({pushed})));
+  QCOMPARE(idsOf(h.s().openPositions()), backendHolds);
+  auto published = record<QList<ForexPosition>>(h.s(), &ForexSession::openPositionsStream);
+  h.clock.advance(ForexSession::kOrderEventRefreshDelayMs);  // the push's own read
+  h.settle();
+
+  // The read asked before the push is answered now.
+  QCOMPARE(h.server.releaseHeld(), 1);
+  QVERIFY(test::waitUntil([&] { return h.client->requestsInFlight() == 0; }));
+  h.settle(150);
+  QCOMPARE(idsOf(h.s().openPositions()), backendHolds);
+  // The book never showed the list from before the push again, and a read asked
+  // after the push confirmed it.
+  for (const QList<ForexPosition>& list : *published) QCOMPARE(idsOf(list), backendHolds);
+  QVERIFY(h.server.countTo(test::kPositionsPath) >= reads + 2);
+}
+
+void ForexSessionTicketsTest::failedOrdersReadKeepsTheOrders_data() {
+  QTest::addColumn<bool>("timeOut");
+  QTest::newRow("server error") << false;
+  QTest::newRow("time-out") << true;
+}
+
+// One failed read of the pending orders (a 500, or no answer in time) keeps the
+// orders held, while the positions read with it renews the positions; where none
+// are held for the account (a restart), the failure is said.
+void ForexSessionTicketsTest::failedOrdersReadKeepsTheOrders() {
+  QFETCH(bool, timeOut);
+  ForexSessionHarness h;
+  h.client->setDefaultTimeouts(2'000, 300);
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD")});
+  h.ordersByAccount["a1"] = Json::array({Json{
+      {"id", "o1"}, {"accountId", "a1"}, {"symbol", "EURUSD"}, {"type", "LIMIT"}, {"side", "BUY"}, {"price", 1.05}}});
+  bool failing = false;
+  h.server.setGate([&](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    if (!failing || r.path != test::kOrdersPath) return std::nullopt;
+    backend::Reply reply = backend::Reply::json(Json{{"message", "Internal server error"}}, 500);
+    return timeOut ? reply.heldBack() : reply;
+  });
+  const auto restore = qScopeGuard([&] {
+    h.server.setGate({});
+    h.server.releaseHeld();
+  });
+  loadOneAccount(h);
+  QVERIFY(test::waitUntil([&] { return h.s().pendingOrders().size() == 1; }));
+
+  failing = true;
+  h.positionsByAccount["a1"] = Json::array({position("p1", "EURUSD"), position("p2", "GBPUSD")});
+  auto orders = record<QList<ForexOrder>>(h.s(), &ForexSession::pendingOrdersStream);
+  const int failed = h.server.countTo(test::kOrdersPath);
+  test::await(h.s().refreshTickets());
+  QCOMPARE(h.server.countTo(test::kOrdersPath), failed + 1);
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1", "p2"}));
+  QCOMPARE(idsOf(h.s().pendingOrders()), QStringList({"o1"}));
+  for (const QList<ForexOrder>& list : *orders) QCOMPARE(idsOf(list), QStringList({"o1"}));
+  QVERIFY(!h.s().ordersLoadError());  // read before: the failure is not said
+
+  // A restart while the orders read fails: none are held (the cache keeps none), the
+  // positions come, and the failure is said until a read of the orders succeeds.
+  h.restart();
+  test::await(h.s().initialize());
+  QVERIFY(test::waitUntil([&] { return h.s().ordersLoadError().has_value(); }));
+  QCOMPARE(*h.s().ordersLoadError(),
+           timeOut ? QStringLiteral("Connection timeout") : QStringLiteral("Internal server error"));
+  QVERIFY(h.s().pendingOrders().isEmpty());
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1", "p2"}));
+  QVERIFY(h.s().ticketsLoaded());
+  QVERIFY(!h.s().ticketsLoadError());
+
+  // The backend is well again: the next read brings them (one asked after this, not
+  // one still waiting for its failure).
+  failing = false;
+  test::await(h.s().refreshTicketsAfterOrder());
+  QCOMPARE(idsOf(h.s().pendingOrders()), QStringList({"o1"}));
+  QVERIFY(!h.s().ordersLoadError());
 }
 
 void ForexSessionTicketsTest::noActiveAccountPublishesEmptyLists() {
@@ -990,6 +1113,69 @@ void ForexSessionTicketsTest::optimisticModifyAndClose() {
 
 // ---- Preference cache ----------------------------------------------------------------
 
+void ForexSessionTicketsTest::cacheKeepsTheConfirmedLevels_data() {
+  QTest::addColumn<QString>("answer");
+  QTest::addColumn<double>("cached");
+  QTest::newRow("no answer yet") << "none" << 1.075;
+  QTest::newRow("refused") << "refused" << 1.075;
+  QTest::newRow("taken") << "taken" << 1.0755;
+}
+
+// A stop loss changed in the book before the backend answered is not the position's
+// own until it does: the positions cache keeps the level the server confirmed, so a
+// crash and a restart while the reads fail shows that one, not the one asked for.
+void ForexSessionTicketsTest::cacheKeepsTheConfirmedLevels() {
+  QFETCH(QString, answer);
+  QFETCH(double, cached);
+  ForexSessionHarness h;
+  Json p1 = position("p1", "EURUSD");
+  p1["stopLossPrice"] = 1.075;
+  h.positionsByAccount["a1"] = Json::array({p1});
+  loadOneAccount(h);
+  QVERIFY(test::waitUntil([&] { return h.s().holdsPosition("p1"); }));
+  h.settle();
+
+  // The modify's answer, and the reads after it, come late or never.
+  const QString modifyPath = QStringLiteral("/api/forex/trade/positions/modify");
+  const bool taken = answer == u"taken";
+  h.server.on("POST", modifyPath,
+              answer == u"none" ? backend::Reply::json(Json{{"message", "Modified"}}).heldBack()
+              : taken           ? backend::Reply::json(Json{{"message", "Modified"}})
+                                : backend::Reply::json(Json{{"message", "Invalid stop loss"}}, 400));
+  bool readsFail = false;
+  h.server.setGate([&](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    const bool reads = r.path == test::kPositionsPath || r.path == test::kOrdersPath || r.path == test::kAccountsPath;
+    if (!reads) return std::nullopt;
+    if (readsFail) return backend::Reply::json(Json{{"message", "Internal server error"}}, 500);
+    return backend::Reply::json(Json{{"data", Json::array()}}).heldBack();
+  });
+  const auto restore = qScopeGuard([&] {
+    h.server.setGate({});
+    h.server.releaseHeld();
+  });
+  if (taken) {
+    // The backend took the new level: the book's read after it is what comes late.
+    h.positionsByAccount["a1"][0]["stopLossPrice"] = 1.0755;
+  }
+  runDetached(h.s().trading().modifyLevels(
+      ForexLevelsIntent{.accountId = "a1", .positionId = "p1", .stopLoss = 1.0755, .formerStopLoss = 1.075},
+      ForexShowRule::beforeAnswer));
+  QVERIFY(h.server.waitForRequests(1, 5000, modifyPath));
+  h.settle(100);
+  h.clock.advance(ForexSession::kPositionsCacheWriteMs);
+  QCOMPARE(cachedStopLoss(h, "p1"), std::optional<double>(cached));
+
+  // The process is killed, and the app starts again while the account's reads fail.
+  readsFail = true;
+  h.restart();
+  test::await(h.s().initialize());
+  QCOMPARE(h.s().activeAccount()->id, QStringLiteral("a1"));
+  QCOMPARE(idsOf(h.s().openPositions()), QStringList({"p1"}));
+  QCOMPARE(h.s().openPositions().first().stopLossPrice, std::optional<double>(cached));
+  h.settle(200);
+  QCOMPARE(h.s().openPositions().first().stopLossPrice, std::optional<double>(cached));
+}
+
 // A tick after a quiet interval is written at once; the ticks of the next
 // interval together when it ends, with the newest prices; a quiet one writes nothing.
 void ForexSessionTicketsTest::pricesCacheWrittenAtMostEveryFourSeconds() {
@@ -1161,8 +1347,15 @@ void ForexSessionTicketsTest::positionChangesWriteTheCacheOncePerWindow() {
   h.clock.advance(ForexSession::kPositionsCacheWriteMs);
   QCOMPARE(prefs->positionWrites, 2);
   QCOMPARE(cachedPositionIds(*prefs), QStringList({"p1", "p7"}));
+  // The stop loss shown before the backend answered for it is not p7's own yet: the
+  // cache keeps p7 without one.
   const Json written = json::parse(json::toStd(*prefs->getString(ForexSession::kCachedPositionsKey)));
-  QCOMPARE(written[1]["stopLossPrice"].get<double>(), 1.05);
+  QVERIFY(written[1]["stopLossPrice"].is_null());
+  h.s().confirmLevels("p7");
+  h.clock.advance(ForexSession::kPositionsCacheWriteMs);
+  QCOMPARE(prefs->positionWrites, 3);
+  const Json confirmed = json::parse(json::toStd(*prefs->getString(ForexSession::kCachedPositionsKey)));
+  QCOMPARE(confirmed[1]["stopLossPrice"].get<double>(), 1.05);
   h.settle();
 }
 

@@ -11,6 +11,10 @@ class ForexSessionTicketsTest : public QObject {
   void accountSwitchDropsTheOldAccountsTickets_data();
   void accountSwitchDropsTheOldAccountsTickets();
   void failedRequestsAndPendingTypes();
+  void pushDuringAReadIsNotUndoneByIt_data();
+  void pushDuringAReadIsNotUndoneByIt();
+  void failedOrdersReadKeepsTheOrders_data();
+  void failedOrdersReadKeepsTheOrders();
   void noActiveAccountPublishesEmptyLists();
   void largeRefreshesAndRefusedOnes();
   void largePushesReadAsSmallOnes_data();
@@ -33,6 +37,8 @@ class ForexSessionTicketsTest : public QObject {
   void optimisticModifyAndClose();
   void pricesCacheWrittenAtMostEveryFourSeconds();
   void pricesCacheKeepsTheOldestSixty();
+  void cacheKeepsTheConfirmedLevels_data();
+  void cacheKeepsTheConfirmedLevels();
   void restartShowsCachedStateBeforeTheBackendAnswers();
   void hydrationFilters();
   void positionChangesWriteTheCacheOncePerWindow();

@@ -655,6 +655,24 @@ void ForexChartPageTest::figuresFollowTicksWhateverTheSymbolForm() {
   QCOMPARE(test::idsOf(model.view().orders), QStringList{"9c02"});
 }
 
+// A failed read of the pending orders leaves the order's line on the chart of its
+// symbol: the chart shows the orders the session holds, which such a read keeps.
+void ForexChartPageTest::failedOrdersReadKeepsTheOrderLine() {
+  ChartPageFixture f;
+  auto model = f.model();
+  showSymbol(f, *model, QStringLiteral("USDJPY"));
+  model->rebuildNow();
+  QCOMPARE(test::idsOf(model->view().orders), QStringList{"9c02"});
+
+  f.fx.server.enqueue("GET", test::kOrdersPath, backend::Reply::json(Json{{"message", "Internal error"}}, 500));
+  const int reads = f.fx.server.countTo(test::kOrdersPath);
+  test::await(f.fx.s().refreshTickets());
+  QCOMPARE(f.fx.server.countTo(test::kOrdersPath), reads + 1);
+  f.frame();
+  model->rebuildNow();
+  QCOMPARE(test::idsOf(model->view().orders), QStringList{"9c02"});
+}
+
 void ForexChartPageTest::unknownProfitWaitsForATick() {
   ChartPageFixture f;
   auto model = f.model();

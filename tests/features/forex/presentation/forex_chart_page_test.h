@@ -25,6 +25,7 @@ class ForexChartPageTest : public QObject {
   void positionLabelFollowsTheLiveProfit();
   void figuresFollowTicksWhateverTheSymbolForm_data();
   void figuresFollowTicksWhateverTheSymbolForm();
+  void failedOrdersReadKeepsTheOrderLine();
   void unknownProfitWaitsForATick();
   void noTickGreysBothSides();
   void oneClickBuyShowsAtOnceThenTheServersId();

@@ -1019,3 +1019,53 @@ void ForexTradeActionsTest::accountSwitchWithFailingReads() {
   QVERIFY(b.waitForSnack(QStringLiteral("Closed EURUSD buy 0.10")));
   QCOMPARE(b.tradeRequests().size(), 1);
 }
+
+// A failed read of the pending orders keeps the orders shown, without words; where
+// none have been read for the account shown, the place of the orders says the read
+// failed, with Try Again, and the next read that succeeds brings them.
+void ForexTradeActionsTest::failedOrdersReadOnTheTradeTab() {
+  TradeActionsBook b;
+  Json demoOrder = test::terminalOrders()[0];
+  demoOrder["id"] = "d-ord";
+  demoOrder["accountId"] = "demo-1";
+  b.t.fx.positionsByAccount.insert(test::kDemoId, Json::array({scriptedPosition("d-1", 4.5, "demo-1")}));
+  b.t.fx.ordersByAccount.insert(test::kDemoId, Json::array({demoOrder}));
+  bool failing = true;
+  b.t.fx.server.setGate([&](const backend::RecordedRequest& r) -> std::optional<backend::Reply> {
+    if (!failing || r.path != test::kOrdersPath) return std::nullopt;
+    return backend::Reply::json(Json{{"message", "Internal error"}}, 500);
+  });
+  const auto restore = qScopeGuard([&] { b.t.fx.server.setGate({}); });
+  ForexTradeBookPage* page = b.page;
+  const auto ordersError = [&] { return page->ordersErrorView(); };
+  QCOMPARE(page->orderRows().size(), 1);
+
+  // LIVE's orders were read: a failed read keeps them, and says nothing.
+  test::await(b.model().refresh());
+  b.laidOut();
+  QCOMPARE(page->orderRows().size(), 1);
+  QCOMPARE(b.model().view().orders.first().id, kOrderId);
+  QVERIFY(page->ordersBand());
+  QVERIFY(!ordersError()->isVisible());
+
+  // DEMO's orders were never read: its positions show, and the orders' place says why.
+  b.t.fx.s().selectAccountById(test::kDemoId);
+  QVERIFY(test::waitUntil([&] { return page->positionTiles().size() == 1; }));
+  QVERIFY(test::waitUntil([&] { return ordersError()->isVisible(); }));
+  b.laidOut();
+  QVERIFY(page->orderRows().isEmpty());
+  QVERIFY(page->ordersBand());
+  QCOMPARE(ordersError()->messageLabel()->text(), ForexTradeBookModel::kOrdersFailedPrefix + "Internal error");
+  QCOMPARE(ordersError()->messageLabel()->textFormat(), Qt::PlainText);
+  QCOMPARE(ordersError()->retryButton()->text(), QStringLiteral("Try Again"));
+  QVERIFY(!page->ticketsErrorView()->isVisible());
+  QVERIFY(!QImage(test::saveScreen(&b.w->window, QStringLiteral("forex_trade_book_orders_failed"))).isNull());
+
+  // The backend is well again: Try Again brings DEMO's order.
+  failing = false;
+  QTest::mouseClick(ordersError()->retryButton(), Qt::LeftButton);
+  QVERIFY(test::waitUntil([&] { return page->orderRows().size() == 1; }));
+  b.laidOut();
+  QVERIFY(!ordersError()->isVisible());
+  QCOMPARE(b.model().view().orders.first().id, QStringLiteral("d-ord"));
+}

@@ -35,4 +35,5 @@ class ForexTradeActionsTest : public QObject {
   void pageClosedWhileClosing();
   void accountSwitchWithFailingReads_data();
   void accountSwitchWithFailingReads();
+  void failedOrdersReadOnTheTradeTab();
 };

@@ -145,6 +145,10 @@ class ForexSession : public QObject {
   // Why the active account's positions did not load, while none have loaded for it;
   // cleared by its first successful read and by a change of account.
   const std::optional<QString>& ticketsLoadError() const { return ticketsError_; }
+  // The same for the pending orders: a failed orders read keeps the orders held, and
+  // says why while none have been read for the active account (the cache holds none,
+  // so a restart has none until they are read).
+  const std::optional<QString>& ordersLoadError() const { return ordersError_; }
 
   // ---- Accounts and balances ----
   // Fetches the accounts (LIVE first), picks the preferred one and follows them all
@@ -258,6 +262,9 @@ class ForexSession : public QObject {
                              std::optional<double> takeProfitPrice, bool clearStopLoss = false,
                              bool clearTakeProfit = false);
   void applyOptimisticClose(const QString& positionId);
+  // The backend took the levels shown for this position: they are its own now, and the
+  // positions cache keeps them. Until then it keeps the levels last confirmed.
+  void confirmLevels(const QString& positionId);
   void applyOptimisticCancel(const QString& orderId);
   // The backend refused an order whose row was shown before its answer: the row
   // entered under this temporary id goes at once. A row the backend gave an id, or
@@ -298,7 +305,7 @@ class ForexSession : public QObject {
   void pendingOrdersStream(const QList<qv::ForexOrder>& orders);
   // `accountStanding` changed.
   void accountStandingChanged();
-  // `ticketsLoaded` or `ticketsLoadError` changed.
+  // `ticketsLoaded`, `ticketsLoadError` or `ordersLoadError` changed.
   void ticketsLoadChanged();
 
  private:
@@ -345,9 +352,10 @@ class ForexSession : public QObject {
     QList<ForexOrder> orders;
     bool accountNotFound = false;
     QString notFoundText;
+    std::optional<QString> failure;  // why the read failed; the orders held then stay
   };
-  // A failed request counts as no pending orders.
-  QCoro::Task<OrdersAnswer> ordersOrEmpty(QString accountId);
+  // Never fails: a failure is in the answer.
+  QCoro::Task<OrdersAnswer> readOrders(QString accountId);
   // Publishes the held lists; `persist` schedules the positions cache write.
   void publishTickets(bool persist = true);
   // Whether the held positions changed. `prepared`: the push already merged into the
@@ -366,6 +374,12 @@ class ForexSession : public QObject {
   // A read of `accountId`'s tickets failed with `message`: shown while none has
   // loaded for it.
   void ticketsFailedFor(const QString& accountId, const QString& message);
+  // The same for a read of its pending orders.
+  void ordersFailedFor(const QString& accountId, const QString& message);
+  // A push names these positions: the levels of each are the backend's. Whether a
+  // position's levels waited for its answer.
+  bool confirmPushedLevels(const QList<ForexPosition>& pushed);
+  bool ordersLoaded() const { return activeAccount_.has_value() && ordersAccountId_ == activeAccount_->id; }
   void scheduleOrderEventRefresh();
   void onTicketTimer();
   bool belongsToActiveAccount(const ForexPosition& position) const;
@@ -375,7 +389,8 @@ class ForexSession : public QObject {
   void persistPricesCache();
   void persistAccountsCache();
   void persistPositionsCache();
-  // The held positions the backend answered for: what the positions cache keeps.
+  // The held positions the backend answered for, with the levels it confirmed: what
+  // the positions cache keeps.
   QList<ForexPosition> confirmedPositions() const;
   void schedulePositionsCacheWrite();
   void hydrateCachedState();
@@ -444,6 +459,15 @@ class ForexSession : public QObject {
   QList<ForexOrder> pendingOrders_;
   QString ticketsAccountId_;  // the account whose tickets the lists hold (loaded or restored)
   std::optional<QString> ticketsError_;
+  QString ordersAccountId_;  // the account whose pending orders were read
+  std::optional<QString> ordersError_;
+  // Positions whose levels are shown before the backend answered for them, with the
+  // levels it last confirmed; the lists read or pushed since replace the guess.
+  struct ConfirmedLevels {
+    std::optional<double> stopLoss;
+    std::optional<double> takeProfit;
+  };
+  QHash<QString, ConfirmedLevels> unconfirmedLevels_;
   std::optional<qint64> lastTicketPushAtMs_;
   // The last pushed list held nothing new: its "position_update" event asks for no reload.
   bool lastPushRepeated_ = false;
@@ -454,11 +478,12 @@ class ForexSession : public QObject {
   // Whether the follow-up still waits for the refresh before it; once it runs its own,
   // a later change of account needs a follow-up of its own.
   bool ticketsFollowUpWaiting_ = false;
-  // Counts trades written to the held lists. A refresh asked for before the latest one
-  // may hold the backend's list from before that trade, so its answer is dropped and
-  // the refresh that follows the trade is not shared with it.
+  // Counts trades and merged pushes written to the held lists. A refresh asked for
+  // before the latest one may hold the backend's list from before that change, so its
+  // answer is dropped and the refresh that follows the change is not shared with it.
   quint64 ticketWrites_ = 0;
   quint64 ticketsInFlightWrites_ = 0;
+  quint64 ticketsInFlightFrames_ = 0;  // the socket's frames received when the running refresh was asked
 };
 
 }  // namespace qv

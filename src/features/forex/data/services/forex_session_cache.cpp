@@ -72,11 +72,20 @@ void ForexSession::persistAccountsCache() {
 
 QList<ForexPosition> ForexSession::confirmedPositions() const {
   // A temporary row is not kept for the next start, which would show it as a
-  // position the backend never answered for. The held list itself, shared, when
-  // it holds none.
-  if (std::none_of(openPositions_.cbegin(), openPositions_.cend(), isTemporaryPosition)) return openPositions_;
+  // position the backend never answered for, nor a level shown before its answer,
+  // which would show as the position's own. The held list itself, shared, when it
+  // holds neither.
+  const bool temporary = std::any_of(openPositions_.cbegin(), openPositions_.cend(), isTemporaryPosition);
+  if (!temporary && unconfirmedLevels_.isEmpty()) return openPositions_;
   QList<ForexPosition> confirmed = openPositions_;
-  confirmed.removeIf(isTemporaryPosition);
+  if (temporary) confirmed.removeIf(isTemporaryPosition);
+  if (unconfirmedLevels_.isEmpty()) return confirmed;
+  for (ForexPosition& p : confirmed) {
+    const auto levels = unconfirmedLevels_.constFind(p.id);
+    if (levels == unconfirmedLevels_.cend()) continue;
+    p.stopLossPrice = levels->stopLoss;
+    p.takeProfitPrice = levels->takeProfit;
+  }
   return confirmed;
 }
 

@@ -164,6 +164,14 @@ void ForexSession::applyOptimisticModify(const QString& positionId, std::optiona
   ++ticketWrites_;
   const auto known = positionIndex().constFind(positionId);
   if (known == positionIndex().cend()) return;
+  // Shown before the backend answers: the cache keeps the levels it last confirmed
+  // (those held before the first change it has not answered yet).
+  if (!unconfirmedLevels_.contains(positionId)) {
+    const ForexPosition& held = openPositions_.at(*known);
+    unconfirmedLevels_.insert(positionId, ConfirmedLevels{held.stopLossPrice, held.takeProfitPrice});
+  }
+  const ConfirmedLevels levels = unconfirmedLevels_.value(positionId);
+  bool backToConfirmed = true;
   // In place; a list naming the id twice has both changed.
   for (qsizetype i = *known; i < openPositions_.size(); ++i) {
     if (openPositions_.at(i).id != positionId) continue;
@@ -180,14 +188,31 @@ void ForexSession::applyOptimisticModify(const QString& positionId, std::optiona
       p.takeProfitPrice = takeProfitPrice;
     }
     positionsChange_.replaced(before, p);
+    backToConfirmed = backToConfirmed && p.stopLossPrice == levels.stopLoss && p.takeProfitPrice == levels.takeProfit;
   }
+  // Put back as confirmed (a refusal): nothing is left to answer for.
+  if (backToConfirmed) unconfirmedLevels_.remove(positionId);
   publishTickets(true);
+}
+
+void ForexSession::confirmLevels(const QString& positionId) {
+  if (unconfirmedLevels_.remove(positionId)) schedulePositionsCacheWrite();
+}
+
+bool ForexSession::confirmPushedLevels(const QList<ForexPosition>& pushed) {
+  if (unconfirmedLevels_.isEmpty()) return false;
+  bool confirmed = false;
+  for (const ForexPosition& p : pushed) {
+    if (belongsToActiveAccount(p) && unconfirmedLevels_.remove(p.id)) confirmed = true;
+  }
+  return confirmed;
 }
 
 void ForexSession::applyOptimisticClose(const QString& positionId) {
   ++ticketWrites_;
   if (!positionIndex().contains(positionId)) return;
   dropHeldPositions(openPositions_, positionIndex_, {positionId}, positionsChange_);
+  unconfirmedLevels_.remove(positionId);
   socket_->forgetPosition(positionId);
   publishTickets(true);
 }

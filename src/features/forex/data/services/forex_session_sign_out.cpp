@@ -38,6 +38,8 @@ void ForexSession::clearUserData() {
   pendingOrders_.clear();
   ticketsAccountId_.clear();
   ticketsError_.reset();
+  ordersAccountId_.clear();
+  ordersError_.reset();
   activeAccount_.reset();
   // A ticket refresh still running for the old account drops its answer: no account is active.
 

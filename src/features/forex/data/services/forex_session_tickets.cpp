@@ -84,6 +84,7 @@ QCoro::Task<void> ForexSession::readTickets(bool joinRunning) {
   }
   ticketsInFlightAccountId_ = wanted;
   ticketsInFlightWrites_ = ticketWrites_;
+  ticketsInFlightFrames_ = socket_->framesReceived();
   ticketsInFlight_ = SharedTask<void>(doRefreshTickets());
   co_await ticketsInFlight_;
 }
@@ -96,14 +97,16 @@ QCoro::Task<void> ForexSession::refreshAfter(SharedTask<void> running) {
   co_await refreshTickets();
 }
 
-QCoro::Task<ForexSession::OrdersAnswer> ForexSession::ordersOrEmpty(QString accountId) {
+QCoro::Task<ForexSession::OrdersAnswer> ForexSession::readOrders(QString accountId) {
   OrdersAnswer answer;
   try {
     answer.orders = co_await service_->listOrders(accountId, kOpen);
-  } catch (const NotFoundException& e) {
+  } catch (const std::exception& e) {
+    answer.failure = errorMessageText(e);
     answer.accountNotFound = isAccountNotFound(e);
-    if (answer.accountNotFound) answer.notFoundText = errorMessageText(e);
+    if (answer.accountNotFound) answer.notFoundText = *answer.failure;
   } catch (...) {
+    answer.failure = QString();
   }
   co_return answer;
 }
@@ -122,7 +125,7 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   runDetached(socket->ensurePositionsSocket());
 
   // Both requests run side by side; the orders one never fails.
-  QCoro::Task<OrdersAnswer> ordersRequest = ordersOrEmpty(id);
+  QCoro::Task<OrdersAnswer> ordersRequest = readOrders(id);
   QList<ForexPosition> positions;
   bool positionsOk = true;
   bool notFound = false;
@@ -159,16 +162,24 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
   if (!*alive || !positionsOk) co_return;
   if (activeAccountId() != id || !activeAccount_) co_return;  // the account changed meanwhile
   accountFound(id);
-  // A trade written meanwhile: this list may predate it (a closed position would come
-  // back), and the refresh that follows the trade brings the backend's list.
+  // A failed orders read keeps the orders held: one failure must not empty the book
+  // (and invite placing them again). Said while none were read for the account.
+  if (ordersAnswer.failure) ordersFailedFor(id, *ordersAnswer.failure);
+  // A trade or a push written meanwhile: this list may predate it (a closed position
+  // would come back), and the refresh that follows it brings the backend's list.
   if (ticketWrites_ != writes) co_return;
 
   // Filtered where they are and moved in: a list of 10,000 is never copied here.
   positions.removeIf([](const ForexPosition& p) { return !p.isLiveOpen(); });
-  orders.removeIf([](const ForexOrder& o) { return o.type.toUpper() == u"MARKET"; });
   setOpenPositions(std::move(positions));
-  pendingOrders_ = std::move(orders);
-  const bool firstLoad = ticketsAccountId_ != id || ticketsError_;
+  bool firstLoad = ticketsAccountId_ != id || ticketsError_;
+  if (!ordersAnswer.failure) {
+    orders.removeIf([](const ForexOrder& o) { return o.type.toUpper() == u"MARKET"; });
+    pendingOrders_ = std::move(orders);
+    firstLoad = firstLoad || ordersAccountId_ != id || ordersError_;
+    ordersAccountId_ = id;
+    ordersError_.reset();
+  }
   ticketsAccountId_ = id;
   ticketsError_.reset();
   publishTickets(true);
@@ -197,6 +208,8 @@ QCoro::Task<void> ForexSession::doRefreshTickets() {
 void ForexSession::dropTicketsOfOtherAccount() {
   ticketsAccountId_.clear();
   ticketsError_.reset();
+  ordersAccountId_.clear();
+  ordersError_.reset();
   if (openPositions_.isEmpty() && pendingOrders_.isEmpty()) return;
   setOpenPositions({});
   pendingOrders_.clear();
@@ -210,6 +223,13 @@ void ForexSession::ticketsFailedFor(const QString& accountId, const QString& mes
   // Once loaded, a failed background read keeps the lists and says nothing.
   if (activeAccountId() != accountId || ticketsLoaded() || ticketsError_ == message) return;
   ticketsError_ = message;
+  emit ticketsLoadChanged();
+}
+
+void ForexSession::ordersFailedFor(const QString& accountId, const QString& message) {
+  // As for the positions: orders read before stay, and a failed read says nothing.
+  if (activeAccountId() != accountId || ordersLoaded() || ordersError_ == message) return;
+  ordersError_ = message;
   emit ticketsLoadChanged();
 }
 
@@ -232,6 +252,8 @@ bool ForexSession::belongsToActiveAccount(const ForexPosition& position) const {
 }
 
 void ForexSession::setOpenPositions(QList<ForexPosition> positions) {
+  // A whole list read (or dropped) replaces every level shown before its answer.
+  unconfirmedLevels_.clear();
   releaseInBackground(std::exchange(openPositions_, std::move(positions)));
   positionIndexStale_ = true;
   positionsChange_.replacedAll();
@@ -287,7 +309,16 @@ bool ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions,
     positionIndexStale_ = false;
   }
   lastPushRepeated_ = merge.repeated;
-  if (!merge.changed) return false;
+  // A pushed record is the backend's: its levels are the position's own.
+  const bool levelsConfirmed = confirmPushedLevels(positions);
+  if (!merge.changed) {
+    if (levelsConfirmed) schedulePositionsCacheWrite();
+    return false;
+  }
+  // A push that arrived after the read under way was asked: that read's answer may
+  // predate it and would undo it, so it is dropped, and the read the push asks for
+  // brings the backend's list. (One that arrived before is older than the answer.)
+  if (!ticketsInFlight_.isRunning() || socket_->frameHandled() > ticketsInFlightFrames_) ++ticketWrites_;
   positionsChange_.append(std::move(merge.change));
   schedulePositionsCacheWrite();
   publishTickets(false);
@@ -305,9 +336,11 @@ bool ForexSession::mergeIncomingPositions(const QList<ForexPosition>& positions,
 }
 
 void ForexSession::scheduleOrderEventRefresh() {
-  // A burst of events closer than the delay leads to one refresh after the last.
+  // A burst of events closer than the delay leads to one refresh after the last. It
+  // confirms what the events told, so it is a read that starts after them, never one
+  // asked for before them and still under way.
   orderEventRefreshTimer_ =
-      clock_.singleShot(kOrderEventRefreshDelayMs, this, [this] { runDetached(refreshTickets()); });
+      clock_.singleShot(kOrderEventRefreshDelayMs, this, [this] { runDetached(readTickets(false)); });
 }
 
 }  // namespace qv

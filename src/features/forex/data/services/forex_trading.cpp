@@ -302,6 +302,7 @@ QCoro::Task<ForexTradeResult> ForexTrading::modifyLevels(ForexLevelsIntent inten
   }
   if (!session) co_return failedWith(kSessionGone);
   if (rule == ForexShowRule::onSuccess) session->applyOptimisticModify(id, intent.stopLoss, intent.takeProfit);
+  session->confirmLevels(id);  // the backend took them: kept for the next start
   runDetached(session->refreshTicketsAfterOrder());
   ForexTradeResult result;
   result.message = answerMessage(answer);

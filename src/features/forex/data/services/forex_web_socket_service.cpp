@@ -466,16 +466,18 @@ void ForexWebSocketService::receiveFrame(QWebSocket* socket, const Frame& frame)
   // thread; a small one behind it waits, so pushes apply in arrival order. (A
   // text's length stands for its size on the wire, as the socket sent it in UTF-8.)
   const bool small = frame.size() < kWorkerReadBytes;
+  const quint64 serial = ++framesReceived_;
   if (small && queue_.empty()) {
+    frameHandled_ = serial;
     handleFrame(socket, decodeFrame(frame));
     releaseAfterFrame(frameBytes(frame));
     return;
   }
   if (small) {
-    queue_.push_back(Arrival{.socket = socket, .message = decodeFrame(frame)});
+    queue_.push_back(Arrival{.socket = socket, .message = decodeFrame(frame), .serial = serial});
     return;
   }
-  queue_.push_back(Arrival{.socket = socket, .read = false});
+  queue_.push_back(Arrival{.socket = socket, .read = false, .serial = serial});
   Arrival* slot = &queue_.back();  // a deque keeps its elements in place when it grows at either end
   // A pushed list is merged there too, into the held list as it stands now; the
   // session uses that merge if nothing changed the held list by the time it applies.
@@ -499,6 +501,7 @@ void ForexWebSocketService::handleArrivals() {
     if (next.resume) {
       next.resume.resume();
     } else if (next.socket) {
+      frameHandled_ = next.serial;
       handleFrame(next.socket, next.message, std::move(next.merged));
       releaseLargeMessage(std::move(next.message));
     }
@@ -507,6 +510,7 @@ void ForexWebSocketService::handleArrivals() {
 }
 
 void ForexWebSocketService::handleText(const QString& text) {
+  frameHandled_ = ++framesReceived_;
   dispatch(decodeFrame(text));
   releaseAfterFrame(frameBytes(text));
 }

@@ -115,6 +115,11 @@ class ForexWebSocketService : public QObject {
 
   // Frames received and not yet handled, with the steps waiting behind them.
   qsizetype framesWaiting() const { return qsizetype(queue_.size()); }
+  // Frames received so far, counted as they arrive (before they are read); and, while
+  // one is handled, its place in that count. A push whose place is past the count
+  // taken when a read was asked arrived after the read was asked.
+  quint64 framesReceived() const { return framesReceived_; }
+  quint64 frameHandled() const { return frameHandled_; }
 
   QStringList effectivePriceSymbols() const { return effective_.order; }
   QStringList requestedPriceSymbols() const { return requested_.order; }
@@ -193,8 +198,11 @@ class ForexWebSocketService : public QObject {
     std::shared_ptr<ForexPushMerge> merged;  // a pushed list's, made where it was read
     bool read = true;
     std::coroutine_handle<> resume;
+    quint64 serial = 0;  // its place among the frames received
   };
   std::deque<Arrival> queue_;
+  quint64 framesReceived_ = 0;
+  quint64 frameHandled_ = 0;
   bool handlingArrivals_ = false;
   std::function<ForexPushMergeJob()> pushMerge_;
   std::shared_ptr<ForexPushMerge> preparedPush_;

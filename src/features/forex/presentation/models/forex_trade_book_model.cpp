@@ -277,6 +277,9 @@ void ForexTradeBookModel::rebuildNow() {
   if (known) {
     v.positionRows = openPositions().size() + placed_.size();
     v.orders = orders_;
+    // Try Again shows the load under way until its answer, as for the positions.
+    const std::optional<QString>& ordersError = services_.session->ordersLoadError();
+    if (ordersError && orders_.isEmpty() && !refreshing_) v.ordersError = kOrdersFailedPrefix + *ordersError;
   }
   const double floating = known ? sums_->total(openPositions(), *services_.session, latest_, *services_.clock) : 0.0;
   v.figures = ForexTradeBookFigures::of(account_, pushed_, floating);

@@ -100,6 +100,10 @@ struct ForexTradeBookView {
   // another account's), and the figures that follow from them are missing.
   ForexTicketsShown tickets = ForexTicketsShown::shown;
   QString ticketsError;  // while failed: "Could not load positions: ..."
+  // In place of the orders while none were read for the account shown and their read
+  // failed: "Could not load orders: ..."; empty otherwise (orders read before stay
+  // shown when a later read fails).
+  QString ordersError;
 
   bool hasAccount() const { return account.has_value(); }
   // The floating profit with the currency, shown over "Trade" while positions are open.
@@ -160,6 +164,7 @@ class ForexTradeBookModel : public QObject {
   // (with the accounts, when the server does not know the account).
   void retryTickets();
   static inline const QString kTicketsFailedPrefix = QStringLiteral("Could not load positions: ");
+  static inline const QString kOrdersFailedPrefix = QStringLiteral("Could not load orders: ");
   // A row of an account other than the one shown (a sheet opened before the switch)
   // is never traded: nothing is sent and the trader is told.
   static inline const QString kOtherAccountPositionText = kForexOtherAccountPositionText;

@@ -370,13 +370,12 @@ QWidget* ForexTradeBookPage::buildBook() {
   ticketsLoading_->setContentsMargins(0, 20, 0, 20);
   ticketsLoading_->hide();
   bookColumn->addWidget(ticketsLoading_);
-  ticketsError_ = new ErrorWidget(QString(), [this] { model_->retryTickets(); });
-  ticketsError_->setObjectName(QStringLiteral("ticketsLoadError"));
-  ticketsError_->messageLabel()->setTextFormat(Qt::PlainText);  // the backend's text
-  ticketsError_->hide();
+  ticketsError_ = ticketsLoadError(QStringLiteral("ticketsLoadError"));
   bookColumn->addWidget(ticketsError_);
   ordersBand_ = new SectionBand(QStringLiteral("Orders"));
   bookColumn->addWidget(ordersBand_);
+  ordersError_ = ticketsLoadError(QStringLiteral("ordersLoadError"));
+  bookColumn->addWidget(ordersError_);
   ordersBox_ = new QWidget;
   auto* orders = new QVBoxLayout(ordersBox_);
   orders->setContentsMargins(0, 0, 0, 0);
@@ -397,6 +396,14 @@ QWidget* ForexTradeBookPage::buildBook() {
   });
   column->addWidget(pull_, 1);
   return box;
+}
+
+ErrorWidget* ForexTradeBookPage::ticketsLoadError(const QString& name) {
+  auto* error = new ErrorWidget(QString(), [this] { model_->retryTickets(); });
+  error->setObjectName(name);
+  error->messageLabel()->setTextFormat(Qt::PlainText);  // the backend's text
+  error->hide();
+  return error;
 }
 
 // A strip above the book: the server cannot find the account right now.
@@ -663,8 +670,11 @@ Mt5PositionTileInput ForexTradeBookPage::tileInput(const ForexPosition& position
 
 void ForexTradeBookPage::renderOrders(const ForexTradeBookView& view) {
   const bool any = !view.orders.isEmpty();
-  ordersBand_->setVisible(any);
+  const bool failed = !view.ordersError.isEmpty();
+  ordersBand_->setVisible(any || failed);
   ordersBox_->setVisible(any);
+  ordersError_->setVisible(failed);
+  if (ordersError_->messageLabel()->text() != view.ordersError) ordersError_->messageLabel()->setText(view.ordersError);
   QList<OrderKey> keys;
   keys.reserve(view.orders.size());
   for (const ForexOrder& o : view.orders) keys.append({o.id, model_->isCancelling(o.id), model_->digitsFor(o.symbol)});

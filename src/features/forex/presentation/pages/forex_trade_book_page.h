@@ -112,7 +112,7 @@ class ForexTradeBookPage : public QWidget {
   bool showsFunding() const;
   // The "Positions" band shown (with its "more" action only while positions are open).
   SectionBand* positionsBand() const;
-  SectionBand* ordersBand() const;  // null without pending orders
+  SectionBand* ordersBand() const;  // null without pending orders or why they failed to load
   // The position rows built, in order: those in sight and a screen's worth around
   // them (a book of thousands builds only these, and reuses them as it scrolls).
   QList<Mt5PositionTile*> positionTiles() const;
@@ -124,6 +124,8 @@ class ForexTradeBookPage : public QWidget {
   // way, or why it failed with Try Again. Hidden otherwise.
   LoadingWidget* ticketsLoadingView() const { return ticketsLoading_; }
   ErrorWidget* ticketsErrorView() const { return ticketsError_; }
+  // In place of the orders while none were read and their read failed: why, with Try Again.
+  ErrorWidget* ordersErrorView() const { return ordersError_; }
   QAbstractButton* refreshButton() const { return refresh_; }
   QAbstractButton* newOrderButton() const { return newOrder_; }
   PullToRefresh* pullToRefresh() const { return pull_; }
@@ -148,6 +150,9 @@ class ForexTradeBookPage : public QWidget {
   QWidget* buildNoAccount();
   void renderLoadError();
   QWidget* buildAccountNotice();
+  // Why the account's positions or orders did not load (the backend's words), with
+  // Try Again; hidden until a read fails.
+  ErrorWidget* ticketsLoadError(const QString& name);
   void renderAccountNotice(const ForexTradeBookView& view);
   QWidget* buildBook();
   void render();
@@ -228,6 +233,7 @@ class ForexTradeBookPage : public QWidget {
   LoadingWidget* ticketsLoading_ = nullptr;
   ErrorWidget* ticketsError_ = nullptr;
   SectionBand* ordersBand_ = nullptr;
+  ErrorWidget* ordersError_ = nullptr;
   QWidget* ordersBox_ = nullptr;
   QList<ForexPendingOrderRow*> orderRows_;
   QList<OrderKey> orderKeys_;
