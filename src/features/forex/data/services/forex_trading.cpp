@@ -1,6 +1,7 @@
 #include "features/forex/data/services/forex_trading.h"
 
 #include <QPointer>
+#include <algorithm>
 
 #include "core/async/detached.h"
 #include "core/errors/exceptions.h"
@@ -322,8 +323,11 @@ QCoro::Task<ForexTradeResult> ForexTrading::close(QString accountId, QString pos
   if (!session) co_return failedWith(kSessionGone);
   if (auto refusal = session->tradeRefusal(accountId)) co_return failedWith(std::move(*refusal));
   // The volume the trader closes keys the close: after a change of it, another close.
-  for (const ForexPosition& p : session->openPositions()) {
-    if (!lots && p.id == positionId) lots = p.lots;
+  if (!lots) {
+    const QList<ForexPosition>& held = session->openPositions();
+    const auto row =
+        std::find_if(held.cbegin(), held.cend(), [&](const ForexPosition& p) { return p.id == positionId; });
+    if (row != held.cend()) lots = row->lots;
   }
   const QString actionKey = ForexService::closeActionKey(positionId, lots);
   const bool repeat = service->resendsKey(actionKey);
